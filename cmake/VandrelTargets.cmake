@@ -1,0 +1,73 @@
+# Shared compile settings and the helpers every folder uses to declare its library.
+
+add_library(vandrel_warnings INTERFACE)
+target_compile_options(vandrel_warnings INTERFACE -Wall -Wextra $<$<BOOL:${VANDREL_WERROR}>:-Werror>)
+
+add_library(vandrel_options INTERFACE)
+target_compile_features(vandrel_options INTERFACE cxx_std_20)
+if(VANDREL_SANITIZE)
+  target_compile_options(vandrel_options INTERFACE -fsanitize=${VANDREL_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_link_options(vandrel_options INTERFACE -fsanitize=${VANDREL_SANITIZE})
+endif()
+
+# vandrel_split_sources(<engine-var> <gui-var> <regex>): the .cpp files of the current folder,
+# split into engine units (no Qt) and the GUI units whose name matches the regex.
+function(vandrel_split_sources engine_var gui_var gui_regex)
+  file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(engine)
+  set(gui)
+  foreach(src IN LISTS all_sources)
+    get_filename_component(unit ${src} NAME_WE)
+    if(unit MATCHES "${gui_regex}")
+      list(APPEND gui ${src})
+    else()
+      list(APPEND engine ${src})
+    endif()
+  endforeach()
+  set(${engine_var} ${engine} PARENT_SCOPE)
+  set(${gui_var} ${gui} PARENT_SCOPE)
+endfunction()
+
+# vandrel_library(<name> SOURCES ... [LINKS ...] [QT]): one static library of a folder.
+function(vandrel_library name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LINKS" ${ARGN})
+  list(FILTER ARG_SOURCES INCLUDE REGEX "\\.cpp$")
+  if(NOT ARG_SOURCES)
+    # A folder whose units are still to come: headers only.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_LINKS} vandrel_options)
+    if(ARG_QT)
+      target_link_libraries(${name} INTERFACE Qt6::Widgets)
+    endif()
+    return()
+  endif()
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS} vandrel_options PRIVATE vandrel_warnings)
+  if(ARG_QT)
+    target_link_libraries(${name} PUBLIC Qt6::Widgets)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
+endfunction()
+
+# vandrel_test(<name> SOURCES ... LINKS ... [GUI] [LABELS ...]): a GoogleTest executable run
+# through CTest. GUI tests get a main that starts a QApplication on the offscreen platform.
+function(vandrel_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LINKS;LABELS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} vandrel_test_support vandrel_options vandrel_warnings GTest::gmock)
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE vandrel_gui_test_main Qt6::Test)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-output")
+endfunction()

@@ -1,0 +1,63 @@
+#include "rtl/Format.h"
+
+#include <gtest/gtest.h>
+
+#include "rtl/Exceptions.h"
+
+using rtl::Format;
+
+TEST(Format, PlaceholdersAsTheMessagesUseThem) {
+  struct Case {
+    std::string expected, actual;
+  } cases[] = {
+      {"plain", Format("plain", {})},
+      {"50%", Format("%d%%", {50})},
+      {"a-12b", Format("a%db", {-12})},
+      {"7 of 9", Format("%d of %d", {7, 9})},
+      {"4294967296", Format("%d", {int64_t(4294967296)})},
+      {"-9223372036854775808", Format("%d", {INT64_MIN})},
+      {"18446744073709551615", Format("%u", {UINT64_MAX})},
+      {"FFFFFFFF", Format("%x", {-1})},
+      {"FFFFFFFFFFFFFFFF", Format("%x", {int64_t(-1)})},
+      {"00FF", Format("%.4x", {255})},
+      {"   42|42   ", Format("%5d|%-5d", {42, 42})},
+      {"3.14", Format("%.2f", {3.14159})},
+      {"2.00", Format("%f", {2.0})},
+      {"1,234,567.50", Format("%n", {1234567.5})},
+      {"1.50000000000000E+003", Format("%e", {1500.0})},
+      {"abc", Format("%s", {"abc"})},
+      {"ab", Format("%.2s", {"abc"})},
+      {"x", Format("%s", {'x'})},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.expected, c.actual);
+}
+
+TEST(Format, IndexSpecifiersSetTheArgumentForTheNextPlaceholders) {
+  EXPECT_EQ("No such file (2) trying", Format("%1:s (%0:d) trying", {2, "No such file"}));
+  EXPECT_EQ("b a b", Format("%1:s %0:s %s", {"a", "b"}));
+  EXPECT_EQ("c c", Format("%2:s %2:s", {"a", "b", "c"}));
+}
+
+TEST(Format, TwoStepMessagesKeepInsertedPercentSigns) {
+  // First step fills the file name and leaves the doubled placeholders single...
+  std::string first = Format("%%1:s (%%0:d) trying to open \"%s\"", {"100%d.log"});
+  EXPECT_EQ("%1:s (%0:d) trying to open \"100%d.log\"", first);
+  // ...which is why the second step must be given a literal name: here it is not re-read.
+  EXPECT_EQ("a%sb", Format("%s", {"a%sb"}));
+}
+
+TEST(Format, BadPlaceholdersRaiseConvertErrors) {
+  EXPECT_THROW(Format("%d", {}), rtl::EConvertError);
+  EXPECT_THROW(Format("%d", {"text"}), rtl::EConvertError);
+  EXPECT_THROW(Format("%s", {5}), rtl::EConvertError);
+  EXPECT_THROW(Format("%f", {5}), rtl::EConvertError);
+  EXPECT_THROW(Format("%q", {5}), rtl::EConvertError);
+  EXPECT_THROW(Format("abc %", {5}), rtl::EConvertError);
+  EXPECT_THROW(Format("%3:d", {1, 2}), rtl::EConvertError);
+}
+
+TEST(Exceptions, AssertionMessageNamesTextSourceAndLine) {
+  rtl::EAssertionFailed e("Assertion failure", "src\\u_Int64ListFile", 61);
+  EXPECT_STREQ("Assertion failure (src\\u_Int64ListFile, line 61)", e.what());
+}
