@@ -1,0 +1,41 @@
+// Date values as the run-time counts them (days since 30 December 1899) and the run-time's
+// lenient parser for dates typed in the short date notation of a format settings record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "rtl/FormatSettings.h"
+
+namespace rtl {
+
+/// A date and time: whole days since 1899-12-30 (day 0); the fraction is the time of day.
+using TDateTime = double;
+
+/// True for Gregorian leap years (every fourth year, except centuries not divisible by 400).
+bool IsLeapYear(int Year);
+/// Days of Month in Year; 0 when Month is outside 1..12.
+int DaysInMonth(int Year, int Month);
+/// Sets Date and returns true when Year 1..9999, Month 1..12 and Day 1..DaysInMonth form a date;
+/// otherwise Date is left unchanged and the result is false.
+bool TryEncodeDate(int Year, int Month, int Day, TDateTime& Date);
+/// As TryEncodeDate, but an invalid date raises EConvertError.
+TDateTime EncodeDate(int Year, int Month, int Day);
+/// Splits the day part of Date (the fraction is ignored, towards zero) into year, month and day.
+/// A Date outside years 1..9999 gives year, month and day 0.
+void DecodeDate(TDateTime Date, int& Year, int& Month, int& Day);
+/// The current year of the local clock.
+int CurrentYear();
+
+/// The run-time's date parser. Accepts blanks before each number and each separator, then
+/// number, DateSeparator, number, optionally DateSeparator and a third number (numbers of at most
+/// four digits), then at most one more DateSeparator and blanks. The order of the numbers follows
+/// the first of d, m, y (or e) in ShortDateFormat; with two numbers the year is _CurrentYear.
+/// Years of one or two digits are widened with TwoDigitYearCenturyWindow around _CurrentYear.
+/// On failure Date is left unchanged.
+bool TryStrToDate(const std::string& Text, TDateTime& Date, const TFormatSettings& Settings,
+                  int _CurrentYear);
+/// As above with the year of the local clock.
+bool TryStrToDate(const std::string& Text, TDateTime& Date, const TFormatSettings& Settings);
+
+} // namespace rtl
