@@ -1,0 +1,210 @@
+// File services over POSIX descriptors, with flock standing in for share modes.
+#include "os/Files.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace os {
+namespace {
+
+std::atomic<unsigned> ErrorMode{0};
+
+constexpr mode_t WriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+int AccessFlags(DWORD _DesiredAccess) {
+  bool read = (_DesiredAccess & GENERIC_READ) != 0;
+  bool write = (_DesiredAccess & GENERIC_WRITE) != 0;
+  if (read && write)
+    return O_RDWR;
+  return write ? O_WRONLY : O_RDONLY;
+}
+
+// The open flags of a disposition; truncation is left to TruncateAfterLock. -1 when unknown.
+int DispositionFlags(DWORD _CreationDisposition) {
+  switch (_CreationDisposition) {
+  case CREATE_NEW:
+    return O_CREAT | O_EXCL;
+  case CREATE_ALWAYS:
+  case OPEN_ALWAYS:
+    return O_CREAT;
+  case OPEN_EXISTING:
+  case TRUNCATE_EXISTING:
+    return 0;
+  default:
+    return -1;
+  }
+}
+
+bool TruncateAfterLock(DWORD _CreationDisposition) {
+  return _CreationDisposition == CREATE_ALWAYS || _CreationDisposition == TRUNCATE_EXISTING;
+}
+
+// Closes `fd` keeping the last error that made the open fail.
+THandle FailOpen(int fd, DWORD code) {
+  if (fd >= 0)
+    close(fd);
+  SetLastError(code);
+  return INVALID_HANDLE_VALUE;
+}
+
+// The code for errno after a call on `name` failed: a missing name whose folder is missing as
+// well is a missing path, as the callers know it.
+DWORD ErrorForName(const std::string& name) {
+  int error = errno;
+  if (error != ENOENT)
+    return ErrorFromErrno(error);
+  size_t slash = name.find_last_of('/');
+  if (slash == std::string::npos)
+    return ERROR_FILE_NOT_FOUND;
+  struct stat info;
+  std::string folder = slash == 0 ? "/" : name.substr(0, slash);
+  bool folderExists = stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return folderExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+}
+
+int OpenRetrying(const char* name, int flags, mode_t mode) {
+  int fd;
+  do
+    fd = open(name, flags, mode);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+} // namespace
+
+THandle CreateFile(const std::string& _Name, DWORD _DesiredAccess, DWORD _ShareMode,
+                   TSecurityAttributes* /*_SecurityAttributes*/, DWORD _CreationDisposition,
+                   DWORD _FlagsAndAttributes) {
+  int disposition = DispositionFlags(_CreationDisposition);
+  if (disposition < 0 || _Name.empty())
+    return FailOpen(-1, disposition < 0 ? ERROR_INVALID_PARAMETER : ERROR_PATH_NOT_FOUND);
+  mode_t mode = (_FlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  int fd = OpenRetrying(_Name.c_str(), AccessFlags(_DesiredAccess) | disposition | O_CLOEXEC | O_NOCTTY, mode);
+  if (fd < 0)
+    return FailOpen(-1, ErrorForName(_Name));
+  struct stat info;
+  if (fstat(fd, &info) != 0)
+    return FailOpen(fd, ErrorFromErrno(errno));
+  if (S_ISDIR(info.st_mode))
+    return FailOpen(fd, ERROR_ACCESS_DENIED);
+  int lock = (_ShareMode & (FILE_SHARE_READ | FILE_SHARE_WRITE)) == 0 ? LOCK_EX : LOCK_SH;
+  if (flock(fd, lock | LOCK_NB) != 0)
+    return FailOpen(fd, errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : ErrorFromErrno(errno));
+  if (TruncateAfterLock(_CreationDisposition) && S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0)
+    return FailOpen(fd, ErrorFromErrno(errno));
+  return fd;
+}
+
+bool CloseHandle(THandle _Handle) {
+  if (_Handle < 0 || close(_Handle) != 0) {
+    SetLastError(_Handle < 0 ? ERROR_INVALID_HANDLE : ErrorFromErrno(errno));
+    return false;
+  }
+  return true;
+}
+
+bool ReadFile(THandle _Handle, void* _Buffer, DWORD _Count, DWORD* _Read) {
+  auto* bytes = static_cast<char*>(_Buffer);
+  DWORD done = 0;
+  while (done < _Count) {
+    ssize_t n = read(_Handle, bytes + done, _Count - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0) {
+      SetLastErrorFromErrno();
+      if (done == 0) {
+        *_Read = 0;
+        return false;
+      }
+      break;
+    }
+    if (n == 0)
+      break;
+    done += static_cast<DWORD>(n);
+  }
+  *_Read = done;
+  return true;
+}
+
+bool WriteFile(THandle _Handle, const void* _Buffer, DWORD _Count, DWORD* _Written) {
+  const auto* bytes = static_cast<const char*>(_Buffer);
+  DWORD done = 0;
+  while (done < _Count) {
+    ssize_t n = write(_Handle, bytes + done, _Count - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      if (n < 0)
+        SetLastErrorFromErrno();
+      else
+        SetLastError(ERROR_WRITE_FAULT);
+      if (done == 0) {
+        *_Written = 0;
+        return false;
+      }
+      break;
+    }
+    done += static_cast<DWORD>(n);
+  }
+  *_Written = done;
+  return true;
+}
+
+bool SetFilePointerEx(THandle _Handle, int64_t _Distance, int64_t* _NewPosition, DWORD _MoveMethod) {
+  if (_MoveMethod > FILE_END) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  int whence = _MoveMethod == FILE_BEGIN ? SEEK_SET : _MoveMethod == FILE_CURRENT ? SEEK_CUR : SEEK_END;
+  // With a valid descriptor and origin, EINVAL means the position would be negative.
+  off_t position = lseek(_Handle, _Distance, whence);
+  if (position < 0) {
+    SetLastError(errno == EINVAL && _Handle >= 0 ? ERROR_NEGATIVE_SEEK : ErrorFromErrno(errno));
+    return false;
+  }
+  if (_NewPosition)
+    *_NewPosition = position;
+  return true;
+}
+
+DWORD GetFileAttributes(const std::string& _Name) {
+  struct stat info;
+  if (stat(_Name.c_str(), &info) != 0) {
+    SetLastError(ErrorForName(_Name));
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  DWORD attributes = 0;
+  if (S_ISDIR(info.st_mode))
+    attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  if ((info.st_mode & WriteBits) == 0)
+    attributes |= FILE_ATTRIBUTE_READONLY;
+  return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+}
+
+bool SetFileAttributes(const std::string& _Name, DWORD _Attributes) {
+  struct stat info;
+  if (stat(_Name.c_str(), &info) != 0) {
+    SetLastError(ErrorForName(_Name));
+    return false;
+  }
+  mode_t mode = info.st_mode & 07777;
+  if (_Attributes & FILE_ATTRIBUTE_READONLY)
+    mode &= ~WriteBits;
+  else if ((mode & WriteBits) == 0)
+    mode |= S_IWUSR;
+  if (mode != (info.st_mode & 07777) && chmod(_Name.c_str(), mode) != 0) {
+    SetLastError(ErrorForName(_Name));
+    return false;
+  }
+  return true;
+}
+
+unsigned SetErrorMode(unsigned _Mode) { return ErrorMode.exchange(_Mode); }
+
+unsigned GetErrorMode() { return ErrorMode.load(); }
+
+} // namespace os

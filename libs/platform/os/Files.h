@@ -1,0 +1,79 @@
+// The file services of the OS as the upper layers call them: open with access, share mode and
+// create disposition, read, write, 64-bit seek, close, the read-only attribute and the error mode.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "os/Errors.h"
+
+namespace os {
+
+/// A file handle: a POSIX descriptor.
+using THandle = int;
+inline constexpr THandle INVALID_HANDLE_VALUE = -1;
+
+inline constexpr DWORD GENERIC_READ = 0x80000000;
+inline constexpr DWORD GENERIC_WRITE = 0x40000000;
+
+inline constexpr DWORD FILE_SHARE_READ = 1;
+inline constexpr DWORD FILE_SHARE_WRITE = 2;
+
+inline constexpr DWORD CREATE_NEW = 1;
+inline constexpr DWORD CREATE_ALWAYS = 2;
+inline constexpr DWORD OPEN_EXISTING = 3;
+inline constexpr DWORD OPEN_ALWAYS = 4;
+inline constexpr DWORD TRUNCATE_EXISTING = 5;
+
+inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
+inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+
+inline constexpr DWORD FILE_BEGIN = 0;
+inline constexpr DWORD FILE_CURRENT = 1;
+inline constexpr DWORD FILE_END = 2;
+
+inline constexpr unsigned SEM_FAILCRITICALERRORS = 0x0001;
+
+/// Security attributes are accepted for the callers' sake and not used.
+struct TSecurityAttributes;
+
+/// Opens or creates `_Name`. Share mode 0 takes an exclusive lock on the file, any other share
+/// mode a shared one; a lock held elsewhere (this process included) fails with
+/// ERROR_SHARING_VIOLATION at once. CREATE_ALWAYS and TRUNCATE_EXISTING truncate only once the
+/// lock is held. FILE_ATTRIBUTE_READONLY in `_FlagsAndAttributes` creates a file without write
+/// permission. A folder cannot be opened (ERROR_ACCESS_DENIED). On failure returns
+/// INVALID_HANDLE_VALUE with the reason in GetLastError.
+THandle CreateFile(const std::string& _Name, DWORD _DesiredAccess, DWORD _ShareMode,
+                   TSecurityAttributes* _SecurityAttributes, DWORD _CreationDisposition,
+                   DWORD _FlagsAndAttributes);
+
+/// Releases the handle and its lock; false (ERROR_INVALID_HANDLE) for a handle that is not open.
+bool CloseHandle(THandle _Handle);
+
+/// Reads up to `_Count` bytes; fewer only at the end of the file or when the OS fails part-way.
+/// Returns false only when nothing was read because of a failure; when a failure stops a read
+/// part-way, returns true with the bytes read so far and the reason in GetLastError.
+bool ReadFile(THandle _Handle, void* _Buffer, DWORD _Count, DWORD* _Read);
+/// Writes `_Count` bytes; the same rules as ReadFile for failures part-way (a full disk, a size
+/// limit): true with the bytes written and the reason in GetLastError.
+bool WriteFile(THandle _Handle, const void* _Buffer, DWORD _Count, DWORD* _Written);
+
+/// Moves the file position (FILE_BEGIN, FILE_CURRENT, FILE_END); positions beyond the end are
+/// allowed, a negative one fails with ERROR_NEGATIVE_SEEK. `_NewPosition` may be null.
+bool SetFilePointerEx(THandle _Handle, int64_t _Distance, int64_t* _NewPosition, DWORD _MoveMethod);
+
+/// FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_READONLY when no write permission bit is
+/// set, FILE_ATTRIBUTE_NORMAL when neither; INVALID_FILE_ATTRIBUTES when the name cannot be read.
+DWORD GetFileAttributes(const std::string& _Name);
+/// Applies FILE_ATTRIBUTE_READONLY: set clears every write permission bit, clear gives the owner
+/// write permission back (a file that has some write bit keeps its mode). Other bits are ignored.
+bool SetFileAttributes(const std::string& _Name, DWORD _Attributes);
+
+/// Stores the process's error mode and returns the previous one; Linux shows no critical-error
+/// boxes, so nothing else depends on it.
+unsigned SetErrorMode(unsigned _Mode);
+unsigned GetErrorMode();
+
+} // namespace os

@@ -1,0 +1,292 @@
+#include "os/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "TempDir.h"
+
+using vandrel_test::FileExists;
+using vandrel_test::ReadFile;
+using vandrel_test::TempDir;
+using vandrel_test::WriteFile;
+
+namespace {
+
+// Closes the handle it holds when the test leaves its scope.
+class THandleGuard {
+public:
+  explicit THandleGuard(os::THandle handle) : m_handle(handle) {}
+  ~THandleGuard() {
+    if (m_handle != os::INVALID_HANDLE_VALUE)
+      os::CloseHandle(m_handle);
+  }
+  THandleGuard(const THandleGuard&) = delete;
+  THandleGuard& operator=(const THandleGuard&) = delete;
+  os::THandle get() const { return m_handle; }
+  bool valid() const { return m_handle != os::INVALID_HANDLE_VALUE; }
+
+private:
+  os::THandle m_handle;
+};
+
+os::THandle Open(const std::string& name, os::DWORD access, os::DWORD share, os::DWORD disposition) {
+  return os::CreateFile(name, access, share, nullptr, disposition, os::FILE_ATTRIBUTE_NORMAL);
+}
+
+// Limits the size of files this process writes, with SIGXFSZ ignored so that writes past the
+// limit fail with EFBIG; both are restored when the guard goes.
+class TFileSizeLimit {
+public:
+  explicit TFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &m_saved);
+    m_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_saved;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~TFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_saved);
+    std::signal(SIGXFSZ, m_handler);
+  }
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+  rlimit m_saved;
+  void (*m_handler)(int);
+};
+
+constexpr os::DWORD ReadWrite = os::GENERIC_READ | os::GENERIC_WRITE;
+constexpr os::DWORD ShareAll = os::FILE_SHARE_READ | os::FILE_SHARE_WRITE;
+
+} // namespace
+
+TEST(OsFiles, DispositionsOnExistingAndMissingFiles) {
+  struct Case {
+    os::DWORD Disposition;
+    bool Exists;
+    os::DWORD Error; // 0: the open succeeds
+    const char* ContentAfter; // nullptr: the file does not exist afterwards
+  } cases[] = {
+      {os::CREATE_NEW, false, 0, ""},
+      {os::CREATE_NEW, true, os::ERROR_FILE_EXISTS, "old"},
+      {os::CREATE_ALWAYS, false, 0, ""},
+      {os::CREATE_ALWAYS, true, 0, ""},
+      {os::OPEN_EXISTING, false, os::ERROR_FILE_NOT_FOUND, nullptr},
+      {os::OPEN_EXISTING, true, 0, "old"},
+      {os::OPEN_ALWAYS, false, 0, ""},
+      {os::OPEN_ALWAYS, true, 0, "old"},
+      {os::TRUNCATE_EXISTING, false, os::ERROR_FILE_NOT_FOUND, nullptr},
+      {os::TRUNCATE_EXISTING, true, 0, ""},
+      {99, true, os::ERROR_INVALID_PARAMETER, "old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "disposition " << c.Disposition << " exists " << c.Exists);
+    TempDir dir;
+    std::string name = dir.file("f");
+    if (c.Exists)
+      WriteFile(name, "old");
+    os::SetLastError(0);
+    {
+      THandleGuard h(Open(name, ReadWrite, 0, c.Disposition));
+      EXPECT_EQ(c.Error == 0, h.valid());
+      EXPECT_EQ(c.Error, os::GetLastError());
+    }
+    EXPECT_EQ(c.ContentAfter != nullptr, FileExists(name));
+    if (c.ContentAfter) {
+      EXPECT_EQ(c.ContentAfter, ReadFile(name));
+    }
+  }
+}
+
+TEST(OsFiles, ShareModesAreLocksTakenWithoutWaiting) {
+  struct Case {
+    os::DWORD FirstShare, SecondShare;
+    bool SecondOpens;
+  } cases[] = {
+      {0, 0, false},
+      {0, ShareAll, false},
+      {ShareAll, 0, false},
+      {ShareAll, ShareAll, true},
+      {os::FILE_SHARE_READ, os::FILE_SHARE_READ, true},
+  };
+  TempDir dir;
+  std::string name = dir.file("locked");
+  WriteFile(name, "content");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "shares " << c.FirstShare << " then " << c.SecondShare);
+    THandleGuard first(Open(name, ReadWrite, c.FirstShare, os::OPEN_EXISTING));
+    ASSERT_TRUE(first.valid());
+    THandleGuard second(Open(name, os::GENERIC_READ, c.SecondShare, os::OPEN_EXISTING));
+    EXPECT_EQ(c.SecondOpens, second.valid());
+    if (!c.SecondOpens) {
+      EXPECT_EQ(os::ERROR_SHARING_VIOLATION, os::GetLastError());
+    }
+  }
+  // The lock ends with the handle.
+  THandleGuard again(Open(name, ReadWrite, 0, os::OPEN_EXISTING));
+  EXPECT_TRUE(again.valid());
+}
+
+TEST(OsFiles, ALockedFileIsNotTruncatedByAFailedOpen) {
+  TempDir dir;
+  std::string name = dir.file("held");
+  WriteFile(name, "keep me");
+  THandleGuard holder(Open(name, os::GENERIC_READ, 0, os::OPEN_EXISTING));
+  ASSERT_TRUE(holder.valid());
+  for (os::DWORD disposition : {os::CREATE_ALWAYS, os::TRUNCATE_EXISTING}) {
+    THandleGuard h(Open(name, ReadWrite, 0, disposition));
+    EXPECT_FALSE(h.valid());
+    EXPECT_EQ(os::ERROR_SHARING_VIOLATION, os::GetLastError());
+  }
+  EXPECT_EQ("keep me", ReadFile(name));
+}
+
+TEST(OsFiles, NamesThatCannotBeOpened) {
+  TempDir dir;
+  WriteFile(dir.file("plain"), "x");
+  struct Case {
+    std::string Name;
+    os::DWORD Disposition;
+    os::DWORD Error;
+  } cases[] = {
+      {dir.file("missing"), os::OPEN_EXISTING, os::ERROR_FILE_NOT_FOUND},
+      {dir.file("no-folder/missing"), os::OPEN_EXISTING, os::ERROR_PATH_NOT_FOUND},
+      {dir.file("no-folder/missing"), os::OPEN_ALWAYS, os::ERROR_PATH_NOT_FOUND},
+      {dir.file("plain/below"), os::OPEN_ALWAYS, os::ERROR_PATH_NOT_FOUND},
+      {dir.path(), os::OPEN_EXISTING, os::ERROR_ACCESS_DENIED},
+      {dir.path(), os::OPEN_ALWAYS, os::ERROR_ACCESS_DENIED},
+      {"", os::OPEN_EXISTING, os::ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (os::DWORD access : {os::GENERIC_READ, ReadWrite}) {
+      THandleGuard h(Open(c.Name, access, ShareAll, c.Disposition));
+      EXPECT_FALSE(h.valid());
+      EXPECT_EQ(c.Error, os::GetLastError());
+    }
+  }
+}
+
+TEST(OsFiles, ReadWriteAndSeekPastFourGiB) {
+  TempDir dir;
+  THandleGuard h(Open(dir.file("big"), ReadWrite, 0, os::CREATE_NEW));
+  ASSERT_TRUE(h.valid());
+  const int64_t far = (int64_t(1) << 32) + 17;
+  int64_t position = 0;
+  ASSERT_TRUE(os::SetFilePointerEx(h.get(), far, &position, os::FILE_BEGIN));
+  EXPECT_EQ(far, position);
+  os::DWORD done = 0;
+  ASSERT_TRUE(os::WriteFile(h.get(), "abcdef", 6, &done));
+  EXPECT_EQ(6u, done);
+  ASSERT_TRUE(os::SetFilePointerEx(h.get(), 0, &position, os::FILE_END));
+  EXPECT_EQ(far + 6, position);
+  ASSERT_TRUE(os::SetFilePointerEx(h.get(), -4, &position, os::FILE_CURRENT));
+  char buffer[8] = {};
+  ASSERT_TRUE(os::ReadFile(h.get(), buffer, sizeof buffer, &done));
+  EXPECT_EQ(4u, done);
+  EXPECT_EQ("cdef", std::string(buffer, done));
+  ASSERT_TRUE(os::ReadFile(h.get(), buffer, sizeof buffer, &done));
+  EXPECT_EQ(0u, done);
+
+  EXPECT_FALSE(os::SetFilePointerEx(h.get(), -1, &position, os::FILE_BEGIN));
+  EXPECT_EQ(os::ERROR_NEGATIVE_SEEK, os::GetLastError());
+  EXPECT_FALSE(os::SetFilePointerEx(h.get(), -(far + 7), nullptr, os::FILE_END));
+  EXPECT_EQ(os::ERROR_NEGATIVE_SEEK, os::GetLastError());
+  ASSERT_TRUE(os::SetFilePointerEx(h.get(), 0, &position, os::FILE_CURRENT));
+  EXPECT_EQ(far + 6, position);
+}
+
+TEST(OsFiles, FailedCallsOnAHandle) {
+  TempDir dir;
+  WriteFile(dir.file("ro"), "data");
+  THandleGuard reader(Open(dir.file("ro"), os::GENERIC_READ, ShareAll, os::OPEN_EXISTING));
+  ASSERT_TRUE(reader.valid());
+  os::DWORD done = 99;
+  EXPECT_FALSE(os::WriteFile(reader.get(), "x", 1, &done));
+  EXPECT_EQ(0u, done);
+  EXPECT_EQ(os::ERROR_INVALID_HANDLE, os::GetLastError());
+
+  char c;
+  done = 99;
+  EXPECT_FALSE(os::ReadFile(os::INVALID_HANDLE_VALUE, &c, 1, &done));
+  EXPECT_EQ(0u, done);
+  EXPECT_EQ(os::ERROR_INVALID_HANDLE, os::GetLastError());
+  EXPECT_FALSE(os::CloseHandle(os::INVALID_HANDLE_VALUE));
+  EXPECT_EQ(os::ERROR_INVALID_HANDLE, os::GetLastError());
+}
+
+TEST(OsFiles, AWriteThatStopsPartWayReportsTheBytesAndTheReason) {
+  TempDir dir;
+  THandleGuard h(Open(dir.file("limited"), ReadWrite, 0, os::CREATE_NEW));
+  ASSERT_TRUE(h.valid());
+  std::string page(8192, 'p');
+  os::DWORD done = 0;
+  {
+    TFileSizeLimit limit(100);
+    os::SetLastError(0);
+    EXPECT_TRUE(os::WriteFile(h.get(), page.data(), 8192, &done));
+    EXPECT_EQ(100u, done);
+    EXPECT_EQ(os::ERROR_FILE_TOO_LARGE, os::GetLastError());
+    EXPECT_FALSE(os::WriteFile(h.get(), page.data(), 8192, &done));
+    EXPECT_EQ(0u, done);
+    EXPECT_EQ(os::ERROR_FILE_TOO_LARGE, os::GetLastError());
+  }
+  EXPECT_EQ(100, vandrel_test::FileSizeOf(dir.file("limited")));
+}
+
+TEST(OsFiles, AFullDeviceIsADiskFullError) {
+  THandleGuard full(Open("/dev/full", os::GENERIC_WRITE, ShareAll, os::OPEN_EXISTING));
+  ASSERT_TRUE(full.valid());
+  os::DWORD done = 99;
+  EXPECT_FALSE(os::WriteFile(full.get(), "abc", 3, &done));
+  EXPECT_EQ(0u, done);
+  EXPECT_EQ(os::ERROR_DISK_FULL, os::GetLastError());
+}
+
+TEST(OsFiles, TheReadonlyAttributeIsTheWritePermission) {
+  TempDir dir;
+  std::string name = dir.file("f");
+  WriteFile(name, "x");
+  chmod(name.c_str(), 0640);
+  EXPECT_EQ(os::FILE_ATTRIBUTE_NORMAL, os::GetFileAttributes(name));
+  EXPECT_EQ(os::FILE_ATTRIBUTE_DIRECTORY, os::GetFileAttributes(dir.path()));
+
+  struct stat info;
+  ASSERT_TRUE(os::SetFileAttributes(name, os::FILE_ATTRIBUTE_READONLY));
+  stat(name.c_str(), &info);
+  EXPECT_EQ(0440u, info.st_mode & 07777);
+  EXPECT_EQ(os::FILE_ATTRIBUTE_READONLY, os::GetFileAttributes(name));
+
+  ASSERT_TRUE(os::SetFileAttributes(name, os::FILE_ATTRIBUTE_NORMAL));
+  stat(name.c_str(), &info);
+  EXPECT_EQ(0640u, info.st_mode & 07777);
+  chmod(name.c_str(), 0666);
+  ASSERT_TRUE(os::SetFileAttributes(name, os::FILE_ATTRIBUTE_NORMAL));
+  stat(name.c_str(), &info);
+  EXPECT_EQ(0666u, info.st_mode & 07777);
+
+  EXPECT_EQ(os::INVALID_FILE_ATTRIBUTES, os::GetFileAttributes(dir.file("missing")));
+  EXPECT_EQ(os::ERROR_FILE_NOT_FOUND, os::GetLastError());
+  EXPECT_FALSE(os::SetFileAttributes(dir.file("none/missing"), os::INVALID_FILE_ATTRIBUTES));
+  EXPECT_EQ(os::ERROR_PATH_NOT_FOUND, os::GetLastError());
+}
+
+TEST(OsFiles, AReadonlyAttributeAtCreationGivesAFileWithoutWritePermission) {
+  TempDir dir;
+  std::string name = dir.file("created");
+  THandleGuard h(os::CreateFile(name, ReadWrite, 0, nullptr, os::CREATE_NEW,
+                                os::FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(h.valid());
+  EXPECT_EQ(os::FILE_ATTRIBUTE_READONLY, os::GetFileAttributes(name));
+}
+
+TEST(OsFiles, TheErrorModeIsKept) {
+  unsigned before = os::SetErrorMode(os::SEM_FAILCRITICALERRORS);
+  EXPECT_EQ(os::SEM_FAILCRITICALERRORS, os::GetErrorMode());
+  EXPECT_EQ(os::SEM_FAILCRITICALERRORS, os::SetErrorMode(before));
+  EXPECT_EQ(before, os::GetErrorMode());
+}
