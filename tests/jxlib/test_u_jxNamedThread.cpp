@@ -1,0 +1,104 @@
+#include "u_jxNamedThread.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string CurrentThreadName() {
+  char name[64] = {};
+  pthread_getname_np(pthread_self(), name, sizeof name);
+  return name;
+}
+
+// Records the name the new thread carries once the inherited Execute has announced it.
+class TProbeThread : public TNamedThread {
+public:
+  explicit TProbeThread(const std::string& _Name) : TNamedThread(false, _Name) {}
+  std::string SeenName; // read after WaitFor only
+
+protected:
+  void Execute() override {
+    TNamedThread::Execute();
+    SeenName = CurrentThreadName();
+  }
+};
+
+class TDerivedProbe : public TProbeThread {
+public:
+  TDerivedProbe() : TProbeThread("") {}
+};
+
+std::string NameSeenOn(rtl::TThreadPtr<TProbeThread> _Thread) {
+  _Thread->WaitFor();
+  return _Thread->SeenName;
+}
+
+// Runs _Work on a thread of its own, so that the test's threads keep their names.
+template <class F>
+std::string NameAfter(F _Work) {
+  std::string seen;
+  std::thread([&] {
+    _Work();
+    seen = CurrentThreadName();
+  }).join();
+  return seen;
+}
+
+} // namespace
+
+namespace probes {
+class TQualifiedProbe : public TProbeThread {
+public:
+  TQualifiedProbe() : TProbeThread("") {}
+};
+} // namespace probes
+
+TEST(jxNamedThread, ExecuteAnnouncesTheNameOnTheNewThread) {
+  struct Case {
+    const char* given;
+    const char* announced;
+  } cases[] = {
+      {"Worker", "Worker"},
+      {"", "TProbeThread"},
+      {"ExactlyFifteen!", "ExactlyFifteen!"},
+      {"MuchLongerThanTheKernelKeeps", "MuchLongerThanT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    EXPECT_EQ(c.announced, NameSeenOn(rtl::MakeThread<TProbeThread>(c.given)));
+  }
+}
+
+TEST(jxNamedThread, EmptyNameTakesTheMostDerivedClassName) {
+  EXPECT_EQ("TDerivedProbe", NameSeenOn(rtl::MakeThread<TDerivedProbe>()));
+  EXPECT_EQ("TQualifiedProbe", NameSeenOn(rtl::MakeThread<probes::TQualifiedProbe>()));
+
+  auto thread = rtl::MakeThread<TDerivedProbe>();
+  EXPECT_EQ("TDerivedProbe", thread->ClassName());
+  EXPECT_EQ("TDerivedProbe", thread->Name());
+  EXPECT_EQ("Given", rtl::MakeThread<TProbeThread>("Given")->Name());
+}
+
+TEST(jxNamedThread, SetDebuggerThreadNameNamesTheCallingThread) {
+  struct Case {
+    std::string name, kept;
+  } cases[] = {
+      {"Main", "Main"},
+      {"", ""},
+      {"0123456789abcdefXYZ", "0123456789abcde"},
+      {std::string("ab\0cd", 5), "ab"},
+      {"\xC3\xA4\xC3\xB6\xC3\xBC", "\xC3\xA4\xC3\xB6\xC3\xBC"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kept);
+    EXPECT_EQ(c.kept, NameAfter([&] { SetDebuggerThreadName(c.name); }));
+  }
+}
+
+TEST(jxNamedThread, UnitStartUpNamesTheCallingThreadMain) {
+  EXPECT_EQ("Main", NameAfter([] { InitJxNamedThreadUnit(); }));
+}
