@@ -2,25 +2,13 @@
 // starts it once fully built, keeps what escapes Execute, and waits for the end on release.
 #include "rtl/Thread.h"
 
-#include <cerrno>
 #include <string>
 #include <system_error>
 
+#include "os/Errors.h"
 #include "rtl/Exceptions.h"
 
 namespace rtl {
-
-namespace {
-
-// The OS numbers errors the Win32 way; creating a thread fails for want of resources almost always.
-constexpr uint32_t ErrorNotEnoughMemory = 8;
-constexpr uint32_t ErrorAccessDenied = 5;
-
-uint32_t ThreadCreationErrorCode(const std::system_error& error) {
-  return error.code().value() == EPERM ? ErrorAccessDenied : ErrorNotEnoughMemory;
-}
-
-} // namespace
 
 void TThreadDeleter::operator()(TThread* _Thread) const noexcept {
   _Thread->TerminateAndJoin();
@@ -40,7 +28,8 @@ void TThread::Start() {
   try {
     FHandle = std::thread(&TThread::Run, this);
   } catch (const std::system_error& error) {
-    throw EOSError(std::string("Cannot create a thread: ") + error.what(), ThreadCreationErrorCode(error));
+    os::DWORD code = os::ErrorFromErrno(error.code().value());
+    throw EOSError("Cannot create a thread: " + os::SysErrorMessage(code), code);
   }
   FStarted = true;
 }
