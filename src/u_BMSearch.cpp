@@ -1,0 +1,75 @@
+// Boyer-Moore-Horspool search for a fixed byte pattern in a source of 8-bit characters that is
+// read one character at a time through ICharacterSource; TStringBuffer serves a string.
+#include "u_BMSearch.h"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+namespace {
+
+unsigned char Byte(char _C) {
+  return static_cast<unsigned char>(_C);
+}
+
+// Whether the pattern's characters before its last one match the source right before position
+// _Last, compared from right to left (the last one has matched already).
+bool MatchesBefore(const ICharacterSource& _Source, const std::string& _Pattern, int64_t _Last) {
+  int64_t i = _Last - 1;
+  for (int64_t j = static_cast<int64_t>(_Pattern.size()) - 2; j >= 0; --j, --i)
+    if (_Source.GetChar(i) != _Pattern[j])
+      return false;
+  return true;
+}
+
+} // namespace
+
+TStringBuffer::TStringBuffer(std::string Text) : FText(std::move(Text)) {}
+
+char TStringBuffer::GetChar(int64_t Position) const {
+  assert(Position >= 1 && Position <= GetLength() && "GetChar outside 1 .. GetLength");
+  return FText[static_cast<size_t>(Position - 1)];
+}
+
+std::string TStringBuffer::Substring(int64_t Start, int32_t Count) const {
+  const int64_t first = std::max<int64_t>(Start, 1);
+  if (Count <= 0 || first > GetLength())
+    return std::string();
+  return FText.substr(static_cast<size_t>(first - 1), static_cast<size_t>(Count));
+}
+
+int64_t TStringBuffer::GetLength() const {
+  return static_cast<int64_t>(FText.size());
+}
+
+TBMSearch::TBMSearch(const std::string& Pattern)
+    : FPatternLen(static_cast<int64_t>(Pattern.size())), FPattern(Pattern) {
+  if (FPatternLen == 0)
+    return;
+  FSkipTable.fill(FPatternLen);
+  // Later positions overwrite earlier ones: each character keeps the distance from its rightmost
+  // occurrence before the last pattern position to the end. The last position takes no part.
+  for (int64_t i = 0; i < FPatternLen - 1; ++i)
+    FSkipTable[Byte(FPattern[i])] = FPatternLen - 1 - i;
+}
+
+bool TBMSearch::Search(std::shared_ptr<ICharacterSource> Source, int64_t& Position) const {
+  if (FPatternLen == 0)
+    return false;
+  assert(Source && "Search needs a source");
+  const int64_t length = Source->GetLength();
+  const int64_t start = std::max<int64_t>(Position, 0);
+  if (start > length - FPatternLen)
+    return false;
+  const char lastOfPattern = FPattern.back();
+  // k is the 1-based source position under the last pattern character of the alignment.
+  for (int64_t k = start + FPatternLen; k <= length;) {
+    const char underLast = Source->GetChar(k);
+    if (underLast == lastOfPattern && MatchesBefore(*Source, FPattern, k)) {
+      Position = k - FPatternLen;
+      return true;
+    }
+    k += FSkipTable[Byte(underLast)];
+  }
+  return false;
+}
