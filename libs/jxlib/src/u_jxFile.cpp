@@ -1,0 +1,162 @@
+// The error-reporting file stream, its OS error messages and the line reader.
+#include "u_jxFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "os/Errors.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "u_jxFileSystem.h"
+#include "u_jxTranslator.h"
+
+namespace {
+
+constexpr char CR = 13;
+constexpr char LF = 10;
+
+os::DWORD AccessBits(TFileAccessModeSet _Access) {
+  return (_Access.Contains(TFileAccessMode::Read) ? os::GENERIC_READ : 0) |
+         (_Access.Contains(TFileAccessMode::Write) ? os::GENERIC_WRITE : 0);
+}
+
+os::DWORD ShareBits(TFileAccessModeSet _Share) {
+  return (_Share.Contains(TFileAccessMode::Read) ? os::FILE_SHARE_READ : 0) |
+         (_Share.Contains(TFileAccessMode::Write) ? os::FILE_SHARE_WRITE : 0);
+}
+
+os::DWORD DispositionValue(TCreateDisposition _Disposition) {
+  return static_cast<os::DWORD>(_Disposition) + os::CREATE_NEW;
+}
+
+// The system's text without its trailing blanks, control characters and full stops.
+std::string TrimmedSystemText(uint32_t _ErrorCode) {
+  std::string text = os::SysErrorMessage(_ErrorCode);
+  while (!text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == '.'))
+    text.pop_back();
+  return text;
+}
+
+// The first CR or LF in [_Begin, _End), or _End.
+const char* FindTerminator(const char* _Begin, const char* _End) {
+  const void* lf = std::memchr(_Begin, LF, static_cast<size_t>(_End - _Begin));
+  const char* limit = lf ? static_cast<const char*>(lf) : _End;
+  const void* cr = std::memchr(_Begin, CR, static_cast<size_t>(limit - _Begin));
+  return cr ? static_cast<const char*>(cr) : limit;
+}
+
+// Appends what still fits into a line of at most INT32_MAX bytes.
+void AppendBounded(std::string& _Line, const char* _Begin, const char* _End) {
+  size_t room = static_cast<size_t>(INT32_MAX) - _Line.size();
+  _Line.append(_Begin, std::min(static_cast<size_t>(_End - _Begin), room));
+}
+
+constexpr size_t FirstBlockSize = 4096;
+constexpr size_t MaxBlockSize = size_t(1) << 20;
+
+// Reads from the stream's position in blocks that grow for long lines, appending the line's
+// bytes to `_Line`; returns how far the next line starts from this one's start.
+int64_t ScanLine(rtl::TStream& _Stream, std::string& _Line) {
+  std::vector<char> block(FirstBlockSize);
+  int64_t scanned = 0;
+  for (;;) {
+    int32_t n = std::max(_Stream.Read(block.data(), static_cast<int32_t>(block.size())), 0);
+    if (n == 0)
+      return scanned;
+    const char* end = block.data() + n;
+    const char* stop = FindTerminator(block.data(), end);
+    AppendBounded(_Line, block.data(), stop);
+    scanned += stop - block.data();
+    if (stop != end) {
+      char after = 0;
+      bool hasAfter = stop + 1 < end ? (after = stop[1], true) : _Stream.Read(&after, 1) == 1;
+      return scanned + (*stop == CR && hasAfter && after == LF ? 2 : 1);
+    }
+    block.resize(std::min(block.size() * 2, MaxBlockSize));
+  }
+}
+
+} // namespace
+
+TjxFile::TjxFile(const std::string& _Filename)
+    : THandleStream(os::INVALID_HANDLE_VALUE), FFilename(_Filename) {}
+
+TjxFile::~TjxFile() { Close(); }
+
+void TjxFile::Close() {
+  if (IsOpen())
+    os::CloseHandle(FHandle);
+  FHandle = os::INVALID_HANDLE_VALUE;
+}
+
+bool TjxFile::TryOpen() {
+  for (bool retried = false;;) {
+    FHandle = os::CreateFile(FFilename, AccessBits(FAccessMode), ShareBits(FShareMode),
+                             FSecurityAttributes, DispositionValue(FCreateDisposition),
+                             FFileAttributes | FFileFlags);
+    if (IsOpen())
+      return true;
+    if (!FResetReadonly || retried)
+      return false;
+    // The reason the open failed is what the caller wants to see, not that of the attribute.
+    os::DWORD openError = os::GetLastError();
+    TFileSystem::ChangeReadonlyFlag(FFilename, false, false);
+    os::SetLastError(openError);
+    if (!FAccessMode.Contains(TFileAccessMode::Write))
+      return false;
+    retried = true;
+  }
+}
+
+void TjxFile::Open() {
+  if (TryOpen())
+    return;
+  os::DWORD error = os::GetLastError();
+  RaiseOsError(error, rtl::Format(JxlibGetText("%%1:s (%%0:d) trying to open \"%s\""),
+                                  {EscapeFormatText(FFilename)}));
+}
+
+void TjxFile::OpenReadonly() {
+  FCreateDisposition = TCreateDisposition::OpenExisting;
+  FShareMode = {TFileAccessMode::Read, TFileAccessMode::Write};
+  FAccessMode = {TFileAccessMode::Read};
+  Open();
+}
+
+void TjxFile::WriteChecked(const void* _Buffer, int32_t _Count) {
+  if (_Count == 0)
+    return;
+  int32_t written = Write(_Buffer, _Count);
+  if (written == _Count)
+    return;
+  os::DWORD error = os::GetLastError();
+  RaiseOsError(error, rtl::Format(JxlibGetText("Error %%1:s (%%0:d) writing to file %s. Wrote only %d of %d bytes."),
+                                  {EscapeFormatText(FFilename), written, _Count}));
+}
+
+std::string EscapeFormatText(const std::string& _Text) {
+  std::string escaped;
+  escaped.reserve(_Text.size());
+  for (char c : _Text) {
+    if (c == '%')
+      escaped += '%';
+    escaped += c;
+  }
+  return escaped;
+}
+
+void RaiseOsError(uint32_t _ErrorCode, const std::string& _Msg) {
+  std::string systemText = _ErrorCode != 0 ? TrimmedSystemText(_ErrorCode) : DGetText("unknown OS error", "jxlib");
+  throw rtl::EOSError(rtl::Format(_Msg, {static_cast<int32_t>(_ErrorCode), systemText}), _ErrorCode);
+}
+
+int32_t ReadLineFromStream(rtl::TStream& _Stream, std::string& _Line) {
+  _Line.clear();
+  int64_t start = _Stream.Position();
+  int64_t next = ScanLine(_Stream, _Line);
+  _Stream.SetPosition(start + next);
+  return static_cast<int32_t>(_Line.size());
+}
+
+void InitJxFileUnit() { os::SetErrorMode(os::SEM_FAILCRITICALERRORS); }

@@ -1,0 +1,104 @@
+// The file stream every file access goes through: open settings chosen before opening, failures
+// raised as EOSError naming the file, checked writes; and the line reader over any stream.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "rtl/Streams.h"
+
+/// Members of an access or share set.
+enum class TFileAccessMode : uint8_t { Read, Write };
+
+/// A set of TFileAccessMode members; empty by default.
+class TFileAccessModeSet {
+public:
+  constexpr TFileAccessModeSet() = default;
+  constexpr TFileAccessModeSet(std::initializer_list<TFileAccessMode> _Members) {
+    for (TFileAccessMode member : _Members)
+      FBits |= Bit(member);
+  }
+  constexpr bool Contains(TFileAccessMode _Member) const { return (FBits & Bit(_Member)) != 0; }
+  constexpr bool IsEmpty() const { return FBits == 0; }
+  constexpr bool operator==(const TFileAccessModeSet&) const = default;
+
+private:
+  static constexpr uint8_t Bit(TFileAccessMode _Member) { return uint8_t(1u << uint8_t(_Member)); }
+  uint8_t FBits = 0;
+};
+
+enum class TCreateDisposition : uint8_t { CreateNew, CreateAlways, OpenExisting, OpenAlways, TruncateExisting };
+
+/// A seekable stream over an OS file. It is closed after construction; the settings take effect
+/// at the next open. Not safe for concurrent use.
+class TjxFile : public rtl::THandleStream {
+public:
+  /// Stores the name and the default settings; does not open.
+  explicit TjxFile(const std::string& _Filename);
+  /// Closes the file if it is open.
+  ~TjxFile() override;
+
+  const std::string& Filename() const { return FFilename; }
+  TFileAccessModeSet AccessMode() const { return FAccessMode; }
+  void SetAccessMode(TFileAccessModeSet _Value) { FAccessMode = _Value; }
+  /// What others may do while the file is open; empty: nobody else may open it.
+  TFileAccessModeSet ShareMode() const { return FShareMode; }
+  void SetShareMode(TFileAccessModeSet _Value) { FShareMode = _Value; }
+  TCreateDisposition CreateDisposition() const { return FCreateDisposition; }
+  void SetCreateDisposition(TCreateDisposition _Value) { FCreateDisposition = _Value; }
+  os::TSecurityAttributes* SecurityAttributes() const { return FSecurityAttributes; }
+  void SetSecurityAttributes(os::TSecurityAttributes* _Value) { FSecurityAttributes = _Value; }
+  uint32_t FileAttributes() const { return FFileAttributes; }
+  void SetFileAttributes(uint32_t _Value) { FFileAttributes = _Value; }
+  uint32_t FileFlags() const { return FFileFlags; }
+  void SetFileFlags(uint32_t _Value) { FFileFlags = _Value; }
+  /// On a failed open, clear the read-only attribute and, with write access, try once more.
+  bool ResetReadonly() const { return FResetReadonly; }
+  void SetResetReadonly(bool _Value) { FResetReadonly = _Value; }
+
+  bool IsOpen() const { return FHandle != os::INVALID_HANDLE_VALUE; }
+  /// Closes the handle; does nothing when closed.
+  void Close();
+  /// Opens with the current settings; false on failure, with the reason in os::GetLastError
+  /// and the stream closed. Never raises.
+  bool TryOpen();
+  /// TryOpen, raising EOSError "<text> (<code>) trying to open "<name>"" on failure.
+  void Open();
+  /// Open for reading, others may read and write: the settings stay changed afterwards.
+  void OpenReadonly();
+  /// Writes `_Count` bytes; a count of 0 writes nothing. Raises EOSError "Error <text> (<code>)
+  /// writing to file <name>. Wrote only <n> of <count> bytes." when fewer went; the position is
+  /// then where the partial write left it.
+  void WriteChecked(const void* _Buffer, int32_t _Count);
+
+private:
+  const std::string FFilename;
+  TFileAccessModeSet FAccessMode{TFileAccessMode::Read};
+  TFileAccessModeSet FShareMode{TFileAccessMode::Read};
+  TCreateDisposition FCreateDisposition = TCreateDisposition::OpenExisting;
+  os::TSecurityAttributes* FSecurityAttributes = nullptr;
+  uint32_t FFileAttributes = os::FILE_ATTRIBUTE_NORMAL;
+  uint32_t FFileFlags = 0;
+  bool FResetReadonly = false;
+};
+
+/// Doubles every percent sign, so that text inserted into a message template in the first
+/// formatting step comes out unchanged after the second.
+std::string EscapeFormatText(const std::string& _Text);
+
+/// Raises EOSError with `_ErrorCode` and the message `_Msg` formatted with "%0:d" = the code and
+/// "%1:s" = the system's text for it ("unknown OS error" for code 0). `_Msg` is the template
+/// after the caller's first formatting step (see EscapeFormatText).
+[[noreturn]] void RaiseOsError(uint32_t _ErrorCode, const std::string& _Msg);
+
+/// Reads the line at the stream's position into `_Line` and returns its length. A line ends at
+/// CR, LF, the pair CR LF or the end of the stream; the terminator is consumed but not returned
+/// (LF CR is two terminators: the CR starts the next, empty line). At the end of the stream: empty, 0, position unchanged. A failed read counts as the
+/// end of the stream; nothing is raised. A line longer than 2^31 - 1 bytes comes back cut to
+/// that length (the position still moves past its terminator).
+int32_t ReadLineFromStream(rtl::TStream& _Stream, std::string& _Line);
+
+/// The unit's start-up: sets the process error mode so that the system shows no critical-error
+/// boxes. Called once by main() before any file is opened.
+void InitJxFileUnit();

@@ -1,0 +1,461 @@
+#include "u_jxFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "TempDir.h"
+#include "os/Errors.h"
+#include "rtl/Exceptions.h"
+
+using vandrel_test::TempDir;
+using vandrel_test::WriteFile;
+
+namespace {
+
+// Limits the size of files this process writes, with SIGXFSZ ignored so that a write past the
+// limit comes up short; both are restored when the guard goes.
+class TFileSizeLimit {
+public:
+  explicit TFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &m_saved);
+    m_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_saved;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~TFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_saved);
+    std::signal(SIGXFSZ, m_handler);
+  }
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+  rlimit m_saved;
+  void (*m_handler)(int);
+};
+
+constexpr uid_t Nobody = 65534;
+
+// Runs `body` without root's power to bypass file permissions (in a child process as user
+// nobody when the tests run as root) and returns what it returned, or the escaped exception.
+std::string RunUnprivileged(const std::function<std::string()>& body) {
+  auto guarded = [&] {
+    try {
+      return body();
+    } catch (const std::exception& e) {
+      return std::string("exception: ") + e.what();
+    }
+  };
+  if (geteuid() != 0)
+    return guarded();
+  int fds[2];
+  if (pipe(fds) != 0)
+    return "no pipe";
+  pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    std::string out = setgid(Nobody) == 0 && setuid(Nobody) == 0 ? guarded() : "no setuid";
+    ssize_t ignored = write(fds[1], out.data(), out.size());
+    (void)ignored;
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string out;
+  char buffer[256];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  waitpid(child, nullptr, 0);
+  return out;
+}
+
+// A temporary folder that user nobody may enter.
+class TSharedTempDir : public TempDir {
+public:
+  TSharedTempDir() { chmod(path().c_str(), 0755); }
+  // A file of the given mode, handed to nobody when `nobodyOwns`.
+  std::string File(const std::string& name, mode_t mode, bool nobodyOwns) const {
+    WriteFile(file(name), "content");
+    if (nobodyOwns && geteuid() == 0 && chown(file(name).c_str(), Nobody, Nobody) != 0)
+      return "";
+    chmod(file(name).c_str(), mode);
+    return file(name);
+  }
+};
+
+mode_t ModeOf(const std::string& name) {
+  struct stat info;
+  return stat(name.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+std::string OpenMessage(const std::string& text, int code, const std::string& name) {
+  return text + " (" + std::to_string(code) + ") trying to open \"" + name + "\"";
+}
+
+const TFileAccessModeSet ReadWrite{TFileAccessMode::Read, TFileAccessMode::Write};
+
+} // namespace
+
+TEST(jxFile, ANewFileIsClosedWithTheDefaultSettings) {
+  TjxFile file("some name");
+  EXPECT_EQ("some name", file.Filename());
+  EXPECT_EQ(TFileAccessModeSet{TFileAccessMode::Read}, file.AccessMode());
+  EXPECT_EQ(TFileAccessModeSet{TFileAccessMode::Read}, file.ShareMode());
+  EXPECT_EQ(TCreateDisposition::OpenExisting, file.CreateDisposition());
+  EXPECT_EQ(nullptr, file.SecurityAttributes());
+  EXPECT_EQ(0x80u, file.FileAttributes());
+  EXPECT_EQ(0u, file.FileFlags());
+  EXPECT_FALSE(file.ResetReadonly());
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(os::INVALID_HANDLE_VALUE, file.Handle());
+  file.Close();
+  EXPECT_FALSE(file.IsOpen());
+}
+
+TEST(jxFile, OpenReadonlyReadsWhileOthersMayWrite) {
+  TempDir dir;
+  WriteFile(dir.file("text"), "abc");
+  TjxFile reader(dir.file("text"));
+  reader.SetCreateDisposition(TCreateDisposition::CreateAlways);
+  reader.SetShareMode({});
+  reader.SetAccessMode(ReadWrite);
+  reader.OpenReadonly();
+  EXPECT_TRUE(reader.IsOpen());
+  EXPECT_EQ(TCreateDisposition::OpenExisting, reader.CreateDisposition());
+  EXPECT_EQ(ReadWrite, reader.ShareMode());
+  EXPECT_EQ(TFileAccessModeSet{TFileAccessMode::Read}, reader.AccessMode());
+  EXPECT_EQ(3, reader.Size());
+
+  TjxFile writer(dir.file("text"));
+  writer.SetAccessMode(ReadWrite);
+  writer.SetShareMode(ReadWrite);
+  EXPECT_TRUE(writer.TryOpen());
+  TjxFile exclusive(dir.file("text"));
+  exclusive.SetShareMode({});
+  EXPECT_FALSE(exclusive.TryOpen());
+  EXPECT_EQ(os::ERROR_SHARING_VIOLATION, os::GetLastError());
+
+  reader.Close();
+  EXPECT_FALSE(reader.IsOpen());
+  EXPECT_EQ(os::INVALID_HANDLE_VALUE, reader.Handle());
+}
+
+TEST(jxFile, FailedOpensRaiseTheCodeTheTextAndTheNameUnchanged) {
+  TempDir dir;
+  for (const char* base : {"plain.log", "50%d%s.log", "%%1:s %0:d %"}) {
+    std::string name = dir.file(base);
+    std::remove(name.c_str());
+    struct Case {
+      const char* What;
+      std::string Name;
+      TCreateDisposition Disposition;
+      bool Exists, HeldExclusively;
+      uint32_t Code;
+      const char* Text;
+    } cases[] = {
+        {"missing", name, TCreateDisposition::OpenExisting, false, false, 2, "The file does not exist"},
+        {"no folder", dir.file("none/") + base, TCreateDisposition::OpenAlways, false, false, 3,
+         "A folder in the path does not exist"},
+        {"second exclusive", name, TCreateDisposition::OpenAlways, true, true, 32,
+         "The file is in use by another opener"},
+        {"create new", name, TCreateDisposition::CreateNew, true, false, 80, "The file exists already"},
+        {"a folder", dir.path(), TCreateDisposition::OpenExisting, true, false, 5, "Access is denied"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.What) + " " + base);
+      if (c.Exists)
+        WriteFile(name, "x");
+      TjxFile holder(name);
+      holder.SetShareMode({});
+      if (c.HeldExclusively)
+        holder.Open();
+      TjxFile file(c.Name);
+      file.SetAccessMode(ReadWrite);
+      file.SetShareMode({});
+      file.SetCreateDisposition(c.Disposition);
+      try {
+        file.Open();
+        ADD_FAILURE() << "opened";
+      } catch (const rtl::EOSError& e) {
+        EXPECT_EQ(c.Code, e.ErrorCode);
+        EXPECT_EQ(OpenMessage(c.Text, int(c.Code), c.Name), e.what());
+      }
+      EXPECT_FALSE(file.IsOpen());
+      if (c.HeldExclusively) {
+        holder.Close();
+        file.Open(); // a failed open leaves the stream ready for another one
+        EXPECT_TRUE(file.IsOpen());
+      }
+      std::remove(name.c_str());
+    }
+  }
+}
+
+TEST(jxFile, OpenReadonlyOnAMissingFileRaisesCode2) {
+  TempDir dir;
+  TjxFile file(dir.file("missing"));
+  try {
+    file.OpenReadonly();
+    FAIL() << "opened";
+  } catch (const rtl::EOSError& e) {
+    EXPECT_EQ(2u, e.ErrorCode);
+    EXPECT_EQ(OpenMessage("The file does not exist", 2, dir.file("missing")), e.what());
+  }
+  EXPECT_FALSE(file.IsOpen());
+}
+
+TEST(jxFile, WritingAReadonlyFileIsDeniedUnlessResetReadonlyClearsTheFlag) {
+  TSharedTempDir dir;
+  std::string denied = dir.File("denied", 0444, false);
+  std::string retried = dir.File("retried", 0444, true);
+  std::string unreadable = dir.File("unreadable", 0000, true);
+  std::string result = RunUnprivileged([&] {
+    std::string out;
+    TjxFile plain(denied);
+    plain.SetAccessMode(ReadWrite);
+    try {
+      plain.Open();
+      out += "opened;";
+    } catch (const rtl::EOSError& e) {
+      out += std::to_string(e.ErrorCode) + " " + e.what() + ";";
+    }
+    TjxFile reset(retried);
+    reset.SetAccessMode(ReadWrite);
+    reset.SetResetReadonly(true);
+    out += reset.TryOpen() ? "retry opened;" : "retry failed;";
+    // Read access: the flag is cleared, but there is no second attempt.
+    TjxFile readOnly(unreadable);
+    readOnly.SetResetReadonly(true);
+    out += readOnly.TryOpen() ? "opened" : std::to_string(os::GetLastError());
+    return out;
+  });
+  EXPECT_EQ("5 " + OpenMessage("Access is denied", 5, denied) + ";retry opened;5", result);
+  EXPECT_EQ(0444u, ModeOf(denied));
+  EXPECT_EQ(0644u, ModeOf(retried));
+  EXPECT_EQ(0200u, ModeOf(unreadable));
+}
+
+TEST(jxFile, WriteCheckedWritesOrRaisesWithTheCounts) {
+  TempDir dir;
+  std::string name = dir.file("50%d%s.log");
+  TjxFile closed(name);
+  closed.WriteChecked("abc", 0); // nothing to write: not even a closed stream complains
+
+  TjxFile file(name);
+  file.SetAccessMode(ReadWrite);
+  file.SetCreateDisposition(TCreateDisposition::CreateNew);
+  file.Open();
+  file.WriteChecked("abc", 3);
+  EXPECT_EQ(3, file.Position());
+  std::string page(8192, 'p');
+  try {
+    TFileSizeLimit limit(100);
+    file.WriteChecked(page.data(), 8192);
+    FAIL() << "no short write";
+  } catch (const rtl::EOSError& e) {
+    EXPECT_EQ(os::ERROR_FILE_TOO_LARGE, e.ErrorCode);
+    EXPECT_EQ("Error The file would grow beyond the size allowed (223) writing to file " + name +
+                  ". Wrote only 97 of 8192 bytes.",
+              e.what());
+  }
+  EXPECT_EQ(100, file.Position());
+  EXPECT_EQ(100, vandrel_test::FileSizeOf(name));
+}
+
+TEST(jxFile, WriteCheckedOnAFullDeviceIsDiskFull) {
+  TjxFile full("/dev/full");
+  full.SetAccessMode({TFileAccessMode::Write});
+  full.SetShareMode(ReadWrite);
+  full.Open();
+  try {
+    full.WriteChecked("abc", 3);
+    FAIL() << "no error";
+  } catch (const rtl::EOSError& e) {
+    EXPECT_EQ(112u, e.ErrorCode);
+    EXPECT_STREQ("Error The disk is full (112) writing to file /dev/full. Wrote only 0 of 3 bytes.", e.what());
+  }
+}
+
+TEST(jxFile, ASparseFileAboveFourGiBIsReadAndWrittenPastTwoToThe32) {
+  TempDir dir;
+  std::string name = dir.file("sparse");
+  const int64_t size = int64_t(5) << 30;
+  const int64_t far = (int64_t(1) << 32) + 12345;
+  WriteFile(name, "");
+  ASSERT_EQ(0, truncate(name.c_str(), size));
+
+  TjxFile file(name);
+  file.SetAccessMode(ReadWrite);
+  file.SetShareMode({});
+  file.Open();
+  EXPECT_EQ(size, file.Size());
+  file.SetPosition(far);
+  file.WriteChecked("line one\r\nline two", 18);
+  EXPECT_EQ(far + 18, file.Position());
+  EXPECT_EQ(size, file.Size());
+  EXPECT_EQ(far + 18, file.Position());
+
+  file.SetPosition(far + 10);
+  char buffer[8];
+  file.ReadBuffer(buffer, 8);
+  EXPECT_EQ("line two", std::string(buffer, 8));
+  EXPECT_EQ(far + 18, file.Seek(0, rtl::TSeekOrigin::soCurrent));
+  EXPECT_EQ(size - 1, file.Seek(-1, rtl::TSeekOrigin::soEnd));
+  file.Close();
+
+  TjxFile display(name);
+  display.OpenReadonly();
+  display.SetPosition(far);
+  std::string line;
+  EXPECT_EQ(8, ReadLineFromStream(display, line));
+  EXPECT_EQ("line one", line);
+  EXPECT_EQ(far + 10, display.Position());
+}
+
+TEST(jxFile, RaiseOsErrorFillsTheCodeAndTheTrimmedSystemText) {
+  struct Case {
+    uint32_t Code;
+    std::string Template, Expected;
+  } cases[] = {
+      {2, "%1:s (%0:d) x", "The file does not exist (2) x"},
+      {0, "%1:s (%0:d)", "unknown OS error (0)"},
+      {4711, "[%1:s]", "[Unknown OS error 4711]"},
+      {0x80000005u, "%0:d", "-2147483643"},
+      {32, EscapeFormatText("50%d%s ") + "%1:s", "50%d%s The file is in use by another opener"},
+  };
+  for (const Case& c : cases) {
+    try {
+      RaiseOsError(c.Code, c.Template);
+    } catch (const rtl::EOSError& e) {
+      EXPECT_EQ(c.Code, e.ErrorCode);
+      EXPECT_EQ(c.Expected, e.what());
+    }
+  }
+  EXPECT_EQ("50%%d%%s%%", EscapeFormatText("50%d%s%"));
+}
+
+TEST(jxFile, InitSetsTheErrorMode) {
+  os::SetErrorMode(0);
+  InitJxFileUnit();
+  EXPECT_EQ(os::SEM_FAILCRITICALERRORS, os::GetErrorMode());
+}
+
+namespace {
+
+// A stream whose reads fail from a given offset on.
+class TFailingStream : public rtl::TStringStream {
+public:
+  TFailingStream(std::string data, int64_t failAt) : TStringStream(std::move(data)), m_failAt(failAt) {}
+  int32_t Read(void* Buffer, int32_t Count) override {
+    int64_t position = Position();
+    if (position >= m_failAt)
+      return 0;
+    return TStringStream::Read(Buffer, static_cast<int32_t>(std::min<int64_t>(Count, m_failAt - position)));
+  }
+
+private:
+  int64_t m_failAt;
+};
+
+struct LineCase {
+  const char* What;
+  std::string Bytes;
+  int64_t Start;
+  std::string Line;
+  int64_t After;
+};
+
+std::string As(size_t n) { return std::string(n, 'a'); }
+
+const LineCase LineCases[] = {
+    {"CR LF", "abc\r\ndef", 0, "abc", 5},
+    {"LF", "abc\ndef", 0, "abc", 4},
+    {"CR", "abc\rdef", 0, "abc", 4},
+    {"CR at the end", "abc\r", 0, "abc", 4},
+    {"no terminator", "abc", 0, "abc", 3},
+    {"LF LF", "\n\nx", 0, "", 1},
+    {"LF CR", "\n\r", 0, "", 1},
+    {"CR CR", "\r\r", 0, "", 1},
+    {"at the end", "abc", 3, "", 3},
+    {"past the end", "abc", 7, "", 7},
+    {"empty stream", "", 0, "", 0},
+    {"from the middle", "abc\ndef\n", 4, "def", 8},
+    {"second of CR LF", "abc\r\n", 4, "", 5},
+    {"NUL inside", std::string("a\0b\nc", 5), 0, std::string("a\0b", 3), 4},
+    {"longer than a block", As(10000) + "\nx", 0, As(10000), 10001},
+    {"long, no terminator", As(5000), 0, As(5000), 5000},
+    {"CR last in the first block, LF next", As(4095) + "\r\nx", 0, As(4095), 4097},
+    {"CR last in the first block, then other", As(4095) + "\rb", 0, As(4095), 4096},
+    {"CR last in the first block, then the end", As(4095) + "\r", 0, As(4095), 4096},
+    {"CR LF split at the second block's edge", As(12287) + "\r\n", 0, As(12287), 12289},
+    {"LF first in the second block", As(4096) + "\nx", 0, As(4096), 4097},
+    {"beyond the largest block", As(3 << 20) + "\r\n", 0, As(3 << 20), (3 << 20) + 2},
+    {"from a later start across a block edge", "xx\n" + As(4094) + "\r\n", 3, As(4094), 4099},
+};
+
+void ExpectLine(rtl::TStream& stream, const LineCase& c) {
+  SCOPED_TRACE(c.What);
+  stream.SetPosition(c.Start);
+  std::string line = "junk";
+  int32_t length = ReadLineFromStream(stream, line);
+  EXPECT_EQ(c.Line.size(), line.size());
+  EXPECT_TRUE(c.Line == line);
+  EXPECT_EQ(static_cast<int32_t>(c.Line.size()), length);
+  EXPECT_EQ(c.After, stream.Position());
+}
+
+} // namespace
+
+TEST(ReadLineFromStream, LinesFromAStringStream) {
+  for (const LineCase& c : LineCases) {
+    rtl::TStringStream stream(c.Bytes);
+    ExpectLine(stream, c);
+  }
+}
+
+TEST(ReadLineFromStream, LinesFromAFile) {
+  TempDir dir;
+  for (const LineCase& c : LineCases) {
+    WriteFile(dir.file("lines"), c.Bytes);
+    TjxFile file(dir.file("lines"));
+    file.OpenReadonly();
+    ExpectLine(file, c);
+  }
+}
+
+TEST(ReadLineFromStream, ConsecutiveCallsWalkTheLines) {
+  rtl::TStringStream stream("one\r\ntwo\n\rthree\r\r\nfour");
+  std::vector<std::string> lines;
+  std::string line;
+  while (stream.Position() < stream.Size()) {
+    ReadLineFromStream(stream, line);
+    lines.push_back(line);
+  }
+  EXPECT_EQ((std::vector<std::string>{"one", "two", "", "three", "", "four"}), lines);
+}
+
+TEST(ReadLineFromStream, AFailedReadCountsAsTheEnd) {
+  struct Case {
+    int64_t FailAt;
+    std::string Line;
+    int64_t After;
+  } cases[] = {{3, "abc", 3}, {0, "", 0}, {4, "abc", 4}, {6000, "abc", 5}};
+  for (const Case& c : cases) {
+    TFailingStream stream("abc\r\ndef", c.FailAt);
+    std::string line;
+    EXPECT_EQ(static_cast<int32_t>(c.Line.size()), ReadLineFromStream(stream, line)) << c.FailAt;
+    EXPECT_EQ(c.Line, line);
+    EXPECT_EQ(c.After, stream.Position());
+  }
+}
