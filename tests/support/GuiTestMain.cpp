@@ -1,12 +1,13 @@
-// The main of every GUI test executable: one QApplication on the offscreen platform, so that no
+// The main of every GUI test executable: one gui::TApplication on the offscreen platform, so that no
 // test needs a display, then GoogleTest.
-#include <QApplication>
 #include <gtest/gtest.h>
+
+#include "gui/Application.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  gui::TApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

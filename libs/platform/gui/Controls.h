@@ -1,0 +1,36 @@
+// What every control of the GUI layer shares: 8-bit text to and from Qt, a background colour
+// kept as the TColor it was given, and a hint shown on hover when ShowHint is on.
+#pragma once
+
+#include <string>
+
+#include <QString>
+
+#include "gui/Graphics.h"
+
+class QWidget;
+
+namespace gui {
+
+/// The system's 8-bit text (UTF-8) as a QString; invalid bytes become replacement characters.
+QString QStr(const std::string& text);
+/// A QString as 8-bit text (UTF-8).
+std::string StdStr(const QString& text);
+
+/// Paints the background of any widget in `color` through its palette (window, base and button
+/// roles) and remembers the value, so that ControlColor gives back exactly what was set.
+void SetControlColor(QWidget* control, TColor color);
+/// The colour last set with SetControlColor; clWindow for a widget never painted.
+TColor ControlColor(const QWidget* control);
+
+/// The hint of a control; it appears as the tool tip while ShowHint is on.
+void SetControlHint(QWidget* control, const std::string& hint);
+std::string ControlHint(const QWidget* control);
+/// Off (the default) keeps the hint but shows no tool tip.
+void SetControlShowHint(QWidget* control, bool show);
+bool ControlShowHint(const QWidget* control);
+
+/// Text with the accelerator marks removed: "&File" gives "File", "&&" gives "&".
+std::string StripAccelChars(const std::string& caption);
+
+} // namespace gui

@@ -1,0 +1,57 @@
+// The file-open dialog: a filter of "description|mask" pairs, the chosen file name, and a hook
+// through which tests pick a file or cancel without a modal dialog.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class QWidget;
+
+namespace gui {
+
+class TOpenDialog : public QObject {
+  Q_OBJECT
+
+public:
+  explicit TOpenDialog(QWidget* AOwner);
+
+  /// "description|mask|description|mask..."; masks may hold several patterns separated by ';'.
+  std::string Filter() const { return FFilter; }
+  void SetFilter(const std::string& filter) { FFilter = filter; }
+  /// The chosen file after a successful Execute; the proposed one before.
+  std::string FileName() const { return FFileName; }
+  void SetFileName(const std::string& fileName) { FFileName = fileName; }
+  std::string InitialDir() const { return FInitialDir; }
+  void SetInitialDir(const std::string& dir) { FInitialDir = dir; }
+  std::string Title() const { return FTitle; }
+  void SetTitle(const std::string& title) { FTitle = title; }
+
+  /// Runs the dialog modally (Qt's own file dialog, named "TheOpenDialog" unless the component
+  /// has a name); true with FileName set when the user chose an existing file, false when cancelled.
+  bool Execute();
+
+  /// When set, Execute calls it instead of showing a dialog; it may set FileName and returns
+  /// the result. For tests.
+  static std::function<bool(TOpenDialog& _Dialog)> ExecuteHook;
+
+  /// The filter as Qt name filters: "*.*" becomes "*", which matches every name as it does on
+  /// the original platform, also names without a dot; descriptions stay as given.
+  static QStringList QtNameFilters(const std::string& filter);
+  /// The patterns of one mask as QDir name filters ("*.*" as "*").
+  static QStringList MaskPatterns(const std::string& mask);
+
+private:
+  QPointer<QWidget> FOwner;
+  std::string FFilter;
+  std::string FFileName;
+  std::string FInitialDir;
+  std::string FTitle;
+};
+
+} // namespace gui

@@ -1,0 +1,134 @@
+// Image control, timer and status bar.
+#include "gui/ExtCtrls.h"
+
+#include <algorithm>
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+#include "gui/Application.h"
+
+namespace gui {
+
+// --- TImage
+
+TImage::TImage(QWidget* AParent) : TControlOf<QWidget>(AParent) {
+  FPicture.Bitmap().OnChange = [this] { PictureChanged(); };
+}
+
+void TImage::SetTransparent(bool transparent) {
+  FTransparent = transparent;
+  FPicture.Bitmap().SetTransparent(transparent);
+}
+
+void TImage::SetAutoSize(bool autoSize) {
+  FAutoSize = autoSize;
+  PictureChanged();
+}
+
+void TImage::PictureChanged() {
+  TBitmap& bitmap = FPicture.Bitmap();
+  if (bitmap.Transparent() != FTransparent) {
+    bitmap.SetTransparent(FTransparent); // raises this again
+    return;
+  }
+  if (FAutoSize && !bitmap.Empty())
+    resize(bitmap.Width(), bitmap.Height());
+  update();
+}
+
+void TImage::paintEvent(QPaintEvent*) {
+  if (FPicture.Bitmap().Empty())
+    return;
+  QPainter painter(this);
+  painter.drawImage(0, 0, FPicture.Bitmap().DrawImage());
+}
+
+// --- TTimer
+
+TTimer::TTimer(QObject* AOwner) : QObject(AOwner) {
+  QObject::connect(&FTimer, &QTimer::timeout, this, [this] { CallHandler([this] { if (OnTimer) OnTimer(this); }); });
+  Update();
+}
+
+void TTimer::SetEnabled(bool enabled) {
+  FEnabled = enabled;
+  Update();
+}
+
+void TTimer::SetInterval(int milliseconds) {
+  FInterval = std::max(0, milliseconds);
+  Update();
+}
+
+void TTimer::Update() {
+  if (FEnabled && FInterval > 0)
+    FTimer.start(FInterval);
+  else
+    FTimer.stop();
+}
+
+// --- TStatusPanel
+
+TStatusPanel::TStatusPanel(QWidget* AParent) : QLabel(AParent) {
+  setTextFormat(Qt::PlainText);
+  setFrameShape(QFrame::Panel);
+  setFrameShadow(QFrame::Sunken);
+  setMargin(1);
+  UpdateWidth();
+}
+
+void TStatusPanel::SetWidth(int width) {
+  FWidth = std::max(0, width);
+  UpdateWidth();
+}
+
+std::string TStatusPanel::Text() const { return StdStr(text()); }
+
+void TStatusPanel::SetText(const std::string& text) {
+  setText(QStr(text));
+  UpdateWidth();
+}
+
+void TStatusPanel::SetLast(bool last) {
+  FLast = last;
+  UpdateWidth();
+}
+
+void TStatusPanel::UpdateWidth() {
+  // Never narrower than asked, never so narrow that the text is cut.
+  int needed = std::max(FWidth, sizeHint().width());
+  if (FLast) {
+    setMinimumWidth(needed);
+    setMaximumWidth(QWIDGETSIZE_MAX);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  } else {
+    setFixedWidth(needed);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  }
+}
+
+// --- TStatusBar
+
+TStatusBar::TStatusBar(QWidget* AParent) : TControlOf<QWidget>(AParent), FLayout(new QHBoxLayout(this)) {
+  FLayout->setContentsMargins(0, 2, 0, 0);
+  FLayout->setSpacing(2);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  SetHeight(19);
+}
+
+TStatusPanel* TStatusBar::AddPanel(int width, const std::string& text) {
+  if (!FPanels.empty()) {
+    FPanels.back()->SetLast(false);
+    FLayout->setStretchFactor(FPanels.back(), 0);
+  }
+  auto* panel = new TStatusPanel(this);
+  panel->SetWidth(width);
+  panel->SetText(text);
+  panel->SetLast(true);
+  FLayout->addWidget(panel, 1);
+  FPanels.push_back(panel);
+  return panel;
+}
+
+} // namespace gui

@@ -1,0 +1,112 @@
+// The further controls of the forms: an image control that shows a bitmap (transparent on
+// request), a timer over QTimer, and a status bar whose panels grow to fit their texts.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include "gui/Bitmap.h"
+#include "gui/StdCtrls.h"
+
+class QHBoxLayout;
+
+namespace gui {
+
+/// The picture of an image control; it holds a bitmap.
+class TPicture {
+public:
+  TBitmap& Bitmap() { return FBitmap; }
+  const TBitmap& Bitmap() const { return FBitmap; }
+
+private:
+  TBitmap FBitmap;
+};
+
+class TImage : public TControlOf<QWidget> {
+  Q_OBJECT
+
+public:
+  explicit TImage(QWidget* AParent);
+  TPicture* Picture() { return &FPicture; }
+  /// Draws the bitmap without its transparent colour (the bottom-left pixel's).
+  bool Transparent() const { return FTransparent; }
+  void SetTransparent(bool transparent);
+  /// On, the control takes the bitmap's size whenever the bitmap changes.
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool autoSize);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  void PictureChanged();
+  TPicture FPicture;
+  bool FTransparent = false;
+  bool FAutoSize = false;
+};
+
+class TTimer : public QObject {
+  Q_OBJECT
+
+public:
+  /// Enabled with an interval of 1000 ms, as the platform's timer starts.
+  explicit TTimer(QObject* AOwner);
+  bool Enabled() const { return FEnabled; }
+  /// Enabling restarts the interval; disabling stops pending ticks.
+  void SetEnabled(bool enabled);
+  int Interval() const { return FInterval; }
+  /// 0 stops the timer while keeping Enabled.
+  void SetInterval(int milliseconds);
+  /// Raised on the GUI thread every Interval while enabled; its exceptions are shown.
+  TNotifyEvent OnTimer;
+
+private:
+  void Update();
+  QTimer FTimer;
+  bool FEnabled = true;
+  int FInterval = 1000;
+};
+
+/// One panel: at least Width pixels wide, and wide enough for its whole text.
+class TStatusPanel : public QLabel {
+  Q_OBJECT
+
+public:
+  explicit TStatusPanel(QWidget* AParent);
+  int Width() const { return FWidth; }
+  void SetWidth(int width);
+  std::string Text() const;
+  void SetText(const std::string& text);
+  void SetLast(bool last);
+
+private:
+  void UpdateWidth();
+  int FWidth = 50;
+  bool FLast = false;
+};
+
+class TStatusBar : public TControlOf<QWidget> {
+  Q_OBJECT
+
+public:
+  explicit TStatusBar(QWidget* AParent);
+  /// Appends a panel; the last panel also takes the rest of the bar.
+  TStatusPanel* AddPanel(int width, const std::string& text = "");
+  int PanelCount() const { return static_cast<int>(FPanels.size()); }
+  /// Raises std::out_of_range for an index out of range.
+  TStatusPanel* Panels(int index) const { return FPanels.at(static_cast<size_t>(index)); }
+  /// Minimum height; the bar grows when its font needs more.
+  void SetHeight(int height) { setMinimumHeight(height); }
+
+private:
+  QHBoxLayout* FLayout;
+  std::vector<TStatusPanel*> FPanels; // owned by this widget as Qt children
+};
+
+} // namespace gui

@@ -1,0 +1,99 @@
+// Menus: the main menu bar, popup menus and their items; an item runs its action or its OnClick,
+// shows the caption and shortcut of its action, and may carry a shortcut of its own.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+#include "gui/Actions.h"
+
+namespace gui {
+
+class TMenuItem : public QObject {
+  Q_OBJECT
+
+public:
+  /// An item owned by `AOwner` (usually the form).
+  explicit TMenuItem(QObject* AOwner);
+  ~TMenuItem() override;
+
+  std::string Name() const;
+  void SetName(const std::string& name);
+  /// "&" marks the accelerator letter.
+  std::string Caption() const { return FCaption; }
+  void SetCaption(const std::string& caption);
+  /// The item's shortcut: its own one when set, else its action's.
+  TShortCut ShortCut() const;
+  /// A shortcut of the item itself; it runs the item from anywhere in the window of its menu bar.
+  void SetShortCut(const TShortCut& shortCut);
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+
+  /// Binding an action takes over its caption, shortcut and enabled state, now and when they change.
+  TAction* Action() const { return FAction; }
+  void SetAction(TAction* action);
+
+  /// Appends a sub-item (the item becomes a submenu).
+  void Add(TMenuItem* item);
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TMenuItem* Items(int index) const { return FItems.at(static_cast<size_t>(index)); }
+
+  /// Runs the bound action, or else OnClick; does nothing while disabled.
+  void Click();
+  TNotifyEvent OnClick;
+
+  /// The Qt action its menu shows; its text holds the caption and, after a tab, the shortcut text.
+  QAction* QtAction() const { return FQAction; }
+  /// The submenu, or none before the first sub-item.
+  QMenu* SubMenu() const { return FSubMenu.get(); }
+
+private:
+  void Update();
+  QAction* FQAction; // Qt child of this
+  std::unique_ptr<QMenu> FSubMenu;
+  QPointer<TAction> FAction;
+  QMetaObject::Connection FActionChanged;
+  std::string FCaption;
+  TShortCut FShortCut;
+  bool FOwnShortCut = false;
+  bool FEnabled = true;
+  std::vector<QPointer<TMenuItem>> FItems;
+};
+
+/// The menu bar of a form; give it to TForm::SetMenu.
+class TMainMenu : public QMenuBar {
+  Q_OBJECT
+
+public:
+  explicit TMainMenu(QWidget* AOwner);
+  void Add(TMenuItem* item);
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TMenuItem* Items(int index) const { return FItems.at(static_cast<size_t>(index)); }
+
+private:
+  std::vector<QPointer<TMenuItem>> FItems;
+};
+
+/// A context menu; Menu() is the QMenu a control pops up.
+class TPopupMenu : public QMenu {
+  Q_OBJECT
+
+public:
+  explicit TPopupMenu(QWidget* AOwner);
+  void Add(TMenuItem* item);
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TMenuItem* Items(int index) const { return FItems.at(static_cast<size_t>(index)); }
+  /// Shows the menu at a screen point.
+  void Popup(int x, int y) { popup(QPoint(x, y)); }
+  QMenu* Menu() { return this; }
+
+private:
+  std::vector<QPointer<TMenuItem>> FItems;
+};
+
+} // namespace gui

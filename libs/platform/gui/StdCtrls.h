@@ -1,0 +1,239 @@
+// The standard controls: label, edit, button, memo, combobox and checkbox, each a Qt widget owned
+// by its Qt parent, with a settable background colour, a hint and the events the forms use.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "gui/Forms.h"
+#include "gui/Graphics.h"
+
+namespace gui {
+
+/// An event bound to an object: the sender is passed; an empty function is not raised.
+using TNotifyEvent = std::function<void(QObject* _Sender)>;
+
+/// The members every control offers; `Self` is the widget the control is.
+template <class Base>
+class TControlOf : public Base {
+public:
+  explicit TControlOf(QWidget* AParent) : Base(AParent) {}
+
+  std::string Name() const;
+  void SetName(const std::string& name);
+  TColor Color() const;
+  void SetColor(TColor color);
+  std::string Hint() const;
+  void SetHint(const std::string& hint);
+  bool ShowHint() const;
+  void SetShowHint(bool show);
+  void SetBounds(int left, int top, int width, int height) { this->setGeometry(left, top, width, height); }
+  int Left() const { return this->x(); }
+  int Top() const { return this->y(); }
+  int Width() const { return this->width(); }
+  int Height() const { return this->height(); }
+  bool Visible() const { return !this->isHidden(); }
+  void SetVisible(bool visible) { this->setVisible(visible); }
+  bool Enabled() const { return this->isEnabled(); }
+  void SetEnabled(bool enabled) { this->setEnabled(enabled); }
+  QWidget* Parent() const { return this->parentWidget(); }
+  void SetFocus() { this->setFocus(Qt::OtherFocusReason); }
+};
+
+class TLabel : public TControlOf<QLabel> {
+  Q_OBJECT
+
+public:
+  explicit TLabel(QWidget* AParent);
+  /// "&" marks the accelerator letter, which focuses FocusControl; "&&" shows one "&".
+  std::string Caption() const { return FCaption; }
+  void SetCaption(const std::string& caption);
+  QWidget* FocusControl() const { return FFocusControl; }
+  void SetFocusControl(QWidget* control);
+
+private:
+  void UpdateText();
+  std::string FCaption;
+  QPointer<QWidget> FFocusControl;
+};
+
+class TEdit : public TControlOf<QLineEdit> {
+  Q_OBJECT
+
+public:
+  explicit TEdit(QWidget* AParent);
+  std::string Text() const;
+  /// Raises OnChange when the text changes, also when the change comes from code.
+  void SetText(const std::string& text);
+  /// 0 means no limit.
+  int MaxLength() const { return FMaxLength; }
+  void SetMaxLength(int length);
+  /// Selection in characters, 0-based; a start past the end is clamped to the end.
+  int SelStart() const;
+  int SelLength() const;
+  void SetSelStart(int start);
+  void SetSelLength(int length);
+  void SelectAll() { selectAll(); }
+
+  TNotifyEvent OnChange;
+
+private:
+  int FMaxLength = 0;
+};
+
+class TButton : public TControlOf<QPushButton> {
+  Q_OBJECT
+
+public:
+  explicit TButton(QWidget* AParent);
+  std::string Caption() const;
+  void SetCaption(const std::string& caption);
+  /// The default button is clicked by Enter anywhere on its form while it is enabled.
+  bool Default() const { return isDefault(); }
+  void SetDefault(bool value);
+  /// The cancel button is clicked by Esc anywhere on its form.
+  bool Cancel() const { return FCancel; }
+  void SetCancel(bool value) { FCancel = value; }
+  /// A click first sets this result on the button's form (ending its modal run), then raises OnClick.
+  TModalResult ModalResult() const { return FModalResult; }
+  void SetModalResult(TModalResult result) { FModalResult = result; }
+  /// Clicks the button as the user does (nothing happens while it is disabled).
+  void Click() { click(); }
+
+  TNotifyEvent OnClick;
+
+private:
+  bool FCancel = false;
+  TModalResult FModalResult = mrNone;
+};
+
+class TMemo : public TControlOf<QPlainTextEdit> {
+  Q_OBJECT
+
+public:
+  explicit TMemo(QWidget* AParent);
+  /// The whole text, lines separated by CR LF.
+  std::string Text() const;
+  /// CR LF, LF and lone CR all end a line.
+  void SetText(const std::string& text);
+  std::vector<std::string> Lines() const;
+  void AddLine(const std::string& line);
+  void ClearLines() { clear(); }
+  /// Selection as byte offsets into Text() (0-based, a line break counts two); offsets past the
+  /// end are clamped to it, and an offset inside a line break or a character moves to its start.
+  int64_t SelStart() const;
+  int64_t SelLength() const;
+  void SetSelStart(int64_t start);
+  void SetSelLength(int64_t length);
+  /// Off keeps the selection painted while the memo has no focus.
+  bool HideSelection() const { return FHideSelection; }
+  void SetHideSelection(bool hide);
+
+  TNotifyEvent OnChange;
+
+private:
+  int64_t ToTextOffset(int position) const;
+  int ToPosition(int64_t offset) const;
+  bool FHideSelection = true;
+};
+
+enum TComboBoxStyle { csDropDown, csDropDownList };
+
+class TComboBox : public TControlOf<QComboBox> {
+  Q_OBJECT
+
+public:
+  explicit TComboBox(QWidget* AParent);
+  TComboBoxStyle Style() const { return FStyle; }
+  void SetStyle(TComboBoxStyle style);
+
+  int ItemCount() const { return count(); }
+  std::string Items(int index) const;
+  /// The object stored with an item; none for an index out of range.
+  void* ItemObjects(int index) const;
+  /// Appends an item with its object; returns its index.
+  int AddItem(const std::string& text, void* object = nullptr);
+  void ClearItems();
+  /// The first item equal to `text` without regard to case, or -1.
+  int IndexOfItem(const std::string& text) const;
+
+  /// -1 when nothing is selected; typing into a drop-down combobox selects nothing.
+  int ItemIndex() const { return currentIndex(); }
+  /// Selects item `index` (-1 selects nothing and empties the text); raises OnChange when the
+  /// selection or text changes, also when the change comes from code.
+  void SetItemIndex(int index);
+  std::string Text() const;
+  /// Drop-down: sets the edit text and selects nothing. Drop-down list: selects the item with that text, if any.
+  void SetText(const std::string& text);
+
+  TNotifyEvent OnChange;
+
+private:
+  void Changed();
+  void UserEdited(const QString& text);
+  TComboBoxStyle FStyle = csDropDown;
+  int FLastIndex = -1;
+  QString FLastText;
+};
+
+enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+
+class TCheckBox : public TControlOf<QCheckBox> {
+  Q_OBJECT
+
+public:
+  explicit TCheckBox(QWidget* AParent);
+  std::string Caption() const;
+  void SetCaption(const std::string& caption);
+  bool Checked() const { return State() == cbChecked; }
+  void SetChecked(bool checked) { SetState(checked ? cbChecked : cbUnchecked); }
+  TCheckBoxState State() const;
+  /// Any state can be set from code; AllowGrayed decides only whether a click reaches cbGrayed.
+  void SetState(TCheckBoxState state);
+  bool AllowGrayed() const { return FAllowGrayed; }
+  void SetAllowGrayed(bool allow);
+
+  /// Raised whenever the state changes, by a click or from code.
+  TNotifyEvent OnClick;
+
+protected:
+  void nextCheckState() override;
+
+private:
+  bool FAllowGrayed = false;
+};
+
+} // namespace gui
+
+#include "gui/Controls.h"
+
+namespace gui {
+
+template <class Base>
+std::string TControlOf<Base>::Name() const { return StdStr(this->objectName()); }
+template <class Base>
+void TControlOf<Base>::SetName(const std::string& name) { this->setObjectName(QStr(name)); }
+template <class Base>
+TColor TControlOf<Base>::Color() const { return ControlColor(this); }
+template <class Base>
+void TControlOf<Base>::SetColor(TColor color) { SetControlColor(this, color); }
+template <class Base>
+std::string TControlOf<Base>::Hint() const { return ControlHint(this); }
+template <class Base>
+void TControlOf<Base>::SetHint(const std::string& hint) { SetControlHint(this, hint); }
+template <class Base>
+bool TControlOf<Base>::ShowHint() const { return ControlShowHint(this); }
+template <class Base>
+void TControlOf<Base>::SetShowHint(bool show) { SetControlShowHint(this, show); }
+
+} // namespace gui
