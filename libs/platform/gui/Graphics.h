@@ -61,6 +61,9 @@ constexpr TColor cl3DLight = SystemColor(22);
 constexpr TColor clInfoText = SystemColor(23);
 constexpr TColor clInfoBk = SystemColor(24);
 
+/// Horizontal alignment of text in a control or cell.
+enum TAlignment { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
+
 /// An RGB colour from its parts.
 constexpr TColor RGB(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 
