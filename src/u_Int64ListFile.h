@@ -1,0 +1,60 @@
+// A list of signed 64-bit values that lives in a file: values are appended and read back by
+// index while only one page of 1024 entries stays in memory. The file is the line index.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "u_jxFile.h"
+
+/// File format: pages of 1024 little-endian int64 entries, then an 8-byte count trailer when
+/// the size is a multiple of 8192 plus 8. Not safe for concurrent use: even Items may write.
+class TInt64ListFile {
+public:
+  static constexpr int32_t PageEntries = 1024;
+  static constexpr int32_t PageBytes = PageEntries * 8;
+  /// Indexes are 32-bit: Add refuses to go past this many entries.
+  static constexpr int64_t MaxCount = INT32_MAX;
+
+  /// Opens `_Filename` read-write and exclusive, creating it empty when missing, and takes the
+  /// count from the trailer if there is one (else Count is 0). Raises EOSError when the file
+  /// cannot be opened, EAssertionFailed when the trailer counts more entries than the whole
+  /// pages hold, EReadError when a read comes up short; a failed construction writes nothing.
+  explicit TInt64ListFile(const std::string& _Filename);
+  /// Close(); a failure there is lost, so callers that must know call Close() first.
+  ~TInt64ListFile();
+  TInt64ListFile(const TInt64ListFile&) = delete;
+  TInt64ListFile& operator=(const TInt64ListFile&) = delete;
+
+  /// Appends `_Value` and returns its index (the old Count). Raises Exception when the list
+  /// holds MaxCount entries, EOSError or EReadError when a page cannot be written or read;
+  /// Count is unchanged after any error.
+  int64_t Add(int64_t _Value);
+  /// The value at `_Idx`; raises Exception "List index out of bounds (<index>) (Count=<count>)"
+  /// for an index below 0 or at or above Count. May write the resident page back.
+  int64_t Items(int64_t _Idx);
+  int64_t Count() const { return FCount; }
+
+  /// Writes the resident page back (when there are entries) and the count trailer after the
+  /// last whole page, then closes the file, which is closed also when a write fails (EOSError).
+  /// Does nothing when already closed. Afterwards the list may only be destroyed.
+  void Close();
+
+protected:
+  /// For a derived list that recovers a count the file lost; `_Value` must not be negative.
+  void SetCount(int64_t _Value);
+  /// The backing file's size in bytes.
+  int64_t FileSize();
+
+private:
+  void SwitchPage(int64_t _Idx);
+  void LoadPage();
+  void FlushPage();
+
+  std::array<int64_t, PageEntries> FPage{};
+  int64_t FPageStart = 0;
+  int64_t FCount = 0;
+  std::unique_ptr<TjxFile> FFile;
+};
