@@ -99,10 +99,7 @@ bool TjxFile::TryOpen() {
       return true;
     if (!FResetReadonly || retried)
       return false;
-    // The reason the open failed is what the caller wants to see, not that of the attribute.
-    os::DWORD openError = os::GetLastError();
     TFileSystem::ChangeReadonlyFlag(FFilename, false, false);
-    os::SetLastError(openError);
     if (!FAccessMode.Contains(TFileAccessMode::Write))
       return false;
     retried = true;
