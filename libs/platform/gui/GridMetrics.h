@@ -1,0 +1,79 @@
+// Geometry of the grid: one axis (columns or rows) with sparse cell extents, where every question
+// costs time in the number of cells whose extent was changed, never in the number of cells; and
+// the mapping of a 64-bit range of first visible cells onto a scroll bar's int range.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+namespace gui {
+
+/// Cells 0..Count-1 along one axis; the first FixedCount cells are fixed (never scrolled).
+/// A cell takes its extent plus one line width; a cell whose extent is 0 or less is hidden and
+/// takes nothing. Offsets are 64-bit: 2^31 - 1 cells of any height sum without overflow.
+class TGridAxis {
+public:
+  int Count() const { return FCount; }
+  /// Values below 0 count as 0; extents set for cells at or past the new count are dropped.
+  void SetCount(int Value);
+  int FixedCount() const { return FFixedCount; }
+  void SetFixedCount(int Value) { FFixedCount = Value < 0 ? 0 : Value; }
+  int DefaultExtent() const { return FDefaultExtent; }
+  /// Also forgets every extent set for a single cell.
+  void SetDefaultExtent(int Value);
+  int LineWidth() const { return FLineWidth; }
+  void SetLineWidth(int Value) { FLineWidth = Value < 0 ? 0 : Value; }
+
+  /// The extent of `Index`: the one set for it or the default; any index outside gives the default.
+  int Extent(int Index) const;
+  /// Setting the default value removes the cell's own entry; indexes outside are ignored.
+  void SetExtent(int Index, int Value);
+  /// How many cells carry an extent of their own (what every query walks over).
+  int OverrideCount() const { return static_cast<int>(FExtents.size()); }
+
+  /// The room one cell takes: extent plus line width, or 0 when hidden.
+  int64_t Step(int Index) const { return StepOf(Extent(Index)); }
+  /// The room of cells From..To-1 (0 when To <= From).
+  int64_t Span(int From, int To) const;
+  /// Where the scrolled cells start: the room of the fixed cells.
+  int64_t FixedBoundary() const { return Span(0, FFixedCount); }
+
+  /// The cell at `Offset` pixels after the start of `From` (hidden cells never answer); Count
+  /// when the offset lies past the last cell; From when the offset is negative.
+  int CellAt(int From, int64_t Offset) const;
+  /// The first cell at or after `Index` that is not hidden; Count when there is none.
+  int NextShown(int Index) const;
+  /// The smallest first visible cell from which `Last` is still wholly inside `ClientExtent`;
+  /// a fixed `Last` is its own answer, and so is a cell too large to fit at all.
+  int MaxFirst(int Last, int ClientExtent) const;
+  /// The last cell wholly inside `ClientExtent` when `First` is the first scrolled cell shown;
+  /// First - 1 when not even `First` fits; at most Count - 1.
+  int LastFullVisible(int First, int ClientExtent) const;
+
+private:
+  int64_t StepOf(int extent) const { return extent > 0 ? int64_t(extent) + FLineWidth : 0; }
+  /// The smallest I in FixedCount..Last with Span(I, Last + 1) <= Room; Last + 1 when none.
+  int FirstFitting(int Last, int64_t Room) const;
+
+  int FCount = 0;
+  int FFixedCount = 0;
+  int FDefaultExtent = 0;
+  int FLineWidth = 0;
+  std::map<int, int> FExtents;
+};
+
+/// Maps the first visible cells First..Last onto scroll bar values 0..Maximum(). While the range
+/// fits an int (every grid of up to 2^31 - 1 rows does) each cell has its own value, so that the
+/// thumb reaches every row; a longer range is scaled, keeping both ends exact.
+struct TScrollMap {
+  int64_t First = 0;
+  int64_t Last = 0;
+
+  int Maximum() const;
+  /// The value for `Index`, clamped into First..Last first.
+  int ToScroll(int64_t Index) const;
+  /// The cell for `Value`, clamped into 0..Maximum() first.
+  int64_t FromScroll(int Value) const;
+};
+
+} // namespace gui

@@ -1,0 +1,26 @@
+// How a cell's 8-bit text becomes the text drawn: decoded from the locale charset, with TABs as
+// spacing and control bytes as visible symbols, cut to the part of a long text that can show.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include <QString>
+
+namespace gui {
+
+/// Which part of a text too long to draw whole stays: its start (left-aligned), its middle
+/// (centred) or its end (right-aligned).
+enum class TShownPart { spStart, spMiddle, spEnd };
+
+/// The most bytes of one cell text that are decoded and drawn. A cell as wide as a large screen
+/// shows a few hundred characters, so this leaves a wide margin.
+constexpr size_t kMaxShownBytes = 8192;
+
+/// The text to draw for `Bytes`. Invalid byte sequences become replacement characters and never
+/// end the text; a TAB becomes spaces up to the next multiple of 8 characters; other control
+/// bytes, NUL included, show as their control picture symbols (U+2400 block). A text longer than
+/// kMaxShownBytes keeps only that many bytes of the chosen part, cut at character boundaries.
+QString ShownText(std::string_view Bytes, TShownPart Part);
+
+} // namespace gui
