@@ -1,0 +1,122 @@
+// A string grid that stores no cells: its owner supplies every cell's text, alignment, font and
+// colour through events when the cell is painted or read, and may take over editing and copying.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "gui/Canvas.h"
+#include "gui/Graphics.h"
+#include "gui/Grid.h"
+#include "rtl/StringList.h"
+
+enum TjxCellVertAlign { cvTop = 0, cvCenter = 1, cvBottom = 2 };
+
+class TCustomjxVirtualStringGrid;
+
+using TOnGetCellText = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _GridCol, int _GridRow,
+                                          gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,
+                                          TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color)>;
+using TOnGetDataText = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
+                                          gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,
+                                          TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color)>;
+using TOnGetRowHead = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _Row, gui::TGridDrawState _State,
+                                         std::string& _Text, gui::TAlignment& _HAlign, TjxCellVertAlign& _VAlign,
+                                         gui::TFont& _Font, gui::TColor& _Color)>;
+using TOnGetColHead = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _Col, gui::TGridDrawState _State,
+                                         std::string& _Text, gui::TAlignment& _HAlign, TjxCellVertAlign& _VAlign,
+                                         gui::TFont& _Font, gui::TColor& _Color)>;
+using TOnCanEditModify = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow, bool& _CanModify)>;
+using TOnCanEditShow = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow, bool& _CanShow)>;
+using TOnCanEditAcceptKey = std::function<void(TCustomjxVirtualStringGrid* _Sender, char _Char, bool& _Accept)>;
+using TOnInsertRow = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _Row, bool& _Inserted)>;
+using TjxDrawCellEvent = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row,
+                                            const gui::TRect& _Rect, gui::TGridDrawState _State, bool& _Drawn)>;
+using TOnCopyToClipboard = std::function<void(TCustomjxVirtualStringGrid* _Sender, bool& _Done)>;
+
+/// Cells are asked for on every paint, and only the visible ones; nothing is cached. Grid
+/// coordinates count the fixed cells; data coordinates start at the first non-fixed cell.
+class TCustomjxVirtualStringGrid : public gui::TCustomGrid {
+  Q_OBJECT
+
+public:
+  /// DefaultRowHeight 16, FixedCols 0, RowCount 2, Options: the four line kinds and goColSizing.
+  explicit TCustomjxVirtualStringGrid(QWidget* Parent = nullptr);
+  ~TCustomjxVirtualStringGrid() override;
+
+  gui::TAlignment CellHorzAlign() const { return FCellHorzAlign; }
+  void SetCellHorzAlign(gui::TAlignment Value);
+  TjxCellVertAlign CellVertAlign() const { return FCellVertAlign; }
+  void SetCellVertAlign(TjxCellVertAlign Value);
+
+  /// Text of column c in every fixed row (columns past the end get none).
+  const rtl::TStringList& ColumnHeaders() const { return FColumnHeaders; }
+  /// Copies the strings of `Value` (the caller keeps its list) and repaints the fixed rows.
+  void SetColumnHeaders(const rtl::TStringList& Value);
+
+  /// The cell's rectangle: CellRect.
+  virtual gui::TRect GetCellRect(int ACol, int ARow) const;
+  /// The whole text of a cell through the event chain (empty draw state, a default font);
+  /// "" when no handler sets one.
+  virtual std::string GetCellText(int ACol, int ARow);
+  /// Selected cells as text: rows end with CR LF, cells are separated by TAB, except that no TAB
+  /// goes before a cell while its row's text is still empty. OnCopyToClipboard may take over.
+  virtual void CopyToClipboard();
+  /// Raises OnPasteFromClipboard; the grid pastes nothing itself.
+  virtual void PasteFromClipboard();
+  /// Selects every non-fixed cell (the current cell becomes the last one, nothing scrolls).
+  virtual void SelectAll();
+
+  TOnGetColHead OnGetColHead;
+  TOnGetRowHead OnGetRowHead;
+  TOnGetCellText OnGetFixedCellData;
+  TOnGetDataText OnGetNonfixedCellData;
+  TOnGetCellText OnGetData;
+  gui::TSelectCellEvent OnSelectCell;
+  gui::TGetEditEvent OnGetEditText;
+  gui::TSetEditEvent OnSetEditText;
+  gui::TGetEditEvent OnGetEditMask;
+  TOnCanEditModify OnCanEditModify;
+  TOnCanEditShow OnCanEditShow;
+  TOnCanEditAcceptKey OnCanEditAcceptKey;
+  TOnInsertRow OnInsertRow;
+  gui::TNotifyEvent OnTopLeftChanged;
+  TjxDrawCellEvent OnDrawCell;
+  gui::TNotifyEvent OnPasteFromClipboard;
+  TOnCopyToClipboard OnCopyToClipboard;
+
+protected:
+  void DrawCell(int ACol, int ARow, const gui::TRect& ARect, gui::TGridDrawState AState) override;
+  bool SelectCell(int ACol, int ARow) override;
+  void TopLeftChanged() override;
+  bool CanEditShow() override;
+  bool CanEditModify() override;
+  bool CanEditAcceptKey(char Key) override;
+  std::string GetEditText(int ACol, int ARow) override;
+  void SetEditText(int ACol, int ARow, const std::string& Value) override;
+  std::string GetEditMask(int ACol, int ARow) override;
+  /// Tab and Shift+Tab walk through the cells (asking OnInsertRow past the last row); every
+  /// other key goes to the base grid.
+  void KeyDown(int& Key, gui::TShiftState Shift) override;
+
+  /// Raises OnInsertRow for the row index a new row would get; true when the owner added it.
+  bool DoInsertRow(int ARow);
+
+private:
+  void QueryCellData(int ACol, int ARow, gui::TGridDrawState State, std::string& Text, gui::TAlignment& HAlign,
+                     TjxCellVertAlign& VAlign, gui::TFont& Font, gui::TColor& Color);
+  void TabWalk(bool Backward);
+  void InvalidateRowAndEditor(int ARow);
+
+  gui::TAlignment FCellHorzAlign = gui::taLeftJustify;
+  TjxCellVertAlign FCellVertAlign = cvCenter;
+  rtl::TStringList FColumnHeaders;
+};
+
+/// The grid as forms place it; it adds no behaviour.
+class TjxVirtualStringGrid : public TCustomjxVirtualStringGrid {
+  Q_OBJECT
+
+public:
+  explicit TjxVirtualStringGrid(QWidget* Parent = nullptr) : TCustomjxVirtualStringGrid(Parent) {}
+};
