@@ -69,8 +69,13 @@ int64_t ScanLine(rtl::TStream& _Stream, std::string& _Line) {
     AppendBounded(_Line, block.data(), stop);
     scanned += stop - block.data();
     if (stop != end) {
+      // A CR that ends the block needs one more byte to tell CR LF from CR.
       char after = 0;
-      bool hasAfter = stop + 1 < end ? (after = stop[1], true) : _Stream.Read(&after, 1) == 1;
+      bool hasAfter = stop + 1 < end;
+      if (hasAfter)
+        after = stop[1];
+      else
+        hasAfter = _Stream.Read(&after, 1) == 1;
       return scanned + (*stop == CR && hasAfter && after == LF ? 2 : 1);
     }
     block.resize(std::min(block.size() * 2, MaxBlockSize));
