@@ -69,6 +69,8 @@ int64_t ScanLine(rtl::TStream& _Stream, std::string& _Line) {
     AppendBounded(_Line, block.data(), stop);
     scanned += stop - block.data();
     if (stop != end) {
+      if (*stop == LF)
+        return scanned + 1;
       // A CR that ends the block needs one more byte to tell CR LF from CR.
       char after = 0;
       bool hasAfter = stop + 1 < end;
@@ -76,7 +78,7 @@ int64_t ScanLine(rtl::TStream& _Stream, std::string& _Line) {
         after = stop[1];
       else
         hasAfter = _Stream.Read(&after, 1) == 1;
-      return scanned + (*stop == CR && hasAfter && after == LF ? 2 : 1);
+      return scanned + (hasAfter && after == LF ? 2 : 1);
     }
     block.resize(std::min(block.size() * 2, MaxBlockSize));
   }
