@@ -145,7 +145,7 @@ int TScrollMap::ToScroll(int64_t Index) const {
   Index = std::clamp(Index, First, std::max(First, Last));
   int maximum = Maximum();
   using Wide = unsigned __int128;
-  auto span = static_cast<Wide>(Last - First);
+  auto span = static_cast<Wide>(std::max<int64_t>(0, Last - First));
   if (span <= static_cast<Wide>(maximum))
     return static_cast<int>(Index - First);
   Wide scaled = (static_cast<Wide>(Index - First) * static_cast<Wide>(maximum) + span / 2) / span;
@@ -156,7 +156,7 @@ int64_t TScrollMap::FromScroll(int Value) const {
   int maximum = Maximum();
   Value = std::clamp(Value, 0, maximum);
   using Wide = unsigned __int128;
-  auto span = static_cast<Wide>(Last - First);
+  auto span = static_cast<Wide>(std::max<int64_t>(0, Last - First));
   if (span <= static_cast<Wide>(maximum))
     return First + Value;
   Wide scaled = (static_cast<Wide>(Value) * span + static_cast<Wide>(maximum) / 2) / static_cast<Wide>(maximum);

@@ -1,0 +1,150 @@
+#include "gui/GridMetrics.h"
+
+#include <climits>
+
+#include <gtest/gtest.h>
+
+using gui::TGridAxis;
+using gui::TScrollMap;
+
+namespace {
+
+/// Rows of height 10 plus a line of 1, one fixed row; row 3 is 30 high and row 5 hidden.
+TGridAxis SampleAxis(int count = 100) {
+  TGridAxis axis;
+  axis.SetCount(count);
+  axis.SetFixedCount(1);
+  axis.SetDefaultExtent(10);
+  axis.SetLineWidth(1);
+  axis.SetExtent(3, 30);
+  axis.SetExtent(5, 0);
+  return axis;
+}
+
+/// Span and CellAt by walking every cell, to check the run arithmetic against.
+int64_t SlowSpan(const TGridAxis& axis, int from, int to) {
+  int64_t sum = 0;
+  for (int i = from; i < to; ++i)
+    sum += axis.Step(i);
+  return sum;
+}
+
+} // namespace
+
+TEST(GridAxis, SpansCountLinesOverridesAndHiddenCells) {
+  TGridAxis axis = SampleAxis();
+  EXPECT_EQ(axis.FixedBoundary(), 11);
+  EXPECT_EQ(axis.Step(3), 31);
+  EXPECT_EQ(axis.Step(5), 0);
+  for (int from : {0, 1, 3, 4, 5, 6, 50})
+    for (int to : {0, 2, 4, 5, 6, 7, 99, 100})
+      EXPECT_EQ(axis.Span(from, to), SlowSpan(axis, from, to)) << from << ".." << to;
+  axis.SetExtent(3, 10);
+  EXPECT_EQ(axis.OverrideCount(), 1) << "setting the default removes the entry";
+  axis.SetCount(4);
+  EXPECT_EQ(axis.OverrideCount(), 0) << "entries past the count are dropped";
+}
+
+TEST(GridAxis, CellAtFindsTheCellUnderEveryOffset) {
+  TGridAxis axis = SampleAxis();
+  for (int from : {0, 1, 2, 4, 5})
+    for (int64_t offset = 0; offset < 200; ++offset) {
+      int expected = from;
+      while (expected < axis.Count() && SlowSpan(axis, from, expected + 1) <= offset)
+        ++expected;
+      EXPECT_EQ(axis.CellAt(from, offset), expected) << from << " +" << offset;
+    }
+  EXPECT_NE(axis.CellAt(0, 11 * 5 + 31 - 11), 5) << "a hidden cell is never the answer";
+  EXPECT_EQ(axis.CellAt(0, 1'000'000), axis.Count());
+  EXPECT_EQ(axis.CellAt(7, -3), 7);
+}
+
+TEST(GridAxis, NextShownSkipsHiddenCellsAndRuns) {
+  TGridAxis axis = SampleAxis();
+  EXPECT_EQ(axis.NextShown(5), 6);
+  EXPECT_EQ(axis.NextShown(4), 4);
+  EXPECT_EQ(axis.NextShown(100), 100);
+  axis.SetDefaultExtent(0);
+  axis.SetCount(INT_MAX);
+  axis.SetExtent(2'000'000'000, 5);
+  EXPECT_EQ(axis.NextShown(0), 2'000'000'000) << "a run of hidden cells is skipped at once";
+  EXPECT_EQ(axis.NextShown(2'000'000'001), INT_MAX);
+}
+
+TEST(GridAxis, MaxFirstIsTheSmallestTopThatStillShowsTheCellWhole) {
+  TGridAxis axis = SampleAxis();
+  struct Case {
+    int last, client, expected;
+  } cases[] = {
+      {0, 50, 0},     // a fixed cell is its own answer
+      {99, 56, 96},   // 11 fixed + 4 * 11 = 55 <= 56 + 1 line
+      {99, 54, 96},   // exactly four rows: the last line may fall outside
+      {99, 53, 97},   // only three rows fit
+      {4, 56, 3},     // rows 3 (31) and 4 take 42; row 2 would make 53
+      {4, 64, 2},     // rows 2, 3 and 4 take 53
+      {6, 56, 4},     // hidden row 5 takes nothing: 4, 5, 6 take 22, row 3 would make 53
+      {6, 67, 3},
+      {99, 5, 99},    // nothing fits: the cell itself
+      {99, 100000, 1} // everything fits
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(axis.MaxFirst(c.last, c.client), c.expected) << c.last << " in " << c.client;
+}
+
+TEST(GridAxis, LastFullVisibleCountsOnlyWholeCells) {
+  TGridAxis axis = SampleAxis();
+  EXPECT_EQ(axis.LastFullVisible(6, 11 + 3 * 11 - 1), 8) << "the last line may fall outside";
+  EXPECT_EQ(axis.LastFullVisible(6, 11 + 3 * 11 - 2), 7);
+  EXPECT_EQ(axis.LastFullVisible(6, 15), 5) << "not even the first fits";
+  EXPECT_EQ(axis.LastFullVisible(90, 100000), 99);
+}
+
+TEST(GridAxis, TwoBillionRowsCostNothingExtra) {
+  TGridAxis axis = SampleAxis(INT_MAX);
+  axis.SetExtent(INT_MAX - 1, 50);
+  EXPECT_EQ(axis.Span(0, INT_MAX), int64_t(INT_MAX) * 11 + 20 - 11 + 40);
+  EXPECT_EQ(axis.MaxFirst(INT_MAX - 1, 16 * 11 + 11 + 40), INT_MAX - 16);
+  EXPECT_EQ(axis.CellAt(1, axis.Span(1, INT_MAX - 1)), INT_MAX - 1);
+  EXPECT_EQ(axis.LastFullVisible(INT_MAX - 3, 1000), INT_MAX - 1);
+}
+
+TEST(ScrollMap, EveryRowOfTwoBillionHasItsOwnValue) {
+  const int64_t fixedRows = 1;
+  const int64_t lastTop = INT_MAX - 64;
+  TScrollMap map{fixedRows, lastTop};
+  EXPECT_EQ(map.Maximum(), lastTop - fixedRows);
+  for (int64_t row : {fixedRows, fixedRows + 1, int64_t(1) << 30, lastTop - 1, lastTop}) {
+    int value = map.ToScroll(row);
+    EXPECT_EQ(value, row - fixedRows);
+    EXPECT_EQ(map.FromScroll(value), row);
+  }
+  EXPECT_EQ(map.FromScroll(0), fixedRows) << "thumb at the top";
+  EXPECT_EQ(map.FromScroll(map.Maximum()), lastTop) << "thumb at the bottom";
+  EXPECT_EQ(map.ToScroll(lastTop + 100), map.Maximum());
+  EXPECT_EQ(map.FromScroll(-5), fixedRows);
+  EXPECT_EQ(map.FromScroll(INT_MAX), lastTop);
+}
+
+TEST(ScrollMap, LongerRangesScaleWithExactEnds) {
+  TScrollMap map{3, (int64_t(1) << 40) + 3};
+  EXPECT_EQ(map.Maximum(), INT_MAX);
+  EXPECT_EQ(map.FromScroll(0), 3);
+  EXPECT_EQ(map.FromScroll(INT_MAX), (int64_t(1) << 40) + 3);
+  EXPECT_EQ(map.ToScroll(3), 0);
+  EXPECT_EQ(map.ToScroll((int64_t(1) << 40) + 3), INT_MAX);
+  int64_t previous = -1;
+  for (int value = 0; value < INT_MAX - 1000000; value += 99999989) {
+    int64_t row = map.FromScroll(value);
+    EXPECT_GT(row, previous);
+    EXPECT_EQ(map.ToScroll(row), value) << "the row of a value maps back to it";
+    previous = row;
+  }
+}
+
+TEST(ScrollMap, EmptyOrSingleRangeStaysAtZero) {
+  for (TScrollMap map : {TScrollMap{1, 1}, TScrollMap{4, 2}}) {
+    EXPECT_EQ(map.Maximum(), 0);
+    EXPECT_EQ(map.ToScroll(10), 0);
+    EXPECT_EQ(map.FromScroll(10), map.First);
+  }
+}
