@@ -12,9 +12,9 @@
 #include <QApplication>
 #include <QPointer>
 
-namespace gui {
+#include "gui/Forms.h"
 
-class TForm;
+namespace gui {
 
 class TApplication : public QApplication {
 public:

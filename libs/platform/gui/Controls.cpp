@@ -1,6 +1,7 @@
 // Colour, hint and text helpers shared by the controls.
 #include "gui/Controls.h"
 
+#include <QApplication>
 #include <QPalette>
 #include <QVariant>
 #include <QWidget>
@@ -24,8 +25,10 @@ std::string StdStr(const QString& text) { return text.toStdString(); }
 
 void SetControlColor(QWidget* control, TColor color) {
   control->setProperty(kColorProperty, QVariant(static_cast<int>(color)));
+  // System colours come from the style's palette for this kind of widget, not from a colour set before.
+  QPalette base = QApplication::palette(control);
+  QColor qcolor = ColorToQColor(color, &base);
   QPalette palette = control->palette();
-  QColor qcolor = ColorToQColor(color, &palette);
   for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
     palette.setColor(role, qcolor);
   control->setPalette(palette);

@@ -96,7 +96,10 @@ void TStatusPanel::SetLast(bool last) {
 }
 
 void TStatusPanel::UpdateWidth() {
-  // Never narrower than asked, never so narrow that the text is cut.
+  // Never narrower than asked, never so narrow that the text is cut. The label's size hint
+  // includes its minimum size, so the old limits go first.
+  setMinimumWidth(0);
+  setMaximumWidth(QWIDGETSIZE_MAX);
   int needed = std::max(FWidth, sizeHint().width());
   if (FLast) {
     setMinimumWidth(needed);

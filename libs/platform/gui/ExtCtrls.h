@@ -63,6 +63,8 @@ public:
   int Interval() const { return FInterval; }
   /// 0 stops the timer while keeping Enabled.
   void SetInterval(int milliseconds);
+  /// Whether ticks are due: enabled with an interval above 0.
+  bool Running() const { return FTimer.isActive(); }
   /// Raised on the GUI thread every Interval while enabled; its exceptions are shown.
   TNotifyEvent OnTimer;
 

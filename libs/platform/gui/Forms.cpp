@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -94,8 +95,9 @@ void TForm::SetBoundsRect(const TRect& rect) { SetBounds(rect.Left, rect.Top, re
 
 void TForm::SetColor(TColor color) {
   FColor = color;
+  QPalette base = QApplication::palette(this);
   QPalette p = palette();
-  p.setColor(QPalette::Window, ColorToQColor(color, &p));
+  p.setColor(QPalette::Window, ColorToQColor(color, &base));
   setPalette(p);
   setAutoFillBackground(true);
 }
@@ -210,6 +212,9 @@ QVBoxLayout* TForm::EnsureLayout() {
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(0, 0, 0, 0);
   box->setSpacing(0);
+  // The first item is the client control or, while there is none, a stretch that keeps the
+  // status bar at the bottom.
+  box->addStretch(1);
   return box;
 }
 
@@ -238,11 +243,13 @@ void TForm::SetStatusBar(TStatusBar* statusBar) {
 }
 
 void TForm::SetClientControl(QWidget* control) {
-  if (FClientControl)
-    EnsureLayout()->removeWidget(FClientControl);
+  QVBoxLayout* box = EnsureLayout();
+  std::unique_ptr<QLayoutItem> first(box->takeAt(0));
   FClientControl = control;
   if (control)
-    EnsureLayout()->insertWidget(0, control, 1);
+    box->insertWidget(0, control, 1);
+  else
+    box->insertStretch(0, 1);
 }
 
 void TForm::setVisible(bool visible) {

@@ -1,0 +1,112 @@
+// Status bar panels that grow to fit their texts, the timer, and the image control.
+#include "gui/ExtCtrls.h"
+
+#include <QFontMetrics>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "gui/Forms.h"
+
+namespace {
+
+TEST(ExtCtrls, StatusPanelsAreAtLeastTheirWidthAndNeverCutTheirText) {
+  gui::TForm form;
+  auto* bar = new gui::TStatusBar(&form);
+  auto* total = bar->AddPanel(150, "Total lines: %d");
+  auto* current = bar->AddPanel(50, "Current Line: %d");
+  form.SetStatusBar(bar);
+  form.SetClientSize(643, 384);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_EQ(bar->PanelCount(), 2);
+  EXPECT_EQ(bar->Panels(0), total);
+  EXPECT_EQ(total->Width(), 150);
+
+  struct TCase {
+    gui::TStatusPanel* Panel;
+    int MinWidth;
+    std::string Text;
+  } cases[] = {
+      {total, 150, "Total lines: 1"},
+      {total, 150, "Indexing (2,147,483,647 lines) and a good deal more text to show"},
+      {current, 50, "Current line: 1,234,567"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    c.Panel->SetText(c.Text);
+    QCoreApplication::processEvents();
+    QFontMetrics metrics(c.Panel->font());
+    int textWidth = metrics.horizontalAdvance(gui::QStr(c.Text));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.Panel->contentsRect().width() - 2 * c.Panel->margin() >= textWidth; }))
+        << "panel " << c.Panel->width() << " text " << textWidth << " bar " << bar->width();
+    EXPECT_GE(c.Panel->width(), c.MinWidth);
+  }
+  total->SetText("1");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return total->width() == 150; })) << total->width() << " " << total->minimumWidth();
+  EXPECT_GE(bar->height(), 19);
+  EXPECT_EQ(bar->geometry().bottom(), form.rect().bottom());
+}
+
+TEST(ExtCtrls, TimerTicksWhileEnabledWithAnInterval) {
+  gui::TTimer timer(nullptr);
+  EXPECT_TRUE(timer.Enabled());
+  EXPECT_EQ(timer.Interval(), 1000);
+  EXPECT_TRUE(timer.Running());
+  timer.SetEnabled(false);
+  EXPECT_FALSE(timer.Running());
+  int ticks = 0;
+  timer.OnTimer = [&](QObject* sender) {
+    EXPECT_EQ(sender, &timer);
+    ++ticks;
+  };
+  timer.SetInterval(5);
+  EXPECT_FALSE(timer.Running()) << "a new interval does not enable the timer";
+
+  timer.SetEnabled(true);
+  EXPECT_TRUE(timer.Running());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }));
+  timer.SetInterval(0);
+  EXPECT_TRUE(timer.Enabled());
+  EXPECT_FALSE(timer.Running());
+  timer.SetInterval(5);
+  EXPECT_TRUE(timer.Running());
+}
+
+TEST(ExtCtrls, TimerHandlerThatDisablesItStopsTheTicks) {
+  gui::TTimer timer(nullptr);
+  timer.SetInterval(1);
+  int ticks = 0;
+  timer.OnTimer = [&](QObject*) {
+    ++ticks;
+    timer.SetEnabled(false);
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks == 1; }));
+  EXPECT_FALSE(timer.Running());
+}
+
+TEST(ExtCtrls, ImageSizesItselfAndLeavesTheTransparentColourUndrawn) {
+  gui::TForm form;
+  gui::SetControlColor(&form, gui::clBlue);
+  auto* image = new gui::TImage(&form);
+  image->SetAutoSize(true);
+  image->SetTransparent(true);
+  image->move(10, 10);
+  gui::TBitmap& bitmap = image->Picture()->Bitmap();
+  bitmap.SetSize(12, 12);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x)
+      bitmap.SetPixel(x, y, (x >= 4 && x < 8) ? gui::clRed : gui::RGB(255, 251, 240));
+  EXPECT_EQ(image->size(), QSize(12, 12));
+  EXPECT_TRUE(bitmap.Transparent());
+  form.resize(40, 40);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QImage shot = form.grab().toImage();
+  EXPECT_EQ(shot.pixelColor(10 + 5, 10 + 5), QColor(255, 0, 0));
+  EXPECT_EQ(shot.pixelColor(10 + 1, 10 + 5), form.palette().color(QPalette::Window)) << "cream is not drawn";
+  image->SetTransparent(false);
+  shot = form.grab().toImage();
+  EXPECT_EQ(shot.pixelColor(10 + 1, 10 + 5), QColor(255, 251, 240));
+}
+
+} // namespace
