@@ -1,0 +1,97 @@
+// The line index of one text file: the offsets at which its lines start, kept in the index file
+// beside it, filled by a scan on the indexing thread and served to the GUI thread meanwhile.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "u_Int64ListFile.h"
+#include "u_jxCriticalSection.h"
+
+class TLargeTextAccess;
+
+/// A line starts at offset 0 and after every LF byte; the index holds those offsets in
+/// ascending order, so a file ending with LF has a last, empty line at its size.
+///
+/// Threads: the GUI thread creates the indexer, calls LineCount, LineOffset, RequestAbort and
+/// Done, closes and destroys it; the indexing thread runs Execute once. The line list is used
+/// only under the indexer's lock, one window's appends or one read at a time.
+class TTextFileIndexer {
+public:
+  /// The line list with the recovery of a count lost with the trailer.
+  class TLineIndexes : public TInt64ListFile {
+  public:
+    using TInt64ListFile::TInt64ListFile;
+    /// For a file without trailer whose size is a whole number of pages (above 0): Count
+    /// becomes 1 + the index of the last entry that is not 0 (at least 1: entry 0 is always a
+    /// line start). Does nothing when Count is not 0 or the file has another size.
+    void RecoverCount();
+    /// Forgets every entry (Count 0) so that closing writes no page, only the trailer 0.
+    void Forget() { SetCount(0); }
+  };
+
+  /// Opens or creates the index file "<_Filename>.LineIndex" (read-write, exclusive), recovers
+  /// a lost count and checks an index with entries against the text file: the last entry and a
+  /// few spread over the index must be ascending line starts (0 first, an LF before every other
+  /// one, none past the text's size). An index that fails is emptied on disk, so the scan starts
+  /// from 0; when the text file cannot be opened the index stays as it is. Does not scan.
+  /// Raises EOSError for an index file that cannot be opened (32 while another indexer has it)
+  /// or emptied, EAssertionFailed for a trailer counting more entries than the file holds.
+  explicit TTextFileIndexer(const std::string& _Filename);
+  /// Writes the index (as Close does) unless Close was called; a failure is lost. The scan must
+  /// have ended: free the indexing thread first.
+  ~TTextFileIndexer();
+  TTextFileIndexer(const TTextFileIndexer&) = delete;
+  TTextFileIndexer& operator=(const TTextFileIndexer&) = delete;
+
+  /// The scan; run once, on the indexing thread. An empty index gets offset 0 and the file is
+  /// scanned from its start; an index with entries is completed from its last line start. Ends
+  /// at the file's size taken as the scan opens it, or earlier where bytes did not arrive (the
+  /// file shrank); Done is set then. Raises EAbort after RequestAbort (within one window's work;
+  /// a request made before the scan stops it before its first window), EOSError when the text
+  /// file cannot be opened, the errors of the line list when a page cannot be written or read,
+  /// and the list's error at 2^31 - 1 lines. Every line found before a stop stays in the index.
+  void Execute();
+
+  /// The number of lines indexed so far; it grows while the scan runs.
+  int32_t LineCount();
+  /// The start offset of 0-based line `_LineNumber`. Raises Exception "List index out of bounds
+  /// (<n>) (Count=<count>)" for a number below 0 or at or above LineCount, and the list's errors
+  /// when a page cannot be read or written.
+  int64_t LineOffset(int32_t _LineNumber);
+  /// Asks a running or coming scan to stop; takes no lock and does not wait.
+  void RequestAbort() noexcept { FAbortRequested.store(true, std::memory_order_relaxed); }
+  /// True once the index is complete: the scan reached the end of the file. Read it before
+  /// LineCount to know that the count is final.
+  bool Done() const noexcept { return FDone.load(std::memory_order_acquire); }
+
+  /// Writes the resident index page and the count trailer and closes the index file; raises
+  /// EOSError when a write fails (the file is closed then too). Call it after the scan has
+  /// ended, to report a failed write; afterwards the indexer may only be destroyed.
+  void Close();
+
+  const std::string& Filename() const { return FFilename; }
+  /// The index file's name: the text file's name followed by ".LineIndex".
+  static std::string IndexFilenameOf(const std::string& _Filename) { return _Filename + ".LineIndex"; }
+  /// Statistics: the bytes of the text file the last scan read through its window (the check
+  /// made on construction reads at most a dozen single bytes more).
+  int64_t ScanBytesRead() const noexcept { return FScanBytesRead.load(std::memory_order_relaxed); }
+
+private:
+  void DiscardStaleIndex();
+  bool IndexFitsText();
+  int64_t ResumeOffset();
+  void Scan(TLargeTextAccess& _Text, int64_t _From);
+  void AppendLines(std::vector<int64_t>& _Offsets);
+  void AbortIfRequested(std::vector<int64_t>& _Offsets);
+
+  TjxCriticalSection FLock;
+  std::unique_ptr<TLineIndexes> FLineIndexes;
+  std::atomic<bool> FDone{false};
+  const std::string FFilename;
+  std::atomic<bool> FAbortRequested{false};
+  std::atomic<int64_t> FScanBytesRead{0};
+};
