@@ -13,7 +13,7 @@
 namespace {
 
 constexpr char LF = '\n';
-// Besides the last entry, the check looks at this many entries spread evenly from entry 0 on.
+// The check looks at entry 0, the last entry and the entries between at these many even steps.
 constexpr int64_t CheckedSpread = 8;
 
 bool IsLfAt(TjxFile& _Text, int64_t _Pos) {
@@ -48,6 +48,16 @@ TTextFileIndexer::TTextFileIndexer(const std::string& _Filename)
 
 TTextFileIndexer::~TTextFileIndexer() = default;
 
+std::vector<int64_t> TTextFileIndexer::CheckedEntries(int64_t _Count) {
+  std::vector<int64_t> entries;
+  for (int64_t k = 0; _Count > 0 && k <= CheckedSpread; ++k) {
+    int64_t index = (_Count - 1) * k / CheckedSpread; // k = CheckedSpread: the last entry
+    if (entries.empty() || entries.back() != index)
+      entries.push_back(index);
+  }
+  return entries;
+}
+
 bool TTextFileIndexer::IndexFitsText() {
   TjxFile text(FFilename);
   try {
@@ -60,12 +70,7 @@ bool TTextFileIndexer::IndexFitsText() {
   if (count > TInt64ListFile::MaxCount)
     return false;
   int64_t previous = -1;
-  int64_t lastChecked = -1;
-  for (int64_t k = 0; k <= CheckedSpread; ++k) {
-    int64_t index = (count - 1) * k / CheckedSpread; // k = CheckedSpread: the last entry
-    if (index == lastChecked)
-      continue;
-    lastChecked = index;
+  for (int64_t index : CheckedEntries(count)) {
     int64_t offset = FLineIndexes->Items(index);
     bool fits = index == 0 ? offset == 0 : offset > previous && offset <= size && IsLfAt(text, offset - 1);
     if (!fits)

@@ -76,6 +76,9 @@ public:
   const std::string& Filename() const { return FFilename; }
   /// The index file's name: the text file's name followed by ".LineIndex".
   static std::string IndexFilenameOf(const std::string& _Filename) { return _Filename + ".LineIndex"; }
+  /// The entries the check on construction looks at in an index of `_Count` entries, ascending:
+  /// entry 0, seven more spread evenly, and the last one; empty for a count of 0.
+  static std::vector<int64_t> CheckedEntries(int64_t _Count);
   /// Statistics: the bytes of the text file the last scan read through its window (the check
   /// made on construction reads at most a dozen single bytes more).
   int64_t ScanBytesRead() const noexcept { return FScanBytesRead.load(std::memory_order_relaxed); }
