@@ -1,0 +1,436 @@
+#include "u_TextFileIndexer.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "rtl/Exceptions.h"
+#include "u_LargeTextAccess.h"
+
+using vandrel_test::FileSizeOf;
+using vandrel_test::ReadFile;
+using vandrel_test::TempDir;
+using vandrel_test::WriteFile;
+
+namespace {
+
+constexpr int64_t W = TLargeTextAccess::WindowBytes;
+
+std::vector<int64_t> ReferenceOffsets(const std::string& text) {
+  std::vector<int64_t> offsets{0};
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n')
+      offsets.push_back(static_cast<int64_t>(i) + 1);
+  return offsets;
+}
+
+std::string Int64Bytes(int64_t value) {
+  std::string bytes;
+  for (int b = 0; b < 8; ++b)
+    bytes += static_cast<char>(static_cast<uint64_t>(value) >> (8 * b));
+  return bytes;
+}
+
+// A closed index file of `offsets`: whole pages, zeros after the last entry, then the count.
+std::string IndexBytes(const std::vector<int64_t>& offsets, bool trailer = true) {
+  std::string bytes;
+  for (int64_t v : offsets)
+    bytes += Int64Bytes(v);
+  bytes.resize((bytes.size() + 8191) / 8192 * 8192, '\0');
+  return trailer ? bytes + Int64Bytes(static_cast<int64_t>(offsets.size())) : bytes;
+}
+
+// Lines of 0 to 90 bytes, some ending in CR LF, with a last line without terminator.
+std::string Lines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += std::string(static_cast<size_t>(i * 37 % 91), static_cast<char>('a' + i % 26));
+    text += i % 5 == 0 ? "\r\n" : "\n";
+  }
+  return text + "last line without terminator";
+}
+
+class TextFileIndexer : public testing::Test {
+protected:
+  // Creates an indexer on the text file, scans, closes, and returns the index file's bytes.
+  std::string Index() {
+    TTextFileIndexer indexer(m_text);
+    indexer.Execute();
+    EXPECT_TRUE(indexer.Done());
+    indexer.Close();
+    return ReadFile(m_index);
+  }
+  // The index the plain scan builds: one byte at a time, a list append per line.
+  std::string ReferenceIndex() {
+    std::string name = m_dir.file("reference.LineIndex");
+    std::remove(name.c_str());
+    {
+      TLargeTextAccess text(m_text, TWindowPlacement::wpAfter);
+      TInt64ListFile list(name);
+      list.Add(0);
+      for (int64_t p = 0; p < text.FileSize(); ++p)
+        if (text.Chars(p) == '\n')
+          list.Add(p + 1);
+      list.Close();
+    }
+    return ReadFile(name);
+  }
+  void ExpectLines(TTextFileIndexer& indexer, const std::vector<int64_t>& offsets) {
+    ASSERT_EQ(static_cast<int32_t>(offsets.size()), indexer.LineCount());
+    for (size_t i = 0; i < offsets.size(); ++i)
+      ASSERT_EQ(offsets[i], indexer.LineOffset(static_cast<int32_t>(i))) << i;
+  }
+  void RemoveIndex() { std::remove(m_index.c_str()); }
+
+  TempDir m_dir;
+  std::string m_text = m_dir.file("text.log");
+  std::string m_index = m_text + ".LineIndex";
+};
+
+} // namespace
+
+TEST_F(TextFileIndexer, LinesStartAtZeroAndAfterEveryLf) {
+  struct Case {
+    const char* Name;
+    std::string Text;
+    std::vector<int64_t> Offsets;
+  } cases[] = {
+      {"empty", "", {0}},
+      {"a LF b", "a\nb", {0, 2}},
+      {"a LF", "a\n", {0, 2}},
+      {"a CR LF b", "a\r\nb", {0, 3}},
+      {"CR only", "a\rb\rc\r", {0}},
+      {"LF LF", "\n\n", {0, 1, 2}},
+      {"LF CR", "\n\r", {0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(m_text, c.Text);
+    RemoveIndex();
+    {
+      TTextFileIndexer indexer(m_text);
+      EXPECT_EQ(0, indexer.LineCount());
+      EXPECT_FALSE(indexer.Done());
+      indexer.Execute();
+      EXPECT_TRUE(indexer.Done());
+      ExpectLines(indexer, c.Offsets);
+    }
+    EXPECT_TRUE(IndexBytes(c.Offsets) == ReadFile(m_index));
+  }
+}
+
+TEST_F(TextFileIndexer, TheWindowScanWritesTheSameIndexAsThePlainScan) {
+  struct Case {
+    const char* Name;
+    int64_t Size;
+    std::vector<int64_t> Lfs;
+  } cases[] = {
+      {"LFs on the first window's edges", 2 * W + 7, {W - 2, W - 1, W, W + 1}},
+      {"LFs on the second window's edges", 3 * W, {2 * W - 1, 2 * W, 2 * W + 1, 3 * W - 1}},
+      {"a window's last byte only", W, {W - 1}},
+      {"one byte past a window", W + 1, {W}},
+      {"first and last byte", 2 * W + 1, {0, 2 * W}},
+      {"no LF in two windows", 2 * W - 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string text(static_cast<size_t>(c.Size), 'x');
+    for (int64_t lf : c.Lfs)
+      text[static_cast<size_t>(lf)] = '\n';
+    WriteFile(m_text, text);
+    RemoveIndex();
+    std::string index = Index();
+    EXPECT_TRUE(IndexBytes(ReferenceOffsets(text)) == index);
+    EXPECT_TRUE(ReferenceIndex() == index);
+  }
+  // Every byte an LF: more lines in a window than pages hold, and than one window's appends.
+  WriteFile(m_text, std::string(static_cast<size_t>(W + 3000), '\n'));
+  RemoveIndex();
+  std::string index = Index();
+  EXPECT_EQ(static_cast<int64_t>(IndexBytes(std::vector<int64_t>(W + 3001)).size()), FileSizeOf(m_index));
+  EXPECT_TRUE(ReferenceIndex() == index);
+  // Ordinary lines over several windows and pages.
+  WriteFile(m_text, Lines(12000));
+  RemoveIndex();
+  EXPECT_TRUE(ReferenceIndex() == Index());
+}
+
+TEST_F(TextFileIndexer, AReopenedCompleteIndexReadsOnlyItsLastLine) {
+  std::string text = Lines(3000);
+  WriteFile(m_text, text);
+  std::string index = Index();
+  std::vector<int64_t> offsets = ReferenceOffsets(text);
+  {
+    TTextFileIndexer indexer(m_text);
+    EXPECT_EQ(3001, indexer.LineCount());
+    EXPECT_FALSE(indexer.Done());
+    indexer.Execute();
+    EXPECT_TRUE(indexer.Done());
+    EXPECT_EQ(static_cast<int64_t>(text.size()) - offsets.back(), indexer.ScanBytesRead());
+    EXPECT_EQ(28, indexer.ScanBytesRead());
+    ExpectLines(indexer, offsets);
+  }
+  EXPECT_TRUE(index == ReadFile(m_index));
+
+  // Ending with LF, the last line is empty and nothing is read.
+  WriteFile(m_text, text + "\n");
+  RemoveIndex();
+  index = Index();
+  TTextFileIndexer indexer(m_text);
+  indexer.Execute();
+  EXPECT_EQ(0, indexer.ScanBytesRead());
+  EXPECT_EQ(3002, indexer.LineCount());
+}
+
+TEST_F(TextFileIndexer, AnAbortedScanKeepsItsLinesAndIsCompletedAtTheNextOpening) {
+  std::string text = Lines(5000);
+  WriteFile(m_text, text);
+  {
+    TTextFileIndexer indexer(m_text);
+    indexer.RequestAbort();
+    EXPECT_THROW(indexer.Execute(), rtl::EAbort);
+    EXPECT_FALSE(indexer.Done());
+    EXPECT_EQ(1, indexer.LineCount()); // asked before the first window: nothing was read
+    EXPECT_EQ(0, indexer.ScanBytesRead());
+  }
+  EXPECT_TRUE(IndexBytes({0}) == ReadFile(m_index));
+  TTextFileIndexer indexer(m_text);
+  EXPECT_EQ(1, indexer.LineCount());
+  indexer.Execute();
+  EXPECT_TRUE(indexer.Done());
+  ExpectLines(indexer, ReferenceOffsets(text));
+  indexer.Close();
+  EXPECT_TRUE(ReferenceIndex() == ReadFile(m_index));
+}
+
+TEST_F(TextFileIndexer, AGrownFileIsExtendedFromItsLastLineStart) {
+  struct Case {
+    const char* Name;
+    std::string Before, After;
+  } cases[] = {
+      {"lines appended", "a\nb\n", "a\nb\nc\nd"},
+      {"last line grown", "a\nbb", "a\nbbbb\ncc"},
+      {"from empty", "", "x\ny\n"},
+      {"over pages and windows", Lines(1500), Lines(1500) + "\n" + Lines(9000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(m_text, c.Before);
+    RemoveIndex();
+    Index();
+    WriteFile(m_text, c.After);
+    std::vector<int64_t> before = ReferenceOffsets(c.Before);
+    {
+      TTextFileIndexer indexer(m_text);
+      EXPECT_EQ(static_cast<int32_t>(before.size()), indexer.LineCount());
+      indexer.Execute();
+      EXPECT_EQ(static_cast<int64_t>(c.After.size()) - before.back(), indexer.ScanBytesRead());
+      ExpectLines(indexer, ReferenceOffsets(c.After));
+    }
+    EXPECT_TRUE(ReferenceIndex() == ReadFile(m_index));
+  }
+}
+
+TEST_F(TextFileIndexer, AnIndexThatDoesNotFitItsTextIsEmptiedAndRebuilt) {
+  struct Case {
+    const char* Name;
+    std::string Before, After;
+  } cases[] = {
+      {"shrunk", "a\nb\nc\nd\n", "a\nb"},
+      {"shrunk to nothing", "a\nb\n", ""},
+      {"LFs moved, same size", "aaaa\nbbbb\n", "aa\nbbbbbb\n"},
+      {"lines shifted by two bytes", Lines(4000), ("yy" + Lines(4000)).substr(0, Lines(4000).size())},
+      {"last line start moved", "aaaa\nbb", "aaa\nbbb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(m_text, c.Before);
+    RemoveIndex();
+    Index();
+    WriteFile(m_text, c.After);
+    {
+      TTextFileIndexer indexer(m_text);
+      EXPECT_EQ(0, indexer.LineCount());
+      EXPECT_EQ(0, FileSizeOf(m_index)); // emptied on disk, not only in memory
+      indexer.Execute();
+      EXPECT_EQ(static_cast<int64_t>(c.After.size()), indexer.ScanBytesRead());
+      ExpectLines(indexer, ReferenceOffsets(c.After));
+    }
+    EXPECT_TRUE(IndexBytes(ReferenceOffsets(c.After)) == ReadFile(m_index));
+  }
+}
+
+TEST_F(TextFileIndexer, IndexesThatBreakTheLineStartRulesAreDiscarded) {
+  WriteFile(m_text, "a\nb\nc\n");
+  struct Case {
+    const char* Name;
+    std::vector<int64_t> Offsets;
+  } cases[] = {
+      {"first entry not 0", {1, 2, 4}},
+      {"not ascending", {0, 4, 2}},
+      {"no LF before an entry", {0, 2, 3}},
+      {"past the end", {0, 2, 4, 6, 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(m_index, IndexBytes(c.Offsets));
+    TTextFileIndexer indexer(m_text);
+    EXPECT_EQ(0, indexer.LineCount());
+    indexer.Execute();
+    ExpectLines(indexer, {0, 2, 4, 6});
+  }
+}
+
+TEST_F(TextFileIndexer, AnIndexIsKeptWhenItsTextCannotBeOpened) {
+  WriteFile(m_text, "a\nb\nc");
+  std::string index = Index();
+  std::remove(m_text.c_str());
+  {
+    TTextFileIndexer indexer(m_text);
+    EXPECT_EQ(3, indexer.LineCount());
+    try {
+      indexer.Execute();
+      ADD_FAILURE() << "scanned a missing file";
+    } catch (const rtl::EOSError& e) {
+      EXPECT_EQ(2u, e.ErrorCode);
+    }
+    EXPECT_FALSE(indexer.Done());
+    EXPECT_EQ(3, indexer.LineCount());
+  }
+  EXPECT_TRUE(index == ReadFile(m_index));
+}
+
+TEST_F(TextFileIndexer, AMissingTextFileLeavesAnEmptyIndexWithItsTrailer) {
+  {
+    TTextFileIndexer indexer(m_text);
+    EXPECT_THROW(indexer.Execute(), rtl::EOSError);
+    EXPECT_FALSE(indexer.Done());
+    EXPECT_EQ(0, indexer.LineCount());
+  }
+  EXPECT_TRUE(Int64Bytes(0) == ReadFile(m_index));
+}
+
+TEST_F(TextFileIndexer, ACountLostWithTheTrailerIsRecoveredFromTheEntries) {
+  std::string text = Lines(1500);
+  std::vector<int64_t> offsets = ReferenceOffsets(text);
+  WriteFile(m_text, text);
+  struct Case {
+    const char* Name;
+    std::string Index;
+    int32_t Recovered;
+  } cases[] = {
+      // As a killed process leaves it: the pages written so far, no trailer.
+      {"both pages written", IndexBytes(offsets, false), 1501},
+      {"only the first page written", IndexBytes({offsets.begin(), offsets.begin() + 1024}, false), 1024},
+      {"every entry 0", std::string(3 * 8192, '\0'), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(m_index, c.Index);
+    {
+      TTextFileIndexer indexer(m_text);
+      EXPECT_EQ(c.Recovered, indexer.LineCount());
+      indexer.Execute();
+      ExpectLines(indexer, offsets);
+    }
+    // Pages of the old file past the new last one stay, zeros in this case, before the trailer.
+    std::string expected = IndexBytes(offsets, false);
+    expected.resize(std::max(expected.size(), c.Index.size()), '\0');
+    EXPECT_TRUE(expected + Int64Bytes(1501) == ReadFile(m_index));
+  }
+}
+
+TEST_F(TextFileIndexer, ASecondIndexerOnTheSameFileFailsWithSharingViolation) {
+  WriteFile(m_text, "a\nb");
+  TTextFileIndexer first(m_text);
+  try {
+    TTextFileIndexer second(m_text);
+    ADD_FAILURE() << "opened twice";
+  } catch (const rtl::EOSError& e) {
+    EXPECT_EQ(32u, e.ErrorCode);
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("\"" + m_index + "\""));
+  }
+  first.Execute();
+  EXPECT_EQ(2, first.LineCount());
+}
+
+TEST_F(TextFileIndexer, LineOffsetRaisesOutsideTheLines) {
+  WriteFile(m_text, "a\nb");
+  TTextFileIndexer indexer(m_text);
+  EXPECT_THROW(indexer.LineOffset(0), rtl::Exception);
+  indexer.Execute();
+  EXPECT_EQ(0, indexer.LineOffset(0));
+  EXPECT_EQ(2, indexer.LineOffset(1));
+  struct Case {
+    int32_t Line;
+    const char* Message;
+  } cases[] = {{-1, "List index out of bounds (-1) (Count=2)"}, {2, "List index out of bounds (2) (Count=2)"}};
+  for (const Case& c : cases) {
+    try {
+      indexer.LineOffset(c.Line);
+      ADD_FAILURE() << c.Line;
+    } catch (const rtl::Exception& e) {
+      EXPECT_STREQ(c.Message, e.what());
+    }
+  }
+}
+
+TEST_F(TextFileIndexer, TheCheckLooksAtTheFirstTheLastAndSpreadEntries) {
+  EXPECT_EQ(std::vector<int64_t>{}, TTextFileIndexer::CheckedEntries(0));
+  EXPECT_EQ(std::vector<int64_t>{0}, TTextFileIndexer::CheckedEntries(1));
+  EXPECT_EQ((std::vector<int64_t>{0, 1, 2}), TTextFileIndexer::CheckedEntries(3));
+  EXPECT_EQ((std::vector<int64_t>{0, 100, 200, 300, 400, 500, 600, 700, 800}), TTextFileIndexer::CheckedEntries(801));
+}
+
+// Sparse files stand in for an index of 2^31 - 1 lines and its 2 GiB text: only the entries the
+// check reads and the bytes around them are written.
+TEST_F(TextFileIndexer, AScanPastTheLineLimitStopsWithTheListErrorKeepingTheLines) {
+  const int64_t count = TInt64ListFile::MaxCount;
+  const int64_t lastStart = count; // entry i > 0 is i + 1, after an LF at i
+  const std::string tail = "x\ny\n";
+  int text = open(m_text.c_str(), O_CREAT | O_WRONLY, 0600);
+  int index = open(m_index.c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_TRUE(text >= 0 && index >= 0);
+  const int64_t pages = (count + 1023) / 1024;
+  bool written = ftruncate(index, pages * 8192) == 0 && ftruncate(text, lastStart) == 0;
+  for (int64_t entry : TTextFileIndexer::CheckedEntries(count)) {
+    if (entry == 0)
+      continue;
+    std::string value = Int64Bytes(entry + 1);
+    written = written && pwrite(index, value.data(), 8, entry * 8) == 8 && pwrite(text, "\n", 1, entry) == 1;
+  }
+  std::string trailer = Int64Bytes(count);
+  written = written && pwrite(index, trailer.data(), 8, pages * 8192) == 8;
+  written = written && pwrite(text, tail.data(), tail.size(), lastStart) == static_cast<ssize_t>(tail.size());
+  close(text);
+  close(index);
+  if (!written)
+    GTEST_SKIP() << "this file system cannot hold the sparse files";
+
+  {
+    TTextFileIndexer indexer(m_text);
+    ASSERT_EQ(count, indexer.LineCount());
+    try {
+      indexer.Execute();
+      ADD_FAILURE() << "passed the limit";
+    } catch (const rtl::EAbort&) {
+      ADD_FAILURE() << "aborted";
+    } catch (const rtl::Exception& e) {
+      EXPECT_STREQ("The list cannot hold more than 2147483647 entries", e.what());
+    }
+    EXPECT_FALSE(indexer.Done());
+    EXPECT_EQ(count, indexer.LineCount());
+    EXPECT_EQ(lastStart, indexer.LineOffset(static_cast<int32_t>(count - 1)));
+    indexer.Close();
+  }
+  EXPECT_EQ(pages * 8192 + 8, FileSizeOf(m_index));
+  TInt64ListFile reopened(m_index);
+  EXPECT_EQ(count, reopened.Count());
+}
