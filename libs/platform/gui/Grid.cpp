@@ -76,9 +76,7 @@ void TCustomGrid::SetFixedCols(int Value) {
   if (Value < 0 || Value >= ColCount())
     throw rtl::EInvalidOperation("Fixed column count must be less than column count");
   FCols.SetFixedCount(Value);
-  FCurrent.X = std::max(FCurrent.X, Value);
-  FAnchor.X = std::max(FAnchor.X, Value);
-  FTopLeft.X = std::max(FTopLeft.X, Value);
+  ResetPositions();
   AfterSizeChange();
 }
 
@@ -86,9 +84,7 @@ void TCustomGrid::SetFixedRows(int Value) {
   if (Value < 0 || Value >= RowCount())
     throw rtl::EInvalidOperation("Fixed row count must be less than row count");
   FRows.SetFixedCount(Value);
-  FCurrent.Y = std::max(FCurrent.Y, Value);
-  FAnchor.Y = std::max(FAnchor.Y, Value);
-  FTopLeft.Y = std::max(FTopLeft.Y, Value);
+  ResetPositions();
   AfterSizeChange();
 }
 
@@ -178,6 +174,14 @@ void TCustomGrid::SetScrollBars(TScrollStyle Value) {
 void TCustomGrid::UpdateLineWidths() {
   FCols.SetLineWidth((FOptions & (goVertLine | goFixedVertLine)) ? FGridLineWidth : 0);
   FRows.SetLineWidth((FOptions & (goHorzLine | goFixedHorzLine)) ? FGridLineWidth : 0);
+}
+
+void TCustomGrid::ResetPositions() {
+  HideEditor();
+  FTopLeft = TGridCoord{FixedCols(), FixedRows()};
+  FCurrent = FAnchor = FTopLeft;
+  if (FOptions & goRowSelect)
+    FAnchor.X = ColCount() - 1;
 }
 
 void TCustomGrid::AfterSizeChange() {

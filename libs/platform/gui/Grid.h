@@ -38,10 +38,11 @@ public:
   /// and TopRow are pulled back inside. O(1) whatever the count.
   void SetRowCount(int Value);
   int FixedCols() const { return FCols.FixedCount(); }
-  /// A value below 0 or not below ColCount raises EInvalidOperation.
+  /// A value below 0 or not below ColCount raises EInvalidOperation. The current cell and the
+  /// top-left cell go back to the first non-fixed cell.
   void SetFixedCols(int Value);
   int FixedRows() const { return FRows.FixedCount(); }
-  /// A value below 0 or not below RowCount raises EInvalidOperation.
+  /// A value below 0 or not below RowCount raises EInvalidOperation; positions reset as above.
   void SetFixedRows(int Value);
   int DefaultColWidth() const { return FCols.DefaultExtent(); }
   /// Also resets every column width set before.
@@ -211,6 +212,7 @@ private:
   void UpdateLineWidths();
   void UpdateScrollBars();
   void ClampPositions();
+  void ResetPositions();
   void AfterSizeChange();
   void OnScrollValue(Qt::Orientation Orientation, int Value);
   TScrollMap RowScrollMap() const;
