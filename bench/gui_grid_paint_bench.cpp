@@ -1,0 +1,75 @@
+// Paint cost of the virtual string grid at the top, middle and end of 2^31 - 1 rows: a full
+// 1200 x 900 grid with 64 visible rows and a cheap data handler, rendered into an image.
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <string>
+
+#include <QApplication>
+#include <QImage>
+
+#include "c_jxVirtualStringGrid.h"
+
+namespace {
+
+constexpr int kPaints = 300;
+
+double MicrosecondsPerPaint(TjxVirtualStringGrid& grid, QImage& image) {
+  for (int i = 0; i < 10; ++i)
+    grid.render(&image);
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kPaints; ++i)
+    grid.render(&image);
+  std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
+  return elapsed.count() / kPaints;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+
+  TjxVirtualStringGrid grid;
+  grid.resize(1200, 900);
+  grid.SetColCount(2);
+  grid.SetFixedRows(0);
+  grid.SetFixedCols(1);
+  grid.SetOptions(gui::goFixedVertLine | gui::goVertLine | gui::goRangeSelect);
+  grid.SetDefaultRowHeight(14);
+  grid.SetRowCount(INT_MAX);
+  grid.SetColWidths(0, 90);
+  grid.show();
+  app.processEvents();
+  grid.SetColWidths(1, grid.ClientWidth() - grid.ColWidths(0));
+  grid.OnGetRowHead = [](TCustomjxVirtualStringGrid*, int row, gui::TGridDrawState, std::string& text,
+                         gui::TAlignment& align, TjxCellVertAlign&, gui::TFont&, gui::TColor&) {
+    text = std::to_string(row + 1);
+    align = gui::taRightJustify;
+  };
+  grid.OnGetNonfixedCellData = [](TCustomjxVirtualStringGrid*, int, int row, gui::TGridDrawState, std::string& text,
+                                  gui::TAlignment&, TjxCellVertAlign&, gui::TFont&, gui::TColor&) {
+    text = "2024-01-01 12:00:00 INFO worker " + std::to_string(row) + ": processed a request in 12 ms";
+  };
+  app.processEvents();
+
+  QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
+  std::printf("visible rows: %d, client %dx%d, RowCount %d\n", grid.VisibleRowCount(), grid.ClientWidth(),
+              grid.ClientHeight(), grid.RowCount());
+  struct Position {
+    const char* name;
+    int row;
+  } positions[] = {{"top", 0}, {"middle", INT_MAX / 2}, {"end", INT_MAX - 1}};
+  double fastest = 1e300, slowest = 0;
+  for (const Position& p : positions) {
+    grid.SetRow(p.row);
+    grid.SetTopRow(p.row);
+    double us = MicrosecondsPerPaint(grid, image);
+    fastest = std::min(fastest, us);
+    slowest = std::max(slowest, us);
+    std::printf("%-6s TopRow %10d: %8.1f us per paint\n", p.name, grid.TopRow(), us);
+  }
+  std::printf("slowest / fastest: %.3f\n", slowest / fastest);
+  return slowest <= fastest * 1.2 ? 0 : 1;
+}
