@@ -1,0 +1,146 @@
+// Drives the line index engine as the main window does, to time a full scan, a reopening, an
+// abort and the read of one line; and makes test files of ordinary lines.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "rtl/Exceptions.h"
+#include "u_IndexerThread.h"
+#include "u_TextFileIndexer.h"
+#include "u_jxFile.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double SecondsSince(TClock::time_point _Start) {
+  return std::chrono::duration<double>(TClock::now() - _Start).count();
+}
+
+// Ends the program with the scan's error, if it had one.
+void CheckScan(const rtl::TThreadPtr<TIndexerThread>& _Thread) {
+  if (_Thread->FatalException())
+    std::rethrow_exception(_Thread->FatalException());
+}
+
+// scan and reopen: the time from creating the indexer until both are freed (the index written);
+// bytes are those the scan read from the text file.
+int Scan(const std::string& _File, bool _Fresh) {
+  if (_Fresh)
+    std::remove(TTextFileIndexer::IndexFilenameOf(_File).c_str());
+  TClock::time_point start = TClock::now();
+  auto indexer = std::make_unique<TTextFileIndexer>(_File);
+  rtl::TThreadPtr<TIndexerThread> thread = rtl::MakeThread<TIndexerThread>(*indexer);
+  thread->WaitFor();
+  CheckScan(thread);
+  thread.reset();
+  int32_t lines = indexer->LineCount();
+  int64_t bytes = indexer->ScanBytesRead();
+  bool done = indexer->Done();
+  indexer->Close();
+  indexer.reset();
+  double seconds = SecondsSince(start);
+  if (!done)
+    throw rtl::Exception("the scan did not reach the end");
+  std::printf("lines=%d bytes=%lld seconds=%.3f\n", lines, static_cast<long long>(bytes), seconds);
+  return 0;
+}
+
+int AbortAfter(const std::string& _File, int _Milliseconds) {
+  std::remove(TTextFileIndexer::IndexFilenameOf(_File).c_str());
+  TTextFileIndexer indexer(_File);
+  rtl::TThreadPtr<TIndexerThread> thread = rtl::MakeThread<TIndexerThread>(indexer);
+  std::this_thread::sleep_for(std::chrono::milliseconds(_Milliseconds));
+  TClock::time_point request = TClock::now();
+  indexer.RequestAbort();
+  thread->WaitFor();
+  double ms = SecondsSince(request) * 1000;
+  CheckScan(thread);
+  thread.reset();
+  std::printf("lines=%d abort_ms=%.3f%s\n", indexer.LineCount(), ms, indexer.Done() ? " (ended before the request)" : "");
+  return 0;
+}
+
+int PrintLine(const std::string& _File, int64_t _Number) {
+  TTextFileIndexer indexer(_File);
+  rtl::TThreadPtr<TIndexerThread> thread = rtl::MakeThread<TIndexerThread>(indexer);
+  thread->WaitFor();
+  CheckScan(thread);
+  thread.reset();
+  if (_Number < 1 || _Number > indexer.LineCount())
+    throw rtl::Exception("line " + std::to_string(_Number) + " is not in 1.." + std::to_string(indexer.LineCount()));
+  TjxFile display(_File);
+  display.OpenReadonly();
+  display.SetPosition(indexer.LineOffset(static_cast<int32_t>(_Number - 1)));
+  std::string line;
+  ReadLineFromStream(display, line);
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  return 0;
+}
+
+// Lines of 40 to 160 bytes (LF included) of printable text, the same for the same size.
+int MakeFile(const std::string& _File, int64_t _Bytes) {
+  std::ofstream out(_File, std::ios::binary | std::ios::trunc);
+  std::mt19937_64 random(20240601);
+  std::uniform_int_distribution<int> length(40, 160);
+  std::string chunk;
+  int64_t written = 0;
+  while (written < _Bytes && out) {
+    chunk.clear();
+    while (chunk.size() < (1 << 20)) {
+      int n = length(random);
+      for (int i = 0; i + 1 < n; ++i)
+        chunk += static_cast<char>(' ' + (random() % 95));
+      chunk += '\n';
+    }
+    int64_t n = std::min<int64_t>(static_cast<int64_t>(chunk.size()), _Bytes - written);
+    out.write(chunk.data(), n);
+    written += n;
+  }
+  if (!out)
+    throw rtl::Exception("cannot write " + _File);
+  return 0;
+}
+
+int Usage() {
+  std::cerr << "usage: index_bench scan FILE      fresh index; lines=N bytes=<read> seconds=S\n"
+               "       index_bench reopen FILE    index kept; the same for the time to Done\n"
+               "       index_bench abort FILE MS  abort after MS ms; lines=N abort_ms=T\n"
+               "       index_bench line FILE N    line N (1-based) as the window reads it\n"
+               "       index_bench make FILE BYTES  a file of lines of 40 to 160 bytes\n";
+  return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3)
+    return Usage();
+  std::string command = argv[1], file = argv[2];
+  try {
+    if (command == "scan" && argc == 3)
+      return Scan(file, true);
+    if (command == "reopen" && argc == 3)
+      return Scan(file, false);
+    if (command == "abort" && argc == 4)
+      return AbortAfter(file, std::atoi(argv[3]));
+    if (command == "line" && argc == 4)
+      return PrintLine(file, std::atoll(argv[3]));
+    if (command == "make" && argc == 4)
+      return MakeFile(file, std::atoll(argv[3]));
+  } catch (const std::exception& e) {
+    std::cerr << "index_bench: " << e.what() << "\n";
+    return 1;
+  }
+  return Usage();
+}
