@@ -13,7 +13,7 @@
 
 namespace {
 
-TEST(Dialogs, FilterMasksMatchEveryNameLikeThePlatformDid) {
+TEST(Dialogs, AllFilesMaskMatchesNamesWithoutADotToo) {
   EXPECT_EQ(gui::TOpenDialog::QtNameFilters("all files (*.*)|*.*"), QStringList{"all files (*.*) (*)"});
   EXPECT_EQ(gui::TOpenDialog::QtNameFilters("Text|*.txt;*.log|all files (*.*)|*.*"),
             (QStringList{"Text (*.txt *.log)", "all files (*.*) (*)"}));

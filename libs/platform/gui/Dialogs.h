@@ -41,7 +41,7 @@ public:
   static std::function<bool(TOpenDialog& _Dialog)> ExecuteHook;
 
   /// The filter as Qt name filters: "*.*" becomes "*", which matches every name as it does on
-  /// the original platform, also names without a dot; descriptions stay as given.
+  /// a filter entry is meant to, also names without a dot (most log files); descriptions stay as given.
   static QStringList QtNameFilters(const std::string& filter);
   /// The patterns of one mask as QDir name filters ("*.*" as "*").
   static QStringList MaskPatterns(const std::string& mask);

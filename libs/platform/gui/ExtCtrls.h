@@ -55,7 +55,7 @@ class TTimer : public QObject {
   Q_OBJECT
 
 public:
-  /// Enabled with an interval of 1000 ms, as the platform's timer starts.
+  /// Starts enabled with an interval of 1000 ms.
   explicit TTimer(QObject* AOwner);
   bool Enabled() const { return FEnabled; }
   /// Enabling restarts the interval; disabling stops pending ticks.

@@ -177,7 +177,7 @@ void TForm::reject() {
 
 void TForm::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    // Esc acts only through a Cancel button, as on the original platform; a form without one ignores it.
+    // Esc acts only through a Cancel button; a form without one (the main window) ignores it.
     for (TButton* button : findChildren<TButton*>()) {
       if (button->Cancel() && button->isVisible() && button->isEnabled()) {
         button->Click();
