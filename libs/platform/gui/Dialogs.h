@@ -40,8 +40,8 @@ public:
   /// the result. For tests.
   static std::function<bool(TOpenDialog& _Dialog)> ExecuteHook;
 
-  /// The filter as Qt name filters: "*.*" becomes "*", which matches every name as it does on
-  /// a filter entry is meant to, also names without a dot (most log files); descriptions stay as given.
+  /// The filter as Qt name filters: "*.*" becomes "*", so that it matches every name, also names
+  /// without a dot (most log files); descriptions stay as given.
   static QStringList QtNameFilters(const std::string& filter);
   /// The patterns of one mask as QDir name filters ("*.*" as "*").
   static QStringList MaskPatterns(const std::string& mask);
