@@ -9,9 +9,12 @@ build=${1:-build}
 bench=$build/bench/index_bench
 [[ -x $bench ]] || { echo "no $bench: build it first (scripts/build.sh $build Release)" >&2; exit 1; }
 [[ -x /usr/bin/time ]] || { echo "/usr/bin/time is missing (Debian package: time)" >&2; exit 1; }
-work=${2:-$(mktemp -d /tmp/index_bench.XXXXXX)}
+if [[ -n ${2:-} ]]; then work=$2 made_work=; else work=$(mktemp -d /tmp/index_bench.XXXXXX) made_work=1; fi
 big=$work/lines-2GiB.txt small=$work/lines-200MiB.txt
-cleanup() { rm -f "$big" "$big.LineIndex" "$small" "$small.LineIndex"; rmdir "$work" 2>/dev/null || true; }
+cleanup() {
+  rm -f "$big" "$big.LineIndex" "$small" "$small.LineIndex"
+  [[ -z $made_work ]] || rmdir "$work"
+}
 trap cleanup EXIT
 
 "$bench" make "$big" $((2 << 30))

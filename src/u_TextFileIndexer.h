@@ -88,8 +88,7 @@ private:
   bool IndexFitsText();
   int64_t ResumeOffset();
   void Scan(TLargeTextAccess& _Text, int64_t _From);
-  void AppendLines(std::vector<int64_t>& _Offsets);
-  void AbortIfRequested(std::vector<int64_t>& _Offsets);
+  void AppendLines(const int64_t* _Starts, size_t _Count);
 
   TjxCriticalSection FLock;
   std::unique_ptr<TLineIndexes> FLineIndexes;
