@@ -133,10 +133,10 @@ TEST(ScrollMap, LongerRangesScaleWithExactEnds) {
   EXPECT_EQ(map.ToScroll(3), 0);
   EXPECT_EQ(map.ToScroll((int64_t(1) << 40) + 3), INT_MAX);
   int64_t previous = -1;
-  for (int value = 0; value < INT_MAX - 1000000; value += 99999989) {
-    int64_t row = map.FromScroll(value);
-    EXPECT_GT(row, previous);
-    EXPECT_EQ(map.ToScroll(row), value) << "the row of a value maps back to it";
+  for (int64_t value = 0; value <= INT_MAX; value += 99999989) {
+    int64_t row = map.FromScroll(static_cast<int>(value));
+    ASSERT_GT(row, previous);
+    ASSERT_EQ(map.ToScroll(row), value) << "the row of a value maps back to it";
     previous = row;
   }
 }
