@@ -1,0 +1,157 @@
+// The search test window: a pattern, a Find button and a memo of sample text in which each click
+// selects the next occurrence of the pattern after the current selection.
+#include "w_BMSearchTest.h"
+
+#include <cstdint>
+#include <iterator>
+#include <memory>
+
+#include <QResizeEvent>
+
+#include "rtl/Exceptions.h"
+#include "u_BMSearch.h"
+#include "u_jxTranslator.h"
+#include "u_jxVclUtils.h"
+
+using namespace gui;
+
+namespace {
+
+// The memo's margins to the window's edges, kept as the window is resized.
+constexpr int MemoLeft = 8;
+constexpr int MemoTop = 56;
+constexpr int MemoRightMargin = 8;
+constexpr int MemoBottomMargin = 8;
+
+// Fifty lines in which "while" turns up often enough to walk through, twice without a gap.
+const char* const SampleLines[] = {
+    "while the index grows, the window shows the lines it already knows",
+    "A viewer for text files of any size reads only the lines it shows.",
+    "Nothing is loaded whole: every visible line is read from the file",
+    "at the moment it is painted, and forgotten right after.",
+    "",
+    "The index holds where each line starts, one number per line.",
+    "It is written beside the text file, so a second opening is quick,",
+    "while the first one needs a scan from the first byte to the last.",
+    "The scan runs on a thread of its own and never waits for the window.",
+    "Every half second the window asks how far it has come.",
+    "",
+    "Searching this memo is a test of the skip table and nothing more.",
+    "Type a pattern, press Find, and the next match is selected;",
+    "press Find again and the search goes on after that match.",
+    "There is no wrap-around: after the last match nothing changes.",
+    "",
+    "whilewhile is two matches with no gap between them,",
+    "and a search that starts right after the first finds the second.",
+    "Patterns are compared byte for byte, so While is not while.",
+    "A meanwhile in the middle of a word is a match as well.",
+    "",
+    "The pattern's last character decides how far the search may jump:",
+    "the skip table says, for every byte value, how far it is safe to move",
+    "when that byte lies under the end of the pattern and no match is there.",
+    "Bytes that are not in the pattern let it move by its whole length.",
+    "",
+    "Long files are no harder to search than short ones,",
+    "only slower, since every byte may have to be looked at once.",
+    "A pattern longer than the rest of the text never matches.",
+    "An empty pattern never matches either, and nothing is selected.",
+    "",
+    "Log files often grow while someone reads them;",
+    "the viewer keeps showing what was indexed and stays calm meanwhile.",
+    "Lines that end in CR LF show without the CR,",
+    "and a lone CR ends the text shown for its line.",
+    "",
+    "Copy puts the selected lines on the clipboard, each ending in CR LF.",
+    "Goto jumps to a line number typed into a small dialog,",
+    "checked as it is typed, while the grid waits behind it.",
+    "Find opens this window, which searches only its own text.",
+    "",
+    "Edit this text as you like: the search reads it as it is",
+    "at the moment of the click, your own changes included.",
+    "Place the caret just before a word and Find selects it.",
+    "Select a match and Find moves on to the next one.",
+    "",
+    "The numbers in the grid are grouped by the thousands separator",
+    "of the user's locale, or by commas where the locale has none.",
+    "That is all there is to it; the rest is reading, while it lasts.",
+    "End of the sample text.",
+};
+
+std::string SampleText() {
+  std::string text = SampleLines[0];
+  for (size_t i = 1; i < std::size(SampleLines); ++i)
+    text.append("\r\n").append(SampleLines[i]);
+  return text;
+}
+
+} // namespace
+
+static_assert(std::size(SampleLines) == 50);
+
+Tf_BMSearchTest::Tf_BMSearchTest(QWidget* AOwner) : TForm(AOwner) {
+  SetName("f_BMSearchTest");
+  SetCaption("Boyer-Moore-Horspool Test");
+  SetColor(clBtnFace);
+  SetBorderStyle(bsSizeable);
+  SetClientSize(633, 769);
+
+  l_Pattern = new TLabel(this);
+  l_Pattern->SetName("l_Pattern");
+  l_Pattern->SetBounds(8, 8, 56, 13);
+  l_Pattern->SetCaption("Text to find");
+
+  ed_Pattern = new TEdit(this);
+  ed_Pattern->SetName("ed_Pattern");
+  ed_Pattern->SetBounds(8, 24, 185, 21);
+  ed_Pattern->SetText("while");
+
+  b_Find = new TButton(this);
+  b_Find->SetName("b_Find");
+  b_Find->SetBounds(200, 22, 75, 25);
+  b_Find->SetCaption("Find");
+  b_Find->OnClick = [this](QObject* Sender) { b_FindClick(Sender); };
+
+  m_Text = new TMemo(this);
+  m_Text->SetName("m_Text");
+  m_Text->SetBounds(MemoLeft, MemoTop, ClientWidth() - MemoLeft - MemoRightMargin,
+                    ClientHeight() - MemoTop - MemoBottomMargin);
+  m_Text->SetText(SampleText());
+
+  QWidget::setTabOrder(ed_Pattern, b_Find);
+  QWidget::setTabOrder(b_Find, m_Text);
+  TranslateComponent(this, "");
+  m_Text->SetSelStart(0);
+  m_Text->SetSelLength(0);
+}
+
+void Tf_BMSearchTest::SetPattern(const std::string& Pattern) { ed_Pattern->SetText(Pattern); }
+
+void Tf_BMSearchTest::resizeEvent(QResizeEvent* Event) {
+  TForm::resizeEvent(Event);
+  m_Text->SetBounds(MemoLeft, MemoTop, ClientWidth() - MemoLeft - MemoRightMargin,
+                    ClientHeight() - MemoTop - MemoBottomMargin);
+}
+
+void Tf_BMSearchTest::b_FindClick(QObject*) {
+  const std::string pattern = ed_Pattern->Text();
+  const auto searcher = std::make_unique<TBMSearch>(pattern);
+  int64_t position = m_Text->SelStart() + m_Text->SelLength();
+  const std::shared_ptr<ICharacterSource> source = std::make_shared<TStringBuffer>(m_Text->Text());
+  if (searcher->Search(source, position)) {
+    m_Text->SetSelStart(position);
+    m_Text->SetSelLength(static_cast<int64_t>(pattern.size()));
+  }
+  m_Text->SetFocus();
+}
+
+void ShowBMSearchTest(TForm* Owner, const std::string& Pattern) {
+  if (!Owner)
+    throw rtl::EInvalidOperation("The search window needs an owner");
+  auto* form = Owner->findChild<Tf_BMSearchTest*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!form) {
+    form = new Tf_BMSearchTest(Owner); // owned by Owner through Qt
+    CenterFormOnForm(form, Owner);
+  }
+  form->SetPattern(Pattern);
+  form->Show();
+}
