@@ -1,0 +1,300 @@
+// The program's main window: one text file in a virtual grid, line numbers beside the lines read
+// from the file as they are painted, the index growing in the background and polled for progress.
+#include "w_Vandrel.h"
+
+#include <algorithm>
+
+#include "gui/Application.h"
+#include "gui/Clipboard.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "u_LineNumberFormat.h"
+#include "u_jxTranslator.h"
+#include "w_BMSearchTest.h"
+
+using namespace gui;
+
+namespace {
+
+constexpr int UpdateIntervalMs = 500;
+const char* const OpenFilter = "all files (*.*)|*.*";
+
+TAction* NewAction(TActionList* _List, const char* _Name, const char* _Category, const char* _Caption,
+                   const char* _ShortCut) {
+  auto* action = new TAction(_List);
+  action->SetName(_Name);
+  action->SetCategory(_Category);
+  action->SetCaption(_Caption);
+  action->SetShortCut(TextToShortCut(_ShortCut));
+  return action;
+}
+
+TMenuItem* NewMenuItem(QObject* _Owner, const char* _Name, TAction* _Action) {
+  auto* item = new TMenuItem(_Owner);
+  item->SetName(_Name);
+  item->SetAction(_Action);
+  return item;
+}
+
+} // namespace
+
+Tf_Vandrel::Tf_Vandrel(QWidget* AOwner) : TForm(AOwner) {
+  CreateComponents();
+  TranslateComponent(this);
+  try {
+    ChooseAndOpenFile();
+  } catch (...) {
+    // Unwinding the members would wait for a full scan: abort it first. The error that ended the
+    // open is the one to report; a failed index write after it would only hide it.
+    try {
+      ReleaseFile();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+Tf_Vandrel::~Tf_Vandrel() {
+  tim_Update->SetEnabled(false);
+  CallHandler([this] { ReleaseFile(); });
+}
+
+// --- Building -------------------------------------------------------------------------------------
+
+void Tf_Vandrel::CreateComponents() {
+  SetName("f_Vandrel");
+  SetCaption("Vandrel");
+  SetColor(clBtnFace);
+  SetPosition(poDefaultPosOnly);
+  CreateActions();
+  CreateMenus();
+  CreateGrid();
+  CreateStatusBar();
+
+  tim_Update = new TTimer(this);
+  tim_Update->setObjectName("tim_Update");
+  tim_Update->SetEnabled(false);
+  tim_Update->SetInterval(UpdateIntervalMs);
+  tim_Update->OnTimer = [this](QObject* Sender) { tim_UpdateTimer(Sender); };
+
+  TheOpenDialog = new TOpenDialog(this);
+  TheOpenDialog->setObjectName("TheOpenDialog");
+  SetClientSize(643, 384);
+}
+
+void Tf_Vandrel::CreateActions() {
+  TheActionList = new TActionList(this);
+  TheActionList->setObjectName("TheActionList");
+  act_LineCopy = NewAction(TheActionList, "act_LineCopy", "Line", "Copy", "Ctrl+C");
+  act_FileOpen = NewAction(TheActionList, "act_FileOpen", "File", "Open ...", "");
+  act_FileExit = NewAction(TheActionList, "act_FileExit", "File", "E&xit", "");
+  act_LineGoto = NewAction(TheActionList, "act_LineGoto", "Line", "Goto ...", "Ctrl+G");
+  act_LineFind = NewAction(TheActionList, "act_LineFind", "Line", "&Find", "Ctrl+F");
+  act_LineCopy->OnExecute = [this](QObject* Sender) { act_LineCopyExecute(Sender); };
+  act_FileOpen->OnExecute = [this](QObject* Sender) { act_FileOpenExecute(Sender); };
+  act_FileExit->OnExecute = [this](QObject* Sender) { act_FileExitExecute(Sender); };
+  act_LineGoto->OnExecute = [this](QObject* Sender) { act_LineGotoExecute(Sender); };
+  act_LineFind->OnExecute = [this](QObject* Sender) { act_LineFindExecute(Sender); };
+}
+
+void Tf_Vandrel::CreateMenus() {
+  TheMainMenu = new TMainMenu(this);
+  TheMainMenu->setObjectName("TheMainMenu");
+  mi_File = NewMenuItem(this, "mi_File", nullptr);
+  mi_File->SetCaption("&File");
+  mi_Open = NewMenuItem(this, "mi_Open", act_FileOpen);
+  mi_Open->SetShortCut(TextToShortCut("Ctrl+O"));
+  mi_Exit = NewMenuItem(this, "mi_Exit", act_FileExit);
+  mi_File->Add(mi_Open);
+  mi_File->Add(mi_Exit);
+  Line1 = NewMenuItem(this, "Line1", nullptr);
+  Line1->SetCaption("&Line");
+  mi_LineCopy = NewMenuItem(this, "mi_LineCopy", act_LineCopy);
+  mi_LineFind = NewMenuItem(this, "mi_LineFind", act_LineFind);
+  mi_LineGoto = NewMenuItem(this, "mi_LineGoto", act_LineGoto);
+  Line1->Add(mi_LineCopy);
+  Line1->Add(mi_LineFind);
+  Line1->Add(mi_LineGoto);
+  TheMainMenu->Add(mi_File);
+  TheMainMenu->Add(Line1);
+  SetMenu(TheMainMenu);
+
+  pm_Grid = new TPopupMenu(this);
+  pm_Grid->setObjectName("pm_Grid");
+  mi_Copy = NewMenuItem(this, "mi_Copy", act_LineCopy);
+  pm_Grid->Add(mi_Copy);
+}
+
+void Tf_Vandrel::CreateGrid() {
+  sg_Display = new TjxVirtualStringGrid(this);
+  sg_Display->setObjectName("sg_Display");
+  sg_Display->SetColCount(2);
+  sg_Display->SetFixedCols(1);
+  sg_Display->SetFixedRows(0);
+  sg_Display->SetRowCount(1);
+  sg_Display->SetOptions(goFixedVertLine | goVertLine | goRangeSelect);
+  sg_Display->SetPopupMenu(pm_Grid->Menu());
+  sg_Display->OnGetRowHead = [this](TCustomjxVirtualStringGrid* _Sender, int _Row, TGridDrawState _State,
+                                    std::string& _Text, TAlignment& _HAlign, TjxCellVertAlign& _VAlign,
+                                    TFont& _Font, TColor& _Color) {
+    sg_DisplayGetRowHead(_Sender, _Row, _State, _Text, _HAlign, _VAlign, _Font, _Color);
+  };
+  sg_Display->OnGetNonfixedCellData = [this](TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
+                                             TGridDrawState _State, std::string& _Text, TAlignment& _HAlign,
+                                             TjxCellVertAlign& _VAlign, TFont& _Font, TColor& _Color) {
+    sg_DisplayGetNonfixedCellData(_Sender, _DataCol, _DataRow, _State, _Text, _HAlign, _VAlign, _Font, _Color);
+  };
+  sg_Display->OnResize = [this](QObject* Sender) { sg_DisplayResize(Sender); };
+  sg_Display->OnSelectCell = [this](QObject* Sender, int ACol, int ARow, bool& CanSelect) {
+    sg_DisplaySelectCell(Sender, ACol, ARow, CanSelect);
+  };
+  SetClientControl(sg_Display);
+  sg_Display->setFocus();
+}
+
+void Tf_Vandrel::CreateStatusBar() {
+  TheStatusBar = new TStatusBar(this);
+  TheStatusBar->SetName("TheStatusBar");
+  TheStatusBar->SetHeight(19);
+  TheStatusBar->AddPanel(150, "Total lines: %d");
+  TheStatusBar->AddPanel(50, "Current Line: %d");
+  SetStatusBar(TheStatusBar);
+}
+
+// --- Commands -------------------------------------------------------------------------------------
+
+void Tf_Vandrel::act_FileOpenExecute(QObject*) { ChooseAndOpenFile(); }
+
+void Tf_Vandrel::act_FileExitExecute(QObject*) { Close(); }
+
+int64_t Tf_Vandrel::CopyTextSize(int32_t _Top, int32_t _Bottom) {
+  const int64_t rows = int64_t(_Bottom) - _Top + 1;
+  // Every row adds CR LF; rows without a line read add nothing else.
+  int64_t size = 2 * rows;
+  if (!FIndexer || !FDisplayFile)
+    return size;
+  const int32_t count = FIndexer->LineCount();
+  const int32_t first = _Top - sg_Display->FixedRows();
+  const int32_t last = std::min(_Bottom - sg_Display->FixedRows(), count - 1);
+  if (first < 0 || first > last)
+    return size;
+  // The bytes from the first line's start to the next line's start hold the lines' texts and
+  // one LF each, which the copy leaves out; the file's last line has no LF after it.
+  const bool lastIsFinal = last + 1 >= count;
+  const int64_t end = lastIsFinal ? FDisplayFile->Size() : FIndexer->LineOffset(last + 1);
+  const int64_t span = std::max<int64_t>(0, end - FIndexer->LineOffset(first));
+  const int64_t linefeeds = int64_t(last) - first + (lastIsFinal ? 0 : 1);
+  return size + std::max<int64_t>(0, span - linefeeds);
+}
+
+void Tf_Vandrel::act_LineCopyExecute(QObject*) {
+  const TGridRect selection = sg_Display->Selection();
+  const int64_t size = CopyTextSize(selection.Top, selection.Bottom);
+  if (size > MaxCopyBytes)
+    throw rtl::Exception(rtl::Format(_("Cannot copy the %s selected lines: their text would be larger than %s MiB."),
+                                     {FormatLineNumber(int64_t(selection.Bottom) - selection.Top + 1),
+                                      FormatLineNumber(MaxCopyBytes >> 20)}));
+  std::string text;
+  text.reserve(static_cast<size_t>(size));
+  for (int32_t row = selection.Top; row <= selection.Bottom; ++row) {
+    text += sg_Display->GetCellText(sg_Display->FixedCols(), row);
+    text += "\r\n";
+  }
+  Clipboard().SetAsText(text);
+}
+
+void Tf_Vandrel::act_LineFindExecute(QObject*) { ShowBMSearchTest(this, "while"); }
+
+void Tf_Vandrel::act_LineGotoExecute(QObject*) {
+  // Waits for the go-to-line dialog unit (w_GotoLine): the command and its Ctrl+G are in place,
+  // running it does nothing until that dialog exists.
+}
+
+// --- Grid -----------------------------------------------------------------------------------------
+
+void Tf_Vandrel::sg_DisplayGetRowHead(TCustomjxVirtualStringGrid* _Sender, int _Row, TGridDrawState, std::string& _Text,
+                                      TAlignment& _HAlign, TjxCellVertAlign&, TFont&, TColor&) {
+  _Text = FormatLineNumber(int64_t(_Row) - _Sender->FixedRows() + 1);
+  _HAlign = taRightJustify;
+}
+
+void Tf_Vandrel::sg_DisplayGetNonfixedCellData(TCustomjxVirtualStringGrid*, int, int _DataRow, TGridDrawState,
+                                               std::string& _Text, TAlignment&, TjxCellVertAlign&, TFont&, TColor&) {
+  if (!FIndexer || !FDisplayFile || _DataRow < 0)
+    return;
+  if (_DataRow >= FKnownLineCount) {
+    FKnownLineCount = FIndexer->LineCount();
+    if (_DataRow >= FKnownLineCount)
+      return;
+  }
+  FDisplayFile->SetPosition(FIndexer->LineOffset(_DataRow));
+  ReadLineFromStream(*FDisplayFile, _Text);
+}
+
+void Tf_Vandrel::sg_DisplayResize(QObject*) {
+  sg_Display->SetColWidths(1, sg_Display->ClientWidth() - sg_Display->ColWidths(0));
+}
+
+void Tf_Vandrel::sg_DisplaySelectCell(QObject*, int, int ARow, bool&) { UpdateCurrentLinePanel(ARow); }
+
+void Tf_Vandrel::UpdateCurrentLinePanel(int32_t _Row) {
+  TheStatusBar->Panels(1)->SetText(
+      rtl::Format(_("Current line: %s"), {FormatLineNumber(int64_t(_Row) - sg_Display->FixedRows() + 1)}));
+}
+
+void Tf_Vandrel::tim_UpdateTimer(QObject*) {
+  if (!FIndexer) {
+    tim_Update->SetEnabled(false);
+    return;
+  }
+  // Done first: a count read after the scan was seen finished is final.
+  const bool done = FIndexer->Done();
+  const int32_t count = FIndexer->LineCount();
+  FKnownLineCount = count;
+  sg_Display->SetRowCount(count);
+  if (done) {
+    tim_Update->SetEnabled(false);
+    TheStatusBar->Panels(0)->SetText(rtl::Format(_("Total lines: %s"), {FormatLineNumber(count)}));
+  } else {
+    TheStatusBar->Panels(0)->SetText(rtl::Format(_("Indexing (%s lines)"), {FormatLineNumber(count)}));
+  }
+}
+
+// --- Files ----------------------------------------------------------------------------------------
+
+void Tf_Vandrel::ChooseAndOpenFile() {
+  TheOpenDialog->SetFilter(OpenFilter);
+  if (!TheOpenDialog->Execute())
+    return;
+  OpenFile(TheOpenDialog->FileName());
+}
+
+void Tf_Vandrel::OpenFile(const std::string& _Filename) {
+  if (FIndexer || FIndexerThread || FDisplayFile)
+    CloseFile();
+  FIndexer = std::make_unique<TTextFileIndexer>(_Filename);
+  FIndexerThread = rtl::MakeThread<TIndexerThread>(*FIndexer);
+  tim_Update->SetEnabled(true);
+  auto displayFile = std::make_unique<TjxFile>(_Filename);
+  displayFile->OpenReadonly();
+  FDisplayFile = std::move(displayFile);
+  UpdateCurrentLinePanel(sg_Display->Row());
+}
+
+void Tf_Vandrel::CloseFile() {
+  tim_Update->SetEnabled(false);
+  ReleaseFile();
+}
+
+void Tf_Vandrel::ReleaseFile() {
+  FDisplayFile.reset();
+  if (FIndexer)
+    FIndexer->RequestAbort();
+  FIndexerThread.reset();
+  FKnownLineCount = 0;
+  if (FIndexer) {
+    // The indexer is gone after this block whether or not its index file could be written.
+    std::unique_ptr<TTextFileIndexer> indexer = std::move(FIndexer);
+    indexer->Close();
+  }
+}

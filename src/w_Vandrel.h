@@ -1,0 +1,106 @@
+// The program's main window: one text file in a virtual grid, line numbers beside the lines read
+// from the file as they are painted, the index growing in the background and polled for progress.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "c_jxVirtualStringGrid.h"
+#include "gui/Actions.h"
+#include "gui/Dialogs.h"
+#include "gui/ExtCtrls.h"
+#include "gui/Forms.h"
+#include "gui/Menus.h"
+#include "rtl/Thread.h"
+#include "u_IndexerThread.h"
+#include "u_TextFileIndexer.h"
+#include "u_jxFile.h"
+
+/// The most bytes Copy puts on the clipboard: a larger selection is refused before any line is
+/// read, since the whole text is built in memory (and converted once more for the clipboard).
+constexpr int64_t MaxCopyBytes = int64_t(256) << 20;
+
+/// The main window. Its constructor shows the open dialog before the window is ever visible.
+/// While no file is shown the grid has one empty row "1". The indexer, its thread and the display
+/// stream belong to the window and always to the same file; they are released in the order
+/// display stream, abort request, thread (waited for), indexer (index file written and closed).
+class Tf_Vandrel : public gui::TForm {
+  Q_OBJECT
+
+public:
+  /// Builds the window and runs ChooseAndOpenFile. An error opening the chosen file leaves the
+  /// constructor, after whatever had been created for it was released.
+  explicit Tf_Vandrel(QWidget* AOwner = nullptr);
+  /// Releases the file as CloseFile does; a failed write of the index file is shown through the
+  /// application's exception handling (standard error without one), never raised.
+  ~Tf_Vandrel() override;
+
+  // Components, owned by the window through Qt.
+  TjxVirtualStringGrid* sg_Display;
+  gui::TStatusBar* TheStatusBar;
+  gui::TTimer* tim_Update;
+  gui::TMainMenu* TheMainMenu;
+  gui::TMenuItem* mi_File;
+  gui::TMenuItem* mi_Open;
+  gui::TMenuItem* mi_Exit;
+  gui::TMenuItem* Line1;
+  gui::TMenuItem* mi_LineCopy;
+  gui::TMenuItem* mi_LineFind;
+  gui::TMenuItem* mi_LineGoto;
+  gui::TOpenDialog* TheOpenDialog;
+  gui::TPopupMenu* pm_Grid;
+  gui::TMenuItem* mi_Copy;
+  gui::TActionList* TheActionList;
+  gui::TAction* act_LineCopy;
+  gui::TAction* act_FileOpen;
+  gui::TAction* act_FileExit;
+  gui::TAction* act_LineGoto;
+  gui::TAction* act_LineFind;
+
+private:
+  void CreateComponents();
+  void CreateActions();
+  void CreateMenus();
+  void CreateGrid();
+  void CreateStatusBar();
+
+  void act_FileOpenExecute(QObject* Sender);
+  void act_FileExitExecute(QObject* Sender);
+  void act_LineCopyExecute(QObject* Sender);
+  void act_LineFindExecute(QObject* Sender);
+  void act_LineGotoExecute(QObject* Sender);
+  void sg_DisplayGetRowHead(TCustomjxVirtualStringGrid* _Sender, int _Row, gui::TGridDrawState _State,
+                            std::string& _Text, gui::TAlignment& _HAlign, TjxCellVertAlign& _VAlign, gui::TFont& _Font,
+                            gui::TColor& _Color);
+  void sg_DisplayGetNonfixedCellData(TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
+                                     gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,
+                                     TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color);
+  void sg_DisplayResize(QObject* Sender);
+  void sg_DisplaySelectCell(QObject* Sender, int ACol, int ARow, bool& CanSelect);
+  void tim_UpdateTimer(QObject* Sender);
+
+  /// Runs the open dialog; a chosen file is opened, a cancel changes nothing.
+  void ChooseAndOpenFile();
+  /// Releases the file shown, then opens `_Filename`: indexer, thread, timer, display stream.
+  /// Raises EOSError when the index file or the text file cannot be opened; what was created
+  /// before the failing step stays until the next open or the window's end.
+  void OpenFile(const std::string& _Filename);
+  /// Stops the timer and releases the file shown (nothing when none is). Raises EOSError when
+  /// the index file could not be written; everything is released all the same.
+  void CloseFile();
+  /// The release steps of CloseFile without the timer.
+  void ReleaseFile();
+  /// Panel 1 shows the line number of grid row `_Row`.
+  void UpdateCurrentLinePanel(int32_t _Row);
+  /// An upper bound of the bytes Copy would put on the clipboard for grid rows `_Top` to
+  /// `_Bottom`, taken from the line offsets without reading any line.
+  int64_t CopyTextSize(int32_t _Top, int32_t _Bottom);
+
+  std::unique_ptr<TTextFileIndexer> FIndexer;
+  rtl::TThreadPtr<TIndexerThread> FIndexerThread;
+  std::unique_ptr<TjxFile> FDisplayFile;
+  // The line count last read from FIndexer; it only grows while one indexer lives, so a row
+  // below it needs no second trip through the indexer's lock when it is painted.
+  int32_t FKnownLineCount = 0;
+};
