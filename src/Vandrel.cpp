@@ -1,12 +1,41 @@
-// The program block: starts the GUI application and runs the main window.
-#include <QApplication>
-#include <QWidget>
+// The program block: the units' start-up in their order, then the application with the main
+// window, which asks for the file to show before it first appears.
+#include <exception>
+#include <iostream>
+
+#include "gui/Application.h"
+#include "rtl/Locale.h"
+#include "u_jxConvertUtils.h"
+#include "u_jxFile.h"
+#include "u_jxNamedThread.h"
+#include "w_Vandrel.h"
+
+namespace {
+
+int RunProgram(int argc, char** argv) {
+  rtl::InitFormatSettings();
+  InitJxConvertUtilsUnit();
+  InitJxFileUnit();
+  InitJxNamedThreadUnit();
+
+  gui::TApplication application(argc, argv);
+  application.Title = "Vandrel";
+  application.MainFormOnTaskbar = true;
+  application.CreateForm<Tf_Vandrel>();
+  return application.Run();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QWidget window;
-  window.setWindowTitle("Vandrel");
-  window.resize(643, 384);
-  window.show();
-  return app.exec();
+  // Only start-up can end up here: once the loop runs, the application shows what its event
+  // handlers raise and goes on.
+  try {
+    return RunProgram(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "Vandrel: " << error.what() << '\n';
+  } catch (...) {
+    std::cerr << "Vandrel: unknown exception\n";
+  }
+  return 1;
 }
