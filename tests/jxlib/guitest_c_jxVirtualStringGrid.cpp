@@ -15,6 +15,7 @@
 
 #include "TempDir.h"
 #include "gui/Clipboard.h"
+#include "GuiWait.h"
 
 using namespace gui;
 
@@ -213,7 +214,7 @@ TEST_F(VirtualGridTest, SettingColumnHeadersRepaintsOnlyTheFixedRows) {
   rtl::TStringList headers;
   headers.Add("H");
   grid.SetColumnHeaders(headers);
-  QTRY_VERIFY(!paintedRows.empty());
+  ASSERT_SOON(!paintedRows.empty());
   for (int r : paintedRows)
     EXPECT_LT(r, 2);
 }
@@ -488,7 +489,7 @@ TEST_F(VirtualGridTest, PictureOfLineNumbersTextAndASelection) {
   QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
   EXPECT_EQ(grid.Selection(), (TGridRect{1, 99'992, 1, 99'994}));
   QApplication::processEvents();
-  QTRY_VERIFY(grid.verticalScrollBar()->isVisible());
+  ASSERT_SOON(grid.verticalScrollBar()->isVisible());
   QImage image = grid.grab().toImage();
   std::string path = vandrel_test::TestOutputDir() + "/grid.png";
   ASSERT_TRUE(image.save(QString::fromStdString(path)));

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "rtl/Exceptions.h"
+#include "GuiWait.h"
 
 using namespace gui;
 
@@ -293,7 +294,7 @@ TEST_F(GridTest, RightClickShowsThePopupMenuWithoutOwningIt) {
   QPoint pos = Center(2, 2);
   QContextMenuEvent event(QContextMenuEvent::Mouse, pos, grid.viewport()->mapToGlobal(pos));
   QApplication::sendEvent(grid.viewport(), &event);
-  QTRY_VERIFY(menu->isVisible());
+  ASSERT_SOON(menu->isVisible());
   menu->close();
   EXPECT_EQ(grid.Col(), 1) << "the right click moves nothing";
   menu.reset();
@@ -305,7 +306,7 @@ TEST_F(GridTest, ResizeRaisesOnResizeWithTheNewClientWidth) {
   int width = -1;
   grid.OnResize = [&](QObject*) { width = grid.ClientWidth(); };
   grid.resize(500, 300);
-  QTRY_COMPARE(width, grid.viewport()->width());
+  ASSERT_SOON(width == grid.viewport()->width());
   EXPECT_GT(width, 400);
 }
 

@@ -2,6 +2,8 @@
 // states, and the event types the grid raises (std::function; an empty one is not raised).
 #pragma once
 
+#include "gui/Events.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -77,7 +79,6 @@ TShiftState ShiftStateOf(const QMouseEvent& Event);
 
 /// Events: the first parameter is the object that raises it; a parameter passed by non-const
 /// reference may be changed by the handler. Keys are Qt::Key codes; 0 means consumed.
-using TNotifyEvent = std::function<void(QObject* Sender)>;
 using TKeyEvent = std::function<void(QObject* Sender, int& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(QObject* Sender, char& Key)>;
 using TMouseEvent = std::function<void(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;

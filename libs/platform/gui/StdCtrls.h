@@ -15,13 +15,11 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "gui/Events.h"
 #include "gui/Forms.h"
 #include "gui/Graphics.h"
 
 namespace gui {
-
-/// An event bound to an object: the sender is passed; an empty function is not raised.
-using TNotifyEvent = std::function<void(QObject* _Sender)>;
 
 /// The members every control offers; `Self` is the widget the control is.
 template <class Base>
