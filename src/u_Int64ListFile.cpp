@@ -1,7 +1,9 @@
 // The line-offset list file: paging, the count trailer, and its checks.
 #include "u_Int64ListFile.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <cassert>
 
 #include "rtl/Exceptions.h"
@@ -24,6 +26,7 @@ TInt64ListFile::TInt64ListFile(const std::string& _Filename) : FFile(std::make_u
   FFile->SetCreateDisposition(TCreateDisposition::OpenAlways);
   FFile->Open();
   int64_t size = FFile->Size();
+  FFileSize = size;
   if (size > 0 && HasTrailer(size)) {
     FFile->Seek(-TrailerBytes, rtl::TSeekOrigin::soEnd);
     int64_t count = 0;
@@ -62,14 +65,36 @@ void TInt64ListFile::Close() {
   FFile->Close();
 }
 
+namespace {
+
+[[noreturn]] void RaiseListFull() {
+  throw rtl::Exception(rtl::Format(_("The list cannot hold more than %d entries"), {TInt64ListFile::MaxCount}));
+}
+
+} // namespace
+
 int64_t TInt64ListFile::Add(int64_t _Value) {
   if (FCount >= MaxCount)
-    throw rtl::Exception(rtl::Format(_("The list cannot hold more than %d entries"), {MaxCount}));
+    RaiseListFull();
   int64_t index = FCount;
   SwitchPage(index);
   FPage[static_cast<size_t>(index - FPageStart)] = _Value;
   FCount = index + 1;
   return index;
+}
+
+void TInt64ListFile::AddRange(const int64_t* _Values, int64_t _Count) {
+  while (_Count > 0) {
+    if (FCount >= MaxCount)
+      RaiseListFull();
+    SwitchPage(FCount);
+    int64_t slot = FCount - FPageStart;
+    int64_t n = std::min({_Count, PageEntries - slot, MaxCount - FCount});
+    std::memcpy(FPage.data() + slot, _Values, static_cast<size_t>(n) * sizeof(int64_t));
+    FCount += n;
+    _Values += n;
+    _Count -= n;
+  }
 }
 
 int64_t TInt64ListFile::Items(int64_t _Idx) {
@@ -96,7 +121,7 @@ void TInt64ListFile::SwitchPage(int64_t _Idx) {
 
 void TInt64ListFile::LoadPage() {
   // A page that reaches past the end of the file, even one holding an old trailer, is empty.
-  if (FPageStart * 8 + PageBytes > FFile->Size()) {
+  if (FPageStart * 8 + PageBytes > FFileSize) {
     FPage.fill(0);
     return;
   }
@@ -109,4 +134,5 @@ void TInt64ListFile::FlushPage() {
     return;
   FFile->SetPosition(FPageStart * 8);
   FFile->WriteChecked(FPage.data(), PageBytes);
+  FFileSize = std::max(FFileSize, FPageStart * 8 + PageBytes);
 }

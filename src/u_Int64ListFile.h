@@ -32,6 +32,9 @@ public:
   /// holds MaxCount entries, EOSError or EReadError when a page cannot be written or read;
   /// Count is unchanged after any error.
   int64_t Add(int64_t _Value);
+  /// Appends `_Count` values as that many Add calls would, a page at a time: when the list
+  /// reaches MaxCount the values before it are kept and Exception is raised, as Add would.
+  void AddRange(const int64_t* _Values, int64_t _Count);
   /// The value at `_Idx`; raises Exception "List index out of bounds (<index>) (Count=<count>)"
   /// for an index below 0 or at or above Count. May write the resident page back.
   int64_t Items(int64_t _Idx);
@@ -56,5 +59,8 @@ private:
   std::array<int64_t, PageEntries> FPage{};
   int64_t FPageStart = 0;
   int64_t FCount = 0;
+  // The backing file's size, kept here because only this list writes the file while it is
+  // open (it holds it exclusively): a page switch then costs no size query.
+  int64_t FFileSize = 0;
   std::unique_ptr<TjxFile> FFile;
 };

@@ -244,8 +244,7 @@ void TTextFileIndexer::AppendLines(const int64_t* _Starts, size_t _Count) {
   if (_Count == 0)
     return;
   std::lock_guard<TjxCriticalSection> hold(FLock);
-  for (size_t i = 0; i < _Count; ++i)
-    FLineIndexes->Add(_Starts[i]);
+  FLineIndexes->AddRange(_Starts, static_cast<int64_t>(_Count));
 }
 
 int32_t TTextFileIndexer::LineCount() {

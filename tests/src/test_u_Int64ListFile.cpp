@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 #include "TempDir.h"
 #include "rtl/Exceptions.h"
@@ -337,4 +338,46 @@ TEST_F(Int64ListFile, ADerivedListCanSetTheCountFromTheFileSize) {
   }
   int64_t count = 2048;
   EXPECT_TRUE(IndexFile(2, 1500, &count) == ReadFile(m_name));
+}
+
+TEST_F(Int64ListFile, AddRangeWritesTheSameFileAsAddOneByOne) {
+  // Runs that start and end inside pages, on page edges, and span several pages, first on a new
+  // list and then on a reopened one (whose resident page is reloaded from the file).
+  const int64_t runs[] = {1, 1022, 1, 1, 3000, 2048, 5};
+  std::string byAdd = m_dir.file("add.LineIndex");
+  std::vector<int64_t> values;
+  for (int64_t i = 0; i < 7000; ++i)
+    values.push_back(ValueOf(i));
+  int64_t done = 0;
+  for (int half = 0; half < 2; ++half) {
+    TInt64ListFile ranged(m_name);
+    TInt64ListFile single(byAdd);
+    for (size_t r = half * 4; r < (half == 0 ? 4u : std::size(runs)); ++r) {
+      ranged.AddRange(values.data() + done, runs[r]);
+      Fill(single, done, done + runs[r]);
+      done += runs[r];
+      ASSERT_EQ(done, ranged.Count());
+    }
+    EXPECT_EQ(ValueOf(done - 1), ranged.Items(done - 1));
+    EXPECT_EQ(ValueOf(1023), ranged.Items(1023));
+  }
+  EXPECT_EQ(ReadFile(byAdd), ReadFile(m_name));
+}
+
+TEST_F(Int64ListFile, AddRangeKeepsTheValuesBeforeTheLimit) {
+  const int64_t size = (int64_t(1) << 21) * 8192 + 8;
+  WriteFile(m_name, "");
+  ASSERT_EQ(0, truncate(m_name.c_str(), size));
+  std::string trailer = Bytes({TInt64ListFile::MaxCount - 2});
+  FILE* f = std::fopen(m_name.c_str(), "r+b");
+  ASSERT_TRUE(f);
+  std::fseek(f, static_cast<long>(size - 8), SEEK_SET);
+  std::fwrite(trailer.data(), 1, 8, f);
+  std::fclose(f);
+  TInt64ListFile list(m_name);
+  const int64_t values[] = {5, 6, 7};
+  EXPECT_THROW(list.AddRange(values, 3), rtl::Exception);
+  EXPECT_EQ(TInt64ListFile::MaxCount, list.Count());
+  EXPECT_EQ(5, list.Items(TInt64ListFile::MaxCount - 2));
+  EXPECT_EQ(6, list.Items(TInt64ListFile::MaxCount - 1));
 }
