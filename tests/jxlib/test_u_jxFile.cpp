@@ -13,37 +13,16 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 #include "os/Errors.h"
 #include "rtl/Exceptions.h"
 
 using vandrel_test::TempDir;
+using vandrel_test::TFileSizeLimit;
 using vandrel_test::WriteFile;
 
 namespace {
-
-// Limits the size of files this process writes, with SIGXFSZ ignored so that a write past the
-// limit comes up short; both are restored when the guard goes.
-class TFileSizeLimit {
-public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_saved);
-    m_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = m_saved;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~TFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_saved);
-    std::signal(SIGXFSZ, m_handler);
-  }
-  TFileSizeLimit(const TFileSizeLimit&) = delete;
-  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-private:
-  rlimit m_saved;
-  void (*m_handler)(int);
-};
 
 constexpr uid_t Nobody = 65534;
 

@@ -6,11 +6,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 
 using vandrel_test::FileExists;
 using vandrel_test::ReadFile;
 using vandrel_test::TempDir;
+using vandrel_test::TFileSizeLimit;
 using vandrel_test::WriteFile;
 
 namespace {
@@ -35,29 +37,6 @@ private:
 os::THandle Open(const std::string& name, os::DWORD access, os::DWORD share, os::DWORD disposition) {
   return os::CreateFile(name, access, share, nullptr, disposition, os::FILE_ATTRIBUTE_NORMAL);
 }
-
-// Limits the size of files this process writes, with SIGXFSZ ignored so that writes past the
-// limit fail with EFBIG; both are restored when the guard goes.
-class TFileSizeLimit {
-public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_saved);
-    m_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = m_saved;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~TFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_saved);
-    std::signal(SIGXFSZ, m_handler);
-  }
-  TFileSizeLimit(const TFileSizeLimit&) = delete;
-  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-private:
-  rlimit m_saved;
-  void (*m_handler)(int);
-};
 
 constexpr os::DWORD ReadWrite = os::GENERIC_READ | os::GENERIC_WRITE;
 constexpr os::DWORD ShareAll = os::FILE_SHARE_READ | os::FILE_SHARE_WRITE;

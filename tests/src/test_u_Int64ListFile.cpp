@@ -8,12 +8,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 #include "rtl/Exceptions.h"
 
 using vandrel_test::FileSizeOf;
 using vandrel_test::ReadFile;
 using vandrel_test::TempDir;
+using vandrel_test::TFileSizeLimit;
 using vandrel_test::WriteFile;
 
 namespace {
@@ -52,33 +54,26 @@ void Fill(TInt64ListFile& list, int64_t from, int64_t to) {
     ASSERT_EQ(i, list.Add(ValueOf(i)));
 }
 
+// Grows the index file `name` into a sparse file of 2^21 pages (16 GiB) whose trailer holds
+// `count`; returns the file's size.
+int64_t MakeSparseIndex(const std::string& name, int64_t count) {
+  const int64_t size = (int64_t(1) << 21) * 8192 + 8;
+  EXPECT_EQ(0, truncate(name.c_str(), size));
+  std::string trailer = Bytes({count});
+  FILE* f = std::fopen(name.c_str(), "r+b");
+  EXPECT_TRUE(f);
+  if (f) {
+    std::fseek(f, static_cast<long>(size - 8), SEEK_SET);
+    std::fwrite(trailer.data(), 1, 8, f);
+    std::fclose(f);
+  }
+  return size;
+}
+
 class Int64ListFile : public testing::Test {
 protected:
   TempDir m_dir;
   std::string m_name = m_dir.file("text.log.LineIndex");
-};
-
-// Limits the size of files this process writes, with SIGXFSZ ignored so that a write past the
-// limit comes up short; both are restored when the guard goes.
-class TFileSizeLimit {
-public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_saved);
-    m_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = m_saved;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~TFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_saved);
-    std::signal(SIGXFSZ, m_handler);
-  }
-  TFileSizeLimit(const TFileSizeLimit&) = delete;
-  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-private:
-  rlimit m_saved;
-  void (*m_handler)(int);
 };
 
 } // namespace
@@ -278,17 +273,9 @@ TEST_F(Int64ListFile, AFailedPageWriteLeavesTheCountAndCloseClosesAnyway) {
 }
 
 TEST_F(Int64ListFile, AddStopsAtTheLargestCountWithoutDamage) {
-  // A sparse index of 2^21 pages (16 GiB) whose trailer counts 2^31 - 2 entries.
-  const int64_t pages = int64_t(1) << 21;
-  const int64_t size = pages * 8192 + 8;
+  // A sparse index whose trailer counts 2^31 - 2 entries, one short of the limit.
   WriteFile(m_name, Bytes({0, 42}));
-  ASSERT_EQ(0, truncate(m_name.c_str(), size));
-  std::string trailer = Bytes({TInt64ListFile::MaxCount - 1});
-  FILE* f = std::fopen(m_name.c_str(), "r+b");
-  ASSERT_TRUE(f);
-  std::fseek(f, static_cast<long>(size - 8), SEEK_SET);
-  std::fwrite(trailer.data(), 1, 8, f);
-  std::fclose(f);
+  const int64_t size = MakeSparseIndex(m_name, TInt64ListFile::MaxCount - 1);
   {
     TInt64ListFile list(m_name);
     ASSERT_EQ(TInt64ListFile::MaxCount - 1, list.Count());
@@ -365,15 +352,8 @@ TEST_F(Int64ListFile, AddRangeWritesTheSameFileAsAddOneByOne) {
 }
 
 TEST_F(Int64ListFile, AddRangeKeepsTheValuesBeforeTheLimit) {
-  const int64_t size = (int64_t(1) << 21) * 8192 + 8;
   WriteFile(m_name, "");
-  ASSERT_EQ(0, truncate(m_name.c_str(), size));
-  std::string trailer = Bytes({TInt64ListFile::MaxCount - 2});
-  FILE* f = std::fopen(m_name.c_str(), "r+b");
-  ASSERT_TRUE(f);
-  std::fseek(f, static_cast<long>(size - 8), SEEK_SET);
-  std::fwrite(trailer.data(), 1, 8, f);
-  std::fclose(f);
+  MakeSparseIndex(m_name, TInt64ListFile::MaxCount - 2);
   TInt64ListFile list(m_name);
   const int64_t values[] = {5, 6, 7};
   EXPECT_THROW(list.AddRange(values, 3), rtl::Exception);
