@@ -207,3 +207,100 @@ bool TryStrToDate(const std::string& Text, TDateTime& Date, const TFormatSetting
 }
 
 } // namespace rtl
+
+namespace rtl {
+namespace {
+
+std::string TrimBlanks(const std::string& text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos)
+    return std::string();
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool SameLetters(const std::string& a, const std::string& b) {
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// Takes a designator from either end of `text`; returns false when none is there.
+bool TakeDesignator(std::string& text, const std::string& designator) {
+  if (designator.empty() || text.size() <= designator.size())
+    return false;
+  if (SameLetters(text.substr(0, designator.size()), designator)) {
+    text = TrimBlanks(text.substr(designator.size()));
+    return true;
+  }
+  if (SameLetters(text.substr(text.size() - designator.size()), designator)) {
+    text = TrimBlanks(text.substr(0, text.size() - designator.size()));
+    return true;
+  }
+  return false;
+}
+
+// Reads one to `maxDigits` decimal digits at `pos`; false when there is none.
+bool ReadDigits(const std::string& text, size_t& pos, size_t maxDigits, int& value, size_t& count) {
+  value = 0;
+  count = 0;
+  while (pos < text.size() && count < maxDigits && std::isdigit(static_cast<unsigned char>(text[pos]))) {
+    value = value * 10 + (text[pos] - '0');
+    ++pos;
+    ++count;
+  }
+  return count > 0;
+}
+
+} // namespace
+
+bool TryStrToTime(const std::string& Text, TDateTime& Time, const TFormatSettings& Settings) {
+  std::string text = TrimBlanks(Text);
+  enum { kNone, kAM, kPM } half = kNone;
+  if (TakeDesignator(text, Settings.TimeAMString))
+    half = kAM;
+  else if (TakeDesignator(text, Settings.TimePMString))
+    half = kPM;
+
+  int fields[3] = {0, 0, 0};
+  size_t pos = 0;
+  size_t count = 0;
+  int fieldCount = 0;
+  do {
+    if (fieldCount > 0)
+      ++pos; // the separator
+    if (!ReadDigits(text, pos, 2, fields[fieldCount], count))
+      return false;
+    ++fieldCount;
+  } while (fieldCount < 3 && pos < text.size() && text[pos] == Settings.TimeSeparator);
+
+  int milliseconds = 0;
+  if (fieldCount == 3 && pos < text.size() && (text[pos] == '.' || text[pos] == Settings.DecimalSeparator)) {
+    ++pos;
+    if (!ReadDigits(text, pos, 3, milliseconds, count))
+      return false;
+    for (; count < 3; ++count)
+      milliseconds *= 10; // ".5" is half a second
+  }
+  if (pos != text.size())
+    return false;
+
+  int hour = fields[0];
+  if (half == kNone) {
+    if (hour > 23)
+      return false;
+  } else {
+    if (hour < 1 || hour > 12)
+      return false;
+    hour = hour % 12 + (half == kPM ? 12 : 0);
+  }
+  if (fields[1] > 59 || fields[2] > 59)
+    return false;
+  const int64_t total = ((static_cast<int64_t>(hour) * 60 + fields[1]) * 60 + fields[2]) * 1000 + milliseconds;
+  Time = static_cast<double>(total) / 86400000.0;
+  return true;
+}
+
+} // namespace rtl

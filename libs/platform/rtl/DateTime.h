@@ -38,4 +38,11 @@ bool TryStrToDate(const std::string& Text, TDateTime& Date, const TFormatSetting
 /// As above with the year of the local clock.
 bool TryStrToDate(const std::string& Text, TDateTime& Date, const TFormatSettings& Settings);
 
+/// The run-time's time-of-day parser: h, h:mm, h:mm:ss or h:mm:ss.zzz with Settings.TimeSeparator
+/// (hours 0..23, minutes and seconds 0..59 of one or two digits, one to three digits of a fraction
+/// of a second after '.' or Settings.DecimalSeparator), or hours 1..12 with TimeAMString or
+/// TimePMString before or after the numbers, letter case ignored. Blanks may stand at both ends and
+/// beside the designator. Time becomes the fraction of a day; on failure it is left unchanged.
+bool TryStrToTime(const std::string& Text, TDateTime& Time, const TFormatSettings& Settings);
+
 } // namespace rtl
