@@ -1,0 +1,87 @@
+// The validators the input validator hands out per kind of control: edit, combobox and checkbox,
+// each the first link of a check chain.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "u_jxInputValidator.h"
+
+namespace gui {
+class TCheckBox;
+class TComboBox;
+} // namespace gui
+
+class TEditValidator : public TTextControlValidator, public IjxEditValidator {
+public:
+  using TTextControlValidator::TTextControlValidator;
+
+  bool SetResult(bool _IsValid) override { return TTextControlValidator::SetResult(_IsValid); }
+  bool SetValid(bool _IsValid) override { return TTextControlValidator::SetValid(_IsValid); }
+  bool SetValidMsg(bool _IsValid, const std::string& _Msg) override {
+    return TTextControlValidator::SetValidMsg(_IsValid, _Msg);
+  }
+  std::shared_ptr<IjxIntegerValidator> AsInteger() override;
+  std::shared_ptr<IjxFloatValidator> AsFloat() override;
+  std::shared_ptr<IjxDateValidator> AsDate() override;
+  std::shared_ptr<IjxTimeValidator> AsTime() override;
+  std::shared_ptr<IjxIpV4Validator> AsIpV4() override;
+  std::shared_ptr<IjxTextValidator> AsText() override;
+  bool IsValidFloatOrEmpty() override;
+  bool IsValidFloat() override;
+  bool IsFloatBetween(long double _Min, long double _Max) override;
+  long double GetFloat(bool _FocusOnError) override;
+  bool TryGetFloat(long double& _Value) override;
+  bool TryGetFloat(double& _Value) override;
+  bool TryGetFloat(float& _Value) override;
+  bool IsValidInteger() override;
+  bool IsValidIntegerOrEmpty() override;
+  bool IsIntegerBetween(int32_t _Min, int32_t _Max) override;
+  int32_t GetInteger(bool _FocusOnError) override;
+  bool TryGetInteger(int32_t& _Value) override;
+  bool IsLengthBetween(int32_t _MinLength, int32_t _MaxLength) override;
+  bool IsValidDate() override;
+  bool IsValidDateOrEmpty() override;
+};
+
+class TComboboxValidator : public TTextControlValidator, public IjxComboboxValidator {
+public:
+  using TTextControlValidator::TTextControlValidator;
+
+  /// The control as a combobox; rtl::EInvalidCast when it is none.
+  gui::TComboBox* GetCombobox() const;
+
+  bool SetValid(bool _IsValid) override { return TTextControlValidator::SetValid(_IsValid); }
+  bool SetValidMsg(bool _IsValid, const std::string& _Msg) override {
+    return TTextControlValidator::SetValidMsg(_IsValid, _Msg);
+  }
+  bool IsNotEmpty() override;
+  std::shared_ptr<IjxIntegerValidator> AsInteger() override;
+  std::shared_ptr<IjxFloatValidator> AsFloat() override;
+  std::shared_ptr<IjxTimeValidator> AsTime() override;
+  std::shared_ptr<IjxDateValidator> AsDate() override;
+  std::shared_ptr<IjxIpV4Validator> AsIpV4() override;
+  bool IsNotEmpty(std::string& _Text) override;
+  bool IsItemSelected() override;
+  bool GetSelectedText(std::string& _Text) override;
+  bool GetSelectedIndex(int32_t& _Index) override;
+  bool GetSelectedObject(void*& _Object) override;
+
+private:
+  /// Finds the selected item (selecting the item the text names when none is) and checks it.
+  bool CheckSelection(int32_t& _Index);
+};
+
+class TCheckboxValidator : public TControlValidator, public IjxCheckboxValidator {
+public:
+  using TControlValidator::TControlValidator;
+
+  /// The control as a checkbox; rtl::EInvalidCast when it is none.
+  gui::TCheckBox* GetCheckbox() const;
+
+  bool IsChecked() override;
+  bool IsUnchecked() override;
+  bool IsNotGrayed() override;
+  bool SetValid(bool _IsValid) override { return TControlValidator::SetValid(_IsValid); }
+};
