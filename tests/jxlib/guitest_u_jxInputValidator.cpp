@@ -1,0 +1,374 @@
+// The input validator on real controls of a form: the check protocol (colours, pass result, first
+// error, markers with their hints), Clear, markers on and off, shared markers and their placement.
+#include "u_jxInputValidator.h"
+
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "GuiWait.h"
+#include "gui/Bitmap.h"
+#include "gui/ExtCtrls.h"
+#include "gui/Forms.h"
+#include "gui/StdCtrls.h"
+#include "u_jxInputValidatorControls.h"
+
+namespace {
+
+const std::string kBetween1And1000 = "Value must be between 1 and 1000.";
+
+class InputValidator : public ::testing::Test {
+protected:
+  InputValidator() {
+    Edit->SetName("ed_First");
+    Edit->SetBounds(10, 20, 100, 21);
+    Other->SetName("ed_Second");
+    Other->SetBounds(10, 60, 100, 21);
+  }
+
+  /// The marker pictures on the form, in creation order.
+  QList<gui::TImage*> Markers() const { return Form.findChildren<gui::TImage*>(); }
+
+  /// One chain as the go-to-line dialog runs it.
+  bool CheckBetween(gui::TEdit* edit, const std::string& text) {
+    edit->SetText(text);
+    return Validator->CheckEdit(edit)->AsInteger()->IsBetween(1, 1000);
+  }
+
+  std::string FirstError() {
+    std::string error = "unset";
+    Validator->GetResult(error);
+    return error;
+  }
+
+  gui::TForm Form;
+  gui::TEdit* Edit = new gui::TEdit(&Form);
+  gui::TEdit* Other = new gui::TEdit(&Form);
+  // Declared after the form, so it goes first, as in a dialog that keeps it in a field.
+  std::shared_ptr<IjxInputValidator> Validator = CreateInputValidator(gui::clWindow, gui::clYellow);
+};
+
+TEST_F(InputValidator, NewValidatorIsAllValidWithoutError) {
+  std::string error = "unset";
+  EXPECT_TRUE(Validator->AllValid());
+  EXPECT_TRUE(Validator->GetResult(error));
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(Validator->GetColor(true), gui::clWindow);
+  EXPECT_EQ(Validator->GetColor(false), gui::clYellow);
+  EXPECT_TRUE(Validator->AllValid()) << "GetColor records nothing";
+}
+
+TEST_F(InputValidator, RecordingOperations) {
+  EXPECT_EQ(Validator->RecordResult(true), gui::clWindow);
+  EXPECT_TRUE(Validator->AllValid());
+  EXPECT_EQ(Validator->RecordResult(false), gui::clYellow);
+  EXPECT_FALSE(Validator->AllValid());
+  EXPECT_EQ(FirstError(), "");
+
+  Validator->Clear();
+  EXPECT_TRUE(Validator->RecordResultMsg(true, "ignored"));
+  EXPECT_EQ(FirstError(), "") << "a passing result keeps no message";
+  Validator->AddError("");
+  EXPECT_EQ(FirstError(), "") << "an empty message is no error";
+  EXPECT_TRUE(Validator->AllValid()) << "AddError alone does not fail the pass";
+  EXPECT_FALSE(Validator->RecordResultMsg(false, "first"));
+  EXPECT_FALSE(Validator->RecordResultMsg(false, "second"));
+  Validator->AddError("third");
+  EXPECT_EQ(FirstError(), "first");
+  EXPECT_FALSE(Validator->AllValid());
+}
+
+TEST_F(InputValidator, FailingCheckPaintsRecordsAndShowsItsMarker) {
+  Validator->SetShowMarkers(true);
+  Form.Show();
+  EXPECT_FALSE(CheckBetween(Edit, "abc"));
+  EXPECT_EQ(Edit->Color(), gui::clYellow);
+  EXPECT_FALSE(Validator->AllValid());
+  EXPECT_EQ(FirstError(), kBetween1And1000);
+  ASSERT_EQ(Markers().size(), 1);
+  gui::TImage* marker = Markers().front();
+  EXPECT_TRUE(marker->isVisible());
+  EXPECT_EQ(marker->Hint(), kBetween1And1000);
+  EXPECT_TRUE(marker->ShowHint());
+  EXPECT_EQ(marker->toolTip().toStdString(), kBetween1And1000) << "the hint shows on hover";
+  EXPECT_EQ(marker->Name(), "");
+  EXPECT_EQ(marker->parentWidget(), Edit->parentWidget());
+
+  Validator->Clear();
+  EXPECT_TRUE(CheckBetween(Edit, "5"));
+  EXPECT_EQ(Edit->Color(), gui::clWindow);
+  EXPECT_TRUE(Validator->AllValid());
+  EXPECT_EQ(FirstError(), "");
+  ASSERT_EQ(Markers().size(), 1) << "the marker is reused, not made again";
+  EXPECT_FALSE(marker->isVisible());
+  EXPECT_EQ(marker->Hint(), "");
+}
+
+TEST_F(InputValidator, FirstErrorOfThePassWinsAndClearStartsAgain) {
+  Validator->SetShowMarkers(true);
+  EXPECT_FALSE(Validator->CheckEdit(Edit)->AsInteger()->IsGreaterThan(7));
+  EXPECT_FALSE(CheckBetween(Other, "0"));
+  EXPECT_EQ(FirstError(), "Value must be greater than 7.");
+  EXPECT_EQ(Markers().size(), 2);
+  for (gui::TImage* marker : Markers())
+    EXPECT_FALSE(marker->isHidden());
+
+  Validator->Clear();
+  EXPECT_TRUE(Validator->AllValid());
+  EXPECT_EQ(FirstError(), "");
+  for (gui::TImage* marker : Markers())
+    EXPECT_TRUE(marker->isHidden()) << "Clear hides every marker";
+  EXPECT_EQ(Edit->Color(), gui::clYellow) << "Clear repaints nothing";
+}
+
+TEST_F(InputValidator, ColourOnlyFailureKeepsNoMessageAndLeavesTheMarker) {
+  Validator->SetShowMarkers(true);
+  EXPECT_FALSE(CheckBetween(Edit, "abc"));
+  Validator->Clear();
+  Edit->SetText("x");
+  EXPECT_FALSE(Validator->CheckEdit(Edit)->IsValidInteger());
+  EXPECT_FALSE(Validator->AllValid());
+  EXPECT_EQ(FirstError(), "");
+  EXPECT_EQ(Edit->Color(), gui::clYellow);
+  ASSERT_EQ(Markers().size(), 1);
+  EXPECT_TRUE(Markers().front()->isHidden()) << "a colour-only check does not show the marker";
+
+  EXPECT_FALSE(CheckBetween(Edit, "abc"));
+  Edit->SetText("5");
+  EXPECT_TRUE(Validator->CheckEdit(Edit)->IsValidInteger());
+  EXPECT_FALSE(Markers().front()->isHidden()) << "nor does a passing one hide it";
+}
+
+TEST_F(InputValidator, MarkersOffPaintButMakeNoPicture) {
+  EXPECT_FALSE(CheckBetween(Edit, "abc"));
+  EXPECT_EQ(Edit->Color(), gui::clYellow);
+  EXPECT_EQ(FirstError(), kBetween1And1000) << "the message counts without markers";
+  EXPECT_TRUE(Markers().isEmpty());
+}
+
+TEST_F(InputValidator, MarkersOffFreesThePicturesAndOnMakesNewOnes) {
+  Validator->SetShowMarkers(true);
+  EXPECT_FALSE(CheckBetween(Edit, "abc"));
+  EXPECT_TRUE(CheckBetween(Other, "3")) << "a passing check makes a hidden marker";
+  ASSERT_EQ(Markers().size(), 2);
+  QPointer<gui::TImage> first = Markers()[0];
+  QPointer<gui::TImage> second = Markers()[1];
+  EXPECT_FALSE(first->isHidden());
+  EXPECT_TRUE(second->isHidden());
+
+  Validator->SetShowMarkers(false);
+  EXPECT_TRUE(first.isNull());
+  EXPECT_TRUE(second.isNull());
+  EXPECT_TRUE(Markers().isEmpty());
+  EXPECT_FALSE(CheckBetween(Edit, "abc"));
+  EXPECT_TRUE(Markers().isEmpty());
+
+  Validator->SetShowMarkers(true);
+  EXPECT_TRUE(Markers().isEmpty()) << "pictures come only with checks";
+  EXPECT_FALSE(CheckBetween(Edit, "abc"));
+  ASSERT_EQ(Markers().size(), 1);
+  EXPECT_FALSE(Markers().front()->isHidden());
+  EXPECT_EQ(Markers().front()->Hint(), kBetween1And1000);
+}
+
+TEST_F(InputValidator, ControlsWithoutANameShareOneMarkerBesideTheFirst) {
+  Validator->SetShowMarkers(true);
+  Edit->SetName("");
+  Other->SetName("");
+  EXPECT_FALSE(CheckBetween(Edit, "abc"));
+  EXPECT_FALSE(Validator->CheckEdit(Other)->AsInteger()->IsLessThan(0));
+  ASSERT_EQ(Markers().size(), 1);
+  gui::TImage* marker = Markers().front();
+  EXPECT_EQ(marker->Hint(), "Value must be smaller than 0.") << "the last check's message";
+  EXPECT_EQ(marker->y(), Edit->y() + 4) << "it stays beside the first control";
+  EXPECT_TRUE(CheckBetween(Other, "1"));
+  EXPECT_TRUE(marker->isHidden()) << "the other control's pass hides it";
+}
+
+TEST_F(InputValidator, NamesDifferingInLetterCaseShareAMarker) {
+  Validator->SetShowMarkers(true);
+  Edit->SetName("ed_Line");
+  Other->SetName("ED_LINE");
+  EXPECT_FALSE(CheckBetween(Edit, "abc"));
+  EXPECT_FALSE(CheckBetween(Other, "abc"));
+  EXPECT_EQ(Markers().size(), 1);
+  Other->SetName("ed_Line2");
+  EXPECT_FALSE(CheckBetween(Other, "abc"));
+  EXPECT_EQ(Markers().size(), 2);
+}
+
+TEST_F(InputValidator, MarkerSitsRightOfTheControlCentredWithHalvesToEven) {
+  struct TCase {
+    int Height;
+    int WantOffset; // round(height / 2 - 6), halves to even
+  } const cases[] = {{21, 4}, {20, 4}, {22, 5}, {23, 6}, {25, 6}, {27, 8}, {12, 0}, {11, 0}, {9, -2}, {7, -2}};
+  for (const TCase& c : cases) {
+    gui::TForm form;
+    auto* edit = new gui::TEdit(&form);
+    edit->SetBounds(30, 40, 75, c.Height);
+    auto validator = CreateInputValidator(gui::clWindow, gui::clYellow);
+    validator->SetShowMarkers(true);
+    edit->SetText("0");
+    validator->CheckEdit(edit)->AsInteger()->IsBetween(1, 9);
+    auto markers = form.findChildren<gui::TImage*>();
+    ASSERT_EQ(markers.size(), 1);
+    EXPECT_EQ(markers.front()->geometry(), QRect(105, 40 + c.WantOffset, 12, 12)) << "height " << c.Height;
+  }
+}
+
+TEST_F(InputValidator, MarkerKeepsItsPlaceWhenTheControlMoves) {
+  Validator->SetShowMarkers(true);
+  EXPECT_FALSE(CheckBetween(Edit, "abc"));
+  ASSERT_EQ(Markers().size(), 1);
+  EXPECT_EQ(Markers().front()->geometry(), QRect(110, 24, 12, 12)) << "21 pixels high: 4 below the top";
+  Edit->SetBounds(200, 100, 50, 30);
+  EXPECT_FALSE(CheckBetween(Edit, "abc"));
+  EXPECT_EQ(Markers().front()->geometry(), QRect(110, 24, 12, 12));
+}
+
+TEST_F(InputValidator, MarkerPictureIsTheRedDiscDrawnTransparent) {
+  EXPECT_EQ(std::string(InputValidatorMarkerHex).size(), 2444u);
+  Validator->SetShowMarkers(true);
+  EXPECT_FALSE(CheckBetween(Edit, "abc"));
+  ASSERT_EQ(Markers().size(), 1);
+  gui::TImage* marker = Markers().front();
+  const gui::TBitmap& bitmap = marker->Picture()->Bitmap();
+  ASSERT_EQ(bitmap.Width(), 12);
+  ASSERT_EQ(bitmap.Height(), 12);
+  EXPECT_TRUE(marker->Transparent());
+  EXPECT_TRUE(marker->AutoSize());
+  const gui::TColor cream = gui::RGB(255, 251, 240);
+  EXPECT_EQ(bitmap.TransparentColor(), cream);
+  struct TPixel {
+    int X, Y;
+    gui::TColor Want;
+  } const pixels[] = {{0, 0, cream},          {3, 0, cream},          {4, 0, gui::clRed},   {7, 11, gui::clRed},
+                      {8, 11, cream},         {1, 1, cream},          {2, 1, gui::clRed},   {0, 2, cream},
+                      {0, 4, gui::clRed},     {11, 7, gui::clRed},    {11, 8, cream},       {5, 2, gui::clWhite},
+                      {6, 5, gui::clWhite},   {5, 6, gui::clRed},     {6, 8, gui::clWhite}, {5, 9, gui::clWhite},
+                      {4, 3, gui::clRed},     {5, 10, gui::clRed}};
+  for (const TPixel& p : pixels)
+    EXPECT_EQ(bitmap.Pixel(p.X, p.Y), p.Want) << p.X << "," << p.Y;
+  const QImage drawn = bitmap.DrawImage();
+  EXPECT_EQ(qAlpha(drawn.pixel(0, 0)), 0) << "cream is not drawn";
+  EXPECT_EQ(qAlpha(drawn.pixel(5, 5)), 255);
+}
+
+TEST_F(InputValidator, ControlWithoutParentRecordsButGetsNoMarker) {
+  Validator->SetShowMarkers(true);
+  gui::TEdit orphan(nullptr);
+  EXPECT_FALSE(CheckBetween(&orphan, "abc"));
+  EXPECT_EQ(orphan.Color(), gui::clYellow);
+  EXPECT_EQ(FirstError(), kBetween1And1000);
+  EXPECT_TRUE(Markers().isEmpty());
+  EXPECT_TRUE(orphan.findChildren<gui::TImage*>().isEmpty());
+}
+
+TEST_F(InputValidator, MarkerOfAControlOnAPanelLiesOnThePanel) {
+  Validator->SetShowMarkers(true);
+  auto* panel = new QWidget(&Form);
+  panel->setGeometry(50, 50, 300, 100);
+  auto* edit = new gui::TEdit(panel);
+  edit->SetName("ed_OnPanel");
+  edit->SetBounds(5, 6, 40, 21);
+  EXPECT_FALSE(CheckBetween(edit, ""));
+  auto markers = panel->findChildren<gui::TImage*>();
+  ASSERT_EQ(markers.size(), 1);
+  EXPECT_EQ(markers.front()->geometry(), QRect(45, 10, 12, 12));
+}
+
+TEST_F(InputValidator, ChainKeepsItsInputValidatorAlive) {
+  std::weak_ptr<IjxInputValidator> watch = Validator;
+  auto chain = Validator->CheckEdit(Edit)->AsInteger();
+  Validator.reset();
+  ASSERT_FALSE(watch.expired());
+  Edit->SetText("abc");
+  EXPECT_FALSE(chain->IsValid());
+  EXPECT_FALSE(watch.lock()->AllValid());
+  chain.reset();
+  EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(InputValidator, TextKinds) {
+  auto* memo = new gui::TMemo(&Form);
+  memo->SetText("12");
+  auto* combobox = new gui::TComboBox(&Form);
+  combobox->SetText("34");
+  auto* label = new gui::TLabel(&Form);
+  label->SetCaption("56");
+  struct TCase {
+    QWidget* Control;
+    const char* Want;
+  } const cases[] = {{memo, "12"}, {combobox, "34"}, {label, ""}};
+  for (const TCase& c : cases) {
+    TTextControlValidator validator(c.Control, Validator);
+    EXPECT_EQ(validator.Text(), c.Want);
+  }
+}
+
+/// A text source that counts how often it is asked.
+class TFixedText : public IjxControlTextSource {
+public:
+  explicit TFixedText(std::string text) : FText(std::move(text)) {}
+  void GetText(std::string& _Text) override {
+    ++Calls;
+    _Text = FText;
+  }
+  int Calls = 0;
+
+private:
+  std::string FText;
+};
+
+TEST_F(InputValidator, TextSourceReplacesTheControlsTextAlsoAfterConversion) {
+  auto source = std::make_shared<TFixedText>("42");
+  Edit->SetText("not a number");
+  auto edit = std::make_shared<TEditValidator>(Edit, Validator, source);
+  EXPECT_TRUE(edit->IsValidInteger());
+  EXPECT_TRUE(edit->AsInteger()->IsBetween(42, 42));
+  int32_t value = 0;
+  EXPECT_TRUE(edit->AsInteger()->TryGetValue(value));
+  EXPECT_EQ(value, 42);
+  EXPECT_EQ(source->Calls, 3);
+  EXPECT_FALSE(Validator->CheckEdit(Edit)->IsValidInteger()) << "CheckEdit makes one without a source";
+}
+
+TEST_F(InputValidator, SetValidMsgRecordsTheMessageButSetsNoMarker) {
+  Validator->SetShowMarkers(true);
+  auto edit = Validator->CheckEdit(Edit);
+  EXPECT_FALSE(edit->SetValidMsg(false, "custom"));
+  EXPECT_EQ(Edit->Color(), gui::clYellow);
+  EXPECT_EQ(FirstError(), "custom");
+  EXPECT_TRUE(Markers().isEmpty());
+  EXPECT_TRUE(edit->SetResult(true));
+  EXPECT_EQ(Edit->Color(), gui::clWindow);
+  EXPECT_FALSE(Validator->AllValid());
+}
+
+TEST_F(InputValidator, SetMarkerDirectly) {
+  Validator->SetShowMarkers(true);
+  Validator->SetMarker(Edit, "");
+  ASSERT_EQ(Markers().size(), 1);
+  EXPECT_TRUE(Markers().front()->isHidden()) << "made hidden for an empty message";
+  EXPECT_TRUE(Validator->AllValid());
+  Validator->SetMarker(Edit, "look here");
+  EXPECT_FALSE(Markers().front()->isHidden());
+  EXPECT_EQ(FirstError(), "look here");
+  EXPECT_TRUE(Validator->AllValid()) << "a marker alone fails nothing";
+}
+
+TEST_F(InputValidator, GuidsAreTheInterfaceIdentifiers) {
+  EXPECT_EQ(IjxInputValidator::Guid, "{34A614E5-D47F-4FDB-A2A1-8A8E6C0C0410}");
+  EXPECT_EQ(IjxControlTextSource::Guid, "{A5C61A11-87B4-47C3-AAA2-13A59A2E840E}");
+  EXPECT_EQ(IjxEditValidator::Guid, "{0FAA1AA1-484C-4132-9667-84893AA2BE3F}");
+  EXPECT_EQ(IjxComboboxValidator::Guid, "{B443303D-CEC3-4B1C-885C-6A8B76695FD9}");
+  EXPECT_EQ(IjxCheckboxValidator::Guid, "{5B2974A5-A433-4874-BD3E-CC86E7489AA3}");
+  EXPECT_EQ(IjxIntegerValidator::Guid, "{8F794F3E-FC5A-42B1-8E9D-9C33ECC96378}");
+  EXPECT_EQ(IjxFloatValidator::Guid, "{C11C7D9E-09BD-425B-9F7F-7D251B9AC4E3}");
+  EXPECT_EQ(IjxDateValidator::Guid, "{80C45A30-6137-4AA7-9AD0-198FFF36908A}");
+  EXPECT_EQ(IjxTimeValidator::Guid, "{7B716723-DE12-4EC5-A549-3D3A08E00DC9}");
+  EXPECT_EQ(IjxIpV4Validator::Guid, "{ADC68B27-96CC-4341-B4BF-60929EFF0A45}");
+  EXPECT_EQ(IjxTextValidator::Guid, "{DDCC86C2-C2F6-4C6B-8F8F-37FF4F55BDDB}");
+}
+
+} // namespace
