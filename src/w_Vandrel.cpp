@@ -252,6 +252,12 @@ void Tf_Vandrel::tim_UpdateTimer(QObject*) {
   const int32_t count = FIndexer->LineCount();
   FKnownLineCount = count;
   sg_Display->SetRowCount(count);
+  // Rows painted between the open and this tick showed the file released before, or nothing
+  // when the new scan had not reached them; a row count that stays the same repaints nothing.
+  if (FRepaintAtTick) {
+    FRepaintAtTick = false;
+    sg_Display->Invalidate();
+  }
   if (done) {
     tim_Update->SetEnabled(false);
     TheStatusBar->Panels(0)->SetText(rtl::Format(_("Total lines: %s"), {FormatLineNumber(count)}));
@@ -279,6 +285,7 @@ void Tf_Vandrel::OpenFile(const std::string& _Filename) {
   displayFile->OpenReadonly();
   FDisplayFile = std::move(displayFile);
   UpdateCurrentLinePanel(sg_Display->Row());
+  FRepaintAtTick = true;
 }
 
 void Tf_Vandrel::CloseFile() {

@@ -103,4 +103,6 @@ private:
   // The line count last read from FIndexer; it only grows while one indexer lives, so a row
   // below it needs no second trip through the indexer's lock when it is painted.
   int32_t FKnownLineCount = 0;
+  // Set by OpenFile: the first tick repaints every row shown.
+  bool FRepaintAtTick = false;
 };

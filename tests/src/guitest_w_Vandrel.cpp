@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -320,6 +321,27 @@ TEST_F(MainWindowTest, ASecondFileOpenedWhileTheFirstIndexesReleasesTheFirstInde
   EXPECT_EQ(3, w.sg_Display->RowCount());
   EXPECT_EQ("z", Cell(2));
   EXPECT_FALSE(OpensExclusively(TTextFileIndexer::IndexFilenameOf(second)));
+}
+
+TEST_F(MainWindowTest, OpeningAFileWithAsManyLinesRepaintsTheLinesShown) {
+  const std::string first = Dir.file("first.txt"), second = Dir.file("second.txt");
+  WriteFile(first, "a1\na2\na3");
+  WriteFile(second, "b1\nb2\nb3");
+  Tf_Vandrel& w = CreateFast(first);
+  ShowActive();
+  ASSERT_SOON(Indexed());
+  // Record what the grid paints from here on.
+  std::vector<std::string> painted;
+  auto handler = w.sg_Display->OnGetNonfixedCellData;
+  w.sg_Display->OnGetNonfixedCellData = [&](TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
+                                            gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,
+                                            TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color) {
+    handler(_Sender, _DataCol, _DataRow, _State, _Text, _HAlign, _VAlign, _Font, _Color);
+    painted.push_back(_Text);
+  };
+  Answers.push_back(second);
+  ASSERT_TRUE(w.act_FileOpen->Execute());
+  ASSERT_SOON(std::find(painted.begin(), painted.end(), "b3") != painted.end()) << testing::PrintToString(painted);
 }
 
 TEST_F(MainWindowTest, ClosingWhileIndexingWritesAndClosesTheIndex) {
