@@ -11,6 +11,7 @@
 #include "u_LineNumberFormat.h"
 #include "u_jxTranslator.h"
 #include "w_BMSearchTest.h"
+#include "w_GotoLine.h"
 
 using namespace gui;
 
@@ -206,8 +207,19 @@ void Tf_Vandrel::act_LineCopyExecute(QObject*) {
 void Tf_Vandrel::act_LineFindExecute(QObject*) { ShowBMSearchTest(this, "while"); }
 
 void Tf_Vandrel::act_LineGotoExecute(QObject*) {
-  // Waits for the go-to-line dialog unit (w_GotoLine): the command and its Ctrl+G are in place,
-  // running it does nothing until that dialog exists.
+  if (!FIndexer)
+    return;
+  const int32_t fixedRows = sg_Display->FixedRows();
+  int32_t line = sg_Display->Row() - fixedRows + 1;
+  if (!ShowGotoLineDialog(this, FIndexer->LineCount(), line))
+    return;
+  // The maximum was the count indexed at that moment, which the grid's row count reaches only at
+  // the next tick: the row chosen is in the index already, so the grid may grow up to it now.
+  const int32_t row = fixedRows + line - 1;
+  if (row >= sg_Display->RowCount())
+    sg_Display->SetRowCount(row + 1);
+  sg_Display->SetRow(row);
+  UpdateCurrentLinePanel(sg_Display->Row());
 }
 
 // --- Grid -----------------------------------------------------------------------------------------

@@ -1,0 +1,80 @@
+// The go-to-line dialog: one edit for a line number between 1 and a maximum, checked as it is
+// typed, and the free function that runs the dialog for one answer.
+#include "w_GotoLine.h"
+
+#include <string>
+
+#include <QWidget>
+
+#include "gui/Graphics.h"
+#include "u_jxConvertUtils.h"
+#include "u_jxTranslator.h"
+#include "u_jxVclUtils.h"
+
+using namespace gui;
+
+Tf_GotoLine::Tf_GotoLine(QWidget* AOwner) : TForm(AOwner) {
+  SetName("f_GotoLine");
+  SetCaption("Goto");
+  SetBorderStyle(bsDialog);
+  SetColor(clBtnFace);
+  SetClientSize(217, 89);
+
+  l_LineNumber = new TLabel(this);
+  l_LineNumber->SetName("l_LineNumber");
+  l_LineNumber->SetBounds(8, 8, 59, 13);
+  l_LineNumber->SetCaption("Line Number");
+
+  ed_LineNumber = new TEdit(this);
+  ed_LineNumber->SetName("ed_LineNumber");
+  ed_LineNumber->SetBounds(8, 24, 193, 21);
+  ed_LineNumber->OnChange = [this](QObject* Sender) { ed_LineNumberChange(Sender); };
+
+  b_Ok = new TButton(this);
+  b_Ok->SetName("b_Ok");
+  b_Ok->SetBounds(48, 56, 75, 25);
+  b_Ok->SetCaption("OK");
+  b_Ok->SetDefault(true);
+  b_Ok->SetEnabled(false);
+  b_Ok->SetModalResult(mrOk);
+
+  b_Cancel = new TButton(this);
+  b_Cancel->SetName("b_Cancel");
+  b_Cancel->SetBounds(128, 56, 75, 25);
+  b_Cancel->SetCaption("Cancel");
+  b_Cancel->SetCancel(true);
+  b_Cancel->SetModalResult(mrCancel);
+
+  QWidget::setTabOrder(ed_LineNumber, b_Ok);
+  QWidget::setTabOrder(b_Ok, b_Cancel);
+  TranslateComponent(this);
+}
+
+void Tf_GotoLine::SetData(int32_t _MaxLine, int32_t _Line) {
+  FMaxLine = _MaxLine;
+  ed_LineNumber->SetText(std::to_string(_Line));
+}
+
+void Tf_GotoLine::GetData(int32_t& _Line) const { TryParseInteger(ed_LineNumber->Text(), _Line); }
+
+void Tf_GotoLine::CheckInput() {
+  if (!FInputValidator) {
+    FInputValidator = CreateInputValidator(clWindow, clYellow);
+    FInputValidator->SetShowMarkers(true);
+  }
+  FInputValidator->Clear();
+  FInputValidator->CheckEdit(ed_LineNumber)->AsInteger()->IsBetween(1, FMaxLine);
+  b_Ok->SetEnabled(FInputValidator->AllValid());
+}
+
+void Tf_GotoLine::ed_LineNumberChange(QObject*) { CheckInput(); }
+
+bool ShowGotoLineDialog(TForm* _Owner, int32_t _MaxLine, int32_t& _Line) {
+  auto dialog = std::make_unique<Tf_GotoLine>(_Owner);
+  CenterFormOnForm(dialog.get(), _Owner);
+  dialog->SetData(_MaxLine, _Line);
+  if (dialog->ShowModal() != mrOk)
+    return false;
+  dialog->GetData(_Line);
+  return true;
+}
