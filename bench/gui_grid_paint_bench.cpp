@@ -1,9 +1,12 @@
 // Paint cost of the virtual string grid at the top, middle and end of 2^31 - 1 rows: a full
 // 1200 x 900 grid with 64 visible rows and a cheap data handler, rendered into an image.
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QImage>
@@ -12,16 +15,23 @@
 
 namespace {
 
-constexpr int kPaints = 300;
+// The positions are measured in turns, a short burst each, and each reports its median burst:
+// a load that comes and goes on the machine then touches all three alike instead of whichever
+// position happened to run during it.
+constexpr int kRounds = 25;
+constexpr int kPaintsPerBurst = 12;
 
 double MicrosecondsPerPaint(TjxVirtualStringGrid& grid, QImage& image) {
-  for (int i = 0; i < 10; ++i)
-    grid.render(&image);
   auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kPaints; ++i)
+  for (int i = 0; i < kPaintsPerBurst; ++i)
     grid.render(&image);
   std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
-  return elapsed.count() / kPaints;
+  return elapsed.count() / kPaintsPerBurst;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 } // namespace
@@ -61,14 +71,24 @@ int main(int argc, char** argv) {
     const char* name;
     int row;
   } positions[] = {{"top", 0}, {"middle", INT_MAX / 2}, {"end", INT_MAX - 1}};
+  std::vector<double> bursts[std::size(positions)];
+  for (int round = -1; round < kRounds; ++round) {
+    for (size_t k = 0; k < std::size(positions); ++k) {
+      grid.SetRow(positions[k].row);
+      grid.SetTopRow(positions[k].row);
+      double us = MicrosecondsPerPaint(grid, image);
+      if (round >= 0) // the first round warms the glyph caches
+        bursts[k].push_back(us);
+    }
+  }
   double fastest = 1e300, slowest = 0;
-  for (const Position& p : positions) {
-    grid.SetRow(p.row);
-    grid.SetTopRow(p.row);
-    double us = MicrosecondsPerPaint(grid, image);
+  for (size_t k = 0; k < std::size(positions); ++k) {
+    grid.SetTopRow(positions[k].row);
+    double us = Median(bursts[k]);
     fastest = std::min(fastest, us);
     slowest = std::max(slowest, us);
-    std::printf("%-6s TopRow %10d: %8.1f us per paint\n", p.name, grid.TopRow(), us);
+    std::printf("%-6s TopRow %10d: %8.1f us per paint (median of %d bursts)\n", positions[k].name, grid.TopRow(), us,
+                kRounds);
   }
   std::printf("slowest / fastest: %.3f\n", slowest / fastest);
   return slowest <= fastest * 1.2 ? 0 : 1;
