@@ -71,6 +71,9 @@ void Tf_GotoLine::ed_LineNumberChange(QObject*) { CheckInput(); }
 
 bool ShowGotoLineDialog(TForm* _Owner, int32_t _MaxLine, int32_t& _Line) {
   auto dialog = std::make_unique<Tf_GotoLine>(_Owner);
+  // The window frame is known only once the native window exists; without it the placement
+  // would go by the client size and leave the frame sticking out of the work area.
+  dialog->winId();
   CenterFormOnForm(dialog.get(), _Owner);
   dialog->SetData(_MaxLine, _Line);
   if (dialog->ShowModal() != mrOk)

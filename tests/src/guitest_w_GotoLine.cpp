@@ -1,0 +1,471 @@
+// The go-to-line dialog typed into as a user does while it runs modally, its placement over given
+// monitors, and the main window's Goto command from Ctrl+G to the line shown.
+#include "w_GotoLine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include "GuiWait.h"
+#include "TempDir.h"
+#include "gui/Application.h"
+#include "gui/Dialogs.h"
+#include "gui/ExtCtrls.h"
+#include "gui/Forms.h"
+#include "w_Vandrel.h"
+
+namespace {
+
+using vandrel_test::TempDir;
+using vandrel_test::WriteFile;
+
+/// Runs `_Drive` on the go-to-line dialog once it runs modally. Arm it before the call that shows
+/// the dialog. A dialog the drive leaves open is cancelled, so a failed check cannot hang the test.
+class TModalDriver {
+public:
+  using TDrive = std::function<void(Tf_GotoLine&)>;
+
+  void Arm(TDrive _Drive) {
+    // The state outlives the driver should no dialog come and the timer fire later.
+    QTimer::singleShot(0, [state = FState, drive = std::move(_Drive)] {
+      state->Fired = true;
+      auto* dialog = qobject_cast<Tf_GotoLine*>(QApplication::activeModalWidget());
+      state->Ran = dialog != nullptr;
+      if (!dialog)
+        return;
+      QPointer<Tf_GotoLine> alive(dialog);
+      drive(*dialog);
+      if (alive && alive->isVisible()) {
+        state->LeftOpen = true;
+        alive->Close();
+      }
+    });
+  }
+  /// The armed look for a dialog has run.
+  bool Fired() const { return FState->Fired; }
+  /// It found the dialog and drove it.
+  bool Ran() const { return FState->Ran; }
+  /// The drive left the dialog open.
+  bool LeftOpen() const { return FState->LeftOpen; }
+
+private:
+  struct TState {
+    bool Fired = false;
+    bool Ran = false;
+    bool LeftOpen = false;
+  };
+  std::shared_ptr<TState> FState = std::make_shared<TState>();
+};
+
+/// Selects the edit's text with Ctrl+A and types `_Text` over it; an empty text deletes it.
+void Type(Tf_GotoLine& _Dialog, const std::string& _Text) {
+  QTest::keyClick(_Dialog.ed_LineNumber, Qt::Key_A, Qt::ControlModifier);
+  if (_Text.empty())
+    QTest::keyClick(_Dialog.ed_LineNumber, Qt::Key_Backspace);
+  else
+    QTest::keyClicks(_Dialog.ed_LineNumber, QString::fromStdString(_Text));
+}
+
+/// The markers on the dialog: the validator makes at most one, for the edit.
+std::vector<gui::TImage*> Markers(Tf_GotoLine& _Dialog) {
+  const auto found = _Dialog.findChildren<gui::TImage*>();
+  return {found.begin(), found.end()};
+}
+
+/// The edit shows `_Text` as valid: window colour, OK enabled, no marker showing.
+void ExpectValid(Tf_GotoLine& _Dialog, const std::string& _Text) {
+  SCOPED_TRACE("valid: \"" + _Text + "\"");
+  EXPECT_EQ(_Text, _Dialog.ed_LineNumber->Text());
+  EXPECT_EQ(gui::clWindow, _Dialog.ed_LineNumber->Color());
+  EXPECT_TRUE(_Dialog.b_Ok->Enabled());
+  for (gui::TImage* marker : Markers(_Dialog))
+    EXPECT_FALSE(marker->Visible());
+}
+
+/// The edit shows `_Text` as invalid: yellow, OK disabled, the marker beside it with `_Hint`.
+void ExpectInvalid(Tf_GotoLine& _Dialog, const std::string& _Text, const std::string& _Hint) {
+  SCOPED_TRACE("invalid: \"" + _Text + "\"");
+  EXPECT_EQ(_Text, _Dialog.ed_LineNumber->Text());
+  EXPECT_EQ(gui::clYellow, _Dialog.ed_LineNumber->Color());
+  EXPECT_FALSE(_Dialog.b_Ok->Enabled());
+  const std::vector<gui::TImage*> markers = Markers(_Dialog);
+  ASSERT_EQ(1u, markers.size());
+  EXPECT_TRUE(markers[0]->Visible());
+  EXPECT_EQ(_Hint, markers[0]->Hint());
+  // Right of the edit, centred on its 21 pixels (10.5 - 6 rounds to 4).
+  EXPECT_EQ(8 + 193, markers[0]->Left());
+  EXPECT_EQ(24 + 4, markers[0]->Top());
+}
+
+class GotoLineDialogTest : public ::testing::Test {
+protected:
+  void SetUp() override { Owner.SetBounds(100, 50, 659, 446); }
+
+  /// ShowGotoLineDialog over Owner with `_Drive` typing into it; the dialog must be gone after.
+  bool Run(int32_t _MaxLine, int32_t& _Line, TModalDriver::TDrive _Drive) {
+    TModalDriver driver;
+    driver.Arm(std::move(_Drive));
+    const bool result = ShowGotoLineDialog(&Owner, _MaxLine, _Line);
+    EXPECT_TRUE(driver.Ran()) << "no modal dialog ran";
+    EXPECT_FALSE(driver.LeftOpen()) << "the drive did not end the dialog";
+    EXPECT_TRUE(Owner.findChildren<Tf_GotoLine*>().isEmpty()) << "the dialog outlived its call";
+    return result;
+  }
+
+  gui::TForm Owner;
+};
+
+TEST_F(GotoLineDialogTest, IsBuiltAsDesigned) {
+  Tf_GotoLine dialog(&Owner);
+  EXPECT_EQ(&Owner, dialog.Owner());
+  EXPECT_EQ("f_GotoLine", dialog.Name());
+  EXPECT_EQ("Goto", dialog.Caption());
+  EXPECT_EQ(gui::bsDialog, dialog.BorderStyle());
+  EXPECT_EQ(217, dialog.ClientWidth());
+  EXPECT_EQ(89, dialog.ClientHeight());
+  EXPECT_EQ(gui::clBtnFace, dialog.Color());
+
+  const struct {
+    QWidget* Control;
+    const char* Name;
+    QRect Bounds;
+  } controls[] = {
+      {dialog.l_LineNumber, "l_LineNumber", QRect(8, 8, 59, 13)},
+      {dialog.ed_LineNumber, "ed_LineNumber", QRect(8, 24, 193, 21)},
+      {dialog.b_Ok, "b_Ok", QRect(48, 56, 75, 25)},
+      {dialog.b_Cancel, "b_Cancel", QRect(128, 56, 75, 25)},
+  };
+  for (const auto& c : controls) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(c.Name, c.Control->objectName().toStdString());
+    EXPECT_EQ(c.Bounds, c.Control->geometry());
+    EXPECT_EQ(&dialog, c.Control->parentWidget());
+  }
+  EXPECT_EQ("Line Number", dialog.l_LineNumber->Caption());
+  EXPECT_EQ("", dialog.ed_LineNumber->Text());
+  EXPECT_EQ("OK", dialog.b_Ok->Caption());
+  EXPECT_TRUE(dialog.b_Ok->Default());
+  EXPECT_FALSE(dialog.b_Ok->Cancel());
+  EXPECT_FALSE(dialog.b_Ok->Enabled());
+  EXPECT_EQ(gui::mrOk, dialog.b_Ok->ModalResult());
+  EXPECT_EQ("Cancel", dialog.b_Cancel->Caption());
+  EXPECT_TRUE(dialog.b_Cancel->Cancel());
+  EXPECT_FALSE(dialog.b_Cancel->Default());
+  EXPECT_TRUE(dialog.b_Cancel->Enabled());
+  EXPECT_EQ(gui::mrCancel, dialog.b_Cancel->ModalResult());
+
+  // Tab order: the edit, OK, Cancel, and round again; the label takes no focus.
+  EXPECT_EQ(dialog.b_Ok, dialog.ed_LineNumber->nextInFocusChain());
+  EXPECT_EQ(dialog.b_Cancel, dialog.b_Ok->nextInFocusChain());
+  EXPECT_EQ(Qt::NoFocus, dialog.l_LineNumber->focusPolicy());
+  EXPECT_TRUE(Markers(dialog).empty());
+}
+
+TEST_F(GotoLineDialogTest, TheDefaultIsCheckedBeforeTheDialogShowsAndOkTakesIt) {
+  int32_t line = 250;
+  EXPECT_TRUE(Run(1000, line, [](Tf_GotoLine& _Dialog) {
+    EXPECT_TRUE(_Dialog.isVisible());
+    EXPECT_TRUE(_Dialog.Modal());
+    ExpectValid(_Dialog, "250");
+    QTest::mouseClick(_Dialog.b_Ok, Qt::LeftButton);
+  }));
+  EXPECT_EQ(250, line);
+}
+
+TEST_F(GotoLineDialogTest, DefaultsAreShownInPlainDigits) {
+  int32_t line = 1234567;
+  EXPECT_FALSE(Run(2'000'000, line, [](Tf_GotoLine& _Dialog) {
+    ExpectValid(_Dialog, "1234567");
+    QTest::keyClick(_Dialog.ed_LineNumber, Qt::Key_Escape);
+  }));
+  EXPECT_EQ(1234567, line);
+}
+
+TEST_F(GotoLineDialogTest, InvalidTextsTurnYellowWithTheMarkerAndDisableOkUntilValidAgain) {
+  const std::string hint = "Value must be between 1 and 1000.";
+  int32_t line = 250;
+  EXPECT_TRUE(Run(1000, line, [&](Tf_GotoLine& _Dialog) {
+    for (const char* text : {"0", "1001", "-5", "abc", "", "12x", "$3E9", "2147483648"}) {
+      Type(_Dialog, text);
+      ExpectInvalid(_Dialog, text, hint);
+      // Enter is refused while OK is disabled.
+      QTest::keyClick(_Dialog.ed_LineNumber, Qt::Key_Return);
+      EXPECT_TRUE(_Dialog.isVisible()) << "Enter closed the dialog on \"" << text << "\"";
+      // Each invalid text is followed by a valid one, bounds and the parser's forms included.
+      for (const char* valid : {"1", "1000", " 7", "+12", "$3E8", "0x10"}) {
+        Type(_Dialog, valid);
+        ExpectValid(_Dialog, valid);
+        Type(_Dialog, text);
+      }
+      ExpectInvalid(_Dialog, text, hint);
+      EXPECT_EQ(1u, Markers(_Dialog).size()) << "the marker is made once and kept";
+    }
+    Type(_Dialog, "999");
+    ExpectValid(_Dialog, "999");
+    QTest::keyClick(_Dialog.ed_LineNumber, Qt::Key_Return);
+  }));
+  EXPECT_EQ(999, line);
+}
+
+TEST_F(GotoLineDialogTest, HexadecimalNumbersInRangeAreTaken) {
+  const struct {
+    const char* Text;
+    int32_t Line;
+  } cases[] = {{"$10", 16}, {"0x1F", 31}, {"$3e8", 1000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    int32_t line = 250;
+    EXPECT_TRUE(Run(1000, line, [&](Tf_GotoLine& _Dialog) {
+      Type(_Dialog, c.Text);
+      ExpectValid(_Dialog, c.Text);
+      QTest::keyClick(_Dialog.ed_LineNumber, Qt::Key_Enter);
+    }));
+    EXPECT_EQ(c.Line, line);
+  }
+}
+
+TEST_F(GotoLineDialogTest, AMaximumOfZeroAcceptsNoNumberAndOnlyCancelCloses) {
+  int32_t line = 1;
+  EXPECT_FALSE(Run(0, line, [](Tf_GotoLine& _Dialog) {
+    const std::string hint = "Value must be between 1 and 0.";
+    ExpectInvalid(_Dialog, "1", hint);
+    for (const char* text : {"0", "1", "-1", ""}) {
+      Type(_Dialog, text);
+      ExpectInvalid(_Dialog, text, hint);
+      QTest::keyClick(_Dialog.ed_LineNumber, Qt::Key_Return);
+      EXPECT_TRUE(_Dialog.isVisible());
+    }
+    QTest::mouseClick(_Dialog.b_Cancel, Qt::LeftButton);
+  }));
+  EXPECT_EQ(1, line);
+}
+
+TEST_F(GotoLineDialogTest, CancelEscAndTheCloseBoxLeaveTheLineUnchanged) {
+  const struct {
+    const char* Name;
+    std::function<void(Tf_GotoLine&)> End;
+  } ways[] = {
+      {"Cancel button", [](Tf_GotoLine& _Dialog) { QTest::mouseClick(_Dialog.b_Cancel, Qt::LeftButton); }},
+      {"Esc", [](Tf_GotoLine& _Dialog) { QTest::keyClick(_Dialog.ed_LineNumber, Qt::Key_Escape); }},
+      {"close box", [](Tf_GotoLine& _Dialog) { _Dialog.close(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Name);
+    int32_t line = 250;
+    EXPECT_FALSE(Run(1000, line, [&](Tf_GotoLine& _Dialog) {
+      Type(_Dialog, "42");
+      ExpectValid(_Dialog, "42");
+      way.End(_Dialog);
+      EXPECT_FALSE(_Dialog.isVisible());
+      EXPECT_EQ(gui::mrCancel, _Dialog.ModalResult());
+    }));
+    EXPECT_EQ(250, line);
+  }
+}
+
+TEST_F(GotoLineDialogTest, OpensCentredOverTheOwnerAndInsideTheWorkArea) {
+  // Two monitors side by side, each with a task bar 40 pixels high at the bottom.
+  gui::Screen()->UseMonitors({{gui::Rect(0, 0, 1920, 1080), gui::Rect(0, 0, 1920, 1040)},
+                              {gui::Rect(1920, 0, 3840, 1080), gui::Rect(1920, 0, 3840, 1040)}},
+                             1920, 1080);
+  struct TCase {
+    const char* Name;
+    QRect Owner;
+    // The edges the dialog must keep to; -1 where it is centred on the owner instead.
+    int WantRight, WantBottom, WantLeft, WantTop;
+  } cases[] = {
+      {"middle of the first monitor", QRect(100, 50, 659, 446), -1, -1, -1, -1},
+      {"middle of the second monitor", QRect(2500, 300, 643, 430), -1, -1, -1, -1},
+      {"near the right edge of the second", QRect(3700, 300, 200, 200), 3840, -1, -1, -1},
+      {"over the task bar's edge", QRect(500, 960, 200, 150), -1, 1040, -1, -1},
+      {"above the top", QRect(400, -40, 200, 100), -1, -1, -1, 0},
+      {"near the left edge of the first", QRect(-60, 300, 160, 100), -1, -1, 0, -1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Owner.SetBounds(c.Owner.x(), c.Owner.y(), c.Owner.width(), c.Owner.height());
+    const int centerX = Owner.Left() + Owner.Width() / 2;
+    const int centerY = Owner.Top() + Owner.Height() / 2;
+    int32_t line = 1;
+    Run(10, line, [&](Tf_GotoLine& _Dialog) {
+      const gui::TRect r = _Dialog.BoundsRect();
+      if (c.WantLeft >= 0)
+        EXPECT_EQ(c.WantLeft, r.Left);
+      else if (c.WantRight >= 0)
+        EXPECT_EQ(c.WantRight, r.Right);
+      else
+        EXPECT_EQ(centerX - _Dialog.Width() / 2, r.Left);
+      if (c.WantTop >= 0)
+        EXPECT_EQ(c.WantTop, r.Top);
+      else if (c.WantBottom >= 0)
+        EXPECT_EQ(c.WantBottom, r.Bottom);
+      else
+        EXPECT_EQ(centerY - _Dialog.Height() / 2, r.Top);
+      EXPECT_EQ(217, _Dialog.ClientWidth());
+      EXPECT_EQ(89, _Dialog.ClientHeight());
+      _Dialog.Close();
+    });
+  }
+  gui::Screen()->UseSystemMonitors();
+}
+
+// --- The main window's Goto command ------------------------------------------------------------
+
+/// The main window on one file, the open dialog answered by the fixture.
+class GotoLineMainWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    gui::TOpenDialog::ExecuteHook = [this](gui::TOpenDialog& _Dialog) {
+      if (Answer.empty())
+        return false;
+      _Dialog.SetFileName(Answer);
+      return true;
+    };
+  }
+  void TearDown() override {
+    Window.reset();
+    gui::TOpenDialog::ExecuteHook = nullptr;
+  }
+
+  /// The window on `_File` ("" cancels the open), indexed, shown and active.
+  Tf_Vandrel& Open(const std::string& _File) {
+    Answer = _File;
+    Window = std::make_unique<Tf_Vandrel>();
+    Window->tim_Update->SetInterval(5);
+    Window->Show();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    Window->sg_Display->setFocus();
+    return *Window;
+  }
+  bool Indexed() const { return Panel(0).rfind("Total lines: ", 0) == 0 && Panel(0).back() != 'd'; }
+  std::string Panel(int _Index) const { return Window->TheStatusBar->Panels(_Index)->Text(); }
+  /// Presses Ctrl+G in the grid with `_Drive` typing into the dialog.
+  void CtrlG(TModalDriver::TDrive _Drive) {
+    // Shortcuts reach the main window only while it is active. A window manager activates it
+    // again when a dialog over it closes; the offscreen platform leaves that to the test.
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    Window->sg_Display->setFocus();
+    TModalDriver driver;
+    driver.Arm(std::move(_Drive));
+    QTest::keyClick(Window->sg_Display, Qt::Key_G, Qt::ControlModifier);
+    ASSERT_SOON(driver.Fired());
+    EXPECT_TRUE(driver.Ran()) << "Ctrl+G showed no dialog";
+    EXPECT_FALSE(driver.LeftOpen()) << "the drive did not end the dialog";
+    EXPECT_TRUE(Window->findChildren<Tf_GotoLine*>().isEmpty());
+  }
+  bool RowVisible(int _Row) const {
+    const TjxVirtualStringGrid& grid = *Window->sg_Display;
+    return grid.TopRow() <= _Row && _Row < grid.TopRow() + grid.VisibleRowCount();
+  }
+
+  TempDir Dir;
+  std::string Answer;
+  std::unique_ptr<Tf_Vandrel> Window;
+};
+
+/// A text of `_Count` lines "L1" to "L<count>", the last without a line feed.
+std::string NumberedLines(int32_t _Count) {
+  std::string text;
+  for (int32_t i = 1; i <= _Count; ++i) {
+    if (i > 1)
+      text += '\n';
+    text += 'L';
+    text += std::to_string(i);
+  }
+  return text;
+}
+
+TEST_F(GotoLineMainWindowTest, CtrlGGoesToTheLineTypedAndShowsItInThePanel) {
+  const std::string file = Dir.file("hundred-thousand.txt");
+  WriteFile(file, NumberedLines(100'000));
+  Tf_Vandrel& w = Open(file);
+  ASSERT_SOON(Indexed());
+  ASSERT_EQ(100'000, w.sg_Display->RowCount());
+  ASSERT_GT(w.sg_Display->VisibleRowCount(), 0);
+
+  CtrlG([](Tf_GotoLine& _Dialog) {
+    // The current line is the default and the lines indexed are the maximum.
+    ExpectValid(_Dialog, "1");
+    Type(_Dialog, "100001");
+    ExpectInvalid(_Dialog, "100001", "Value must be between 1 and 100000.");
+    Type(_Dialog, "77777");
+    QTest::keyClick(_Dialog.ed_LineNumber, Qt::Key_Return);
+  });
+  EXPECT_EQ(77'776, w.sg_Display->Row());
+  EXPECT_TRUE(RowVisible(77'776)) << "top row " << w.sg_Display->TopRow();
+  EXPECT_EQ("Current line: 77,777", Panel(1));
+  EXPECT_EQ("L77777", w.sg_Display->GetCellText(1, 77'776));
+  const gui::TGridRect selection = w.sg_Display->Selection();
+  EXPECT_EQ(77'776, selection.Top);
+  EXPECT_EQ(77'776, selection.Bottom);
+
+  // The next Goto offers that line; cancelling it stays there.
+  CtrlG([](Tf_GotoLine& _Dialog) {
+    ExpectValid(_Dialog, "77777");
+    Type(_Dialog, "5");
+    QTest::keyClick(_Dialog.ed_LineNumber, Qt::Key_Escape);
+  });
+  EXPECT_EQ(77'776, w.sg_Display->Row());
+  EXPECT_EQ("Current line: 77,777", Panel(1));
+
+  // Hexadecimal, back near the start and to the very last line.
+  CtrlG([](Tf_GotoLine& _Dialog) {
+    Type(_Dialog, "$10");
+    QTest::keyClick(_Dialog.ed_LineNumber, Qt::Key_Return);
+  });
+  EXPECT_EQ(15, w.sg_Display->Row());
+  EXPECT_TRUE(RowVisible(15));
+  EXPECT_EQ("Current line: 16", Panel(1));
+  CtrlG([](Tf_GotoLine& _Dialog) {
+    Type(_Dialog, "100000");
+    QTest::mouseClick(_Dialog.b_Ok, Qt::LeftButton);
+  });
+  EXPECT_EQ(99'999, w.sg_Display->Row());
+  EXPECT_TRUE(RowVisible(99'999));
+  EXPECT_EQ("Current line: 100,000", Panel(1));
+}
+
+TEST_F(GotoLineMainWindowTest, ALineIndexedBeforeTheGridGrewToItIsReachedAtOnce) {
+  const std::string file = Dir.file("hundred.txt");
+  WriteFile(file, NumberedLines(100));
+  Tf_Vandrel& w = Open(file);
+  ASSERT_SOON(Indexed());
+  // As between two ticks: the index knows 100 lines, the grid still has 1 row.
+  w.sg_Display->SetRowCount(1);
+  CtrlG([](Tf_GotoLine& _Dialog) {
+    ExpectValid(_Dialog, "1");
+    Type(_Dialog, "101");
+    ExpectInvalid(_Dialog, "101", "Value must be between 1 and 100.");
+    Type(_Dialog, "60");
+    QTest::keyClick(_Dialog.ed_LineNumber, Qt::Key_Return);
+  });
+  EXPECT_GE(w.sg_Display->RowCount(), 60);
+  EXPECT_EQ(59, w.sg_Display->Row());
+  EXPECT_EQ("Current line: 60", Panel(1));
+  EXPECT_EQ("L60", w.sg_Display->GetCellText(1, 59));
+}
+
+TEST_F(GotoLineMainWindowTest, WithNoFileShownGotoDoesNothing) {
+  Tf_Vandrel& w = Open("");
+  TModalDriver driver;
+  driver.Arm([](Tf_GotoLine&) {});
+  QTest::keyClick(w.sg_Display, Qt::Key_G, Qt::ControlModifier);
+  // The driver looks for a modal dialog once events run again: there is none.
+  ASSERT_SOON(driver.Fired());
+  EXPECT_FALSE(driver.Ran());
+  EXPECT_EQ(0, w.sg_Display->Row());
+  EXPECT_EQ("Current Line: %d", Panel(1));
+}
+
+} // namespace
