@@ -69,5 +69,7 @@ function(vandrel_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-output")
+    # One variable only: a list here would be split into separate properties. GUI test mains
+    # choose the offscreen platform themselves.
+    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-output")
 endfunction()
