@@ -12,7 +12,7 @@
 namespace rtl {
 namespace {
 
-struct TSpec {
+struct TPlaceholder {
   bool leftAlign = false;
   int width = -1;
   int precision = -1;
@@ -75,7 +75,7 @@ private:
   }
 
   std::string Placeholder(size_t& i) {
-    TSpec spec;
+    TPlaceholder ph;
     size_t start = i;
     size_t next = m_next;
     int number = Number(i);
@@ -89,48 +89,48 @@ private:
       m_next = next;
     }
     if (i < m_format.size() && m_format[i] == '-') {
-      spec.leftAlign = true;
+      ph.leftAlign = true;
       ++i;
     }
-    spec.width = Number(i);
+    ph.width = Number(i);
     if (i < m_format.size() && m_format[i] == '.') {
       ++i;
-      spec.precision = Number(i);
-      if (spec.precision < 0)
-        spec.precision = 0;
+      ph.precision = Number(i);
+      if (ph.precision < 0)
+        ph.precision = 0;
     }
     if (i >= m_format.size())
       Invalid();
-    spec.type = static_cast<char>(std::tolower(static_cast<unsigned char>(m_format[i++])));
-    std::string text = Convert(spec, Arg(m_next++));
-    if (spec.width > 0 && text.size() < static_cast<size_t>(spec.width)) {
-      std::string pad(static_cast<size_t>(spec.width) - text.size(), ' ');
-      text = spec.leftAlign ? text + pad : pad + text;
+    ph.type = static_cast<char>(std::tolower(static_cast<unsigned char>(m_format[i++])));
+    std::string text = Convert(ph, Arg(m_next++));
+    if (ph.width > 0 && text.size() < static_cast<size_t>(ph.width)) {
+      std::string pad(static_cast<size_t>(ph.width) - text.size(), ' ');
+      text = ph.leftAlign ? text + pad : pad + text;
     }
     return text;
   }
 
-  std::string Convert(const TSpec& spec, const TVarRec& arg) const {
+  std::string Convert(const TPlaceholder& ph, const TVarRec& arg) const {
     using Kind = TVarRec::Kind;
     bool integer = arg.kind() == Kind::Int32 || arg.kind() == Kind::Int64 || arg.kind() == Kind::UInt64;
-    switch (spec.type) {
+    switch (ph.type) {
     case 'd':
       if (!integer)
         Invalid();
-      return Integer(arg, spec.precision, false, false);
+      return Integer(arg, ph.precision, false, false);
     case 'u':
       if (!integer)
         Invalid();
-      return Integer(arg, spec.precision, true, false);
+      return Integer(arg, ph.precision, true, false);
     case 'x':
       if (!integer)
         Invalid();
-      return Integer(arg, spec.precision, true, true);
+      return Integer(arg, ph.precision, true, true);
     case 's':
       if (arg.kind() != Kind::String && arg.kind() != Kind::Char)
         Invalid();
-      if (spec.precision >= 0 && arg.asString().size() > static_cast<size_t>(spec.precision))
-        return arg.asString().substr(0, static_cast<size_t>(spec.precision));
+      if (ph.precision >= 0 && arg.asString().size() > static_cast<size_t>(ph.precision))
+        return arg.asString().substr(0, static_cast<size_t>(ph.precision));
       return arg.asString();
     case 'f':
     case 'e':
@@ -138,7 +138,7 @@ private:
     case 'n':
       if (arg.kind() != Kind::Float)
         Invalid();
-      return Float(spec, arg.asFloat());
+      return Float(ph, arg.asFloat());
     default:
       Invalid();
     }
@@ -169,27 +169,27 @@ private:
     return negative ? "-" + digits : digits;
   }
 
-  std::string Float(const TSpec& spec, long double value) const {
+  std::string Float(const TPlaceholder& ph, long double value) const {
     if (std::isnan(value))
       return "NAN";
     if (std::isinf(value))
       return value < 0 ? "-INF" : "INF";
     char buffer[512];
-    switch (spec.type) {
+    switch (ph.type) {
     case 'f':
     case 'n': {
-      int precision = spec.precision < 0 ? 2 : std::min(spec.precision, 18);
+      int precision = ph.precision < 0 ? 2 : std::min(ph.precision, 18);
       std::snprintf(buffer, sizeof buffer, "%.*Lf", precision, value);
       std::string text = LocalSeparator(buffer);
-      return spec.type == 'n' ? GroupThousands(text) : text;
+      return ph.type == 'n' ? GroupThousands(text) : text;
     }
     case 'e': {
-      int precision = spec.precision < 0 ? 15 : std::clamp(spec.precision, 1, 18);
+      int precision = ph.precision < 0 ? 15 : std::clamp(ph.precision, 1, 18);
       std::snprintf(buffer, sizeof buffer, "%.*LE", precision - 1, value);
       return LocalSeparator(WideExponent(buffer));
     }
     default: {
-      int precision = spec.precision < 0 || spec.precision > 18 ? 15 : std::max(spec.precision, 1);
+      int precision = ph.precision < 0 || ph.precision > 18 ? 15 : std::max(ph.precision, 1);
       std::snprintf(buffer, sizeof buffer, "%.*LG", precision, value);
       return LocalSeparator(WideExponent(buffer));
     }
