@@ -150,6 +150,9 @@ void ShowBMSearchTest(TForm* Owner, const std::string& Pattern) {
   auto* form = Owner->findChild<Tf_BMSearchTest*>(QString(), Qt::FindDirectChildrenOnly);
   if (!form) {
     form = new Tf_BMSearchTest(Owner); // owned by Owner through Qt
+    // As for the go-to-line dialog: the frame counts in the placement only once the native
+    // window exists.
+    form->winId();
     CenterFormOnForm(form, Owner);
   }
   form->SetPattern(Pattern);
