@@ -84,6 +84,9 @@ TEST(GridAxis, MaxFirstIsTheSmallestTopThatStillShowsTheCellWhole) {
       {4, 64, 2},     // rows 2, 3 and 4 take 53
       {6, 56, 4},     // hidden row 5 takes nothing: 4, 5, 6 take 22, row 3 would make 53
       {6, 67, 3},
+      {7, 32, 6},     // rows 5 to 7 fit, but hidden row 5 is no top: row 6
+      {5, 15, 4},     // hidden row 5 after row 4, which does not fit: row 4, never an empty view
+      {5, 100000, 1}, // everything fits
       {99, 5, 99},    // nothing fits: the cell itself
       {99, 100000, 1} // everything fits
   };

@@ -119,12 +119,41 @@ int TGridAxis::FirstFitting(int Last, int64_t Room) const {
   return best;
 }
 
+int TGridAxis::PrevShown(int Index, int Low) const {
+  bool defaultShown = FDefaultExtent > 0;
+  auto it = FExtents.upper_bound(Index);
+  while (Index >= Low) {
+    int override = it == FExtents.begin() ? -1 : std::prev(it)->first;
+    if (override < Index) {
+      // Index down to override + 1 take the default.
+      if (defaultShown)
+        return Index;
+      Index = override;
+      continue;
+    }
+    --it;
+    if (it->second > 0)
+      return Index;
+    --Index;
+  }
+  return Low - 1;
+}
+
 int TGridAxis::MaxFirst(int Last, int ClientExtent) const {
   if (Last < FFixedCount)
     return Last;
   int64_t room = int64_t(ClientExtent) + FLineWidth - FixedBoundary();
+  // Hidden cells take no room, so the first fitting cell may be hidden; the top-left is the
+  // shown cell after it, which fits as well.
   int first = FirstFitting(Last, room);
-  return first > Last ? Last : first;
+  int shown = first <= Last ? NextShown(first) : FCount;
+  if (shown <= Last)
+    return shown;
+  if (Extent(Last) > 0)
+    return Last;
+  // Only hidden cells fit: the shown cell before them answers, as a cell too large to fit does.
+  int before = PrevShown(Last - 1, FFixedCount);
+  return before >= FFixedCount ? before : Last;
 }
 
 int TGridAxis::LastFullVisible(int First, int ClientExtent) const {

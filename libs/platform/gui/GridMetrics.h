@@ -43,8 +43,9 @@ public:
   int CellAt(int From, int64_t Offset) const;
   /// The first cell at or after `Index` that is not hidden; Count when there is none.
   int NextShown(int Index) const;
-  /// The smallest first visible cell from which `Last` is still wholly inside `ClientExtent`;
-  /// a fixed `Last` is its own answer, and so is a cell too large to fit at all.
+  /// The smallest first visible cell from which `Last` is still wholly inside `ClientExtent`,
+  /// never a hidden one; a fixed `Last` is its own answer, and so is a cell too large to fit at
+  /// all. A hidden `Last` with no shown cell that fits gives the shown cell before it, if any.
   int MaxFirst(int Last, int ClientExtent) const;
   /// The last cell wholly inside `ClientExtent` when `First` is the first scrolled cell shown;
   /// First - 1 when not even `First` fits; at most Count - 1.
@@ -54,6 +55,8 @@ private:
   int64_t StepOf(int extent) const { return extent > 0 ? int64_t(extent) + FLineWidth : 0; }
   /// The smallest I in FixedCount..Last with Span(I, Last + 1) <= Room; Last + 1 when none.
   int FirstFitting(int Last, int64_t Room) const;
+  /// The last cell in Low..Index that is not hidden; Low - 1 when there is none.
+  int PrevShown(int Index, int Low) const;
 
   int FCount = 0;
   int FFixedCount = 0;
