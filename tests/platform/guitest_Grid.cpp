@@ -1,6 +1,7 @@
 #include "gui/Grid.h"
 
 #include <climits>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -328,6 +329,39 @@ TEST_F(GridTest, EditorShowsCellTextAndReportsEveryChange) {
   QTest::keyClick(editor, Qt::Key_Down);
   EXPECT_EQ(grid.Row(), 2) << "Down in the editor moves the current cell";
   EXPECT_FALSE(grid.EditorMode());
+}
+
+TEST_F(GridTest, EditorKeepsTypedTextWhileTheGridMovesOrResizes) {
+  grid.SetOptions(grid.Options() | goEditing);
+  grid.SetRowCount(50);
+  Key(Qt::Key_F2);
+  QLineEdit* editor = grid.InplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_End);
+  QTest::keyClicks(editor, "xy");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"resize", [this] { grid.resize(460, 320); }},
+      {"own column wider", [this] { grid.SetColWidths(1, 90); }},
+      {"other column narrower", [this] { grid.SetColWidths(0, 30); }},
+      {"more rows", [this] { grid.SetRowCount(60); }},
+      {"scrolled away and back", [this] { grid.SetTopRow(20); grid.SetTopRow(1); }},
+      {"F2 again", [this] { grid.SetEditorMode(true); }},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_TRUE(editor->isVisible()) << c.what;
+    EXPECT_EQ(editor->text(), "cell 1,1xy") << c.what;
+    EXPECT_EQ(editor->geometry(), ToQRect(grid.CellRect(1, 1))) << c.what;
+  }
+  QTest::keyClick(editor, Qt::Key_Return);
+  Key(Qt::Key_F2);
+  EXPECT_EQ(editor->text(), "cell 1,1") << "shown again, the editor asks for the text afresh";
+  QTest::keyClick(editor, Qt::Key_Down);
+  Key(Qt::Key_F2);
+  EXPECT_EQ(editor->text(), "cell 1,2") << "another cell, another text";
 }
 
 TEST_F(GridTest, TabWalksTheCellsOnlyWithGoTabs) {

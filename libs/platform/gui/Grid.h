@@ -182,7 +182,9 @@ protected:
   void ClampInView(TGridCoord Cell);
   void ShowEditor();
   void HideEditor();
-  /// Puts the editor on the current cell with fresh text, when it is shown.
+  /// Puts the editor on the current cell when it is shown; its text, mask and read-only state
+  /// are loaded afresh only when the cell changed or the editor was hidden, so that moving or
+  /// resizing keeps what was typed.
   void UpdateEditor();
   /// The axis geometry, for subclasses that compute layouts.
   const TGridAxis& ColAxis() const { return FCols; }
@@ -251,6 +253,7 @@ private:
   bool FEditorMode = false;
   QLineEdit* FEditor = nullptr; // child of the viewport, owned by it
   std::string FEditorOriginal;
+  TGridCoord FEditorCell{-1, -1}; // the cell whose text the editor holds; -1, -1 when none
 
   TGridState FState = TGridState::gsNormal;
   int FSizingCol = -1;

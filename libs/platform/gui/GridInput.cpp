@@ -376,6 +376,7 @@ void TCustomGrid::ShowEditor() {
 
 void TCustomGrid::HideEditor() {
   FEditorMode = false;
+  FEditorCell = TGridCoord{-1, -1};
   if (FEditor && FEditor->isVisible()) {
     bool hadFocus = FEditor->hasFocus();
     FEditor->hide();
@@ -389,6 +390,7 @@ void TCustomGrid::UpdateEditor() {
   if (!FEditorMode)
     return;
   if (!CanEditShow()) {
+    FEditorCell = TGridCoord{-1, -1};
     if (FEditor)
       FEditor->hide();
     return;
@@ -396,14 +398,18 @@ void TCustomGrid::UpdateEditor() {
   TRect rect = CellRect(Col(), Row());
   EnsureEditor();
   if (rect.Width() <= 0) {
+    // Scrolled out of view: the typed text stays for when the cell comes back.
     FEditor->hide();
     return;
   }
-  std::string mask = GetEditMask(Col(), Row());
-  FEditor->setInputMask(QString::fromLocal8Bit(mask.data(), static_cast<qsizetype>(mask.size())));
-  FEditorOriginal = GetEditText(Col(), Row());
-  FEditor->setText(QString::fromLocal8Bit(FEditorOriginal.data(), static_cast<qsizetype>(FEditorOriginal.size())));
-  FEditor->setReadOnly(!CanEditModify());
+  if (FEditorCell != FCurrent) {
+    FEditorCell = FCurrent;
+    std::string mask = GetEditMask(Col(), Row());
+    FEditor->setInputMask(QString::fromLocal8Bit(mask.data(), static_cast<qsizetype>(mask.size())));
+    FEditorOriginal = GetEditText(Col(), Row());
+    FEditor->setText(QString::fromLocal8Bit(FEditorOriginal.data(), static_cast<qsizetype>(FEditorOriginal.size())));
+    FEditor->setReadOnly(!CanEditModify());
+  }
   FEditor->setGeometry(ToQRect(rect));
   FEditor->show();
   FEditor->setFocus(Qt::OtherFocusReason);
