@@ -378,6 +378,18 @@ TEST_F(GridTest, TabWalksTheCellsOnlyWithGoTabs) {
   Key(Qt::Key_Tab, Qt::ShiftModifier);
   EXPECT_EQ((TGridCoord{grid.Col(), grid.Row()}), (TGridCoord{4, 4})) << "back from the first cell to the last";
   grid.SetOptions(grid.Options() & ~goTabs);
+
+  // The in-place editor keeps to the same rule: Tab walks only with goTabs.
+  grid.SetOptions(grid.Options() | goEditing);
+  grid.SetCol(1);
+  for (bool tabs : {false, true}) {
+    grid.SetOptions(tabs ? grid.Options() | goTabs : grid.Options() & ~goTabs);
+    grid.SetEditorMode(true);
+    ASSERT_NE(grid.InplaceEditor(), nullptr);
+    int before = grid.Col();
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key_Tab);
+    EXPECT_EQ(grid.Col(), tabs ? before + 1 : before) << "goTabs " << tabs;
+  }
 }
 
 TEST_F(GridTest, ShrinkingTheRowCountPullsEverythingBack) {

@@ -429,12 +429,19 @@ void TCustomGrid::EditorKey(QKeyEvent* Event, bool& Consumed) {
     if (!(FOptions & goAlwaysShowEditor))
       HideEditor();
     return;
+  case Qt::Key_Tab:
+  case Qt::Key_Backtab:
+    // Without goTabs a plain Tab moves the focus on, from the editor as from the grid itself.
+    if (!(FOptions & goTabs) && !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      Consumed = false;
+      return;
+    }
+    keyPressEvent(Event);
+    return;
   case Qt::Key_Up:
   case Qt::Key_Down:
   case Qt::Key_PageUp:
   case Qt::Key_PageDown:
-  case Qt::Key_Tab:
-  case Qt::Key_Backtab:
     keyPressEvent(Event);
     return;
   default: break;
