@@ -18,6 +18,9 @@ constexpr int64_t TrailerBytes = 8;
 
 bool HasTrailer(int64_t _Size) { return _Size % TInt64ListFile::PageBytes == TrailerBytes; }
 
+// The page start while no page is resident: no index lies in its range, and FlushPage skips it.
+constexpr int64_t NoPage = -TInt64ListFile::PageEntries;
+
 } // namespace
 
 TInt64ListFile::TInt64ListFile(const std::string& _Filename) : FFile(std::make_unique<TjxFile>(_Filename)) {
@@ -125,8 +128,13 @@ void TInt64ListFile::LoadPage() {
     FPage.fill(0);
     return;
   }
-  FFile->SetPosition(FPageStart * 8);
+  // Until the read has filled the buffer no page is resident: after a short read the buffer
+  // holds a mix of two pages, which must neither be served nor written back over good ones.
+  int64_t start = FPageStart;
+  FPageStart = NoPage;
+  FFile->SetPosition(start * 8);
   FFile->ReadBuffer(FPage.data(), PageBytes);
+  FPageStart = start;
 }
 
 void TInt64ListFile::FlushPage() {

@@ -272,6 +272,33 @@ TEST_F(Int64ListFile, AFailedPageWriteLeavesTheCountAndCloseClosesAnyway) {
   EXPECT_EQ(0, reopened.Count());
 }
 
+TEST_F(Int64ListFile, APageThatFailedToLoadIsNeitherServedNorWrittenBack) {
+  {
+    TInt64ListFile list(m_name);
+    Fill(list, 0, 3000);
+  }
+  const std::string whole = ReadFile(m_name);
+  // Cut short behind the list's back (the lock is advisory): page 1 no longer reads in full.
+  auto cutShort = [&] { ASSERT_EQ(0, truncate(m_name.c_str(), 8192 + 100)); };
+  {
+    TInt64ListFile list(m_name);
+    cutShort();
+    EXPECT_THROW(list.Items(1500), rtl::EReadError);
+    EXPECT_THROW(list.Items(1500), rtl::EReadError) << "a half-read page was kept";
+    WriteFile(m_name, whole);
+  }
+  EXPECT_TRUE(whole == ReadFile(m_name)) << "a half-read page was written back";
+  {
+    TInt64ListFile list(m_name);
+    cutShort();
+    EXPECT_THROW(list.Items(1500), rtl::EReadError);
+    WriteFile(m_name, whole);
+    EXPECT_EQ(ValueOf(1500), list.Items(1500));
+    EXPECT_EQ(ValueOf(0), list.Items(0));
+  }
+  EXPECT_TRUE(whole == ReadFile(m_name));
+}
+
 TEST_F(Int64ListFile, AddStopsAtTheLargestCountWithoutDamage) {
   // A sparse index whose trailer counts 2^31 - 2 entries, one short of the limit.
   WriteFile(m_name, Bytes({0, 42}));
