@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 #include "FileSizeLimit.h"
@@ -437,4 +438,100 @@ TEST(ReadLineFromStream, AFailedReadCountsAsTheEnd) {
     EXPECT_EQ(c.Line, line);
     EXPECT_EQ(c.After, stream.Position());
   }
+}
+
+namespace {
+
+// A string stream that counts the bytes its reads hand out.
+class TCountingStream : public rtl::TStringStream {
+public:
+  explicit TCountingStream(std::string data) : TStringStream(std::move(data)) {}
+  int32_t Read(void* Buffer, int32_t Count) override {
+    int32_t n = TStringStream::Read(Buffer, Count);
+    m_read += std::max(n, 0);
+    return n;
+  }
+  int64_t BytesRead() const { return m_read; }
+
+private:
+  int64_t m_read = 0;
+};
+
+struct PrefixCase {
+  const char* What;
+  std::string Bytes;
+  int64_t Start;
+  int32_t MaxBytes;
+  std::string Line;
+  int64_t After;
+};
+
+const PrefixCase PrefixCases[] = {
+    {"cut, no terminator", "abcdef", 0, 3, "abc", 3},
+    {"cut before LF", "abcdef\nx", 0, 3, "abc", 3},
+    {"cut one byte before CR LF", "abcd\r\n", 0, 3, "abc", 3},
+    {"LF at the bound", "abc\ndef", 0, 3, "abc", 4},
+    {"CR at the bound", "abc\rdef", 0, 3, "abc", 4},
+    {"CR LF at the bound", "abc\r\ndef", 0, 3, "abc", 5},
+    {"CR at the bound, then the end", "abc\r", 0, 3, "abc", 4},
+    {"end of stream at the bound", "abc", 0, 3, "abc", 3},
+    {"LF before the bound", "ab\ncdef", 0, 3, "ab", 3},
+    {"CR before the bound", "a\rbcdef", 0, 3, "a", 2},
+    {"CR LF before the bound", "a\r\nbcdef", 0, 3, "a", 3},
+    {"CR LF across the bound", "ab\r\ncdef", 0, 3, "ab", 4},
+    {"empty line", "\nabc", 0, 3, "", 1},
+    {"a bound of 0 on a text", "abc", 0, 0, "", 0},
+    {"a bound of 0 on an empty line", "\r\nabc", 0, 0, "", 2},
+    {"a negative bound", "abc", 0, -5, "", 0},
+    {"at the end", "abc", 3, 10, "", 3},
+    {"from a later start", "xx\nabcdef", 3, 2, "ab", 5},
+    {"cut at a block's size", As(4096) + "b\n", 0, 4096, As(4096), 4096},
+    {"LF just past a block's size", As(4096) + "\n", 0, 4096, As(4096), 4097},
+    {"CR LF split after the first block", As(4095) + "\r\nx", 0, 4095, As(4095), 4097},
+    {"cut inside the third block", As(3 << 20) + "\n", 0, 10000, As(10000), 10000},
+    {"cut past the largest block", As(3 << 20) + "\n", 0, (2 << 20) + 7, As((2 << 20) + 7), (2 << 20) + 7},
+};
+
+} // namespace
+
+TEST(ReadLinePrefixFromStream, LinesWithinTheBoundComeBackAsReadLineFromStreamGivesThem) {
+  for (const LineCase& c : LineCases) {
+    const int32_t length = static_cast<int32_t>(c.Line.size());
+    for (int32_t maxBytes : {length, length + 1, length + 5000, INT32_MAX}) {
+      SCOPED_TRACE(std::string(c.What) + ", bound " + std::to_string(maxBytes));
+      rtl::TStringStream whole(c.Bytes), prefix(c.Bytes);
+      whole.SetPosition(c.Start);
+      prefix.SetPosition(c.Start);
+      std::string wholeLine, prefixLine = "junk";
+      EXPECT_EQ(ReadLineFromStream(whole, wholeLine), ReadLinePrefixFromStream(prefix, prefixLine, maxBytes));
+      EXPECT_TRUE(wholeLine == prefixLine);
+      EXPECT_EQ(whole.Position(), prefix.Position());
+    }
+  }
+}
+
+TEST(ReadLinePrefixFromStream, LongLinesAreCutAndReadingStopsAtTheBound) {
+  for (const PrefixCase& c : PrefixCases) {
+    SCOPED_TRACE(c.What);
+    TCountingStream stream(c.Bytes);
+    stream.SetPosition(c.Start);
+    std::string line = "junk";
+    EXPECT_EQ(static_cast<int32_t>(c.Line.size()), ReadLinePrefixFromStream(stream, line, c.MaxBytes));
+    EXPECT_EQ(c.Line.size(), line.size());
+    EXPECT_TRUE(c.Line == line);
+    EXPECT_EQ(c.After, stream.Position());
+    EXPECT_LE(stream.BytesRead(), int64_t(std::max(c.MaxBytes, 0)) + 2);
+  }
+}
+
+TEST(ReadLinePrefixFromStream, ACutLineGoesOnWhereTheNextReadStarts) {
+  const std::string text = "abcdefghij\r\nnext";
+  rtl::TStringStream stream(text);
+  std::vector<std::string> pieces;
+  std::string piece;
+  while (stream.Position() < stream.Size()) {
+    ReadLinePrefixFromStream(stream, piece, 4);
+    pieces.push_back(piece);
+  }
+  EXPECT_EQ((std::vector<std::string>{"abcd", "efgh", "ij", "next"}), pieces);
 }

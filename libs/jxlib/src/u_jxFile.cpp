@@ -46,27 +46,35 @@ const char* FindTerminator(const char* _Begin, const char* _End) {
   return cr ? static_cast<const char*>(cr) : limit;
 }
 
-// Appends what still fits into a line of at most INT32_MAX bytes.
-void AppendBounded(std::string& _Line, const char* _Begin, const char* _End) {
-  size_t room = static_cast<size_t>(INT32_MAX) - _Line.size();
+// Appends what still fits into a line of at most `_Keep` bytes.
+void AppendBounded(std::string& _Line, const char* _Begin, const char* _End, size_t _Keep) {
+  size_t room = _Keep - std::min(_Keep, _Line.size());
   _Line.append(_Begin, std::min(static_cast<size_t>(_End - _Begin), room));
 }
 
 constexpr size_t FirstBlockSize = 4096;
 constexpr size_t MaxBlockSize = size_t(1) << 20;
+constexpr int64_t NoReadLimit = INT64_MAX;
 
-// Reads from the stream's position in blocks that grow for long lines, appending the line's
-// bytes to `_Line`; returns how far the next line starts from this one's start.
-int64_t ScanLine(rtl::TStream& _Stream, std::string& _Line) {
+// Reads from the stream's position in blocks that grow for long lines, appending at most `_Keep`
+// of the line's bytes to `_Line`; returns how far the next line starts from this one's start.
+// At most `_ReadLimit` bytes of the line are read (one more for a CR that ends the last block):
+// when they hold no terminator, the line goes on past what may be read and the result is
+// `_Keep`, the start of the part not returned. Callers that limit reading keep fewer bytes than
+// they read, so that reaching the limit proves the line longer than what is kept.
+int64_t ScanLine(rtl::TStream& _Stream, std::string& _Line, size_t _Keep, int64_t _ReadLimit) {
   std::vector<char> block(FirstBlockSize);
   int64_t scanned = 0;
   for (;;) {
-    int32_t n = std::max(_Stream.Read(block.data(), static_cast<int32_t>(block.size())), 0);
+    const int64_t want = std::min<int64_t>(static_cast<int64_t>(block.size()), _ReadLimit - scanned);
+    if (want <= 0)
+      return static_cast<int64_t>(_Keep);
+    int32_t n = std::max(_Stream.Read(block.data(), static_cast<int32_t>(want)), 0);
     if (n == 0)
       return scanned;
     const char* end = block.data() + n;
     const char* stop = FindTerminator(block.data(), end);
-    AppendBounded(_Line, block.data(), stop);
+    AppendBounded(_Line, block.data(), stop, _Keep);
     scanned += stop - block.data();
     if (stop != end) {
       if (*stop == LF)
@@ -82,6 +90,15 @@ int64_t ScanLine(rtl::TStream& _Stream, std::string& _Line) {
     }
     block.resize(std::min(block.size() * 2, MaxBlockSize));
   }
+}
+
+// Reads the line at the stream's position and leaves the position at the next line's start.
+int32_t ReadLineScanned(rtl::TStream& _Stream, std::string& _Line, size_t _Keep, int64_t _ReadLimit) {
+  _Line.clear();
+  int64_t start = _Stream.Position();
+  int64_t next = ScanLine(_Stream, _Line, _Keep, _ReadLimit);
+  _Stream.SetPosition(start + next);
+  return static_cast<int32_t>(_Line.size());
 }
 
 } // namespace
@@ -156,11 +173,13 @@ void RaiseOsError(uint32_t _ErrorCode, const std::string& _Msg) {
 }
 
 int32_t ReadLineFromStream(rtl::TStream& _Stream, std::string& _Line) {
-  _Line.clear();
-  int64_t start = _Stream.Position();
-  int64_t next = ScanLine(_Stream, _Line);
-  _Stream.SetPosition(start + next);
-  return static_cast<int32_t>(_Line.size());
+  return ReadLineScanned(_Stream, _Line, static_cast<size_t>(INT32_MAX), NoReadLimit);
+}
+
+int32_t ReadLinePrefixFromStream(rtl::TStream& _Stream, std::string& _Line, int32_t _MaxBytes) {
+  const int32_t keep = std::max(_MaxBytes, 0);
+  // One byte past the kept ones tells a line that fits from one that goes on.
+  return ReadLineScanned(_Stream, _Line, static_cast<size_t>(keep), int64_t(keep) + 1);
 }
 
 void InitJxFileUnit() { os::SetErrorMode(os::SEM_FAILCRITICALERRORS); }

@@ -99,6 +99,14 @@ std::string EscapeFormatText(const std::string& _Text);
 /// that length (the position still moves past its terminator).
 int32_t ReadLineFromStream(rtl::TStream& _Stream, std::string& _Line);
 
+/// ReadLineFromStream for a caller that needs only the start of the line, such as one drawing
+/// it: `_Line` gets at most `_MaxBytes` bytes of the line (none for 0 or less) and the count is
+/// returned. A line of at most `_MaxBytes` bytes comes back exactly as ReadLineFromStream gives
+/// it, with the position at the next line's start. A longer line comes back cut, and the
+/// position is left just after the bytes returned, inside the line. Whatever the line's length,
+/// no more than `_MaxBytes` + 2 bytes are read from the stream.
+int32_t ReadLinePrefixFromStream(rtl::TStream& _Stream, std::string& _Line, int32_t _MaxBytes);
+
 /// The unit's start-up: sets the process error mode so that the system shows no critical-error
 /// boxes. Called once by main() before any file is opened.
 void InitJxFileUnit();
