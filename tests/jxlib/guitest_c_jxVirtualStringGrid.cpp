@@ -15,6 +15,7 @@
 
 #include "TempDir.h"
 #include "gui/Clipboard.h"
+#include "gui/GridText.h"
 #include "GuiWait.h"
 
 using namespace gui;
@@ -500,4 +501,67 @@ TEST_F(VirtualGridTest, PictureOfLineNumbersTextAndASelection) {
   EXPECT_GT(left, 8) << "numbers are right-aligned";
   EXPECT_GE(right, grid.ColWidths(0) - 6);
   EXPECT_LT(right, grid.ColWidths(0));
+}
+
+TEST_F(VirtualGridTest, PaintingIsTrueOnlyWhileDrawingAsksForTheText) {
+  grid.SetRowCount(3);
+  std::vector<bool> seen, seenInGetCellText, seenAfterGetCellText;
+  bool nested = false;
+  grid.OnGetNonfixedCellData = [&](TCustomjxVirtualStringGrid* s, int c, int r, TGridDrawState, std::string& t,
+                                   TAlignment&, TjxCellVertAlign&, TFont&, TColor&) {
+    t = "x";
+    if (nested) {
+      seenInGetCellText.push_back(s->Painting());
+      return;
+    }
+    seen.push_back(s->Painting());
+    // Asking for another cell's whole text from inside a paint is not painting that cell.
+    if (s->Painting() && c == 1 && r == 1) {
+      nested = true;
+      EXPECT_EQ("x", s->GetCellText(2, 1));
+      nested = false;
+      seenAfterGetCellText.push_back(s->Painting());
+    }
+  };
+  Picture();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(std::vector<bool>(seen.size(), true), seen) << "every cell of the paint";
+  ASSERT_FALSE(seenInGetCellText.empty());
+  EXPECT_EQ(std::vector<bool>(seenInGetCellText.size(), false), seenInGetCellText);
+  EXPECT_EQ(std::vector<bool>(seenAfterGetCellText.size(), true), seenAfterGetCellText);
+  EXPECT_FALSE(grid.Painting()) << "after the paint";
+
+  seen.clear();
+  EXPECT_EQ("x", grid.GetCellText(1, 1));
+  EXPECT_EQ(std::vector<bool>{false}, seen);
+}
+
+TEST_F(VirtualGridTest, ATextCutToTheDrawnPrefixDrawsAsTheWholeText) {
+  const size_t bound = TCustomjxVirtualStringGrid::MaxDrawnBytes;
+  const std::string euro = "\xE2\x82\xAC", clef = "\xF0\x9D\x84\x9E", eAcute = "\xC3\xA9";
+  struct Case {
+    const char* What;
+    std::string Text;
+  } cases[] = {
+      {"just the drawn bytes", std::string(bound, 'a')},
+      {"one more", std::string(bound + 1, 'a')},
+      {"much longer", std::string(3 * bound, 'a')},
+      {"two-byte character across the bound", std::string(bound - 1, 'a') + eAcute + "tail"},
+      {"three-byte character ending after the bound", std::string(bound - 2, 'a') + euro + "tail"},
+      {"three-byte character across the bound", std::string(bound - 1, 'a') + euro + "tail"},
+      {"three-byte character at the bound", std::string(bound, 'a') + euro + "tail"},
+      {"four-byte character across the bound", std::string(bound - 3, 'a') + clef + "tail"},
+      {"four-byte character one further", std::string(bound - 2, 'a') + clef + "tail"},
+      {"stray continuation bytes at the bound", std::string(bound - 1, 'a') + "\x80\x80\x80\x80\x80tail"},
+      {"TABs and control bytes", std::string(bound - 4, '\t') + "\x01" + eAcute + std::string(100, '\t')},
+  };
+  const int32_t prefix = TCustomjxVirtualStringGrid::DrawnPrefixBytes(taLeftJustify);
+  ASSERT_GT(prefix, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string cut = c.Text.substr(0, static_cast<size_t>(prefix));
+    EXPECT_EQ(ShownText(c.Text, TShownPart::spStart), ShownText(cut, TShownPart::spStart));
+  }
+  EXPECT_EQ(-1, TCustomjxVirtualStringGrid::DrawnPrefixBytes(taCenter)) << "a middle needs the whole text";
+  EXPECT_EQ(-1, TCustomjxVirtualStringGrid::DrawnPrefixBytes(taRightJustify)) << "the end needs the whole text";
 }

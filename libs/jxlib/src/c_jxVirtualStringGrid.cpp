@@ -19,6 +19,19 @@ TShownPart ShownPartFor(TAlignment align) {
   }
 }
 
+// Gives a flag a value for a scope and puts the old one back, also when a handler throws.
+class TFlagScope {
+public:
+  TFlagScope(bool& Flag, bool Value) : FFlag(Flag), FSaved(Flag) { FFlag = Value; }
+  ~TFlagScope() { FFlag = FSaved; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+  bool& FFlag;
+  const bool FSaved;
+};
+
 } // namespace
 
 TCustomjxVirtualStringGrid::TCustomjxVirtualStringGrid(QWidget* Parent) : TCustomGrid(Parent) {
@@ -85,6 +98,7 @@ std::string TCustomjxVirtualStringGrid::GetCellText(int ACol, int ARow) {
   TjxCellVertAlign vAlign = cvTop;
   TColor color = 0;
   TFont font;
+  const TFlagScope notPainting(FPainting, false);
   QueryCellData(ACol, ARow, 0, text, hAlign, vAlign, font, color);
   return text;
 }
@@ -110,7 +124,10 @@ void TCustomjxVirtualStringGrid::DrawCell(int ACol, int ARow, const TRect& ARect
   TjxCellVertAlign vAlign = FCellVertAlign;
   const TColor startColor = canvas.Brush().Color();
   TColor color = startColor;
-  QueryCellData(ACol, ARow, AState, text, hAlign, vAlign, canvas.Font(), color);
+  {
+    const TFlagScope painting(FPainting, true);
+    QueryCellData(ACol, ARow, AState, text, hAlign, vAlign, canvas.Font(), color);
+  }
 
   // Only the part of a long text that can show is decoded and measured.
   const QString shown = ShownText(text, ShownPartFor(hAlign));

@@ -8,6 +8,7 @@
 #include "gui/Canvas.h"
 #include "gui/Graphics.h"
 #include "gui/Grid.h"
+#include "gui/GridText.h"
 #include "rtl/StringList.h"
 
 enum TjxCellVertAlign { cvTop = 0, cvCenter = 1, cvBottom = 2 };
@@ -56,6 +57,22 @@ public:
 
   /// The cell's rectangle: CellRect.
   virtual gui::TRect GetCellRect(int ACol, int ARow) const;
+  /// The most bytes of a cell's text that DrawCell decodes and draws; of a longer text it shows
+  /// only the part its alignment picks (the start, the middle or the end).
+  static constexpr int32_t MaxDrawnBytes = static_cast<int32_t>(gui::kMaxShownBytes);
+  /// How many bytes from a text's start decide what DrawCell shows of it with the alignment
+  /// `HAlign`: a text cut to that many bytes draws exactly as the whole text does. A left-aligned
+  /// cell draws the start, and the byte after the drawn ones decides where a long text is cut
+  /// between characters, so one more than MaxDrawnBytes. Centred and right-aligned cells show a
+  /// middle or the end, which need the whole text: -1.
+  static constexpr int32_t DrawnPrefixBytes(gui::TAlignment HAlign) {
+    return HAlign == gui::taLeftJustify ? MaxDrawnBytes + 1 : -1;
+  }
+  /// True only while DrawCell asks the cell-data handlers for the text it is about to draw, so
+  /// that a handler may supply just what is drawn; false in GetCellText, even when that is
+  /// called from inside a paint.
+  bool Painting() const { return FPainting; }
+
   /// The whole text of a cell through the event chain (empty draw state, a default font);
   /// "" when no handler sets one.
   virtual std::string GetCellText(int ACol, int ARow);
@@ -111,6 +128,7 @@ private:
   gui::TAlignment FCellHorzAlign = gui::taLeftJustify;
   TjxCellVertAlign FCellVertAlign = cvCenter;
   rtl::TStringList FColumnHeaders;
+  bool FPainting = false;
 };
 
 /// The grid as forms place it; it adds no behaviour.
