@@ -230,8 +230,9 @@ void Tf_Vandrel::sg_DisplayGetRowHead(TCustomjxVirtualStringGrid* _Sender, int _
   _HAlign = taRightJustify;
 }
 
-void Tf_Vandrel::sg_DisplayGetNonfixedCellData(TCustomjxVirtualStringGrid*, int, int _DataRow, TGridDrawState,
-                                               std::string& _Text, TAlignment&, TjxCellVertAlign&, TFont&, TColor&) {
+void Tf_Vandrel::sg_DisplayGetNonfixedCellData(TCustomjxVirtualStringGrid* _Sender, int, int _DataRow,
+                                               TGridDrawState, std::string& _Text, TAlignment& _HAlign,
+                                               TjxCellVertAlign&, TFont&, TColor&) {
   if (!FIndexer || !FDisplayFile || _DataRow < 0)
     return;
   if (_DataRow >= FKnownLineCount) {
@@ -240,7 +241,13 @@ void Tf_Vandrel::sg_DisplayGetNonfixedCellData(TCustomjxVirtualStringGrid*, int,
       return;
   }
   FDisplayFile->SetPosition(FIndexer->LineOffset(_DataRow));
-  ReadLineFromStream(*FDisplayFile, _Text);
+  // A paint draws only the start of a left-aligned line, so a line of gigabytes costs no more
+  // to paint than a short one; GetCellText, and so Copy, still gets the whole line.
+  const int32_t drawn = _Sender && _Sender->Painting() ? TCustomjxVirtualStringGrid::DrawnPrefixBytes(_HAlign) : -1;
+  if (drawn >= 0)
+    ReadLinePrefixFromStream(*FDisplayFile, _Text, drawn);
+  else
+    ReadLineFromStream(*FDisplayFile, _Text);
 }
 
 void Tf_Vandrel::sg_DisplayResize(QObject*) {

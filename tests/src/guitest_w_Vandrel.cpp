@@ -344,6 +344,56 @@ TEST_F(MainWindowTest, OpeningAFileWithAsManyLinesRepaintsTheLinesShown) {
   ASSERT_SOON(std::find(painted.begin(), painted.end(), "b3") != painted.end()) << testing::PrintToString(painted);
 }
 
+TEST_F(MainWindowTest, ALineOfManyMegabytesPaintsOnlyItsStartButCopiesWhole) {
+  constexpr size_t LongLine = size_t(64) << 20;
+  const std::string file = Dir.file("long.txt");
+  WriteFile(file, std::string(LongLine, 'x') + "\nend");
+  Tf_Vandrel& w = CreateFast(file);
+  ShowActive();
+  ASSERT_SOON(Indexed());
+  struct TSeen {
+    int Row;
+    bool Painting;
+    size_t Size;
+    bool AllX;
+  };
+  std::vector<TSeen> seen;
+  auto handler = w.sg_Display->OnGetNonfixedCellData;
+  w.sg_Display->OnGetNonfixedCellData = [&](TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
+                                            gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,
+                                            TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color) {
+    handler(_Sender, _DataCol, _DataRow, _State, _Text, _HAlign, _VAlign, _Font, _Color);
+    const bool allX = std::all_of(_Text.begin(), _Text.end(), [](char _C) { return _C == 'x'; });
+    seen.push_back({_DataRow, _Sender->Painting(), _Text.size(), allX});
+  };
+  w.sg_Display->Repaint();
+
+  const size_t drawn = static_cast<size_t>(TCustomjxVirtualStringGrid::DrawnPrefixBytes(gui::taLeftJustify));
+  bool paintedLong = false, paintedEnd = false;
+  for (const TSeen& s : seen) {
+    ASSERT_TRUE(s.Painting);
+    if (s.Row == 0) {
+      paintedLong = true;
+      EXPECT_EQ(drawn, s.Size) << "the start of the line, as much as the grid draws";
+      EXPECT_TRUE(s.AllX);
+    } else if (s.Row == 1) {
+      paintedEnd = true;
+      EXPECT_EQ(3u, s.Size);
+    }
+  }
+  EXPECT_TRUE(paintedLong);
+  EXPECT_TRUE(paintedEnd);
+
+  seen.clear();
+  const std::string whole = Cell(0);
+  EXPECT_EQ(LongLine, whole.size());
+  EXPECT_TRUE(whole == std::string(LongLine, 'x'));
+  EXPECT_EQ("end", Cell(1));
+  ASSERT_EQ(2u, seen.size());
+  EXPECT_FALSE(seen[0].Painting);
+  EXPECT_EQ(LongLine, seen[0].Size);
+}
+
 TEST_F(MainWindowTest, ClosingWhileIndexingWritesAndClosesTheIndex) {
   const std::string file = BigFile(Dir, "big.txt");
   Tf_Vandrel& w = CreateFast(file);
