@@ -7,7 +7,7 @@ packages=(
   g++ cmake make ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth
+  xvfb xauth time
 )
 
 missing=()
