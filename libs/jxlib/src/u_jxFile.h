@@ -67,6 +67,11 @@ public:
   void Open();
   /// Open for reading, others may read and write: the settings stay changed afterwards.
   void OpenReadonly();
+  /// Read, for callers that must tell a failing file from its end: raises EOSError "Error <text>
+  /// (<code>) reading file "<name>" at offset <position>." when the OS read fails, even after
+  /// some bytes arrived (those are lost with the position). Fewer bytes than `_Count` without an
+  /// error mean the end of the file.
+  int32_t ReadReporting(void* _Buffer, int32_t _Count);
   /// Writes `_Count` bytes; a count of 0 writes nothing. Raises EOSError "Error <text> (<code>)
   /// writing to file <name>. Wrote only <n> of <count> bytes." when fewer went; the position is
   /// then where the partial write left it.

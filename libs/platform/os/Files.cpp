@@ -13,6 +13,10 @@ namespace {
 
 std::atomic<unsigned> ErrorMode{0};
 
+int64_t SystemRead(THandle _Handle, void* _Buffer, uint64_t _Count) { return read(_Handle, _Buffer, _Count); }
+
+std::atomic<TReadCall> ReadCall{SystemRead};
+
 constexpr mode_t WriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
 int AccessFlags(DWORD _DesiredAccess) {
@@ -111,7 +115,7 @@ bool ReadFile(THandle _Handle, void* _Buffer, DWORD _Count, DWORD* _Read) {
   auto* bytes = static_cast<char*>(_Buffer);
   DWORD done = 0;
   while (done < _Count) {
-    ssize_t n = read(_Handle, bytes + done, _Count - done);
+    int64_t n = ReadCall.load(std::memory_order_relaxed)(_Handle, bytes + done, _Count - done);
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0) {
@@ -129,6 +133,8 @@ bool ReadFile(THandle _Handle, void* _Buffer, DWORD _Count, DWORD* _Read) {
   *_Read = done;
   return true;
 }
+
+void SetReadCall(TReadCall _Call) { ReadCall.store(_Call ? _Call : SystemRead); }
 
 bool WriteFile(THandle _Handle, const void* _Buffer, DWORD _Count, DWORD* _Written) {
   const auto* bytes = static_cast<const char*>(_Buffer);

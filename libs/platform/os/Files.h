@@ -56,6 +56,11 @@ bool CloseHandle(THandle _Handle);
 /// Returns false only when nothing was read because of a failure; when a failure stops a read
 /// part-way, returns true with the bytes read so far and the reason in GetLastError.
 bool ReadFile(THandle _Handle, void* _Buffer, DWORD _Count, DWORD* _Read);
+/// The read(2) behind ReadFile: the result and errno as read(2) gives them. A failing disk cannot
+/// be had on demand, so tests put a call of their own here that fails where they choose; nullptr
+/// puts the system's call back. Set it while no other thread reads.
+using TReadCall = int64_t (*)(THandle _Handle, void* _Buffer, uint64_t _Count);
+void SetReadCall(TReadCall _Call);
 /// Writes `_Count` bytes; the same rules as ReadFile for failures part-way (a full disk, a size
 /// limit): true with the bytes written and the reason in GetLastError.
 bool WriteFile(THandle _Handle, const void* _Buffer, DWORD _Count, DWORD* _Written);
