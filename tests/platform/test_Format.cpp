@@ -57,6 +57,50 @@ TEST(Format, BadPlaceholdersRaiseConvertErrors) {
   EXPECT_THROW(Format("%3:d", {1, 2}), rtl::EConvertError);
 }
 
+namespace {
+
+// `pattern` with its '#' replaced by `number`.
+std::string WithNumber(std::string pattern, const std::string& number) {
+  return pattern.replace(pattern.find('#'), 1, number);
+}
+
+} // namespace
+
+// A '*' takes the width or precision from the argument before the value; it must be bounded
+// exactly as the digits are, or a stray argument builds a string of gigabytes.
+TEST(Format, StarWidthAndPrecisionObeyTheCapOfDigits) {
+  struct Pattern {
+    const char* text;
+    rtl::TVarRec value;
+  } patterns[] = {
+      {"%#d", 42}, {"%-#s", "abc"}, {"%#x", 255}, {"%#f", 2.5}, {"%.#d", -42}, {"%.#s", "abc"}, {"%.#f", 2.5},
+  };
+  const int64_t withinCap[] = {0, 1, 7, 1'000'000};
+  const int64_t aboveCap[] = {1'000'001, INT32_MAX, int64_t(1) << 32 | 1, INT64_MAX};
+  const int64_t negative[] = {-1, -7, -(int64_t(1) << 32) + 1, INT32_MIN, INT64_MIN};
+  for (const Pattern& p : patterns) {
+    const std::string star = WithNumber(p.text, "*");
+    for (int64_t n : withinCap) {
+      SCOPED_TRACE(WithNumber(p.text, std::to_string(n)));
+      std::string text = Format(star, {n, p.value});
+      EXPECT_EQ(Format(WithNumber(p.text, std::to_string(n)), {p.value}), text);
+      EXPECT_LE(text.size(), 1'000'000u + 20);
+    }
+    for (int64_t n : aboveCap) {
+      SCOPED_TRACE(WithNumber(p.text, std::to_string(n)));
+      EXPECT_THROW(Format(WithNumber(p.text, std::to_string(n)), {p.value}), rtl::EConvertError);
+      EXPECT_THROW(Format(star, {n, p.value}), rtl::EConvertError);
+    }
+    // Digits cannot be negative: a negative argument gives what no digits give.
+    for (int64_t n : negative) {
+      SCOPED_TRACE(WithNumber(p.text, std::to_string(n)));
+      EXPECT_EQ(Format(WithNumber(p.text, ""), {p.value}), Format(star, {n, p.value}));
+    }
+  }
+  EXPECT_EQ(1'000'000u, Format("%*d", {1'000'000, 1}).size());
+  EXPECT_EQ(1'000'000u, Format("%.*d", {1'000'000, 1}).size());
+}
+
 TEST(Exceptions, AssertionMessageNamesTextSourceAndLine) {
   rtl::EAssertionFailed e("Assertion failure", "src\\u_Int64ListFile", 61);
   EXPECT_STREQ("Assertion failure (src\\u_Int64ListFile, line 61)", e.what());

@@ -12,6 +12,11 @@
 namespace rtl {
 namespace {
 
+// The largest index, width or precision a placeholder may give, whether written in the format or
+// taken from an argument by '*': a message never needs more, and a larger one would only make
+// a formatting call build a string of gigabytes.
+constexpr int MaxNumber = 1'000'000;
+
 struct TPlaceholder {
   bool leftAlign = false;
   int width = -1;
@@ -55,23 +60,28 @@ private:
     return m_args[index];
   }
 
-  // Reads digits or '*' (an integer argument); -1 when there is neither.
+  // Reads digits or '*' (an integer argument); -1 when there is neither. A negative argument
+  // counts as none, as the digits cannot say it; above MaxNumber, both raise EConvertError.
   int Number(size_t& i) {
     if (i < m_format.size() && m_format[i] == '*') {
       ++i;
       const TVarRec& arg = Arg(m_next++);
       if (arg.kind() != TVarRec::Kind::Int32 && arg.kind() != TVarRec::Kind::Int64)
         Invalid();
-      return static_cast<int>(arg.asInt());
+      return Capped(arg.asInt() < 0 ? -1 : arg.asInt());
     }
     int value = -1;
     while (i < m_format.size() && m_format[i] >= '0' && m_format[i] <= '9') {
-      value = (value < 0 ? 0 : value) * 10 + (m_format[i] - '0');
-      if (value > 1'000'000)
-        Invalid();
+      value = Capped((value < 0 ? 0 : value) * 10 + (m_format[i] - '0'));
       ++i;
     }
     return value;
+  }
+
+  int Capped(int64_t value) const {
+    if (value > MaxNumber)
+      Invalid();
+    return static_cast<int>(value);
   }
 
   std::string Placeholder(size_t& i) {

@@ -48,6 +48,8 @@ private:
 /// Fills `format` with `args`. "%%" is a percent sign; "%1:s" takes argument 1, and the next
 /// placeholder without an index takes the argument after it. A placeholder whose argument is
 /// missing or of the wrong kind raises EConvertError; text inserted by %s is never re-read.
+/// A width or precision, written or taken from an argument by "*", above 1,000,000 raises
+/// EConvertError too; a negative one from "*" counts as no digits written ("%.*s" as "%.s").
 std::string Format(std::string_view format, std::initializer_list<TVarRec> args);
 std::string Format(std::string_view format, std::initializer_list<TVarRec> args,
                    const TFormatSettings& settings);
