@@ -7,7 +7,6 @@
 #include "rtl/Locale.h"
 #include "u_jxConvertUtils.h"
 #include "u_jxFile.h"
-#include "u_jxNamedThread.h"
 #include "w_Vandrel.h"
 
 namespace {
@@ -16,7 +15,6 @@ int RunProgram(int argc, char** argv) {
   rtl::InitFormatSettings();
   InitJxConvertUtilsUnit();
   InitJxFileUnit();
-  InitJxNamedThreadUnit();
 
   gui::TApplication application(argc, argv);
   application.Title = "Vandrel";

@@ -1,17 +1,23 @@
 #include "u_jxNamedThread.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <thread>
 
 namespace {
 
-std::string CurrentThreadName() {
-  char name[64] = {};
-  pthread_getname_np(pthread_self(), name, sizeof name);
+// A thread's name as ps, top -H and pgrep read it.
+std::string Comm(pid_t _Thread) {
+  std::string name;
+  std::getline(std::ifstream("/proc/self/task/" + std::to_string(_Thread) + "/comm"), name);
   return name;
+}
+
+std::string CurrentThreadName() {
+  return Comm(gettid());
 }
 
 // Records the name the new thread carries once the inherited Execute has announced it.
@@ -99,6 +105,19 @@ TEST(jxNamedThread, SetDebuggerThreadNameNamesTheCallingThread) {
   }
 }
 
-TEST(jxNamedThread, UnitStartUpNamesTheCallingThreadMain) {
-  EXPECT_EQ("Main", NameAfter([] { InitJxNamedThreadUnit(); }));
+// The main thread's name is the process's: renaming it would make the program answer to
+// pgrep and killall by another name.
+TEST(jxNamedThread, MainThreadKeepsTheProcessName) {
+  ASSERT_EQ(getpid(), gettid()) << "tests run on the main thread";
+  const std::string before = Comm(getpid());
+  ASSERT_FALSE(before.empty());
+
+  SetDebuggerThreadName("Main");
+  SetDebuggerThreadName("Renamed");
+  EXPECT_EQ("Worker", NameSeenOn(rtl::MakeThread<TProbeThread>("Worker")));
+
+  EXPECT_EQ(before, Comm(getpid()));
+  std::string process;
+  std::getline(std::ifstream("/proc/self/comm"), process);
+  EXPECT_EQ(before, process);
 }

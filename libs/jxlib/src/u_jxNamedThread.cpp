@@ -4,6 +4,7 @@
 
 #include <cxxabi.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,16 +35,19 @@ std::string WithoutQualifier(const std::string& _Name) {
   return colons == std::string::npos ? _Name : _Name.substr(colons + 2);
 }
 
+// The thread whose id is the process id: the one whose name is the process's name.
+bool IsMainThread() {
+  return gettid() == getpid();
+}
+
 } // namespace
 
 void SetDebuggerThreadName(const std::string& _Name) noexcept {
+  if (IsMainThread())
+    return;
   char name[MaxThreadNameLength + 1] = {};
   std::memcpy(name, _Name.data(), std::min(_Name.size(), MaxThreadNameLength));
   pthread_setname_np(pthread_self(), name);
-}
-
-void InitJxNamedThreadUnit() {
-  SetDebuggerThreadName("Main");
 }
 
 TNamedThread::TNamedThread(bool _CreateSuspended, const std::string& _Name)
