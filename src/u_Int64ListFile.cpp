@@ -23,23 +23,52 @@ constexpr int64_t NoPage = -TInt64ListFile::PageEntries;
 
 } // namespace
 
-TInt64ListFile::TInt64ListFile(const std::string& _Filename) : FFile(std::make_unique<TjxFile>(_Filename)) {
-  FFile->SetAccessMode({TFileAccessMode::Read, TFileAccessMode::Write});
-  FFile->SetShareMode({});
-  FFile->SetCreateDisposition(TCreateDisposition::OpenAlways);
-  FFile->Open();
+namespace {
+
+// The count in the trailer of a file of `_Size` bytes that has one.
+int64_t ReadTrailer(TjxFile& _File, int64_t _Size) {
+  _File.SetPosition(_Size - TrailerBytes);
+  int64_t count = 0;
+  _File.ReadBuffer(&count, TrailerBytes);
+  return count;
+}
+
+bool TrailerFits(int64_t _Count, int64_t _Size) { return _Count >= 0 && _Count <= _Size / 8 - 1; }
+
+} // namespace
+
+std::unique_ptr<TjxFile> TInt64ListFile::OpenFile(const std::string& _Filename) {
+  auto file = std::make_unique<TjxFile>(_Filename);
+  file->SetAccessMode({TFileAccessMode::Read, TFileAccessMode::Write});
+  file->SetShareMode({});
+  file->SetCreateDisposition(TCreateDisposition::OpenAlways);
+  // A list is written: never through a link, never into anything but a regular file.
+  file->SetFileFlags(os::FILE_FLAG_OPEN_REPARSE_POINT | os::FILE_FLAG_REGULAR_ONLY);
+  file->Open();
+  return file;
+}
+
+TInt64ListFile::TInt64ListFile(const std::string& _Filename) : TInt64ListFile(OpenFile(_Filename)) {}
+
+TInt64ListFile::TInt64ListFile(std::unique_ptr<TjxFile> _File) : FFile(std::move(_File)) {
   int64_t size = FFile->Size();
   FFileSize = size;
   if (size > 0 && HasTrailer(size)) {
-    FFile->Seek(-TrailerBytes, rtl::TSeekOrigin::soEnd);
-    int64_t count = 0;
-    FFile->ReadBuffer(&count, TrailerBytes);
+    int64_t count = ReadTrailer(*FFile, size);
     // A negative count would index before the page buffer.
-    if (count < 0 || count > size / 8 - 1)
+    if (!TrailerFits(count, size))
       throw rtl::EAssertionFailed("Assertion failure", "src\\u_Int64ListFile", 61);
     FCount = count;
+    FTrailerCount = count;
   }
   LoadPage();
+}
+
+bool TInt64ListFile::HoldsList(TjxFile& _File) {
+  int64_t size = _File.Size();
+  if (size % PageBytes == 0)
+    return true;
+  return HasTrailer(size) && TrailerFits(ReadTrailer(_File, size), size);
 }
 
 TInt64ListFile::~TInt64ListFile() {
@@ -54,8 +83,11 @@ void TInt64ListFile::Close() {
   if (!FFile->IsOpen())
     return;
   try {
-    if (FCount > 0)
-      FlushPage();
+    FlushPage();
+    if (!FFileChanged && FTrailerCount == FCount) {
+      FFile->Close();
+      return;
+    }
     if (HasTrailer(FFile->Size()))
       FFile->Seek(-TrailerBytes, rtl::TSeekOrigin::soEnd);
     else
@@ -82,6 +114,7 @@ int64_t TInt64ListFile::Add(int64_t _Value) {
   int64_t index = FCount;
   SwitchPage(index);
   FPage[static_cast<size_t>(index - FPageStart)] = _Value;
+  FPageChanged = true;
   FCount = index + 1;
   return index;
 }
@@ -94,6 +127,7 @@ void TInt64ListFile::AddRange(const int64_t* _Values, int64_t _Count) {
     int64_t slot = FCount - FPageStart;
     int64_t n = std::min({_Count, PageEntries - slot, MaxCount - FCount});
     std::memcpy(FPage.data() + slot, _Values, static_cast<size_t>(n) * sizeof(int64_t));
+    FPageChanged = true;
     FCount += n;
     _Values += n;
     _Count -= n;
@@ -112,7 +146,20 @@ void TInt64ListFile::SetCount(int64_t _Value) {
   FCount = _Value;
 }
 
+void TInt64ListFile::Clear() {
+  FCount = 0;
+  FPage.fill(0);
+  FPageStart = 0;
+  FPageChanged = false;
+  FFileChanged = true;
+  FFileSize = 0;
+  FFile->SetPosition(0);
+  FFile->Truncate();
+}
+
 int64_t TInt64ListFile::FileSize() { return FFile->Size(); }
+
+int64_t TInt64ListFile::PagesInFile() { return FileSize() / PageBytes; }
 
 void TInt64ListFile::SwitchPage(int64_t _Idx) {
   if (FPageStart <= _Idx && _Idx < FPageStart + PageEntries)
@@ -138,9 +185,11 @@ void TInt64ListFile::LoadPage() {
 }
 
 void TInt64ListFile::FlushPage() {
-  if (FPageStart < 0)
+  if (FPageStart < 0 || !FPageChanged)
     return;
+  FFileChanged = true;
   FFile->SetPosition(FPageStart * 8);
   FFile->WriteChecked(FPage.data(), PageBytes);
   FFileSize = std::max(FFileSize, FPageStart * 8 + PageBytes);
+  FPageChanged = false;
 }

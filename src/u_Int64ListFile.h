@@ -10,7 +10,8 @@
 #include "u_jxFile.h"
 
 /// File format: pages of 1024 little-endian int64 entries, then an 8-byte count trailer when
-/// the size is a multiple of 8192 plus 8. Not safe for concurrent use: even Items may write.
+/// the size is a multiple of 8192 plus 8. Not safe for concurrent use: Items may write a page
+/// that Add changed. Only what changed is written: reading a list never rewrites its file.
 class TInt64ListFile {
 public:
   static constexpr int32_t PageEntries = 1024;
@@ -23,6 +24,16 @@ public:
   /// cannot be opened, EAssertionFailed when the trailer counts more entries than the whole
   /// pages hold, EReadError when a read comes up short; a failed construction writes nothing.
   explicit TInt64ListFile(const std::string& _Filename);
+  /// The list in `_File`, open for reading and writing and held exclusively by the caller, who
+  /// has made sure with HoldsList that its size and trailer are what a list writes (else
+  /// EAssertionFailed, as above).
+  explicit TInt64ListFile(std::unique_ptr<TjxFile> _File);
+  /// Opens `_Filename` as the first constructor does: read-write, exclusive, created when
+  /// missing, never through a symbolic link and only as a regular file (EOSError otherwise).
+  static std::unique_ptr<TjxFile> OpenFile(const std::string& _Filename);
+  /// True when `_File`'s size and trailer are what a list writes: whole pages, or whole pages
+  /// and a trailer counting no more entries than they hold. Reads the trailer only.
+  static bool HoldsList(TjxFile& _File);
   /// Close(); a failure there is lost, so callers that must know call Close() first.
   ~TInt64ListFile();
   TInt64ListFile(const TInt64ListFile&) = delete;
@@ -39,6 +50,9 @@ public:
   /// for an index below 0 or at or above Count. May write the resident page back.
   int64_t Items(int64_t _Idx);
   int64_t Count() const { return FCount; }
+  /// Empties the list and cuts its file to nothing, through the open handle; Close then writes
+  /// only the trailer 0. Raises EOSError when the file cannot be cut (the list is empty anyway).
+  void Clear();
 
   /// Writes the resident page back (when there are entries) and the count trailer after the
   /// last whole page, then closes the file, which is closed also when a write fails (EOSError).
@@ -50,6 +64,8 @@ protected:
   void SetCount(int64_t _Value);
   /// The backing file's size in bytes.
   int64_t FileSize();
+  /// The number of whole pages in the backing file, the trailer not counted.
+  int64_t PagesInFile();
 
 private:
   void SwitchPage(int64_t _Idx);
@@ -58,7 +74,12 @@ private:
 
   std::array<int64_t, PageEntries> FPage{};
   int64_t FPageStart = 0;
+  // Set by Add: the resident page differs from the file.
+  bool FPageChanged = false;
   int64_t FCount = 0;
+  // The count in the file's trailer, -1 without one; Close leaves an unchanged file as it is.
+  int64_t FTrailerCount = -1;
+  bool FFileChanged = false;
   // The backing file's size, kept here because only this list writes the file while it is
   // open (it holds it exclusively): a page switch then costs no size query.
   int64_t FFileSize = 0;

@@ -58,7 +58,8 @@ void TLargeTextAccess::LoadWindow(int64_t _Pos) {
   FWindowCount = 0;
   FWindowStart = WindowStartFor(_Pos);
   FFile->SetPosition(FWindowStart);
-  FWindowCount = FFile->Read(FWindow->Bytes, WindowBytes);
+  // A failing disk is not the end of the file: ReadReporting raises it with the file and offset.
+  FWindowCount = FFile->ReadReporting(FWindow->Bytes, WindowBytes);
   ++FReadCount;
   FBytesRead += FWindowCount;
 }

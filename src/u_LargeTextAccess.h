@@ -34,7 +34,7 @@ public:
   /// at or past FileSize. A position outside the window loads a new window placed as chosen (a
   /// start below 0 becomes 0) with one read. Raises EReadError "Stream read error" when the byte
   /// did not arrive because the file has shrunk since it was opened: it is never taken from an
-  /// older window.
+  /// older window. Raises EOSError naming the file and the offset when the read fails.
   char Chars(int64_t _Pos);
   /// The bytes of the window from `_Pos` on, loading the window as Chars does: at most up to the
   /// window's end and never past FileSize. Shorter than that when the file has shrunk since it

@@ -3,14 +3,14 @@
 #include "u_TextFileIndexer.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <mutex>
 
 #include "rtl/Exceptions.h"
+#include "rtl/Format.h"
 #include "u_LargeTextAccess.h"
 #include "u_LineStartScan.h"
 #include "u_jxFile.h"
+#include "u_jxTranslator.h"
 
 namespace {
 
@@ -24,6 +24,63 @@ bool IsLfAt(TjxFile& _Text, int64_t _Pos) {
   return _Text.Read(&byte, 1) == 1 && byte == LF;
 }
 
+std::string KindText(os::TFileKind _Kind) {
+  switch (_Kind) {
+  case os::TFileKind::Folder:
+    return _("a folder");
+  case os::TFileKind::SymbolicLink:
+    return _("a symbolic link");
+  case os::TFileKind::Fifo:
+    return _("a FIFO (named pipe)");
+  case os::TFileKind::CharacterDevice:
+  case os::TFileKind::BlockDevice:
+    return _("a device");
+  case os::TFileKind::Socket:
+    return _("a socket");
+  default:
+    return _("not a regular file");
+  }
+}
+
+[[noreturn]] void RaiseRefusedIndex(const std::string& _IndexName, const std::string& _Why) {
+  throw rtl::EOSError(rtl::Format(_("Cannot use the index file \"%s\": it is %s. It was left as it is; remove it, "
+                                    "and the index will be rebuilt."),
+                                  {_IndexName, _Why}),
+                      os::ERROR_BAD_FILE_TYPE);
+}
+
+// The text file, open for reading; closed when it cannot be opened (the scan reports that).
+// Anything but a regular file, or a link to one, is refused before any index is touched.
+std::unique_ptr<TjxFile> OpenText(const std::string& _Filename) {
+  os::TFileKind kind = os::FileKindOf(_Filename, true);
+  if (kind != os::TFileKind::Regular && kind != os::TFileKind::Missing)
+    throw rtl::EOSError(rtl::Format(_("Cannot show \"%s\": it is %s, and only regular files can be shown."),
+                                    {_Filename, KindText(kind)}),
+                        os::ERROR_BAD_FILE_TYPE);
+  auto text = std::make_unique<TjxFile>(_Filename);
+  try {
+    text->OpenReadonly();
+  } catch (const rtl::EOSError&) {
+  }
+  return text;
+}
+
+// The index file, open read-write and exclusive. Nothing is written before it is known to be a
+// regular file of its own: a planted link, or a second name of the text, would make the index
+// overwrite what it names.
+std::unique_ptr<TjxFile> OpenIndex(const std::string& _IndexName, TjxFile& _Text) {
+  os::TFileKind kind = os::FileKindOf(_IndexName, false);
+  if (kind != os::TFileKind::Regular && kind != os::TFileKind::Missing)
+    RaiseRefusedIndex(_IndexName, KindText(kind));
+  std::unique_ptr<TjxFile> index = TInt64ListFile::OpenFile(_IndexName);
+  os::TFileIdentity identity = index->Identity();
+  if (_Text.IsOpen() && identity == _Text.Identity())
+    RaiseRefusedIndex(_IndexName, _("the text file itself under a second name"));
+  if (identity.Links > 1)
+    RaiseRefusedIndex(_IndexName, _("a file with other names (hard links)"));
+  return index;
+}
+
 } // namespace
 
 void TTextFileIndexer::TLineIndexes::RecoverCount() {
@@ -32,20 +89,44 @@ void TTextFileIndexer::TLineIndexes::RecoverCount() {
   int64_t size = FileSize();
   if (size == 0 || size % PageBytes != 0)
     return;
-  // Entries past the 32-bit limit cannot come from a scan; the walk does not look at them.
+  // Entries past the 32-bit limit cannot come from a scan; the search does not look at them.
   SetCount(std::min(size / 8, MaxCount));
-  int64_t last = Count() - 1;
-  while (last > 0 && Items(last) == 0)
+  // Line starts ascend, so every page but the first starts with an entry above 0 and the unused
+  // tail of the last page is 0: the last page in use is found by halving, a page read a step.
+  int64_t low = 0;
+  int64_t high = (Count() - 1) / PageEntries;
+  while (low < high) {
+    int64_t middle = low + (high - low + 1) / 2;
+    if (Items(middle * PageEntries) != 0)
+      low = middle;
+    else
+      high = middle - 1;
+  }
+  int64_t last = std::min(Count() - 1, low * PageEntries + PageEntries - 1);
+  while (last > low * PageEntries && Items(last) == 0)
     --last;
   SetCount(last + 1);
 }
 
-TTextFileIndexer::TTextFileIndexer(const std::string& _Filename)
-    : FLineIndexes(std::make_unique<TLineIndexes>(IndexFilenameOf(_Filename))), FFilename(_Filename) {
+bool TTextFileIndexer::TLineIndexes::PagesFitCount() {
+  return PagesInFile() == (Count() + PageEntries - 1) / PageEntries;
+}
+
+TTextFileIndexer::TTextFileIndexer(const std::string& _Filename) : FFilename(_Filename) {
+  std::unique_ptr<TjxFile> text = OpenText(_Filename);
+  std::unique_ptr<TjxFile> index = OpenIndex(IndexFilenameOf(_Filename), *text);
+  // An index file of a shape no list writes (a cut copy, a trailer counting more than its
+  // pages) is input like any other stale index: emptied, not trusted.
+  if (!TInt64ListFile::HoldsList(*index)) {
+    index->SetPosition(0);
+    index->Truncate();
+  }
+  FLineIndexes = std::make_unique<TLineIndexes>(std::move(index));
   FLineIndexes->RecoverCount();
   // No other thread knows the indexer yet, so the count may still shrink here.
-  if (FLineIndexes->Count() > 0 && !IndexFitsText())
-    DiscardStaleIndex();
+  bool fits = FLineIndexes->PagesFitCount() && (FLineIndexes->Count() == 0 || IndexFitsText(*text));
+  if (!fits)
+    FLineIndexes->Clear();
 }
 
 TTextFileIndexer::~TTextFileIndexer() = default;
@@ -60,21 +141,17 @@ std::vector<int64_t> TTextFileIndexer::CheckedEntries(int64_t _Count) {
   return entries;
 }
 
-bool TTextFileIndexer::IndexFitsText() {
-  TjxFile text(FFilename);
-  try {
-    text.OpenReadonly();
-  } catch (const rtl::EOSError&) {
+bool TTextFileIndexer::IndexFitsText(TjxFile& _Text) {
+  if (!_Text.IsOpen())
     return true; // nothing to check against; the scan reports the file
-  }
-  int64_t size = text.Size();
+  int64_t size = _Text.Size();
   int64_t count = FLineIndexes->Count();
   if (count > TInt64ListFile::MaxCount)
     return false;
   int64_t previous = -1;
   for (int64_t index : CheckedEntries(count)) {
     int64_t offset = FLineIndexes->Items(index);
-    bool fits = index == 0 ? offset == 0 : offset > previous && offset <= size && IsLfAt(text, offset - 1);
+    bool fits = index == 0 ? offset == 0 : offset > previous && offset <= size && IsLfAt(_Text, offset - 1);
     if (!fits)
       return false;
     previous = offset;
@@ -82,19 +159,11 @@ bool TTextFileIndexer::IndexFitsText() {
   return true;
 }
 
-void TTextFileIndexer::DiscardStaleIndex() {
-  std::string indexName = IndexFilenameOf(FFilename);
-  FLineIndexes->Forget();
-  FLineIndexes.reset();
-  // The file is unlocked for these few calls; an opener that comes between makes the reopen
-  // below fail with the sharing violation, as if it had come first.
-  TjxFile truncation(indexName);
-  truncation.SetAccessMode({TFileAccessMode::Read, TFileAccessMode::Write});
-  truncation.SetShareMode({});
-  truncation.SetCreateDisposition(TCreateDisposition::CreateAlways);
-  truncation.Open();
-  truncation.Close();
-  FLineIndexes = std::make_unique<TLineIndexes>(indexName);
+void TTextFileIndexer::DiscardIndex() {
+  std::lock_guard<TjxCriticalSection> hold(FLock);
+  FDone.store(false, std::memory_order_release);
+  FAbortRequested.store(false, std::memory_order_relaxed);
+  FLineIndexes->Clear();
 }
 
 void TTextFileIndexer::Execute() {

@@ -26,20 +26,26 @@ public:
   public:
     using TInt64ListFile::TInt64ListFile;
     /// For a file without trailer whose size is a whole number of pages (above 0): Count
-    /// becomes 1 + the index of the last entry that is not 0 (at least 1: entry 0 is always a
-    /// line start). Does nothing when Count is not 0 or the file has another size.
+    /// becomes 1 + the index of the last entry that is not 0 in the last page whose first
+    /// entry is not 0 (at least 1: entry 0 is always a line start), found in O(log n) page
+    /// reads. Does nothing when Count is not 0 or the file has another size.
     void RecoverCount();
-    /// Forgets every entry (Count 0) so that closing writes no page, only the trailer 0.
-    void Forget() { SetCount(0); }
+    /// True when the file holds as many pages as the count needs: a list writes no page
+    /// without an entry, so more pages mean an index that is not what it claims.
+    bool PagesFitCount();
   };
 
   /// Opens or creates the index file "<_Filename>.LineIndex" (read-write, exclusive), recovers
-  /// a lost count and checks an index with entries against the text file: the last entry and a
-  /// few spread over the index must be ascending line starts (0 first, an LF before every other
-  /// one, none past the text's size). An index that fails is emptied on disk, so the scan starts
-  /// from 0; when the text file cannot be opened the index stays as it is. Does not scan.
-  /// Raises EOSError for an index file that cannot be opened (32 while another indexer has it)
-  /// or emptied, EAssertionFailed for a trailer counting more entries than the file holds.
+  /// a lost count and checks an index with entries against the text file: the file holds the
+  /// pages its count needs, and the last entry and a few spread over the index must be
+  /// ascending line starts (0 first, an LF before every other one, none past the text's size).
+  /// An index that fails, or whose size or trailer no list writes, is emptied on disk, so the
+  /// scan starts from 0; when the text file cannot be opened the index stays as it is. Does not
+  /// scan. Raises EOSError for an index file that cannot be opened (32 while another indexer has
+  /// it) or emptied; EOSError 222 naming the file, with nothing written, for a text that is not a
+  /// regular file (a link to one is followed) and for an index name that is anything but a
+  /// regular file of its own: a link, FIFO, device, socket or folder, the text file itself under
+  /// a second name, or a file with other hard links.
   explicit TTextFileIndexer(const std::string& _Filename);
   /// Writes the index (as Close does) unless Close was called; a failure is lost. The scan must
   /// have ended: free the indexing thread first.
@@ -47,12 +53,13 @@ public:
   TTextFileIndexer(const TTextFileIndexer&) = delete;
   TTextFileIndexer& operator=(const TTextFileIndexer&) = delete;
 
-  /// The scan; run once, on the indexing thread. An empty index gets offset 0 and the file is
+  /// The scan; run once (once more after DiscardIndex), on the indexing thread. An empty index gets offset 0 and the file is
   /// scanned from its start; an index with entries is completed from its last line start. Ends
   /// at the file's size taken as the scan opens it, or earlier where bytes did not arrive (the
   /// file shrank); Done is set then. Raises EAbort after RequestAbort (within one window's work;
   /// a request made before the scan stops it before its first window), EOSError when the text
-  /// file cannot be opened, the errors of the line list when a page cannot be written or read,
+  /// file cannot be opened or a read of it fails (naming the file and the offset; Done stays
+  /// false and the lines found before the failed window stay), the errors of the line list when a page cannot be written or read,
   /// and the list's error at 2^31 - 1 lines. Every line found before a stop stays in the index.
   void Execute();
 
@@ -67,6 +74,12 @@ public:
   /// True once the index is complete: the scan reached the end of the file. Read it before
   /// LineCount to know that the count is final.
   bool Done() const noexcept { return FDone.load(std::memory_order_acquire); }
+
+  /// Empties the index, on disk too, so that the next Execute scans the text from 0: for an index
+  /// found not to fit its text while lines were read. Done becomes false and an abort request is
+  /// forgotten. Call it only while no scan runs (before Execute, or after the indexing thread
+  /// has ended); Execute may then run once more. Raises EOSError when the file cannot be emptied.
+  void DiscardIndex();
 
   /// Writes the resident index page and the count trailer and closes the index file; raises
   /// EOSError when a write fails (the file is closed then too). Call it after the scan has
@@ -84,16 +97,15 @@ public:
   int64_t ScanBytesRead() const noexcept { return FScanBytesRead.load(std::memory_order_relaxed); }
 
 private:
-  void DiscardStaleIndex();
-  bool IndexFitsText();
+  bool IndexFitsText(TjxFile& _Text);
   int64_t ResumeOffset();
   void Scan(TLargeTextAccess& _Text, int64_t _From);
   void AppendLines(const int64_t* _Starts, size_t _Count);
 
   TjxCriticalSection FLock;
+  const std::string FFilename;
   std::unique_ptr<TLineIndexes> FLineIndexes;
   std::atomic<bool> FDone{false};
-  const std::string FFilename;
   std::atomic<bool> FAbortRequested{false};
   std::atomic<int64_t> FScanBytesRead{0};
 };

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "os/Files.h"
 #include "rtl/Exceptions.h"
 
 using vandrel_test::TempDir;
@@ -62,11 +64,20 @@ protected:
 
 } // namespace
 
+// Reads wait here while HeldReads is set, which holds the scan on its thread.
+std::atomic<bool> HeldReads{false};
+
+int64_t HeldRead(os::THandle handle, void* buffer, uint64_t count) {
+  while (HeldReads.load())
+    std::this_thread::yield();
+  return read(handle, buffer, count);
+}
+
 TEST_F(IndexerThread, IsNamedAfterItsClassAndAnnouncesItOnItsOwnThread) {
-  // Opening a FIFO blocks until a writer comes, which holds the scan on the new thread while the
-  // test looks for its name.
-  ASSERT_EQ(0, mkfifo(m_text.c_str(), 0600));
+  WriteFile(m_text, "a\nb\n");
   TTextFileIndexer indexer(m_text);
+  HeldReads = true;
+  os::SetReadCall(HeldRead);
   rtl::TThreadPtr<TIndexerThread> thread = rtl::MakeThread<TIndexerThread>(indexer);
   EXPECT_EQ("TIndexerThread", thread->Name());
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -74,10 +85,10 @@ TEST_F(IndexerThread, IsNamedAfterItsClassAndAnnouncesItOnItsOwnThread) {
   while (!(named = SomeThreadIsNamed("TIndexerThread")) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::yield();
   EXPECT_TRUE(named);
-  int writer = open(m_text.c_str(), O_WRONLY);
-  ASSERT_GE(writer, 0);
-  close(writer);
+  HeldReads = false;
   thread->WaitFor();
+  os::SetReadCall(nullptr);
+  EXPECT_EQ(3, indexer.LineCount());
 }
 
 TEST_F(IndexerThread, ReleasingTheThreadWithoutAbortWaitsForTheWholeScan) {

@@ -329,7 +329,9 @@ TEST_F(TextFileIndexer, ACountLostWithTheTrailerIsRecoveredFromTheEntries) {
       // As a killed process leaves it: the pages written so far, no trailer.
       {"both pages written", IndexBytes(offsets, false), 1501},
       {"only the first page written", IndexBytes({offsets.begin(), offsets.begin() + 1024}, false), 1024},
-      {"every entry 0", std::string(3 * 8192, '\0'), 1},
+      // More pages than the count needs: no scan writes that, so it is stale.
+      {"every entry 0", std::string(3 * 8192, '\0'), 0},
+      {"pages after the last one in use", IndexBytes(offsets, false) + std::string(8192, '\0'), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -340,10 +342,7 @@ TEST_F(TextFileIndexer, ACountLostWithTheTrailerIsRecoveredFromTheEntries) {
       indexer.Execute();
       ExpectLines(indexer, offsets);
     }
-    // Pages of the old file past the new last one stay, zeros in this case, before the trailer.
-    std::string expected = IndexBytes(offsets, false);
-    expected.resize(std::max(expected.size(), c.Index.size()), '\0');
-    EXPECT_TRUE(expected + Int64Bytes(1501) == ReadFile(m_index));
+    EXPECT_TRUE(IndexBytes(offsets, false) + Int64Bytes(1501) == ReadFile(m_index));
   }
 }
 

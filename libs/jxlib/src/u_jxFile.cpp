@@ -142,6 +142,7 @@ void TjxFile::OpenReadonly() {
   FCreateDisposition = TCreateDisposition::OpenExisting;
   FShareMode = {TFileAccessMode::Read, TFileAccessMode::Write};
   FAccessMode = {TFileAccessMode::Read};
+  FFileFlags |= os::FILE_FLAG_REGULAR_ONLY;
   Open();
 }
 
@@ -167,6 +168,21 @@ void TjxFile::WriteChecked(const void* _Buffer, int32_t _Count) {
   os::DWORD error = os::GetLastError();
   RaiseOsError(error, rtl::Format(JxlibGetText("Error %%1:s (%%0:d) writing to file %s. Wrote only %d of %d bytes."),
                                   {EscapeFormatText(FFilename), written, _Count}));
+}
+
+void TjxFile::Truncate() {
+  const int64_t position = Position();
+  if (!os::SetEndOfFile(FHandle))
+    RaiseOsError(os::GetLastError(), rtl::Format(JxlibGetText("Error %%1:s (%%0:d) truncating file \"%s\" at offset %d."),
+                                                 {EscapeFormatText(FFilename), position}));
+}
+
+os::TFileIdentity TjxFile::Identity() const {
+  os::TFileIdentity identity;
+  if (!os::GetFileIdentity(FHandle, identity))
+    RaiseOsError(os::GetLastError(), rtl::Format(JxlibGetText("%%1:s (%%0:d) looking at file \"%s\""),
+                                                 {EscapeFormatText(FFilename)}));
+  return identity;
 }
 
 std::string EscapeFormatText(const std::string& _Text) {

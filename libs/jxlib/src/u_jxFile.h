@@ -65,7 +65,8 @@ public:
   bool TryOpen();
   /// TryOpen, raising EOSError "<text> (<code>) trying to open "<name>"" on failure.
   void Open();
-  /// Open for reading, others may read and write: the settings stay changed afterwards.
+  /// Open for reading, others may read and write, and only a regular file (a link to one is
+  /// followed; a FIFO fails at once instead of waiting): the settings stay changed afterwards.
   void OpenReadonly();
   /// Read, for callers that must tell a failing file from its end: raises EOSError "Error <text>
   /// (<code>) reading file "<name>" at offset <position>." when the OS read fails, even after
@@ -76,6 +77,11 @@ public:
   /// writing to file <name>. Wrote only <n> of <count> bytes." when fewer went; the position is
   /// then where the partial write left it.
   void WriteChecked(const void* _Buffer, int32_t _Count);
+  /// Cuts the file at the position. Raises EOSError "Error <text> (<code>) truncating file
+  /// "<name>" at offset <position>." when the OS refuses.
+  void Truncate();
+  /// Which file is open (device, inode, links); raises EOSError when the OS cannot say.
+  os::TFileIdentity Identity() const;
 
 private:
   const std::string FFilename;

@@ -62,9 +62,11 @@ constexpr TCodeText CodeTexts[] = {
     {ERROR_DIR_NOT_EMPTY, "The folder is not empty."},
     {ERROR_BUSY, "The resource is busy."},
     {ERROR_FILENAME_EXCED_RANGE, "The name is too long."},
+    {ERROR_BAD_FILE_TYPE, "The name is not a regular file."},
     {ERROR_FILE_TOO_LARGE, "The file would grow beyond the size allowed."},
     {ERROR_DIRECTORY, "The name is not a folder."},
     {ERROR_IO_DEVICE, "The device reported an input/output error."},
+    {ERROR_CANT_RESOLVE_FILENAME, "The name is a symbolic link, which is not followed here."},
 };
 
 constexpr size_t MaxMessageLength = 256;

@@ -87,20 +87,71 @@ THandle CreateFile(const std::string& _Name, DWORD _DesiredAccess, DWORD _ShareM
   if (disposition < 0 || _Name.empty())
     return FailOpen(-1, disposition < 0 ? ERROR_INVALID_PARAMETER : ERROR_PATH_NOT_FOUND);
   mode_t mode = (_FlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-  int fd = OpenRetrying(_Name.c_str(), AccessFlags(_DesiredAccess) | disposition | O_CLOEXEC | O_NOCTTY, mode);
+  const bool noFollow = (_FlagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
+  // Not blocking: opening a FIFO would otherwise wait for a writer, with no way to cancel.
+  int flags = AccessFlags(_DesiredAccess) | disposition | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (noFollow ? O_NOFOLLOW : 0);
+  int fd = OpenRetrying(_Name.c_str(), flags, mode);
   if (fd < 0)
-    return FailOpen(-1, ErrorForName(_Name));
+    return FailOpen(-1, noFollow && errno == ELOOP ? ERROR_CANT_RESOLVE_FILENAME : ErrorForName(_Name));
   struct stat info;
   if (fstat(fd, &info) != 0)
     return FailOpen(fd, ErrorFromErrno(errno));
   if (S_ISDIR(info.st_mode))
     return FailOpen(fd, ERROR_ACCESS_DENIED);
+  if ((_FlagsAndAttributes & FILE_FLAG_REGULAR_ONLY) && !S_ISREG(info.st_mode))
+    return FailOpen(fd, ERROR_BAD_FILE_TYPE);
+  if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    return FailOpen(fd, ErrorFromErrno(errno));
   int lock = (_ShareMode & (FILE_SHARE_READ | FILE_SHARE_WRITE)) == 0 ? LOCK_EX : LOCK_SH;
   if (flock(fd, lock | LOCK_NB) != 0)
     return FailOpen(fd, errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : ErrorFromErrno(errno));
   if (TruncateAfterLock(_CreationDisposition) && S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0)
     return FailOpen(fd, ErrorFromErrno(errno));
   return fd;
+}
+
+bool GetFileIdentity(THandle _Handle, TFileIdentity& _Identity) {
+  struct stat info;
+  if (fstat(_Handle, &info) != 0) {
+    SetLastErrorFromErrno();
+    return false;
+  }
+  _Identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+               static_cast<uint64_t>(info.st_nlink)};
+  return true;
+}
+
+TFileKind FileKindOf(const std::string& _Name, bool _FollowLinks) {
+  struct stat info;
+  if ((_FollowLinks ? stat(_Name.c_str(), &info) : lstat(_Name.c_str(), &info)) != 0)
+    return TFileKind::Missing;
+  switch (info.st_mode & S_IFMT) {
+  case S_IFREG:
+    return TFileKind::Regular;
+  case S_IFDIR:
+    return TFileKind::Folder;
+  case S_IFLNK:
+    return TFileKind::SymbolicLink;
+  case S_IFIFO:
+    return TFileKind::Fifo;
+  case S_IFCHR:
+    return TFileKind::CharacterDevice;
+  case S_IFBLK:
+    return TFileKind::BlockDevice;
+  case S_IFSOCK:
+    return TFileKind::Socket;
+  default:
+    return TFileKind::Other;
+  }
+}
+
+bool SetEndOfFile(THandle _Handle) {
+  off_t position = lseek(_Handle, 0, SEEK_CUR);
+  if (position < 0 || ftruncate(_Handle, position) != 0) {
+    SetLastErrorFromErrno();
+    return false;
+  }
+  return true;
 }
 
 bool CloseHandle(THandle _Handle) {

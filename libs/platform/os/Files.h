@@ -30,6 +30,13 @@ inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 
+/// CreateFile opens a symbolic link at the name's last component instead of following it, which
+/// POSIX cannot do: such a name fails (ERROR_CANT_RESOLVE_FILENAME), and no link is written through.
+inline constexpr DWORD FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000;
+/// CreateFile accepts only a regular file (after following links, unless the flag above is set);
+/// anything else fails with ERROR_BAD_FILE_TYPE, without waiting for a FIFO's writer.
+inline constexpr DWORD FILE_FLAG_REGULAR_ONLY = 0x00400000;
+
 inline constexpr DWORD FILE_BEGIN = 0;
 inline constexpr DWORD FILE_CURRENT = 1;
 inline constexpr DWORD FILE_END = 2;
@@ -43,11 +50,33 @@ struct TSecurityAttributes;
 /// mode a shared one; a lock held elsewhere (this process included) fails with
 /// ERROR_SHARING_VIOLATION at once. CREATE_ALWAYS and TRUNCATE_EXISTING truncate only once the
 /// lock is held. FILE_ATTRIBUTE_READONLY in `_FlagsAndAttributes` creates a file without write
-/// permission. A folder cannot be opened (ERROR_ACCESS_DENIED). On failure returns
+/// permission. A folder cannot be opened (ERROR_ACCESS_DENIED). The open never blocks: a FIFO
+/// without a writer opens (and reads as empty) instead of waiting. On failure returns
 /// INVALID_HANDLE_VALUE with the reason in GetLastError.
 THandle CreateFile(const std::string& _Name, DWORD _DesiredAccess, DWORD _ShareMode,
                    TSecurityAttributes* _SecurityAttributes, DWORD _CreationDisposition,
                    DWORD _FlagsAndAttributes);
+
+/// Which file an open handle is: two handles of one file have the same device and inode.
+struct TFileIdentity {
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  /// The number of names (hard links) the file has.
+  uint64_t Links = 0;
+  bool operator==(const TFileIdentity& _Other) const {
+    return Device == _Other.Device && Inode == _Other.Inode;
+  }
+};
+bool GetFileIdentity(THandle _Handle, TFileIdentity& _Identity);
+
+/// What a name is, for messages that say why a file is refused.
+enum class TFileKind { Missing, Regular, Folder, SymbolicLink, Fifo, CharacterDevice, BlockDevice, Socket, Other };
+/// The kind of `_Name`, of the link itself when `_FollowLinks` is false. Missing also when the
+/// name cannot be looked at.
+TFileKind FileKindOf(const std::string& _Name, bool _FollowLinks);
+
+/// Cuts or extends the file to the handle's position.
+bool SetEndOfFile(THandle _Handle);
 
 /// Releases the handle and its lock; false (ERROR_INVALID_HANDLE) for a handle that is not open.
 bool CloseHandle(THandle _Handle);
