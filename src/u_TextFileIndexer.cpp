@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -49,32 +50,33 @@ std::string KindText(os::TFileKind _Kind) {
                       os::ERROR_BAD_FILE_TYPE);
 }
 
-// The text file, open for reading; closed when it cannot be opened (the scan reports that).
-// Anything but a regular file, or a link to one, is refused before any index is touched.
-std::unique_ptr<TjxFile> OpenText(const std::string& _Filename) {
+// Which file the text is, when it can be opened (else the scan reports it). Anything but a
+// regular file, or a link to one, is refused before any index is touched.
+std::optional<os::TFileIdentity> TextIdentity(const std::string& _Filename) {
   os::TFileKind kind = os::FileKindOf(_Filename, true);
   if (kind != os::TFileKind::Regular && kind != os::TFileKind::Missing)
     throw rtl::EOSError(rtl::Format(_("Cannot show \"%s\": it is %s, and only regular files can be shown."),
                                     {_Filename, KindText(kind)}),
                         os::ERROR_BAD_FILE_TYPE);
-  auto text = std::make_unique<TjxFile>(_Filename);
+  TjxFile text(_Filename);
   try {
-    text->OpenReadonly();
+    text.OpenReadonly();
   } catch (const rtl::EOSError&) {
+    return std::nullopt;
   }
-  return text;
+  return text.Identity();
 }
 
 // The index file, open read-write and exclusive. Nothing is written before it is known to be a
 // regular file of its own: a planted link, or a second name of the text, would make the index
 // overwrite what it names.
-std::unique_ptr<TjxFile> OpenIndex(const std::string& _IndexName, TjxFile& _Text) {
+std::unique_ptr<TjxFile> OpenIndex(const std::string& _IndexName, const std::optional<os::TFileIdentity>& _Text) {
   os::TFileKind kind = os::FileKindOf(_IndexName, false);
   if (kind != os::TFileKind::Regular && kind != os::TFileKind::Missing)
     RaiseRefusedIndex(_IndexName, KindText(kind));
   std::unique_ptr<TjxFile> index = TInt64ListFile::OpenFile(_IndexName);
   os::TFileIdentity identity = index->Identity();
-  if (_Text.IsOpen() && identity == _Text.Identity())
+  if (_Text && identity == *_Text)
     RaiseRefusedIndex(_IndexName, _("the text file itself under a second name"));
   if (identity.Links > 1)
     RaiseRefusedIndex(_IndexName, _("a file with other names (hard links)"));
@@ -113,8 +115,7 @@ bool TTextFileIndexer::TLineIndexes::PagesFitCount() {
 }
 
 TTextFileIndexer::TTextFileIndexer(const std::string& _Filename) : FFilename(_Filename) {
-  std::unique_ptr<TjxFile> text = OpenText(_Filename);
-  std::unique_ptr<TjxFile> index = OpenIndex(IndexFilenameOf(_Filename), *text);
+  std::unique_ptr<TjxFile> index = OpenIndex(IndexFilenameOf(_Filename), TextIdentity(_Filename));
   // An index file of a shape no list writes (a cut copy, a trailer counting more than its
   // pages) is input like any other stale index: emptied, not trusted.
   if (!TInt64ListFile::HoldsList(*index)) {
@@ -124,7 +125,7 @@ TTextFileIndexer::TTextFileIndexer(const std::string& _Filename) : FFilename(_Fi
   FLineIndexes = std::make_unique<TLineIndexes>(std::move(index));
   FLineIndexes->RecoverCount();
   // No other thread knows the indexer yet, so the count may still shrink here.
-  bool fits = FLineIndexes->PagesFitCount() && (FLineIndexes->Count() == 0 || IndexFitsText(*text));
+  bool fits = FLineIndexes->PagesFitCount() && (FLineIndexes->Count() == 0 || IndexFitsText());
   if (!fits)
     FLineIndexes->Clear();
 }
@@ -141,17 +142,21 @@ std::vector<int64_t> TTextFileIndexer::CheckedEntries(int64_t _Count) {
   return entries;
 }
 
-bool TTextFileIndexer::IndexFitsText(TjxFile& _Text) {
-  if (!_Text.IsOpen())
+bool TTextFileIndexer::IndexFitsText() {
+  TjxFile text(FFilename);
+  try {
+    text.OpenReadonly();
+  } catch (const rtl::EOSError&) {
     return true; // nothing to check against; the scan reports the file
-  int64_t size = _Text.Size();
+  }
+  int64_t size = text.Size();
   int64_t count = FLineIndexes->Count();
   if (count > TInt64ListFile::MaxCount)
     return false;
   int64_t previous = -1;
   for (int64_t index : CheckedEntries(count)) {
     int64_t offset = FLineIndexes->Items(index);
-    bool fits = index == 0 ? offset == 0 : offset > previous && offset <= size && IsLfAt(_Text, offset - 1);
+    bool fits = index == 0 ? offset == 0 : offset > previous && offset <= size && IsLfAt(text, offset - 1);
     if (!fits)
       return false;
     previous = offset;

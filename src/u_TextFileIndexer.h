@@ -97,7 +97,7 @@ public:
   int64_t ScanBytesRead() const noexcept { return FScanBytesRead.load(std::memory_order_relaxed); }
 
 private:
-  bool IndexFitsText(TjxFile& _Text);
+  bool IndexFitsText();
   int64_t ResumeOffset();
   void Scan(TLargeTextAccess& _Text, int64_t _From);
   void AppendLines(const int64_t* _Starts, size_t _Count);

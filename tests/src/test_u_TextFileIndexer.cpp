@@ -3,18 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "IndexFiles.h"
 #include "TempDir.h"
+#include "os/Files.h"
 #include "rtl/Exceptions.h"
 #include "u_LargeTextAccess.h"
 
+using vandrel_test::FileExists;
 using vandrel_test::FileSizeOf;
+using vandrel_test::IndexBytes;
+using vandrel_test::Int64Bytes;
+using vandrel_test::LineStarts;
 using vandrel_test::ReadFile;
 using vandrel_test::TempDir;
 using vandrel_test::WriteFile;
@@ -22,30 +34,6 @@ using vandrel_test::WriteFile;
 namespace {
 
 constexpr int64_t W = TLargeTextAccess::WindowBytes;
-
-std::vector<int64_t> ReferenceOffsets(const std::string& text) {
-  std::vector<int64_t> offsets{0};
-  for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '\n')
-      offsets.push_back(static_cast<int64_t>(i) + 1);
-  return offsets;
-}
-
-std::string Int64Bytes(int64_t value) {
-  std::string bytes;
-  for (int b = 0; b < 8; ++b)
-    bytes += static_cast<char>(static_cast<uint64_t>(value) >> (8 * b));
-  return bytes;
-}
-
-// A closed index file of `offsets`: whole pages, zeros after the last entry, then the count.
-std::string IndexBytes(const std::vector<int64_t>& offsets, bool trailer = true) {
-  std::string bytes;
-  for (int64_t v : offsets)
-    bytes += Int64Bytes(v);
-  bytes.resize((bytes.size() + 8191) / 8192 * 8192, '\0');
-  return trailer ? bytes + Int64Bytes(static_cast<int64_t>(offsets.size())) : bytes;
-}
 
 // Lines of 0 to 90 bytes, some ending in CR LF, with a last line without terminator.
 std::string Lines(int count) {
@@ -147,7 +135,7 @@ TEST_F(TextFileIndexer, TheWindowScanWritesTheSameIndexAsThePlainScan) {
     WriteFile(m_text, text);
     RemoveIndex();
     std::string index = Index();
-    EXPECT_TRUE(IndexBytes(ReferenceOffsets(text)) == index);
+    EXPECT_TRUE(IndexBytes(LineStarts(text)) == index);
     EXPECT_TRUE(ReferenceIndex() == index);
   }
   // Every byte an LF: more lines in a window than pages hold, and than one window's appends.
@@ -166,7 +154,7 @@ TEST_F(TextFileIndexer, AReopenedCompleteIndexReadsOnlyItsLastLine) {
   std::string text = Lines(3000);
   WriteFile(m_text, text);
   std::string index = Index();
-  std::vector<int64_t> offsets = ReferenceOffsets(text);
+  std::vector<int64_t> offsets = LineStarts(text);
   {
     TTextFileIndexer indexer(m_text);
     EXPECT_EQ(3001, indexer.LineCount());
@@ -205,7 +193,7 @@ TEST_F(TextFileIndexer, AnAbortedScanKeepsItsLinesAndIsCompletedAtTheNextOpening
   EXPECT_EQ(1, indexer.LineCount());
   indexer.Execute();
   EXPECT_TRUE(indexer.Done());
-  ExpectLines(indexer, ReferenceOffsets(text));
+  ExpectLines(indexer, LineStarts(text));
   indexer.Close();
   EXPECT_TRUE(ReferenceIndex() == ReadFile(m_index));
 }
@@ -226,13 +214,13 @@ TEST_F(TextFileIndexer, AGrownFileIsExtendedFromItsLastLineStart) {
     RemoveIndex();
     Index();
     WriteFile(m_text, c.After);
-    std::vector<int64_t> before = ReferenceOffsets(c.Before);
+    std::vector<int64_t> before = LineStarts(c.Before);
     {
       TTextFileIndexer indexer(m_text);
       EXPECT_EQ(static_cast<int32_t>(before.size()), indexer.LineCount());
       indexer.Execute();
       EXPECT_EQ(static_cast<int64_t>(c.After.size()) - before.back(), indexer.ScanBytesRead());
-      ExpectLines(indexer, ReferenceOffsets(c.After));
+      ExpectLines(indexer, LineStarts(c.After));
     }
     EXPECT_TRUE(ReferenceIndex() == ReadFile(m_index));
   }
@@ -261,9 +249,9 @@ TEST_F(TextFileIndexer, AnIndexThatDoesNotFitItsTextIsEmptiedAndRebuilt) {
       EXPECT_EQ(0, FileSizeOf(m_index)); // emptied on disk, not only in memory
       indexer.Execute();
       EXPECT_EQ(static_cast<int64_t>(c.After.size()), indexer.ScanBytesRead());
-      ExpectLines(indexer, ReferenceOffsets(c.After));
+      ExpectLines(indexer, LineStarts(c.After));
     }
-    EXPECT_TRUE(IndexBytes(ReferenceOffsets(c.After)) == ReadFile(m_index));
+    EXPECT_TRUE(IndexBytes(LineStarts(c.After)) == ReadFile(m_index));
   }
 }
 
@@ -319,7 +307,7 @@ TEST_F(TextFileIndexer, AMissingTextFileLeavesAnEmptyIndexWithItsTrailer) {
 
 TEST_F(TextFileIndexer, ACountLostWithTheTrailerIsRecoveredFromTheEntries) {
   std::string text = Lines(1500);
-  std::vector<int64_t> offsets = ReferenceOffsets(text);
+  std::vector<int64_t> offsets = LineStarts(text);
   WriteFile(m_text, text);
   struct Case {
     const char* Name;
@@ -432,4 +420,227 @@ TEST_F(TextFileIndexer, AScanPastTheLineLimitStopsWithTheListErrorKeepingTheLine
   EXPECT_EQ(pages * 8192 + 8, FileSizeOf(m_index));
   TInt64ListFile reopened(m_index);
   EXPECT_EQ(count, reopened.Count());
+}
+
+// --- Hostile and failing files -------------------------------------------------------------------
+
+namespace {
+
+struct stat StatOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(0, lstat(path.c_str(), &info)) << path;
+  return info;
+}
+
+// Runs the indexer's construction and returns its error text; empty when it was accepted.
+std::string OpenError(const std::string& text) {
+  try {
+    TTextFileIndexer indexer(text);
+    return "";
+  } catch (const rtl::EOSError& e) {
+    EXPECT_EQ(222u, e.ErrorCode);
+    return e.what();
+  }
+}
+
+} // namespace
+
+TEST_F(TextFileIndexer, NothingButARegularIndexFileOfItsOwnIsWritten) {
+  const std::string text = "one\ntwo\n";
+  const std::string target11890 = m_dir.file("other-11890"), target16384 = m_dir.file("other-16384");
+  WriteFile(target11890, std::string(11890, 'x'));
+  WriteFile(target16384, std::string(16384, '\0'));
+  struct Case {
+    const char* Name;
+    std::function<void()> Plant;
+    const char* Why;
+  } cases[] = {
+      {"link to a file of 11,890 bytes", [&] { symlink(target11890.c_str(), m_index.c_str()); }, "a symbolic link"},
+      {"link to a file of 16,384 bytes", [&] { symlink(target16384.c_str(), m_index.c_str()); }, "a symbolic link"},
+      {"link to the text file", [&] { symlink(m_text.c_str(), m_index.c_str()); }, "a symbolic link"},
+      {"link to a missing file", [&] { symlink(m_dir.file("missing").c_str(), m_index.c_str()); }, "a symbolic link"},
+      {"hard link to the text file", [&] { link(m_text.c_str(), m_index.c_str()); },
+       "the text file itself under a second name"},
+      {"hard link to another file", [&] { link(target11890.c_str(), m_index.c_str()); },
+       "a file with other names (hard links)"},
+      {"FIFO", [&] { mkfifo(m_index.c_str(), 0600); }, "a FIFO (named pipe)"},
+      {"folder", [&] { mkdir(m_index.c_str(), 0700); }, "a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(m_text, text);
+    c.Plant();
+    const struct stat planted = StatOf(m_index);
+    EXPECT_EQ("Cannot use the index file \"" + m_index + "\": it is " + c.Why +
+                  ". It was left as it is; remove it, and the index will be rebuilt.",
+              OpenError(m_text));
+    EXPECT_TRUE(text == ReadFile(m_text));
+    EXPECT_TRUE(std::string(11890, 'x') == ReadFile(target11890));
+    EXPECT_TRUE(std::string(16384, '\0') == ReadFile(target16384));
+    EXPECT_FALSE(FileExists(m_dir.file("missing")));
+    const struct stat after = StatOf(m_index);
+    EXPECT_EQ(planted.st_mode, after.st_mode);
+    EXPECT_EQ(planted.st_size, after.st_size);
+    std::filesystem::remove(m_index);
+  }
+}
+
+TEST_F(TextFileIndexer, ATextThatIsNoRegularFileIsRefusedAtOnceAndALinkToOneIsFollowed) {
+  const std::string fifo = m_dir.file("pipe"), folder = m_dir.file("folder");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+  struct Case {
+    std::string Name;
+    const char* Why;
+  } cases[] = {{fifo, "a FIFO (named pipe)"}, {folder, "a folder"}, {"/dev/null", "a device"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ("Cannot show \"" + c.Name + "\": it is " + c.Why + ", and only regular files can be shown.",
+              OpenError(c.Name));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)); // not a hang
+    EXPECT_FALSE(FileExists(c.Name + ".LineIndex"));
+  }
+  // A FIFO put in the text's place after the indexer was made fails the scan, not a wait.
+  WriteFile(m_text, "a\nb");
+  TTextFileIndexer indexer(m_text);
+  std::filesystem::remove(m_text);
+  ASSERT_EQ(0, mkfifo(m_text.c_str(), 0600));
+  try {
+    indexer.Execute();
+    ADD_FAILURE() << "scanned a FIFO";
+  } catch (const rtl::EOSError& e) {
+    EXPECT_EQ(222u, e.ErrorCode);
+  }
+  EXPECT_FALSE(indexer.Done());
+
+  const std::string linked = m_dir.file("linked.log");
+  std::filesystem::remove(m_text);
+  WriteFile(m_text, "a\nb");
+  ASSERT_EQ(0, symlink(m_text.c_str(), linked.c_str()));
+  TTextFileIndexer throughLink(linked);
+  throughLink.Execute();
+  EXPECT_EQ(2, throughLink.LineCount());
+}
+
+TEST_F(TextFileIndexer, AHugeSparseIndexOfZerosIsRebuiltAtOnceWithoutUsingDisk) {
+  WriteFile(m_text, "a\nb\n");
+  const int fd = open(m_index.c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  const bool sparse = ftruncate(fd, int64_t(16) << 30) == 0;
+  close(fd);
+  if (!sparse)
+    GTEST_SKIP() << "this file system cannot hold a 16 GiB sparse file";
+  const int64_t blocksBefore = StatOf(m_index).st_blocks;
+  const auto started = std::chrono::steady_clock::now();
+  {
+    TTextFileIndexer indexer(m_text);
+    EXPECT_EQ(0, indexer.LineCount());
+    indexer.Execute();
+    ExpectLines(indexer, {0, 2, 4});
+  }
+  // Minutes before, when the count was walked back an entry at a time and every page rewritten.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_TRUE(IndexBytes({0, 2, 4}) == ReadFile(m_index));
+  const std::string fresh = m_dir.file("fresh.LineIndex");
+  WriteFile(fresh, IndexBytes({0, 2, 4}));
+  EXPECT_LE(StatOf(m_index).st_blocks, std::max<int64_t>(blocksBefore, StatOf(fresh).st_blocks));
+}
+
+TEST_F(TextFileIndexer, ReadingATrustedIndexWritesNothing) {
+  std::string text = Lines(3000);
+  WriteFile(m_text, text);
+  const std::string index = Index();
+  const struct stat before = StatOf(m_index);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  {
+    TTextFileIndexer indexer(m_text);
+    indexer.Execute(); // complete already: reads the last line only
+    for (int32_t line = 0; line < indexer.LineCount(); line += 700)
+      indexer.LineOffset(line); // pages switch back and forth
+    indexer.LineOffset(0);
+    indexer.Close();
+  }
+  const struct stat after = StatOf(m_index);
+  EXPECT_TRUE(index == ReadFile(m_index));
+  EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
+  EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+}
+
+TEST_F(TextFileIndexer, AnIndexOfAShapeNoListWritesIsEmptiedAndRebuiltOnce) {
+  std::string text = Lines(1500);
+  WriteFile(m_text, text);
+  const std::string good = IndexBytes(LineStarts(text));
+  const std::string pages = good.substr(0, good.size() - 8);
+  struct Case {
+    const char* Name;
+    std::string Index;
+  } cases[] = {
+      {"cut inside the trailer", good.substr(0, good.size() - 3)},
+      {"cut inside a page", good.substr(0, 8191)},
+      {"a few stray bytes", "xyz"},
+      {"trailer counting more than the pages", pages + Int64Bytes(2049)},
+      {"negative trailer", pages + Int64Bytes(-1)},
+      {"trailer and a stray byte", good + "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(m_index, c.Index);
+    {
+      TTextFileIndexer indexer(m_text); // no assertion: a file read from disk is input
+      EXPECT_EQ(0, indexer.LineCount());
+      indexer.Execute();
+      ExpectLines(indexer, LineStarts(text));
+    }
+    EXPECT_TRUE(good == ReadFile(m_index));
+    TTextFileIndexer reopened(m_text);
+    reopened.Execute();
+    EXPECT_LT(reopened.ScanBytesRead(), 200); // healed: the last line only
+  }
+}
+
+namespace {
+
+// Reads of the text fail with EIO from FailFrom on; other files read as usual.
+std::atomic<int64_t> FailFrom{INT64_MAX};
+
+int64_t FailingRead(os::THandle handle, void* buffer, uint64_t count) {
+  if (lseek(handle, 0, SEEK_CUR) >= FailFrom.load()) {
+    errno = EIO;
+    return -1;
+  }
+  return read(handle, buffer, count);
+}
+
+} // namespace
+
+TEST_F(TextFileIndexer, AFailedReadStopsTheScanWithAnErrorAndTheNextOpeningResumes) {
+  std::string text;
+  while (text.size() < size_t(3 * W))
+    text += Lines(2000) + "\n";
+  WriteFile(m_text, text);
+  const std::vector<int64_t> starts = LineStarts(text);
+  {
+    TTextFileIndexer indexer(m_text);
+    FailFrom = 2 * W;
+    os::SetReadCall(FailingRead);
+    try {
+      indexer.Execute();
+      ADD_FAILURE() << "a failed read ended the scan as the end of the file";
+    } catch (const rtl::EOSError& e) {
+      EXPECT_EQ(1117u, e.ErrorCode);
+      EXPECT_EQ("Error The device reported an input/output error (1117) reading file \"" + m_text +
+                    "\" at offset " + std::to_string(2 * W) + ".",
+                std::string(e.what()));
+    }
+    os::SetReadCall(nullptr);
+    EXPECT_FALSE(indexer.Done());
+    // Every line of the windows read before the failure, and none after.
+    const auto kept = std::lower_bound(starts.begin(), starts.end(), 2 * W + 1) - starts.begin();
+    EXPECT_EQ(kept, indexer.LineCount());
+  }
+  TTextFileIndexer resumed(m_text);
+  resumed.Execute();
+  EXPECT_TRUE(resumed.Done());
+  ExpectLines(resumed, starts);
 }

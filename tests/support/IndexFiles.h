@@ -1,0 +1,37 @@
+// Index files written by hand for tests: the line starts of a text and their bytes on disk
+// (pages of 1024 little-endian entries, zeros after the last one, then the count).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vandrel_test {
+
+/// Offset 0 and the offset after every LF of `text`.
+inline std::vector<int64_t> LineStarts(const std::string& text) {
+  std::vector<int64_t> starts{0};
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n')
+      starts.push_back(static_cast<int64_t>(i) + 1);
+  return starts;
+}
+
+inline std::string Int64Bytes(int64_t value) {
+  std::string bytes;
+  for (int b = 0; b < 8; ++b)
+    bytes += static_cast<char>(static_cast<uint64_t>(value) >> (8 * b));
+  return bytes;
+}
+
+/// An index file of `offsets`: whole pages, zeros after the last entry, then the count unless
+/// `trailer` is false (as a killed process leaves it).
+inline std::string IndexBytes(const std::vector<int64_t>& offsets, bool trailer = true) {
+  std::string bytes;
+  for (int64_t v : offsets)
+    bytes += Int64Bytes(v);
+  bytes.resize((bytes.size() + 8191) / 8192 * 8192, '\0');
+  return trailer ? bytes + Int64Bytes(static_cast<int64_t>(offsets.size())) : bytes;
+}
+
+} // namespace vandrel_test
