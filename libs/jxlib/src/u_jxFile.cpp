@@ -147,15 +147,15 @@ void TjxFile::OpenReadonly() {
 }
 
 int32_t TjxFile::ReadReporting(void* _Buffer, int32_t _Count) {
-  const int64_t position = Position();
   os::SetLastError(os::ERROR_SUCCESS);
   os::DWORD done = 0;
   // ReadFile leaves the last error alone on success and sets it when a read fails part-way.
   bool read = _Count > 0 && os::ReadFile(FHandle, _Buffer, static_cast<os::DWORD>(_Count), &done);
   os::DWORD error = os::GetLastError();
+  // The bytes that arrived before a failure moved the position: it is where the read failed.
   if (_Count > 0 && (!read || error != os::ERROR_SUCCESS))
     RaiseOsError(error, rtl::Format(JxlibGetText("Error %%1:s (%%0:d) reading file \"%s\" at offset %d."),
-                                    {EscapeFormatText(FFilename), position + static_cast<int64_t>(done)}));
+                                    {EscapeFormatText(FFilename), Position()}));
   return static_cast<int32_t>(done);
 }
 
