@@ -3,6 +3,8 @@
 #include "w_Vandrel.h"
 
 #include <algorithm>
+#include <exception>
+#include <iostream>
 
 #include "gui/Application.h"
 #include "gui/Clipboard.h"
@@ -37,6 +39,17 @@ TMenuItem* NewMenuItem(QObject* _Owner, const char* _Name, TAction* _Action) {
   return item;
 }
 
+// The text of what `_Error` holds, as the application's message box shows it.
+std::string ExceptionText(std::exception_ptr _Error) {
+  try {
+    std::rethrow_exception(_Error);
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "Unknown exception";
+  }
+}
+
 } // namespace
 
 Tf_Vandrel::Tf_Vandrel(QWidget* AOwner) : TForm(AOwner) {
@@ -45,13 +58,9 @@ Tf_Vandrel::Tf_Vandrel(QWidget* AOwner) : TForm(AOwner) {
   try {
     ChooseAndOpenFile();
   } catch (...) {
-    // Unwinding the members would wait for a full scan: abort it first. The error that ended the
-    // open is the one to report; a failed index write after it would only hide it.
-    try {
-      ReleaseFile();
-    } catch (...) {
-    }
-    throw;
+    // OpenFile has released what it had opened; the window opens without a file, so that the
+    // user can choose another one.
+    ReportStartupError(std::current_exception());
   }
 }
 
@@ -157,9 +166,10 @@ void Tf_Vandrel::CreateStatusBar() {
   TheStatusBar = new TStatusBar(this);
   TheStatusBar->SetName("TheStatusBar");
   TheStatusBar->SetHeight(19);
-  TheStatusBar->AddPanel(150, "Total lines: %d");
-  TheStatusBar->AddPanel(50, "Current Line: %d");
+  TheStatusBar->AddPanel(150);
+  TheStatusBar->AddPanel(50);
   SetStatusBar(TheStatusBar);
+  ShowNoFile();
 }
 
 // --- Commands -------------------------------------------------------------------------------------
@@ -233,21 +243,13 @@ void Tf_Vandrel::sg_DisplayGetRowHead(TCustomjxVirtualStringGrid* _Sender, int _
 void Tf_Vandrel::sg_DisplayGetNonfixedCellData(TCustomjxVirtualStringGrid* _Sender, int, int _DataRow,
                                                TGridDrawState, std::string& _Text, TAlignment& _HAlign,
                                                TjxCellVertAlign&, TFont&, TColor&) {
-  if (!FIndexer || !FDisplayFile || _DataRow < 0)
+  if (!FIndexer || !FDisplayFile || _DataRow < 0 || _DataRow >= FIndexer->LineCount())
     return;
-  if (_DataRow >= FKnownLineCount) {
-    FKnownLineCount = FIndexer->LineCount();
-    if (_DataRow >= FKnownLineCount)
-      return;
-  }
-  FDisplayFile->SetPosition(FIndexer->LineOffset(_DataRow));
   // A paint draws only the start of a left-aligned line, so a line of gigabytes costs no more
-  // to paint than a short one; GetCellText, and so Copy, still gets the whole line.
+  // to paint than a short one; any other read stops where Copy would refuse the text anyway.
   const int32_t drawn = _Sender && _Sender->Painting() ? TCustomjxVirtualStringGrid::DrawnPrefixBytes(_HAlign) : -1;
-  if (drawn >= 0)
-    ReadLinePrefixFromStream(*FDisplayFile, _Text, drawn);
-  else
-    ReadLineFromStream(*FDisplayFile, _Text);
+  FDisplayFile->SetPosition(FIndexer->LineOffset(_DataRow));
+  ReadLinePrefixFromStream(*FDisplayFile, _Text, drawn >= 0 ? drawn : static_cast<int32_t>(MaxCopyBytes));
 }
 
 void Tf_Vandrel::sg_DisplayResize(QObject*) {
@@ -262,27 +264,61 @@ void Tf_Vandrel::UpdateCurrentLinePanel(int32_t _Row) {
 }
 
 void Tf_Vandrel::tim_UpdateTimer(QObject*) {
-  if (!FIndexer) {
+  if (!FIndexer || !FIndexerThread) {
     tim_Update->SetEnabled(false);
     return;
   }
-  // Done first: a count read after the scan was seen finished is final.
+  // Finished first, then Done, then the count: once the thread is seen finished, Done and the
+  // count are final, and a count read after Done is the whole file's.
+  const bool finished = FIndexerThread->Finished();
   const bool done = FIndexer->Done();
   const int32_t count = FIndexer->LineCount();
-  FKnownLineCount = count;
-  sg_Display->SetRowCount(count);
-  // Rows painted between the open and this tick showed the file released before, or nothing
-  // when the new scan had not reached them; a row count that stays the same repaints nothing.
+  ShowLineCount(count);
+  if (done) {
+    tim_Update->SetEnabled(false);
+    TheStatusBar->Panels(0)->SetText(rtl::Format(_("Total lines: %s"), {FormatLineNumber(count)}));
+  } else if (finished) {
+    tim_Update->SetEnabled(false);
+    ShowScanStopped(FIndexerThread->FatalException());
+  } else {
+    TheStatusBar->Panels(0)->SetText(rtl::Format(_("Indexing (%s lines)"), {FormatLineNumber(count)}));
+  }
+}
+
+void Tf_Vandrel::ShowLineCount(int32_t _Count) {
+  sg_Display->SetRowCount(sg_Display->FixedRows() + _Count);
+  // A row count that shrank pulled the current row back without asking OnSelectCell.
+  UpdateCurrentLinePanel(sg_Display->Row());
+  // Rows painted between the open and this tick showed nothing where the new scan had not
+  // reached them; a row count that stays the same repaints nothing.
   if (FRepaintAtTick) {
     FRepaintAtTick = false;
     sg_Display->Invalidate();
   }
-  if (done) {
-    tim_Update->SetEnabled(false);
-    TheStatusBar->Panels(0)->SetText(rtl::Format(_("Total lines: %s"), {FormatLineNumber(count)}));
-  } else {
-    TheStatusBar->Panels(0)->SetText(rtl::Format(_("Indexing (%s lines)"), {FormatLineNumber(count)}));
-  }
+}
+
+void Tf_Vandrel::ShowScanStopped(std::exception_ptr _Error) {
+  // Without an error the scan was aborted, which only a release or a rebuild asks for.
+  const std::string reason = _Error ? ExceptionText(_Error) : std::string(_("the scan was aborted"));
+  TheStatusBar->Panels(0)->SetText(rtl::Format(_("Indexing stopped: %s"), {reason}));
+  // The timer is off already: the box comes once, and a modal loop under it ticks no more.
+  if (_Error)
+    CallHandler([&] { std::rethrow_exception(_Error); });
+}
+
+void Tf_Vandrel::ShowNoFile() {
+  sg_Display->SetRowCount(sg_Display->FixedRows() + 1);
+  ShowFirstLine();
+  sg_Display->Invalidate();
+  TheStatusBar->Panels(0)->SetText(rtl::Format(_("Total lines: %s"), {FormatLineNumber(0)}));
+}
+
+void Tf_Vandrel::ShowFirstLine() {
+  const int32_t row = sg_Display->FixedRows();
+  const int32_t col = sg_Display->Col();
+  sg_Display->SetSelection({col, row, col, row});
+  sg_Display->SetTopRow(row);
+  UpdateCurrentLinePanel(sg_Display->Row());
 }
 
 // --- Files ----------------------------------------------------------------------------------------
@@ -295,21 +331,41 @@ void Tf_Vandrel::ChooseAndOpenFile() {
 }
 
 void Tf_Vandrel::OpenFile(const std::string& _Filename) {
-  if (FIndexer || FIndexerThread || FDisplayFile)
-    CloseFile();
-  FIndexer = std::make_unique<TTextFileIndexer>(_Filename);
-  FIndexerThread = rtl::MakeThread<TIndexerThread>(*FIndexer);
+  CloseFile();
+  try {
+    OpenFileParts(_Filename);
+  } catch (...) {
+    // The error that ended the open is the one to report; a failed index write after it would
+    // only hide it.
+    try {
+      ReleaseFile();
+    } catch (...) {
+    }
+    throw;
+  }
+  TheStatusBar->Panels(0)->SetText(rtl::Format(_("Indexing (%s lines)"), {FormatLineNumber(0)}));
+  FRepaintAtTick = true;
   tim_Update->SetEnabled(true);
+}
+
+void Tf_Vandrel::OpenFileParts(const std::string& _Filename) {
+  // The text first: a file that cannot be read leaves no index file beside it.
   auto displayFile = std::make_unique<TjxFile>(_Filename);
   displayFile->OpenReadonly();
   FDisplayFile = std::move(displayFile);
-  UpdateCurrentLinePanel(sg_Display->Row());
-  FRepaintAtTick = true;
+  FIndexer = std::make_unique<TTextFileIndexer>(_Filename);
+  FIndexerThread = rtl::MakeThread<TIndexerThread>(*FIndexer);
 }
 
 void Tf_Vandrel::CloseFile() {
   tim_Update->SetEnabled(false);
-  ReleaseFile();
+  try {
+    ReleaseFile();
+  } catch (...) {
+    ShowNoFile();
+    throw;
+  }
+  ShowNoFile();
 }
 
 void Tf_Vandrel::ReleaseFile() {
@@ -317,10 +373,14 @@ void Tf_Vandrel::ReleaseFile() {
   if (FIndexer)
     FIndexer->RequestAbort();
   FIndexerThread.reset();
-  FKnownLineCount = 0;
   if (FIndexer) {
     // The indexer is gone after this block whether or not its index file could be written.
     std::unique_ptr<TTextFileIndexer> indexer = std::move(FIndexer);
     indexer->Close();
   }
+}
+
+void Tf_Vandrel::ReportStartupError(std::exception_ptr _Error) {
+  std::cerr << "Vandrel: " << ExceptionText(_Error) << '\n';
+  CallHandler([&] { std::rethrow_exception(_Error); });
 }

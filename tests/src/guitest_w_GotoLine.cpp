@@ -465,7 +465,7 @@ TEST_F(GotoLineMainWindowTest, WithNoFileShownGotoDoesNothing) {
   ASSERT_SOON(driver.Fired());
   EXPECT_FALSE(driver.Ran());
   EXPECT_EQ(0, w.sg_Display->Row());
-  EXPECT_EQ("Current Line: %d", Panel(1));
+  EXPECT_EQ("Current line: 1", Panel(1));
 }
 
 } // namespace

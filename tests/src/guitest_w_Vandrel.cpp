@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -19,7 +26,9 @@
 #include "TempDir.h"
 #include "gui/Application.h"
 #include "gui/Clipboard.h"
+#include "os/Files.h"
 #include "rtl/Exceptions.h"
+#include "u_Int64ListFile.h"
 #include "u_LineNumberFormat.h"
 #include "u_jxFile.h"
 #include "w_BMSearchTest.h"
@@ -62,6 +71,62 @@ bool OpensExclusively(const std::string& _Filename) {
   return file.TryOpen();
 }
 
+/// `_Count` lines "line 1" to "line <count>", the last without a line feed.
+std::string NumberedLines(int32_t _Count) {
+  std::string text;
+  for (int32_t i = 1; i <= _Count; ++i)
+    text += (i > 1 ? "\nline " : "line ") + std::to_string(i);
+  return text;
+}
+
+/// While it lives, the reads for which the predicate holds fail with EIO (the OS read call is
+/// replaced). The predicate gets the file's name, the position read from and whether the GUI
+/// thread reads; it is called on every reading thread. Create and destroy it while no thread
+/// but the GUI thread reads.
+class TFailingReads {
+public:
+  using TPredicate = std::function<bool(const std::string& _File, int64_t _Position, bool _GuiThread)>;
+  explicit TFailingReads(TPredicate _FailIf) {
+    GuiThread() = std::this_thread::get_id();
+    Predicate() = std::move(_FailIf);
+    os::SetReadCall(&Read);
+  }
+  ~TFailingReads() {
+    os::SetReadCall(nullptr);
+    Predicate() = nullptr;
+  }
+  TFailingReads(const TFailingReads&) = delete;
+  TFailingReads& operator=(const TFailingReads&) = delete;
+
+private:
+  static TPredicate& Predicate() {
+    static TPredicate predicate;
+    return predicate;
+  }
+  static std::thread::id& GuiThread() {
+    static std::thread::id id;
+    return id;
+  }
+  static std::string NameOf(os::THandle _Handle) {
+    char name[4096] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(_Handle);
+    const ssize_t n = readlink(link.c_str(), name, sizeof(name) - 1);
+    return n > 0 ? std::string(name, static_cast<size_t>(n)) : std::string();
+  }
+  static int64_t Read(os::THandle _Handle, void* _Buffer, uint64_t _Count) {
+    const int64_t position = lseek(_Handle, 0, SEEK_CUR);
+    if (Predicate()(NameOf(_Handle), position, std::this_thread::get_id() == GuiThread())) {
+      errno = EIO;
+      return -1;
+    }
+    return read(_Handle, _Buffer, _Count);
+  }
+};
+
+bool EndsWith(const std::string& _Text, const std::string& _End) {
+  return _Text.size() >= _End.size() && _Text.compare(_Text.size() - _End.size(), _End.size(), _End) == 0;
+}
+
 class MainWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -84,6 +149,7 @@ protected:
   }
   void TearDown() override {
     Window.reset();
+    FailingReads.reset();
     gui::TOpenDialog::ExecuteHook = nullptr;
     gui::Application()->OnShowException = nullptr;
   }
@@ -91,6 +157,8 @@ protected:
   /// Creates the window, the open dialog answering `_File` ("" cancels).
   Tf_Vandrel& Create(const std::string& _File) {
     Answers.push_back(_File);
+    // One window at a time: a second one on the same file would find its index file taken.
+    Window.reset();
     Window = std::make_unique<Tf_Vandrel>();
     return *Window;
   }
@@ -106,8 +174,26 @@ protected:
     Window->sg_Display->setFocus();
   }
   std::string Panel(int _Index) const { return Window->TheStatusBar->Panels(_Index)->Text(); }
-  /// The total of a finished scan shows (not the design text "Total lines: %d").
-  bool Indexed() const { return Panel(0).rfind("Total lines: ", 0) == 0 && Panel(0).back() != 'd'; }
+  /// The scan reached the end of the file (or no file is shown).
+  bool Indexed() const { return Panel(0).rfind("Total lines: ", 0) == 0; }
+  /// The window goes on: File > Open shows `_Good`, the file "one\ntwo\n", without a new box.
+  void ExpectOpensAfterwards(const std::string& _Good) {
+    const size_t shown = Shown.size();
+    Answers.push_back(_Good);
+    ASSERT_TRUE(Window->act_FileOpen->Execute());
+    ASSERT_SOON(Indexed() && Window->sg_Display->RowCount() == 3);
+    EXPECT_EQ("two", Cell(1));
+    EXPECT_EQ(shown, Shown.size());
+  }
+  /// What the window shows without a file.
+  void ExpectNoFile() const {
+    EXPECT_EQ(1, Window->sg_Display->RowCount());
+    EXPECT_EQ(0, Window->sg_Display->Row());
+    EXPECT_EQ("", Cell(0));
+    EXPECT_EQ("Total lines: 0", Panel(0));
+    EXPECT_EQ("Current line: 1", Panel(1));
+    EXPECT_FALSE(Window->tim_Update->Enabled());
+  }
   std::string Cell(int _Row) const { return Window->sg_Display->GetCellText(1, _Row); }
   std::string Head(int _Row) const { return Window->sg_Display->GetCellText(0, _Row); }
 
@@ -116,6 +202,8 @@ protected:
   std::vector<std::string> Filters;
   std::vector<bool> VisibleDuringDialog;
   std::vector<std::string> Shown;
+  // Released after the window, whose threads may read until it is gone.
+  std::optional<TFailingReads> FailingReads;
   std::unique_ptr<Tf_Vandrel> Window;
 };
 
@@ -198,10 +286,7 @@ TEST_F(MainWindowTest, CancellingTheFirstDialogLeavesOneEmptyRow) {
   EXPECT_FALSE(VisibleDuringDialog[0]);
   EXPECT_EQ(1, w.sg_Display->RowCount());
   EXPECT_EQ("1", Head(0));
-  EXPECT_EQ("", Cell(0));
-  EXPECT_EQ("Total lines: %d", Panel(0));
-  EXPECT_EQ("Current Line: %d", Panel(1));
-  EXPECT_FALSE(w.tim_Update->Enabled());
+  ExpectNoFile();
 
   gui::Clipboard().SetAsText("before");
   ASSERT_TRUE(w.act_LineCopy->Execute());
@@ -216,7 +301,7 @@ TEST_F(MainWindowTest, ShowsTheFileAtTheFirstRealTick) {
   EXPECT_EQ("Current line: 1", Panel(1));
   // The row count waits for the tick.
   EXPECT_EQ(1, w.sg_Display->RowCount());
-  EXPECT_EQ("Total lines: %d", Panel(0));
+  EXPECT_EQ("Indexing (0 lines)", Panel(0));
   ASSERT_SOON(Indexed());
   EXPECT_EQ("Total lines: 3", Panel(0));
   EXPECT_FALSE(w.tim_Update->Enabled());
@@ -344,6 +429,44 @@ TEST_F(MainWindowTest, OpeningAFileWithAsManyLinesRepaintsTheLinesShown) {
   ASSERT_SOON(std::find(painted.begin(), painted.end(), "b3") != painted.end()) << testing::PrintToString(painted);
 }
 
+TEST_F(MainWindowTest, OpeningAFileShowsItsFirstLineAtTheTopAndThePanelFollowsTheRow) {
+  const std::string first = Dir.file("first.txt"), second = Dir.file("second.txt");
+  WriteFile(first, NumberedLines(100'000));
+  WriteFile(second, NumberedLines(2'001));
+  Tf_Vandrel& w = CreateFast(first);
+  ShowActive();
+  ASSERT_SOON(Indexed());
+  w.sg_Display->SetRow(99'990);
+  w.sg_Display->SetSelection({1, 99'000, 1, 99'990});
+  ASSERT_EQ("Current line: 99,991", Panel(1));
+
+  std::vector<std::string> mismatches;
+  gui::TNotifyEvent tick = w.tim_Update->OnTimer;
+  w.tim_Update->OnTimer = [&](QObject* _Sender) {
+    tick(_Sender);
+    const std::string expected = "Current line: " + FormatLineNumber(w.sg_Display->Row() + 1);
+    if (Panel(1) != expected)
+      mismatches.push_back(Panel(1) + " at row " + std::to_string(w.sg_Display->Row()));
+  };
+  Answers.push_back(second);
+  ASSERT_TRUE(w.act_FileOpen->Execute());
+  const auto expectFirstLineOnTop = [&] {
+    EXPECT_EQ(0, w.sg_Display->Row());
+    EXPECT_EQ(0, w.sg_Display->TopRow());
+    const gui::TGridRect selection = w.sg_Display->Selection();
+    EXPECT_EQ(0, selection.Top);
+    EXPECT_EQ(0, selection.Bottom);
+    EXPECT_EQ("Current line: 1", Panel(1));
+  };
+  expectFirstLineOnTop();
+  EXPECT_EQ(1, w.sg_Display->RowCount());
+  ASSERT_SOON(Indexed());
+  expectFirstLineOnTop();
+  EXPECT_EQ(2'001, w.sg_Display->RowCount());
+  EXPECT_EQ("line 1", Cell(0));
+  EXPECT_TRUE(mismatches.empty()) << testing::PrintToString(mismatches);
+}
+
 TEST_F(MainWindowTest, ALineOfManyMegabytesPaintsOnlyItsStartButCopiesWhole) {
   constexpr size_t LongLine = size_t(64) << 20;
   const std::string file = Dir.file("long.txt");
@@ -392,6 +515,44 @@ TEST_F(MainWindowTest, ALineOfManyMegabytesPaintsOnlyItsStartButCopiesWhole) {
   ASSERT_EQ(2u, seen.size());
   EXPECT_FALSE(seen[0].Painting);
   EXPECT_EQ(LongLine, seen[0].Size);
+}
+
+TEST_F(MainWindowTest, AReadErrorOfTheScanIsShownOnceAndTheLinesIndexedBeforeItStay) {
+  // Lines of 16 bytes; the scan's reads from 256 KiB on fail, the GUI thread's do not.
+  constexpr int64_t FailFrom = int64_t(256) << 10;
+  std::string text;
+  for (int i = 1; i <= 20'000; ++i) {
+    char line[17];
+    std::snprintf(line, sizeof(line), "%015d\n", i);
+    text += line;
+  }
+  const std::string file = Dir.file("failing-disk.txt");
+  WriteFile(file, text);
+  FailingReads.emplace([file](const std::string& _File, int64_t _Position, bool _GuiThread) {
+    return !_GuiThread && EndsWith(_File, "/failing-disk.txt") && _Position >= FailFrom;
+  });
+  Tf_Vandrel& w = CreateFast(file);
+  ASSERT_SOON(!w.tim_Update->Enabled());
+  ASSERT_EQ(1u, Shown.size()) << Panel(0);
+  EXPECT_NE(std::string::npos, Shown[0].find(file)) << Shown[0];
+  EXPECT_EQ("Indexing stopped: " + Shown[0], Panel(0));
+  // Every line that starts in the bytes read, the one right after them included.
+  const int32_t before = static_cast<int32_t>(FailFrom / 16) + 1;
+  ASSERT_EQ(before, w.sg_Display->RowCount());
+  EXPECT_EQ("000000000000001", Cell(0));
+  EXPECT_EQ("000000000016384", Cell(before - 2));
+
+  // Neither paints nor time bring the box back.
+  ShowActive();
+  for (int i = 0; i < 3; ++i) {
+    w.sg_Display->Repaint();
+    QTest::qWait(20);
+  }
+  w.sg_Display->SetRow(before - 1);
+  w.grab();
+  EXPECT_EQ(1u, Shown.size());
+  EXPECT_EQ("Indexing stopped: " + Shown[0], Panel(0));
+  EXPECT_EQ("Current line: " + FormatLineNumber(before), Panel(1));
 }
 
 TEST_F(MainWindowTest, ClosingWhileIndexingWritesAndClosesTheIndex) {
@@ -471,44 +632,82 @@ TEST_F(MainWindowTest, ACopyLargerThanTheLimitIsRefusedBeforeAnyLineIsRead) {
   ASSERT_TRUE(w.act_LineCopy->Execute());
   EXPECT_EQ("b\r\n\r\n", gui::Clipboard().AsText());
   EXPECT_EQ(2, reads);
+
+  // Read on its own, the long line stops where a copy would have been refused.
+  const std::string cut = Cell(1);
+  EXPECT_EQ(static_cast<size_t>(MaxCopyBytes), cut.size());
+  EXPECT_EQ(std::string::npos, cut.find_first_not_of('\0'));
 }
 
-TEST_F(MainWindowTest, AFailedOpenIsShownAndTheProgramGoesOn) {
+/// A file that cannot be opened, and what is left of a failed open.
+struct TOpenFailure {
+  const char* Name;
+  bool Exists;
+  // Another holder has the index file, so the text opens but the indexer does not.
+  bool IndexHeld;
+};
+
+const TOpenFailure OpenFailures[] = {
+    {"missing file", false, false},
+    {"index file held elsewhere", true, true},
+};
+
+/// Prepares `_Case`'s file `_Name`; the returned holder keeps the index file while it lives.
+std::unique_ptr<TjxFile> MakeOpenFailure(const TOpenFailure& _Case, const std::string& _Name) {
+  if (_Case.Exists)
+    WriteFile(_Name, "cannot be shown\n");
+  if (!_Case.IndexHeld)
+    return nullptr;
+  auto holder = std::make_unique<TjxFile>(TTextFileIndexer::IndexFilenameOf(_Name));
+  holder->SetAccessMode({TFileAccessMode::Read, TFileAccessMode::Write});
+  holder->SetShareMode({});
+  holder->SetCreateDisposition(TCreateDisposition::OpenAlways);
+  holder->Open();
+  return holder;
+}
+
+/// Nothing of a failed open stays open, and a missing file gets no index file beside it.
+void ExpectNothingLeftOf(const TOpenFailure& _Case, const std::string& _Name) {
+  if (_Case.Exists)
+    EXPECT_TRUE(OpensExclusively(_Name)) << "the text file is still open";
+  else
+    EXPECT_FALSE(vandrel_test::FileExists(TTextFileIndexer::IndexFilenameOf(_Name)));
+}
+
+TEST_F(MainWindowTest, AFailedOpenIsShownAndLeavesTheWindowWithoutAFile) {
   const std::string good = Dir.file("good.txt");
   WriteFile(good, "one\ntwo\n");
-  const std::string missing = Dir.file("missing.txt");
-  Tf_Vandrel& w = CreateFast(good);
-  ASSERT_SOON(Indexed());
-  ShowActive();
-
-  Answers.push_back(missing);
-  QTest::keyClick(w.sg_Display, Qt::Key_O, Qt::ControlModifier);
-  ASSERT_EQ(1u, Shown.size());
-  EXPECT_NE(std::string::npos, Shown[0].find(missing)) << Shown[0];
-  // The file before is released; the indexer of the missing file finds nothing.
-  EXPECT_TRUE(OpensExclusively(TTextFileIndexer::IndexFilenameOf(good)));
-  ASSERT_SOON(Panel(0) == "Indexing (0 lines)");
-  EXPECT_EQ(1, w.sg_Display->RowCount());
-  EXPECT_EQ("", Cell(0));
-
-  Answers.push_back(good);
-  QTest::keyClick(w.sg_Display, Qt::Key_O, Qt::ControlModifier);
-  ASSERT_SOON(Indexed());
-  EXPECT_EQ("Total lines: 3", Panel(0));
-  EXPECT_EQ("two", Cell(1));
-  EXPECT_EQ(1u, Shown.size());
-}
-
-TEST_F(MainWindowTest, AFailedOpenAtStartLeavesTheConstructorAtOnce) {
-  const std::string missing = Dir.file("missing.txt");
-  Answers.push_back(missing);
-  try {
-    Tf_Vandrel w;
-    FAIL() << "the window was built";
-  } catch (const rtl::EOSError& e) {
-    EXPECT_NE(std::string::npos, std::string(e.what()).find(missing)) << e.what();
+  for (const bool atStart : {true, false}) {
+    for (const TOpenFailure& c : OpenFailures) {
+      SCOPED_TRACE(std::string(c.Name) + (atStart ? ", at start" : ", by File > Open"));
+      Shown.clear();
+      const std::string bad = Dir.file(std::string(c.Name) + ".txt");
+      std::unique_ptr<TjxFile> holder = MakeOpenFailure(c, bad);
+      std::string errors;
+      if (atStart) {
+        testing::internal::CaptureStderr();
+        CreateFast(bad);
+        errors = testing::internal::GetCapturedStderr();
+      } else {
+        CreateFast(good);
+        ASSERT_SOON(Indexed());
+        ShowActive();
+        ASSERT_EQ(3, Window->sg_Display->RowCount());
+        Answers.push_back(bad);
+        QTest::keyClick(Window->sg_Display, Qt::Key_O, Qt::ControlModifier);
+      }
+      ASSERT_EQ(1u, Shown.size());
+      EXPECT_NE(std::string::npos, Shown[0].find(bad)) << Shown[0];
+      if (atStart)
+        EXPECT_EQ("Vandrel: " + Shown[0] + "\n", errors);
+      else
+        EXPECT_TRUE(OpensExclusively(TTextFileIndexer::IndexFilenameOf(good))) << "the file before is still held";
+      // Neither the file released before nor anything of the failed one is shown or kept.
+      ExpectNoFile();
+      ExpectNothingLeftOf(c, bad);
+      ExpectOpensAfterwards(good);
+    }
   }
-  EXPECT_TRUE(OpensExclusively(TTextFileIndexer::IndexFilenameOf(missing)));
 }
 
 TEST_F(MainWindowTest, FindOpensOneSearchWindowWithThePatternWhile) {
