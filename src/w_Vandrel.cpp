@@ -6,10 +6,13 @@
 #include <exception>
 #include <iostream>
 
+#include <QTimer>
+
 #include "gui/Application.h"
 #include "gui/Clipboard.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "u_IndexedLine.h"
 #include "u_LineNumberFormat.h"
 #include "u_jxTranslator.h"
 #include "w_BMSearchTest.h"
@@ -207,10 +210,14 @@ void Tf_Vandrel::act_LineCopyExecute(QObject*) {
                                       FormatLineNumber(MaxCopyBytes >> 20)}));
   std::string text;
   text.reserve(static_cast<size_t>(size));
+  const int64_t mismatches = FMismatches;
   for (int32_t row = selection.Top; row <= selection.Bottom; ++row) {
     text += sg_Display->GetCellText(sg_Display->FixedCols(), row);
     text += "\r\n";
   }
+  // A line that did not fit the index came back empty: the text would not be the file's.
+  if (FMismatches != mismatches)
+    throw rtl::Exception(_("Cannot copy the lines: the line index did not fit the text and is being rebuilt."));
   Clipboard().SetAsText(text);
 }
 
@@ -243,13 +250,78 @@ void Tf_Vandrel::sg_DisplayGetRowHead(TCustomjxVirtualStringGrid* _Sender, int _
 void Tf_Vandrel::sg_DisplayGetNonfixedCellData(TCustomjxVirtualStringGrid* _Sender, int, int _DataRow,
                                                TGridDrawState, std::string& _Text, TAlignment& _HAlign,
                                                TjxCellVertAlign&, TFont&, TColor&) {
-  if (!FIndexer || !FDisplayFile || _DataRow < 0 || _DataRow >= FIndexer->LineCount())
+  if (!FIndexer || !FDisplayFile)
     return;
   // A paint draws only the start of a left-aligned line, so a line of gigabytes costs no more
   // to paint than a short one; any other read stops where Copy would refuse the text anyway.
-  const int32_t drawn = _Sender && _Sender->Painting() ? TCustomjxVirtualStringGrid::DrawnPrefixBytes(_HAlign) : -1;
-  FDisplayFile->SetPosition(FIndexer->LineOffset(_DataRow));
-  ReadLinePrefixFromStream(*FDisplayFile, _Text, drawn >= 0 ? drawn : static_cast<int32_t>(MaxCopyBytes));
+  const bool painting = _Sender && _Sender->Painting();
+  const int32_t drawn = painting ? TCustomjxVirtualStringGrid::DrawnPrefixBytes(_HAlign) : -1;
+  const int32_t maxBytes = drawn >= 0 ? drawn : static_cast<int32_t>(MaxCopyBytes);
+  if (!painting) {
+    ReadLine(_DataRow, maxBytes, _Text);
+    return;
+  }
+  // Nothing is raised out of a paint: it would come back at every repaint. The cell stays empty
+  // and the status bar tells why.
+  try {
+    if (ReadLine(_DataRow, maxBytes, _Text) && _DataRow == FReadErrorLine)
+      ForgetReadError();
+  } catch (const std::exception& error) {
+    _Text.clear();
+    NoteReadError(_DataRow, error.what());
+  }
+}
+
+bool Tf_Vandrel::ReadLine(int32_t _Line, int32_t _MaxBytes, std::string& _Text) {
+  // Read top down, every line before the first that does not fit is the true one; the lines
+  // after it may fit their entries and still be others, so none is shown until the rebuild.
+  if (FRebuildWanted) {
+    _Text.clear();
+    ++FMismatches;
+    return false;
+  }
+  const TIndexedLine result = ReadIndexedLine(*FIndexer, *FDisplayFile, _Line, _MaxBytes, _Text);
+  if (result == TIndexedLine::Mismatch) {
+    ++FMismatches;
+    FRebuildWanted = true;
+    QueueAfterCellReads();
+  }
+  return result == TIndexedLine::Read;
+}
+
+void Tf_Vandrel::NoteReadError(int32_t _Line, const std::string& _Message) {
+  // The first line that failed is named until it reads again: a paint of many failing lines
+  // would otherwise end on whichever came last.
+  if (FReadErrorLine >= 0)
+    return;
+  FReadErrorLine = _Line;
+  FReadError = rtl::Format(_("Cannot read line %s: %s"), {FormatLineNumber(int64_t(_Line) + 1), _Message});
+  QueueAfterCellReads();
+}
+
+void Tf_Vandrel::ForgetReadError() {
+  FReadErrorLine = -1;
+  FReadError.clear();
+  QueueAfterCellReads();
+}
+
+void Tf_Vandrel::QueueAfterCellReads() {
+  // Cells are read inside paints, where neither the status bar nor the index may change.
+  if (FAfterCellReadsQueued)
+    return;
+  FAfterCellReadsQueued = true;
+  QTimer::singleShot(0, this, [this] {
+    FAfterCellReadsQueued = false;
+    CallHandler([this] { AfterCellReads(); });
+  });
+}
+
+void Tf_Vandrel::AfterCellReads() {
+  if (FRebuildWanted) {
+    FRebuildWanted = false;
+    RebuildIndex();
+  }
+  ShowIndexPanel();
 }
 
 void Tf_Vandrel::sg_DisplayResize(QObject*) {
@@ -276,12 +348,12 @@ void Tf_Vandrel::tim_UpdateTimer(QObject*) {
   ShowLineCount(count);
   if (done) {
     tim_Update->SetEnabled(false);
-    TheStatusBar->Panels(0)->SetText(rtl::Format(_("Total lines: %s"), {FormatLineNumber(count)}));
+    SetIndexText(rtl::Format(_("Total lines: %s"), {FormatLineNumber(count)}));
   } else if (finished) {
     tim_Update->SetEnabled(false);
     ShowScanStopped(FIndexerThread->FatalException());
   } else {
-    TheStatusBar->Panels(0)->SetText(rtl::Format(_("Indexing (%s lines)"), {FormatLineNumber(count)}));
+    SetIndexText(rtl::Format(_("Indexing (%s lines)"), {FormatLineNumber(count)}));
   }
 }
 
@@ -300,17 +372,29 @@ void Tf_Vandrel::ShowLineCount(int32_t _Count) {
 void Tf_Vandrel::ShowScanStopped(std::exception_ptr _Error) {
   // Without an error the scan was aborted, which only a release or a rebuild asks for.
   const std::string reason = _Error ? ExceptionText(_Error) : std::string(_("the scan was aborted"));
-  TheStatusBar->Panels(0)->SetText(rtl::Format(_("Indexing stopped: %s"), {reason}));
+  SetIndexText(rtl::Format(_("Indexing stopped: %s"), {reason}));
   // The timer is off already: the box comes once, and a modal loop under it ticks no more.
   if (_Error)
     CallHandler([&] { std::rethrow_exception(_Error); });
 }
 
 void Tf_Vandrel::ShowNoFile() {
+  FRebuildWanted = false;
+  FReadErrorLine = -1;
+  FReadError.clear();
   sg_Display->SetRowCount(sg_Display->FixedRows() + 1);
   ShowFirstLine();
   sg_Display->Invalidate();
-  TheStatusBar->Panels(0)->SetText(rtl::Format(_("Total lines: %s"), {FormatLineNumber(0)}));
+  SetIndexText(rtl::Format(_("Total lines: %s"), {FormatLineNumber(0)}));
+}
+
+void Tf_Vandrel::SetIndexText(const std::string& _Text) {
+  FIndexText = _Text;
+  ShowIndexPanel();
+}
+
+void Tf_Vandrel::ShowIndexPanel() {
+  TheStatusBar->Panels(0)->SetText(FReadError.empty() ? FIndexText : FIndexText + " - " + FReadError);
 }
 
 void Tf_Vandrel::ShowFirstLine() {
@@ -335,15 +419,10 @@ void Tf_Vandrel::OpenFile(const std::string& _Filename) {
   try {
     OpenFileParts(_Filename);
   } catch (...) {
-    // The error that ended the open is the one to report; a failed index write after it would
-    // only hide it.
-    try {
-      ReleaseFile();
-    } catch (...) {
-    }
+    DropFile();
     throw;
   }
-  TheStatusBar->Panels(0)->SetText(rtl::Format(_("Indexing (%s lines)"), {FormatLineNumber(0)}));
+  SetIndexText(rtl::Format(_("Indexing (%s lines)"), {FormatLineNumber(0)}));
   FRepaintAtTick = true;
   tim_Update->SetEnabled(true);
 }
@@ -378,6 +457,38 @@ void Tf_Vandrel::ReleaseFile() {
     std::unique_ptr<TTextFileIndexer> indexer = std::move(FIndexer);
     indexer->Close();
   }
+}
+
+void Tf_Vandrel::DropFile() noexcept {
+  tim_Update->SetEnabled(false);
+  // The error that ended the step before is the one to report; a failed index write after it
+  // would only hide it.
+  try {
+    ReleaseFile();
+  } catch (...) {
+  }
+  ShowNoFile();
+}
+
+void Tf_Vandrel::RebuildIndex() {
+  if (!FIndexer)
+    return;
+  try {
+    FIndexer->RequestAbort();
+    FIndexerThread.reset();
+    FIndexer->DiscardIndex();
+    FIndexerThread = rtl::MakeThread<TIndexerThread>(*FIndexer);
+  } catch (...) {
+    DropFile();
+    throw;
+  }
+  FReadErrorLine = -1;
+  FReadError.clear();
+  ShowLineCount(FIndexer->LineCount());
+  sg_Display->Invalidate();
+  FRepaintAtTick = true;
+  SetIndexText(_("Index did not fit the text: rebuilding"));
+  tim_Update->SetEnabled(true);
 }
 
 void Tf_Vandrel::ReportStartupError(std::exception_ptr _Error) {

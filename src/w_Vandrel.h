@@ -32,7 +32,11 @@ constexpr int64_t MaxCopyBytes = int64_t(256) << 20;
 /// The first panel tells the state of the index: "Indexing (<n> lines)" while the scan runs,
 /// "Total lines: <n>" once it reached the end, "Indexing stopped: <error>" when it failed (the
 /// error is also shown once in the application's message box, and the lines found before it
-/// stay). The second one always shows the current row's line.
+/// stay), "Index did not fit the text: rebuilding" after a line read did not fit its index
+/// entries (the index is emptied and scanned anew; such a line is never shown). A line that
+/// cannot be read is painted empty and " - Cannot read line <n>: <error>" follows the first
+/// panel's text until that line reads again or the index or the file changes. The second panel
+/// always shows the current row's line.
 class Tf_Vandrel : public gui::TForm {
   Q_OBJECT
 
@@ -102,6 +106,11 @@ private:
   void CloseFile();
   /// The release steps of CloseFile without the timer and the view.
   void ReleaseFile();
+  /// Releases the file, dropping a failure to write its index, and shows no file.
+  void DropFile() noexcept;
+  /// Stops the scan, empties the index and scans again: the grid goes back to the lines indexed.
+  /// On an error the file is dropped and the error raised.
+  void RebuildIndex();
   /// Standard error and the application's message box get the error that ended the first open.
   void ReportStartupError(std::exception_ptr _Error);
   /// The grid grows to `_Count` lines; the current-line panel follows a row pulled back.
@@ -112,6 +121,20 @@ private:
   void ShowNoFile();
   /// Line 1 current and at the top, the selection that one row.
   void ShowFirstLine();
+  /// Reads line `_Line` into `_Text` through its index entries; true when it was read, false
+  /// when it is not indexed or did not fit them (then a rebuild is queued). Raises the read's
+  /// errors.
+  bool ReadLine(int32_t _Line, int32_t _MaxBytes, std::string& _Text);
+  /// A paint could not read line `_Line`; the status bar names the first such line.
+  void NoteReadError(int32_t _Line, const std::string& _Message);
+  void ForgetReadError();
+  /// AfterCellReads once the current paint (or read) is over, queued once however many cells ask.
+  void QueueAfterCellReads();
+  /// Rebuilds the index when a line did not fit it and shows the read error state.
+  void AfterCellReads();
+  /// The first panel shows the index state `_Text` (and a read error after it).
+  void SetIndexText(const std::string& _Text);
+  void ShowIndexPanel();
   /// Panel 1 shows the line number of grid row `_Row`.
   void UpdateCurrentLinePanel(int32_t _Row);
   /// An upper bound of the bytes Copy would put on the clipboard for grid rows `_Top` to
@@ -121,6 +144,15 @@ private:
   std::unique_ptr<TTextFileIndexer> FIndexer;
   rtl::TThreadPtr<TIndexerThread> FIndexerThread;
   std::unique_ptr<TjxFile> FDisplayFile;
-  // Set by OpenFile: the first tick repaints every row shown.
+  // Set by OpenFile and RebuildIndex: the first tick repaints every row shown.
   bool FRepaintAtTick = false;
+  // The first panel's index state, and the first line a paint could not read with the error.
+  std::string FIndexText;
+  int32_t FReadErrorLine = -1;
+  std::string FReadError;
+  // A line did not fit its index entries; AfterCellReads rebuilds the index once.
+  bool FRebuildWanted = false;
+  bool FAfterCellReadsQueued = false;
+  // Lines found not to fit, counted so that Copy can tell that one of its lines did.
+  int64_t FMismatches = 0;
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -77,6 +78,27 @@ std::string NumberedLines(int32_t _Count) {
   for (int32_t i = 1; i <= _Count; ++i)
     text += (i > 1 ? "\nline " : "line ") + std::to_string(i);
   return text;
+}
+
+/// The start offsets of the lines of `_Text`, as a scan finds them.
+std::vector<int64_t> LineStarts(const std::string& _Text) {
+  std::vector<int64_t> starts{0};
+  for (size_t i = 0; i < _Text.size(); ++i)
+    if (_Text[i] == '\n')
+      starts.push_back(static_cast<int64_t>(i) + 1);
+  return starts;
+}
+
+/// Writes an index file as the line list does: `_Pages` pages (at least enough for the entries)
+/// of little-endian entries, the rest 0, and the trailer `_Count`.
+void WriteIndex(const std::string& _IndexFile, const std::vector<int64_t>& _Entries, int64_t _Count,
+                int64_t _Pages = 0) {
+  const int64_t needed = (static_cast<int64_t>(_Entries.size()) + TInt64ListFile::PageEntries - 1) /
+                         TInt64ListFile::PageEntries;
+  std::string bytes(static_cast<size_t>(std::max(_Pages, needed) * TInt64ListFile::PageBytes + 8), '\0');
+  std::memcpy(bytes.data(), _Entries.data(), _Entries.size() * 8);
+  std::memcpy(bytes.data() + bytes.size() - 8, &_Count, 8);
+  WriteFile(_IndexFile, bytes);
 }
 
 /// While it lives, the reads for which the predicate holds fail with EIO (the OS read call is
@@ -185,6 +207,29 @@ protected:
     EXPECT_EQ("two", Cell(1));
     EXPECT_EQ(shown, Shown.size());
   }
+  /// Calls `_Seen` with the row, whether a paint asked and the text after every cell read.
+  void WatchCells(std::function<void(int _Row, bool _Painting, const std::string& _Text)> _Seen) {
+    TOnGetDataText read = Window->sg_Display->OnGetNonfixedCellData;
+    Window->sg_Display->OnGetNonfixedCellData = [read, _Seen](TCustomjxVirtualStringGrid* _Sender, int _DataCol,
+                                                              int _DataRow, gui::TGridDrawState _State,
+                                                              std::string& _Text, gui::TAlignment& _HAlign,
+                                                              TjxCellVertAlign& _VAlign, gui::TFont& _Font,
+                                                              gui::TColor& _Color) {
+      read(_Sender, _DataCol, _DataRow, _State, _Text, _HAlign, _VAlign, _Font, _Color);
+      _Seen(_DataRow, _Sender->Painting(), _Text);
+    };
+  }
+  /// From now on every tick checks that the current-line panel names the current row; the
+  /// disagreements go to PanelDisagreements.
+  void WatchCurrentLinePanel() {
+    gui::TNotifyEvent tick = Window->tim_Update->OnTimer;
+    Window->tim_Update->OnTimer = [this, tick](QObject* _Sender) {
+      tick(_Sender);
+      const int row = Window->sg_Display->Row();
+      if (Panel(1) != "Current line: " + FormatLineNumber(row + 1))
+        PanelDisagreements.push_back(Panel(1) + " at row " + std::to_string(row));
+    };
+  }
   /// What the window shows without a file.
   void ExpectNoFile() const {
     EXPECT_EQ(1, Window->sg_Display->RowCount());
@@ -202,6 +247,7 @@ protected:
   std::vector<std::string> Filters;
   std::vector<bool> VisibleDuringDialog;
   std::vector<std::string> Shown;
+  std::vector<std::string> PanelDisagreements;
   // Released after the window, whose threads may read until it is gone.
   std::optional<TFailingReads> FailingReads;
   std::unique_ptr<Tf_Vandrel> Window;
@@ -417,13 +463,7 @@ TEST_F(MainWindowTest, OpeningAFileWithAsManyLinesRepaintsTheLinesShown) {
   ASSERT_SOON(Indexed());
   // Record what the grid paints from here on.
   std::vector<std::string> painted;
-  auto handler = w.sg_Display->OnGetNonfixedCellData;
-  w.sg_Display->OnGetNonfixedCellData = [&](TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
-                                            gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,
-                                            TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color) {
-    handler(_Sender, _DataCol, _DataRow, _State, _Text, _HAlign, _VAlign, _Font, _Color);
-    painted.push_back(_Text);
-  };
+  WatchCells([&](int, bool, const std::string& _Text) { painted.push_back(_Text); });
   Answers.push_back(second);
   ASSERT_TRUE(w.act_FileOpen->Execute());
   ASSERT_SOON(std::find(painted.begin(), painted.end(), "b3") != painted.end()) << testing::PrintToString(painted);
@@ -440,14 +480,7 @@ TEST_F(MainWindowTest, OpeningAFileShowsItsFirstLineAtTheTopAndThePanelFollowsTh
   w.sg_Display->SetSelection({1, 99'000, 1, 99'990});
   ASSERT_EQ("Current line: 99,991", Panel(1));
 
-  std::vector<std::string> mismatches;
-  gui::TNotifyEvent tick = w.tim_Update->OnTimer;
-  w.tim_Update->OnTimer = [&](QObject* _Sender) {
-    tick(_Sender);
-    const std::string expected = "Current line: " + FormatLineNumber(w.sg_Display->Row() + 1);
-    if (Panel(1) != expected)
-      mismatches.push_back(Panel(1) + " at row " + std::to_string(w.sg_Display->Row()));
-  };
+  WatchCurrentLinePanel();
   Answers.push_back(second);
   ASSERT_TRUE(w.act_FileOpen->Execute());
   const auto expectFirstLineOnTop = [&] {
@@ -464,7 +497,7 @@ TEST_F(MainWindowTest, OpeningAFileShowsItsFirstLineAtTheTopAndThePanelFollowsTh
   expectFirstLineOnTop();
   EXPECT_EQ(2'001, w.sg_Display->RowCount());
   EXPECT_EQ("line 1", Cell(0));
-  EXPECT_TRUE(mismatches.empty()) << testing::PrintToString(mismatches);
+  EXPECT_TRUE(PanelDisagreements.empty()) << testing::PrintToString(PanelDisagreements);
 }
 
 TEST_F(MainWindowTest, ALineOfManyMegabytesPaintsOnlyItsStartButCopiesWhole) {
@@ -481,14 +514,10 @@ TEST_F(MainWindowTest, ALineOfManyMegabytesPaintsOnlyItsStartButCopiesWhole) {
     bool AllX;
   };
   std::vector<TSeen> seen;
-  auto handler = w.sg_Display->OnGetNonfixedCellData;
-  w.sg_Display->OnGetNonfixedCellData = [&](TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
-                                            gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,
-                                            TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color) {
-    handler(_Sender, _DataCol, _DataRow, _State, _Text, _HAlign, _VAlign, _Font, _Color);
+  WatchCells([&](int _Row, bool _Painting, const std::string& _Text) {
     const bool allX = std::all_of(_Text.begin(), _Text.end(), [](char _C) { return _C == 'x'; });
-    seen.push_back({_DataRow, _Sender->Painting(), _Text.size(), allX});
-  };
+    seen.push_back({_Row, _Painting, _Text.size(), allX});
+  });
   w.sg_Display->Repaint();
 
   const size_t drawn = static_cast<size_t>(TCustomjxVirtualStringGrid::DrawnPrefixBytes(gui::taLeftJustify));
@@ -555,6 +584,147 @@ TEST_F(MainWindowTest, AReadErrorOfTheScanIsShownOnceAndTheLinesIndexedBeforeItS
   EXPECT_EQ("Current line: " + FormatLineNumber(before), Panel(1));
 }
 
+TEST_F(MainWindowTest, ALineThatCannotBeReadPaintsEmptyAndIsNamedInTheStatusBarWithoutABox) {
+  const std::string file = Dir.file("bad-sector.txt");
+  const std::string text = NumberedLines(50);
+  WriteFile(file, text);
+  Tf_Vandrel& w = CreateFast(file);
+  ShowActive();
+  ASSERT_SOON(Indexed());
+  std::vector<std::string> painted(50);
+  WatchCells([&](int _Row, bool _Painting, const std::string& _Text) {
+    if (_Painting)
+      painted.at(static_cast<size_t>(_Row)) = _Text;
+  });
+  // A line is read from the byte before its start: only line 5's read fails.
+  const int64_t line5 = LineStarts(text)[4];
+  FailingReads.emplace([line5](const std::string& _File, int64_t _Position, bool) {
+    return EndsWith(_File, "/bad-sector.txt") && _Position == line5 - 1;
+  });
+  w.sg_Display->Repaint();
+  EXPECT_EQ("", painted[4]);
+  EXPECT_EQ("line 4", painted[3]);
+  EXPECT_EQ("line 6", painted[5]);
+  // Outside a paint the error comes to the caller, and a copy over the line fails with it.
+  std::string error;
+  try {
+    Cell(4);
+    ADD_FAILURE() << "the read did not fail";
+  } catch (const rtl::EOSError& e) {
+    error = e.what();
+  }
+  EXPECT_NE(std::string::npos, error.find(file)) << error;
+  ASSERT_SOON(Panel(0) == "Total lines: 50 - Cannot read line 5: " + error) << Panel(0);
+  gui::Clipboard().SetAsText("before");
+  w.sg_Display->SetSelection({1, 3, 1, 5});
+  EXPECT_THROW(w.act_LineCopy->Execute(), rtl::EOSError);
+  EXPECT_EQ("before", gui::Clipboard().AsText());
+  EXPECT_TRUE(Shown.empty()) << Shown[0];
+
+  FailingReads.reset();
+  w.sg_Display->Repaint();
+  EXPECT_EQ("line 5", painted[4]);
+  ASSERT_SOON(Panel(0) == "Total lines: 50") << Panel(0);
+  EXPECT_TRUE(Shown.empty());
+}
+
+struct TStaleIndexCase {
+  const char* Name;
+  // The entries written for the true line starts (the trailer counts them all).
+  std::function<std::vector<int64_t>(std::vector<int64_t>)> Damage;
+  // A row whose view paints damaged lines; -1 for the last one.
+  int ViewRow;
+};
+
+TEST_F(MainWindowTest, ALineThatDoesNotFitItsIndexIsNeverShownAndTheIndexIsRebuiltOnce) {
+  const TStaleIndexCase cases[] = {
+      {"two entries swapped",
+       [](std::vector<int64_t> _Starts) {
+         std::swap(_Starts[10], _Starts[11]);
+         return _Starts;
+       },
+       11},
+      {"every second line start",
+       [](const std::vector<int64_t>& _Starts) {
+         // The scan completes it from its last entry, so its last two lines fit their entries
+         // and are still not the lines of their numbers.
+         std::vector<int64_t> half;
+         for (size_t i = 0; i < _Starts.size(); i += 2)
+           half.push_back(_Starts[i]);
+         return half;
+       },
+       -1},
+  };
+  const std::string text = NumberedLines(1'000);
+  const std::vector<int64_t> starts = LineStarts(text);
+  for (const bool painted : {false, true}) {
+    for (const TStaleIndexCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (painted ? ", painted" : ", read"));
+      const std::string file = Dir.file(std::string(c.Name) + (painted ? "-painted" : "-read") + ".txt");
+      WriteFile(file, text);
+      const std::vector<int64_t> entries = c.Damage(starts);
+      WriteIndex(TTextFileIndexer::IndexFilenameOf(file), entries, static_cast<int64_t>(entries.size()));
+      // A scan from the start is a rebuild: the first scan resumes the index from its last entry.
+      std::atomic<int> rebuilds{0};
+      FailingReads.emplace([&rebuilds, file](const std::string& _File, int64_t _Position, bool _GuiThread) {
+        if (!_GuiThread && _Position == 0 && EndsWith(_File, file))
+          ++rebuilds;
+        return false;
+      });
+      Tf_Vandrel& w = CreateFast(file);
+      ASSERT_SOON(Indexed());
+      ASSERT_EQ(0, rebuilds.load());
+      // Ticks at the normal pace from the rebuild on, so that its text stays until seen.
+      w.tim_Update->SetInterval(500);
+      std::vector<std::string> wrong;
+      int lastPainted = -1;
+      WatchCells([&](int _Row, bool _Painting, const std::string& _Text) {
+        if (!_Text.empty() && _Text != "line " + std::to_string(_Row + 1))
+          wrong.push_back(std::to_string(_Row) + (_Painting ? " painted: " : " read: ") + _Text);
+        if (_Painting)
+          lastPainted = std::max(lastPainted, _Row);
+      });
+      WatchCurrentLinePanel();
+      const int last = w.sg_Display->RowCount() - 1;
+      const int viewRow = c.ViewRow < 0 ? last : c.ViewRow;
+      w.sg_Display->SetRow(viewRow);
+      if (painted) {
+        ShowActive();
+        w.grab();
+        EXPECT_LE(viewRow, lastPainted);
+      } else {
+        // Top down, as a paint reads; a copy of them is refused.
+        int empty = 0;
+        for (int row = 0; row <= last; ++row)
+          empty += Cell(row).empty() ? 1 : 0;
+        EXPECT_GT(empty, 0);
+        w.sg_Display->SetSelection({1, 0, 1, last});
+        EXPECT_THROW(w.act_LineCopy->Execute(), rtl::Exception);
+      }
+      ASSERT_SOON(Panel(0) == "Index did not fit the text: rebuilding") << Panel(0);
+      EXPECT_EQ(1, w.sg_Display->RowCount());
+      EXPECT_EQ(0, w.sg_Display->Row());
+      EXPECT_EQ("Current line: 1", Panel(1));
+      w.tim_Update->SetInterval(5);
+      ASSERT_SOON(Indexed()) << Panel(0);
+      EXPECT_EQ("Total lines: 1,000", Panel(0));
+      ASSERT_EQ(1'000, w.sg_Display->RowCount());
+      if (painted)
+        w.grab();
+      for (int row = 0; row < 1'000; ++row)
+        ASSERT_EQ("line " + std::to_string(row + 1), Cell(row));
+      QTest::qWait(20);
+      EXPECT_EQ(1, rebuilds.load()) << "one rebuild for all the lines that did not fit";
+      EXPECT_TRUE(wrong.empty()) << testing::PrintToString(wrong);
+      EXPECT_TRUE(PanelDisagreements.empty()) << testing::PrintToString(PanelDisagreements);
+      EXPECT_TRUE(Shown.empty()) << Shown[0];
+      Window.reset();
+      FailingReads.reset();
+      EXPECT_EQ(1'000, IndexTrailer(TTextFileIndexer::IndexFilenameOf(file)));
+    }
+  }
+}
+
 TEST_F(MainWindowTest, ClosingWhileIndexingWritesAndClosesTheIndex) {
   const std::string file = BigFile(Dir, "big.txt");
   Tf_Vandrel& w = CreateFast(file);
@@ -610,13 +780,7 @@ TEST_F(MainWindowTest, ACopyLargerThanTheLimitIsRefusedBeforeAnyLineIsRead) {
   ASSERT_EQ(4, w.sg_Display->RowCount());
 
   int reads = 0;
-  TOnGetDataText read = w.sg_Display->OnGetNonfixedCellData;
-  w.sg_Display->OnGetNonfixedCellData = [&](TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
-                                            gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,
-                                            TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color) {
-    ++reads;
-    read(_Sender, _DataCol, _DataRow, _State, _Text, _HAlign, _VAlign, _Font, _Color);
-  };
+  WatchCells([&](int, bool, const std::string&) { ++reads; });
   gui::Clipboard().SetAsText("before");
   w.sg_Display->SetSelection({1, 0, 1, 3});
   try {
