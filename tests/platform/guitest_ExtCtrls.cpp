@@ -47,6 +47,23 @@ TEST(ExtCtrls, StatusPanelsAreAtLeastTheirWidthAndNeverCutTheirText) {
   EXPECT_EQ(bar->geometry().bottom(), form.rect().bottom());
 }
 
+TEST(ExtCtrls, ALongPanelTextNeverWidensTheWindowAndStaysInTheToolTip) {
+  gui::TForm form;
+  auto* bar = new gui::TStatusBar(&form);
+  auto* first = bar->AddPanel(150, "Total lines: 0");
+  bar->AddPanel(50, "Current line: 1");
+  form.SetStatusBar(bar);
+  form.SetClientSize(643, 384);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const int width = form.width();
+  const std::string text = "Indexing stopped: " + std::string(300, 'x');
+  first->SetText(text);
+  QTest::qWait(50);
+  EXPECT_EQ(width, form.width());
+  EXPECT_EQ(text, gui::StdStr(first->toolTip()));
+}
+
 TEST(ExtCtrls, TimerTicksWhileEnabledWithAnInterval) {
   gui::TTimer timer(nullptr);
   EXPECT_TRUE(timer.Enabled());

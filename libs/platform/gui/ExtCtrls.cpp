@@ -87,6 +87,7 @@ std::string TStatusPanel::Text() const { return StdStr(text()); }
 
 void TStatusPanel::SetText(const std::string& text) {
   setText(QStr(text));
+  setToolTip(QStr(text));
   UpdateWidth();
 }
 
@@ -116,7 +117,9 @@ void TStatusPanel::UpdateWidth() {
 TStatusBar::TStatusBar(QWidget* AParent) : TControlOf<QWidget>(AParent), FLayout(new QHBoxLayout(this)) {
   FLayout->setContentsMargins(0, 2, 0, 0);
   FLayout->setSpacing(2);
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  // The panels never make the window wider: a long message would otherwise resize the window
+  // under the user. What the window's width cuts off is in the panel's tool tip.
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   SetHeight(19);
 }
 

@@ -75,7 +75,8 @@ private:
   int FInterval = 1000;
 };
 
-/// One panel: at least Width pixels wide, and wide enough for its whole text.
+/// One panel: at least Width pixels wide, and wide enough for its whole text as far as the
+/// window's width allows (the bar never widens the window); the tool tip holds the whole text.
 class TStatusPanel : public QLabel {
   Q_OBJECT
 
