@@ -3,8 +3,9 @@
 // own line; where a line read finds the index stale, DiscardIndex and one more scan must give
 // the right index. The index written on close serves the same lines to the next indexer.
 //
-// Input: byte 0 chooses the text (bits 0-6, TextFor) and how the rest becomes the index file
-// (bit 7): clear, the rest is the file as it is; set, the rest edits the index a scan of the
+// Input: byte 0 chooses the text (bits 0-3, TextFor), the order the lines are read in (bits 4-6,
+// LineOrder: the window may show any part of the file first) and how the rest becomes the index
+// file (bit 7): clear, the rest is the file as it is; set, the rest edits the index a scan of the
 // text writes (IndexEdits), so that a nearly right index, which only the reading can tell from
 // the right one, is a few bytes away.
 #include <cstddef>
@@ -131,19 +132,30 @@ std::string IndexEdits(TFuzzInput& _In, const std::string& _Text) {
 
 enum class TReadAll { Read, Mismatch };
 
+// The line read `_Step`th of `_Count` in order `_Order`: 0 from the first, 1 from the last
+// backwards, otherwise from an eighth of the way in steps of 1 around the end.
+int32_t LineOrder(int32_t _Step, int32_t _Count, int _Order) {
+  if (_Order == 0)
+    return _Step;
+  if (_Order == 1)
+    return _Count - 1 - _Step;
+  return static_cast<int32_t>((int64_t(_Count) * _Order / 8 + _Step) % _Count);
+}
+
 // Reads every indexed line into `_Lines`, stopping at the first that finds the index stale.
-TReadAll ReadAllLines(TTextFileIndexer& _Indexer, TjxFile& _Text, std::vector<std::string>& _Lines) {
-  _Lines.clear();
+TReadAll ReadAllLines(TTextFileIndexer& _Indexer, TjxFile& _Text, int _Order, std::vector<std::string>& _Lines) {
   const int32_t count = _Indexer.LineCount();
+  _Lines.assign(static_cast<size_t>(count), std::string());
   std::string line = "stale";
-  for (int32_t k = 0; k < count; ++k) {
+  for (int32_t step = 0; step < count; ++step) {
+    const int32_t k = LineOrder(step, count, _Order);
     const TIndexedLine found = ReadIndexedLine(_Indexer, _Text, k, LineBound, line);
     if (found == TIndexedLine::Mismatch) {
       Check(line.empty());
       return TReadAll::Mismatch;
     }
     Check(found == TIndexedLine::Read);
-    _Lines.push_back(line);
+    _Lines[static_cast<size_t>(k)] = line;
   }
   for (int32_t outside : {-1, count}) {
     line = "stale";
@@ -154,19 +166,19 @@ TReadAll ReadAllLines(TTextFileIndexer& _Indexer, TjxFile& _Text, std::vector<st
 
 // Scans and reads; a stale index may be found once, and after DiscardIndex and a scan from the
 // start every line must fit. Closing must write the index without error.
-void CheckScannedLines(const std::string& _Filename, const std::vector<std::string>& _Expected) {
+void CheckScannedLines(const std::string& _Filename, int _Order, const std::vector<std::string>& _Expected) {
   TTextFileIndexer indexer(_Filename);
   TjxFile text(_Filename);
   text.OpenReadonly();
   std::vector<std::string> lines;
   indexer.Execute();
   Check(indexer.Done());
-  if (ReadAllLines(indexer, text, lines) == TReadAll::Mismatch) {
+  if (ReadAllLines(indexer, text, _Order, lines) == TReadAll::Mismatch) {
     indexer.DiscardIndex();
     Check(!indexer.Done() && indexer.LineCount() == 0);
     indexer.Execute();
     Check(indexer.Done());
-    Check(ReadAllLines(indexer, text, lines) == TReadAll::Read);
+    Check(ReadAllLines(indexer, text, _Order, lines) == TReadAll::Read);
   }
   Check(lines == _Expected);
   Check(indexer.LineCount() == static_cast<int32_t>(_Expected.size()));
@@ -174,13 +186,13 @@ void CheckScannedLines(const std::string& _Filename, const std::vector<std::stri
 }
 
 // The index closed by the first indexer is whole: the next one reads every line without a scan.
-void CheckReopenedLines(const std::string& _Filename, const std::vector<std::string>& _Expected) {
+void CheckReopenedLines(const std::string& _Filename, int _Order, const std::vector<std::string>& _Expected) {
   TTextFileIndexer indexer(_Filename);
   TjxFile text(_Filename);
   text.OpenReadonly();
   std::vector<std::string> lines;
   Check(indexer.LineCount() == static_cast<int32_t>(_Expected.size()));
-  Check(ReadAllLines(indexer, text, lines) == TReadAll::Read && lines == _Expected);
+  Check(ReadAllLines(indexer, text, _Order, lines) == TReadAll::Read && lines == _Expected);
 }
 
 } // namespace
@@ -190,7 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _Data, size_t _Size) {
   if (_Size == 0)
     return 0;
   TFuzzInput in(_Data + 1, _Size - 1);
-  const std::string& text = TextFor(_Data[0] & 0x7F);
+  const std::string& text = TextFor(_Data[0] & 0x0F);
+  const int order = (_Data[0] >> 4) & 0x07;
   const std::string filename = dir.file("text.txt");
   vandrel_test::WriteFile(filename, text);
   vandrel_test::WriteFile(TTextFileIndexer::IndexFilenameOf(filename),
@@ -198,8 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _Data, size_t _Size) {
                                           : std::string(reinterpret_cast<const char*>(_Data) + 1, _Size - 1));
   const std::vector<std::string> expected = LinesOf(text);
   try {
-    CheckScannedLines(filename, expected);
-    CheckReopenedLines(filename, expected);
+    CheckScannedLines(filename, order, expected);
+    CheckReopenedLines(filename, order, expected);
   } catch (const std::exception& e) {
     // No error is documented for an index file that opens: whatever it holds, it is emptied or
     // completed.

@@ -9,7 +9,6 @@
 // count puts a CR at the end of many reads), the rest is the stream's content.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
