@@ -25,24 +25,6 @@ bool IsLfAt(TjxFile& _Text, int64_t _Pos) {
   return _Text.Read(&byte, 1) == 1 && byte == LF;
 }
 
-std::string KindText(os::TFileKind _Kind) {
-  switch (_Kind) {
-  case os::TFileKind::Folder:
-    return _("a folder");
-  case os::TFileKind::SymbolicLink:
-    return _("a symbolic link");
-  case os::TFileKind::Fifo:
-    return _("a FIFO (named pipe)");
-  case os::TFileKind::CharacterDevice:
-  case os::TFileKind::BlockDevice:
-    return _("a device");
-  case os::TFileKind::Socket:
-    return _("a socket");
-  default:
-    return _("not a regular file");
-  }
-}
-
 [[noreturn]] void RaiseRefusedIndex(const std::string& _IndexName, const std::string& _Why) {
   throw rtl::EOSError(rtl::Format(_("Cannot use the index file \"%s\": it is %s. It was left as it is; remove it, "
                                     "and the index will be rebuilt."),
@@ -53,15 +35,12 @@ std::string KindText(os::TFileKind _Kind) {
 // Which file the text is, when it can be opened (else the scan reports it). Anything but a
 // regular file, or a link to one, is refused before any index is touched.
 std::optional<os::TFileIdentity> TextIdentity(const std::string& _Filename) {
-  os::TFileKind kind = os::FileKindOf(_Filename, true);
-  if (kind != os::TFileKind::Regular && kind != os::TFileKind::Missing)
-    throw rtl::EOSError(rtl::Format(_("Cannot show \"%s\": it is %s, and only regular files can be shown."),
-                                    {_Filename, KindText(kind)}),
-                        os::ERROR_BAD_FILE_TYPE);
   TjxFile text(_Filename);
   try {
     text.OpenReadonly();
-  } catch (const rtl::EOSError&) {
+  } catch (const rtl::EOSError& error) {
+    if (error.ErrorCode == os::ERROR_BAD_FILE_TYPE)
+      throw;
     return std::nullopt;
   }
   return text.Identity();
@@ -73,7 +52,7 @@ std::optional<os::TFileIdentity> TextIdentity(const std::string& _Filename) {
 std::unique_ptr<TjxFile> OpenIndex(const std::string& _IndexName, const std::optional<os::TFileIdentity>& _Text) {
   os::TFileKind kind = os::FileKindOf(_IndexName, false);
   if (kind != os::TFileKind::Regular && kind != os::TFileKind::Missing)
-    RaiseRefusedIndex(_IndexName, KindText(kind));
+    RaiseRefusedIndex(_IndexName, FileKindText(kind));
   std::unique_ptr<TjxFile> index = TInt64ListFile::OpenFile(_IndexName);
   os::TFileIdentity identity = index->Identity();
   if (_Text && identity == *_Text)

@@ -496,8 +496,7 @@ TEST_F(TextFileIndexer, ATextThatIsNoRegularFileIsRefusedAtOnceAndALinkToOneIsFo
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ("Cannot show \"" + c.Name + "\": it is " + c.Why + ", and only regular files can be shown.",
-              OpenError(c.Name));
+    EXPECT_EQ("Cannot open \"" + c.Name + "\": it is " + c.Why + ", not a regular file.", OpenError(c.Name));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)); // not a hang
     EXPECT_FALSE(FileExists(c.Name + ".LineIndex"));
   }

@@ -134,6 +134,12 @@ void TjxFile::Open() {
   if (TryOpen())
     return;
   os::DWORD error = os::GetLastError();
+  if (error == os::ERROR_BAD_FILE_TYPE) {
+    const bool follow = (FFileFlags & os::FILE_FLAG_OPEN_REPARSE_POINT) == 0;
+    throw rtl::EOSError(rtl::Format(JxlibGetText("Cannot open \"%s\": it is %s, not a regular file."),
+                                    {FFilename, FileKindText(os::FileKindOf(FFilename, follow))}),
+                        error);
+  }
   RaiseOsError(error, rtl::Format(JxlibGetText("%%1:s (%%0:d) trying to open \"%s\""),
                                   {EscapeFormatText(FFilename)}));
 }
@@ -183,6 +189,26 @@ os::TFileIdentity TjxFile::Identity() const {
     RaiseOsError(os::GetLastError(), rtl::Format(JxlibGetText("%%1:s (%%0:d) looking at file \"%s\""),
                                                  {EscapeFormatText(FFilename)}));
   return identity;
+}
+
+std::string FileKindText(os::TFileKind _Kind) {
+  switch (_Kind) {
+  case os::TFileKind::Folder:
+    return JxlibGetText("a folder");
+  case os::TFileKind::SymbolicLink:
+    return JxlibGetText("a symbolic link");
+  case os::TFileKind::Fifo:
+    return JxlibGetText("a FIFO (named pipe)");
+  case os::TFileKind::CharacterDevice:
+  case os::TFileKind::BlockDevice:
+    return JxlibGetText("a device");
+  case os::TFileKind::Socket:
+    return JxlibGetText("a socket");
+  case os::TFileKind::Missing:
+    return JxlibGetText("gone");
+  default:
+    return JxlibGetText("of an unknown kind");
+  }
 }
 
 std::string EscapeFormatText(const std::string& _Text) {

@@ -63,7 +63,9 @@ public:
   /// Opens with the current settings; false on failure, with the reason in os::GetLastError
   /// and the stream closed. Never raises.
   bool TryOpen();
-  /// TryOpen, raising EOSError "<text> (<code>) trying to open "<name>"" on failure.
+  /// TryOpen, raising EOSError "<text> (<code>) trying to open "<name>"" on failure, or, for a
+  /// name refused by FILE_FLAG_REGULAR_ONLY, EOSError 222 "Cannot open "<name>": it is <kind>,
+  /// not a regular file.".
   void Open();
   /// Open for reading, others may read and write, and only a regular file (a link to one is
   /// followed; a FIFO fails at once instead of waiting): the settings stay changed afterwards.
@@ -93,6 +95,9 @@ private:
   uint32_t FFileFlags = 0;
   bool FResetReadonly = false;
 };
+
+/// What a file of kind `_Kind` is, for messages: "a folder", "a FIFO (named pipe)", ...
+std::string FileKindText(os::TFileKind _Kind);
 
 /// Doubles every percent sign, so that text inserted into a message template in the first
 /// formatting step comes out unchanged after the second.

@@ -96,10 +96,10 @@ THandle CreateFile(const std::string& _Name, DWORD _DesiredAccess, DWORD _ShareM
   struct stat info;
   if (fstat(fd, &info) != 0)
     return FailOpen(fd, ErrorFromErrno(errno));
-  if (S_ISDIR(info.st_mode))
-    return FailOpen(fd, ERROR_ACCESS_DENIED);
   if ((_FlagsAndAttributes & FILE_FLAG_REGULAR_ONLY) && !S_ISREG(info.st_mode))
     return FailOpen(fd, ERROR_BAD_FILE_TYPE);
+  if (S_ISDIR(info.st_mode))
+    return FailOpen(fd, ERROR_ACCESS_DENIED);
   if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
     return FailOpen(fd, ErrorFromErrno(errno));
   int lock = (_ShareMode & (FILE_SHARE_READ | FILE_SHARE_WRITE)) == 0 ? LOCK_EX : LOCK_SH;
