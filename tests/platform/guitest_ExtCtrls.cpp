@@ -51,7 +51,7 @@ TEST(ExtCtrls, ALongPanelTextNeverWidensTheWindowAndStaysInTheToolTip) {
   gui::TForm form;
   auto* bar = new gui::TStatusBar(&form);
   auto* first = bar->AddPanel(150, "Total lines: 0");
-  bar->AddPanel(50, "Current line: 1");
+  auto* last = bar->AddPanel(50, "Current line: 1,234,567");
   form.SetStatusBar(bar);
   form.SetClientSize(643, 384);
   form.show();
@@ -62,6 +62,11 @@ TEST(ExtCtrls, ALongPanelTextNeverWidensTheWindowAndStaysInTheToolTip) {
   QTest::qWait(50);
   EXPECT_EQ(width, form.width());
   EXPECT_EQ(text, gui::StdStr(first->toolTip()));
+  // The long text gives way: the panel after it keeps its whole text, inside the window.
+  EXPECT_GE(first->width(), 150);
+  EXPECT_LE(first->geometry().right(), last->geometry().left());
+  EXPECT_LE(last->geometry().right(), bar->width());
+  EXPECT_GE(last->contentsRect().width(), QFontMetrics(last->font()).horizontalAdvance(last->text()));
 }
 
 TEST(ExtCtrls, TimerTicksWhileEnabledWithAnInterval) {

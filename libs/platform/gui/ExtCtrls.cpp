@@ -107,8 +107,11 @@ void TStatusPanel::UpdateWidth() {
     setMaximumWidth(QWIDGETSIZE_MAX);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   } else {
-    setFixedWidth(needed);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // Where the window is too narrow for every text, a long one gives way down to its Width,
+    // rather than run over the panels after it.
+    setMinimumWidth(FWidth);
+    setMaximumWidth(needed);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   }
 }
 

@@ -76,7 +76,8 @@ private:
 };
 
 /// One panel: at least Width pixels wide, and wide enough for its whole text as far as the
-/// window's width allows (the bar never widens the window); the tool tip holds the whole text.
+/// window's width allows (the bar never widens the window; the last panel's text comes first,
+/// a long text of another panel is cut); the tool tip holds the whole text.
 class TStatusPanel : public QLabel {
   Q_OBJECT
 
