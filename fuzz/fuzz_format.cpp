@@ -99,7 +99,7 @@ std::optional<std::string> LiteralOutput(const std::string& _Format) {
 size_t LongestString(const std::vector<rtl::TVarRec>& _Args) {
   size_t longest = 0;
   for (const rtl::TVarRec& arg : _Args)
-    longest = std::max(longest, arg.asString().size());
+    longest = std::max(longest, arg.AsString().size());
   return longest;
 }
 
@@ -108,8 +108,8 @@ void CheckOutput(const std::string& _Format, const std::vector<rtl::TVarRec>& _A
   Check(_Out.size() <= _Format.size() + percents * (MaxNumber + LongestString(_Args) + ConversionSlack));
   if (const std::optional<std::string> literal = LiteralOutput(_Format))
     Check(_Out == *literal);
-  if (_Format == "%s" && !_Args.empty() && _Args[0].kind() == rtl::TVarRec::Kind::String)
-    Check(_Out == _Args[0].asString());
+  if (_Format == "%s" && !_Args.empty() && _Args[0].VarKind() == rtl::TVarRec::Kind::String)
+    Check(_Out == _Args[0].AsString());
 }
 
 } // namespace

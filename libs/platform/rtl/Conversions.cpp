@@ -11,65 +11,65 @@
 namespace rtl {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char _C) { return _C >= '0' && _C <= '9'; }
 
-int HexValue(char c) {
-  if (IsDigit(c))
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
+int HexValue(char _C) {
+  if (IsDigit(_C))
+    return _C - '0';
+  if (_C >= 'a' && _C <= 'f')
+    return _C - 'a' + 10;
+  if (_C >= 'A' && _C <= 'F')
+    return _C - 'A' + 10;
   return -1;
 }
 
-// Reads the integer syntax into a pattern of `bits` bits; `maxPositive` is the largest decimal
-// magnitude without a sign and `maxNegative` the largest after '-'.
-bool ScanInteger(const std::string& text, int bits, uint64_t maxPositive, uint64_t& pattern) {
+// Reads the integer syntax into `_Pattern`, `_Bits` bits wide; `_MaxPositive` is the largest decimal
+// magnitude without a sign, one more is allowed after '-'.
+bool ScanInteger(const std::string& _Text, int _Bits, uint64_t _MaxPositive, uint64_t& _Pattern) {
   size_t i = 0;
-  while (i < text.size() && text[i] == ' ')
+  while (i < _Text.size() && _Text[i] == ' ')
     ++i;
   bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-    negative = text[i++] == '-';
+  if (i < _Text.size() && (_Text[i] == '-' || _Text[i] == '+'))
+    negative = _Text[i++] == '-';
 
   bool hex = false;
-  if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
+  if (i < _Text.size() && (_Text[i] == '$' || _Text[i] == 'x' || _Text[i] == 'X')) {
     hex = true;
     ++i;
-  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+  } else if (i + 1 < _Text.size() && _Text[i] == '0' && (_Text[i + 1] == 'x' || _Text[i + 1] == 'X')) {
     hex = true;
     i += 2;
   }
-  if (i == text.size())
+  if (i == _Text.size())
     return false;
 
   uint64_t value = 0;
   if (hex) {
-    const size_t maxDigits = static_cast<size_t>(bits / 4);
-    if (text.size() - i > maxDigits)
+    const size_t maxDigits = static_cast<size_t>(_Bits / 4);
+    if (_Text.size() - i > maxDigits)
       return false;
-    for (; i < text.size(); ++i) {
-      const int digit = HexValue(text[i]);
+    for (; i < _Text.size(); ++i) {
+      const int digit = HexValue(_Text[i]);
       if (digit < 0)
         return false;
       value = value << 4 | static_cast<uint64_t>(digit);
     }
-    pattern = negative ? ~value + 1 : value;
+    _Pattern = negative ? ~value + 1 : value;
   } else {
-    const uint64_t limit = negative ? maxPositive + 1 : maxPositive;
-    for (; i < text.size(); ++i) {
-      if (!IsDigit(text[i]))
+    const uint64_t limit = negative ? _MaxPositive + 1 : _MaxPositive;
+    for (; i < _Text.size(); ++i) {
+      if (!IsDigit(_Text[i]))
         return false;
-      const uint64_t digit = static_cast<uint64_t>(text[i] - '0');
+      const uint64_t digit = static_cast<uint64_t>(_Text[i] - '0');
       if (value > (limit - digit) / 10)
         return false;
       value = value * 10 + digit;
     }
-    pattern = negative ? ~value + 1 : value;
+    _Pattern = negative ? ~value + 1 : value;
   }
-  if (bits < 64)
-    pattern &= (uint64_t{1} << bits) - 1;
+  if (_Bits < 64)
+    _Pattern &= (uint64_t{1} << _Bits) - 1;
   return true;
 }
 
@@ -80,22 +80,22 @@ locale_t CNumericLocale() {
 }
 
 // Rewrites the float syntax with '.' as the separator; false when the text breaks the syntax.
-bool NormaliseFloat(const std::string& text, char separator, std::string& out) {
-  size_t i = 0, end = text.size();
-  while (i < end && text[i] == ' ')
+bool NormaliseFloat(const std::string& _Text, char _Separator, std::string& _Out) {
+  size_t i = 0, end = _Text.size();
+  while (i < end && _Text[i] == ' ')
     ++i;
-  while (end > i && text[end - 1] == ' ')
+  while (end > i && _Text[end - 1] == ' ')
     --end;
-  if (i < end && (text[i] == '-' || text[i] == '+'))
-    out += text[i++];
+  if (i < end && (_Text[i] == '-' || _Text[i] == '+'))
+    _Out += _Text[i++];
   size_t digits = 0;
   bool separatorSeen = false;
   for (; i < end; ++i) {
-    if (IsDigit(text[i])) {
-      out += text[i];
+    if (IsDigit(_Text[i])) {
+      _Out += _Text[i];
       ++digits;
-    } else if (text[i] == separator && !separatorSeen) {
-      out += '.';
+    } else if (_Text[i] == _Separator && !separatorSeen) {
+      _Out += '.';
       separatorSeen = true;
     } else {
       break;
@@ -103,13 +103,13 @@ bool NormaliseFloat(const std::string& text, char separator, std::string& out) {
   }
   if (digits == 0)
     return false;
-  if (i < end && (text[i] == 'e' || text[i] == 'E')) {
-    out += 'e';
-    if (++i < end && (text[i] == '-' || text[i] == '+'))
-      out += text[i++];
+  if (i < end && (_Text[i] == 'e' || _Text[i] == 'E')) {
+    _Out += 'e';
+    if (++i < end && (_Text[i] == '-' || _Text[i] == '+'))
+      _Out += _Text[i++];
     size_t exponentDigits = 0;
-    for (; i < end && IsDigit(text[i]); ++i, ++exponentDigits)
-      out += text[i];
+    for (; i < end && IsDigit(_Text[i]); ++i, ++exponentDigits)
+      _Out += _Text[i];
     if (exponentDigits == 0)
       return false;
   }
@@ -118,25 +118,25 @@ bool NormaliseFloat(const std::string& text, char separator, std::string& out) {
 
 } // namespace
 
-bool TryStrToInt(const std::string& Text, int32_t& Value) {
+bool TryStrToInt(const std::string& _Text, int32_t& _Value) {
   uint64_t pattern = 0;
-  if (!ScanInteger(Text, 32, INT32_MAX, pattern))
+  if (!ScanInteger(_Text, 32, INT32_MAX, pattern))
     return false;
-  Value = static_cast<int32_t>(static_cast<uint32_t>(pattern));
+  _Value = static_cast<int32_t>(static_cast<uint32_t>(pattern));
   return true;
 }
 
-bool TryStrToInt64(const std::string& Text, int64_t& Value) {
+bool TryStrToInt64(const std::string& _Text, int64_t& _Value) {
   uint64_t pattern = 0;
-  if (!ScanInteger(Text, 64, INT64_MAX, pattern))
+  if (!ScanInteger(_Text, 64, INT64_MAX, pattern))
     return false;
-  Value = static_cast<int64_t>(pattern);
+  _Value = static_cast<int64_t>(pattern);
   return true;
 }
 
-bool TryStrToFloat(const std::string& Text, long double& Value, const TFormatSettings& Settings) {
+bool TryStrToFloat(const std::string& _Text, long double& _Value, const TFormatSettings& _Settings) {
   std::string normalised;
-  if (!NormaliseFloat(Text, Settings.DecimalSeparator, normalised))
+  if (!NormaliseFloat(_Text, _Settings.DecimalSeparator, normalised))
     return false;
   errno = 0;
   char* end = nullptr;
@@ -145,7 +145,7 @@ bool TryStrToFloat(const std::string& Text, long double& Value, const TFormatSet
     return false;
   if (errno == ERANGE && std::isinf(value))
     return false;
-  Value = value;
+  _Value = value;
   return true;
 }
 

@@ -13,17 +13,17 @@ namespace rtl {
 /// prefix ('$', 'x', 'X', '0x', '0X') and hexadecimal digits; nothing may follow, not even a
 /// blank. Decimal values must lie in INT32_MIN..INT32_MAX; hexadecimal numbers take at most eight
 /// digits and are read as 32-bit patterns ("$FFFFFFFF" is -1), a '-' negating the pattern.
-/// On failure Value is left unchanged.
-bool TryStrToInt(const std::string& Text, int32_t& Value);
+/// On failure _Value is left unchanged.
+bool TryStrToInt(const std::string& _Text, int32_t& _Value);
 /// As TryStrToInt over 64 bits: decimal values in INT64_MIN..INT64_MAX, at most sixteen
 /// hexadecimal digits read as a 64-bit pattern.
-bool TryStrToInt64(const std::string& Text, int64_t& Value);
+bool TryStrToInt64(const std::string& _Text, int64_t& _Value);
 
 /// Float syntax: leading and trailing spaces, an optional sign, digits with at most one
-/// Settings.DecimalSeparator among them (at least one digit in all), and optionally 'E' or 'e'
+/// _Settings.DecimalSeparator among them (at least one digit in all), and optionally 'E' or 'e'
 /// with an optional sign and digits. No thousands separators, no other characters. A value too
-/// large for long double fails; one too small becomes zero or a denormal. On failure Value is
+/// large for long double fails; one too small becomes zero or a denormal. On failure _Value is
 /// left unchanged.
-bool TryStrToFloat(const std::string& Text, long double& Value, const TFormatSettings& Settings);
+bool TryStrToFloat(const std::string& _Text, long double& _Value, const TFormatSettings& _Settings);
 
 } // namespace rtl

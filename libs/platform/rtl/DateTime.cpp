@@ -12,34 +12,34 @@ namespace rtl {
 namespace {
 
 // Day 0 of TDateTime, 1899-12-30, counted as days since 0000-03-01 of the proleptic calendar.
-constexpr int64_t kDaysFromCivilToDay0 = 693899;
+constexpr int64_t DaysFromCivilToDay0 = 693899;
 
 // Days since 0000-03-01 of the proleptic Gregorian calendar (years start in March so that the
 // leap day is the last day of a year).
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-  y -= m <= 2 ? 1 : 0;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+int64_t DaysFromCivil(int64_t _Year, int _Month, int _Day) {
+  _Year -= _Month <= 2 ? 1 : 0;
+  const int64_t era = (_Year >= 0 ? _Year : _Year - 399) / 400;
+  const int64_t yoe = _Year - era * 400;
+  const int64_t doy = (153 * (_Month + (_Month > 2 ? -3 : 9)) + 2) / 5 + _Day - 1;
   const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + doe;
 }
 
-void CivilFromDays(int64_t z, int& year, int& month, int& day) {
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
+void CivilFromDays(int64_t _Days, int& _Year, int& _Month, int& _Day) {
+  const int64_t era = (_Days >= 0 ? _Days : _Days - 146096) / 146097;
+  const int64_t doe = _Days - era * 146097;
   const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
   const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
   const int64_t mp = (5 * doy + 2) / 153;
-  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+  _Day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  _Month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  _Year = static_cast<int>(yoe + era * 400 + (_Month <= 2 ? 1 : 0));
 }
 
 enum class TDateOrder { MDY, DMY, YMD };
 
-TDateOrder DateOrderOf(const std::string& format) {
-  for (char c : format) {
+TDateOrder DateOrderOf(const std::string& _Format) {
+  for (char c : _Format) {
     switch (std::tolower(static_cast<unsigned char>(c))) {
     case 'd':
       return TDateOrder::DMY;
@@ -63,28 +63,28 @@ struct TDateNumber {
 // Walks a date text: blanks, numbers of at most four digits and the date separator.
 class TDateScanner {
 public:
-  TDateScanner(const std::string& text, char separator) : m_text(text), m_separator(separator) {}
+  TDateScanner(const std::string& _Text, char _Separator) : FText(_Text), FSeparator(_Separator) {}
 
   void SkipBlanks() {
-    while (m_pos < m_text.size() && m_text[m_pos] == ' ')
-      ++m_pos;
+    while (FPos < FText.size() && FText[FPos] == ' ')
+      ++FPos;
   }
 
-  bool Number(TDateNumber& number) {
+  bool Number(TDateNumber& _Number) {
     SkipBlanks();
-    number = {};
-    while (m_pos < m_text.size() && std::isdigit(static_cast<unsigned char>(m_text[m_pos]))) {
-      if (++number.digits > 4)
+    _Number = {};
+    while (FPos < FText.size() && std::isdigit(static_cast<unsigned char>(FText[FPos]))) {
+      if (++_Number.digits > 4)
         return false;
-      number.value = number.value * 10 + (m_text[m_pos++] - '0');
+      _Number.value = _Number.value * 10 + (FText[FPos++] - '0');
     }
-    return number.digits > 0;
+    return _Number.digits > 0;
   }
 
   bool Separator() {
     SkipBlanks();
-    if (m_pos < m_text.size() && m_text[m_pos] == m_separator) {
-      ++m_pos;
+    if (FPos < FText.size() && FText[FPos] == FSeparator) {
+      ++FPos;
       return true;
     }
     return false;
@@ -92,64 +92,64 @@ public:
 
   bool AtDigit() {
     SkipBlanks();
-    return m_pos < m_text.size() && std::isdigit(static_cast<unsigned char>(m_text[m_pos]));
+    return FPos < FText.size() && std::isdigit(static_cast<unsigned char>(FText[FPos]));
   }
 
   bool AtEnd() {
     SkipBlanks();
-    return m_pos == m_text.size();
+    return FPos == FText.size();
   }
 
 private:
-  const std::string& m_text;
-  char m_separator;
-  size_t m_pos = 0;
+  const std::string& FText;
+  char FSeparator;
+  size_t FPos = 0;
 };
 
-int WidenYear(const TDateNumber& year, int window, int currentYear) {
-  if (year.digits > 2)
-    return year.value;
-  const int base = currentYear - window;
-  int result = year.value + (base / 100) * 100;
-  if (window != 0 && result < base)
+int WidenYear(const TDateNumber& _Year, int _Window, int _CurrentYear) {
+  if (_Year.digits > 2)
+    return _Year.value;
+  const int base = _CurrentYear - _Window;
+  int result = _Year.value + (base / 100) * 100;
+  if (_Window != 0 && result < base)
     result += 100;
   return result;
 }
 
 } // namespace
 
-bool IsLeapYear(int Year) { return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0); }
+bool IsLeapYear(int _Year) { return _Year % 4 == 0 && (_Year % 100 != 0 || _Year % 400 == 0); }
 
-int DaysInMonth(int Year, int Month) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (Month < 1 || Month > 12)
+int DaysInMonth(int _Year, int _Month) {
+  static constexpr int Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (_Month < 1 || _Month > 12)
     return 0;
-  return Month == 2 && IsLeapYear(Year) ? 29 : kDays[Month - 1];
+  return _Month == 2 && IsLeapYear(_Year) ? 29 : Days[_Month - 1];
 }
 
-bool TryEncodeDate(int Year, int Month, int Day, TDateTime& Date) {
-  if (Year < 1 || Year > 9999 || Day < 1 || Day > DaysInMonth(Year, Month))
+bool TryEncodeDate(int _Year, int _Month, int _Day, TDateTime& _Date) {
+  if (_Year < 1 || _Year > 9999 || _Day < 1 || _Day > DaysInMonth(_Year, _Month))
     return false;
-  Date = static_cast<TDateTime>(DaysFromCivil(Year, Month, Day) - kDaysFromCivilToDay0);
+  _Date = static_cast<TDateTime>(DaysFromCivil(_Year, _Month, _Day) - DaysFromCivilToDay0);
   return true;
 }
 
-TDateTime EncodeDate(int Year, int Month, int Day) {
+TDateTime EncodeDate(int _Year, int _Month, int _Day) {
   TDateTime date = 0;
-  if (!TryEncodeDate(Year, Month, Day, date))
-    throw EConvertError(Format("Invalid argument to date encode (%d-%d-%d)", {Year, Month, Day}));
+  if (!TryEncodeDate(_Year, _Month, _Day, date))
+    throw EConvertError(Format("Invalid argument to date encode (%d-%d-%d)", {_Year, _Month, _Day}));
   return date;
 }
 
-void DecodeDate(TDateTime Date, int& Year, int& Month, int& Day) {
+void DecodeDate(TDateTime _Date, int& _Year, int& _Month, int& _Day) {
   // Beyond these bounds lie years outside 1..9999.
-  constexpr double kFirst = -693593, kLast = 2958465;
-  const double days = std::trunc(Date);
-  if (!(days >= kFirst && days <= kLast)) {
-    Year = Month = Day = 0;
+  constexpr double First = -693593, Last = 2958465;
+  const double days = std::trunc(_Date);
+  if (!(days >= First && days <= Last)) {
+    _Year = _Month = _Day = 0;
     return;
   }
-  CivilFromDays(static_cast<int64_t>(days) + kDaysFromCivilToDay0, Year, Month, Day);
+  CivilFromDays(static_cast<int64_t>(days) + DaysFromCivilToDay0, _Year, _Month, _Day);
 }
 
 int CurrentYear() {
@@ -159,9 +159,9 @@ int CurrentYear() {
   return local.tm_year + 1900;
 }
 
-bool TryStrToDate(const std::string& Text, TDateTime& Date, const TFormatSettings& Settings,
+bool TryStrToDate(const std::string& _Text, TDateTime& _Date, const TFormatSettings& _Settings,
                   int _CurrentYear) {
-  TDateScanner scan(Text, Settings.DateSeparator);
+  TDateScanner scan(_Text, _Settings.DateSeparator);
   TDateNumber n1, n2, n3;
   if (!scan.Number(n1) || !scan.Separator() || !scan.Number(n2))
     return false;
@@ -175,7 +175,7 @@ bool TryStrToDate(const std::string& Text, TDateTime& Date, const TFormatSetting
   if (!scan.AtEnd())
     return false;
 
-  const TDateOrder order = DateOrderOf(Settings.ShortDateFormat);
+  const TDateOrder order = DateOrderOf(_Settings.ShortDateFormat);
   int year = _CurrentYear, month = 0, day = 0;
   if (!three) {
     if (order == TDateOrder::DMY) {
@@ -186,7 +186,7 @@ bool TryStrToDate(const std::string& Text, TDateTime& Date, const TFormatSetting
       day = n2.value;
     }
   } else {
-    const int window = Settings.TwoDigitYearCenturyWindow;
+    const int window = _Settings.TwoDigitYearCenturyWindow;
     switch (order) {
     case TDateOrder::MDY:
       month = n1.value, day = n2.value, year = WidenYear(n3, window, _CurrentYear);
@@ -199,11 +199,11 @@ bool TryStrToDate(const std::string& Text, TDateTime& Date, const TFormatSetting
       break;
     }
   }
-  return TryEncodeDate(year, month, day, Date);
+  return TryEncodeDate(year, month, day, _Date);
 }
 
-bool TryStrToDate(const std::string& Text, TDateTime& Date, const TFormatSettings& Settings) {
-  return TryStrToDate(Text, Date, Settings, CurrentYear());
+bool TryStrToDate(const std::string& _Text, TDateTime& _Date, const TFormatSettings& _Settings) {
+  return TryStrToDate(_Text, _Date, _Settings, CurrentYear());
 }
 
 } // namespace rtl
@@ -211,57 +211,57 @@ bool TryStrToDate(const std::string& Text, TDateTime& Date, const TFormatSetting
 namespace rtl {
 namespace {
 
-std::string TrimBlanks(const std::string& text) {
-  size_t first = text.find_first_not_of(' ');
+std::string TrimBlanks(const std::string& _Text) {
+  size_t first = _Text.find_first_not_of(' ');
   if (first == std::string::npos)
     return std::string();
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+  return _Text.substr(first, _Text.find_last_not_of(' ') - first + 1);
 }
 
-bool SameLetters(const std::string& a, const std::string& b) {
-  if (a.size() != b.size())
+bool SameLetters(const std::string& _A, const std::string& _B) {
+  if (_A.size() != _B.size())
     return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+  for (size_t i = 0; i < _A.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(_A[i])) != std::toupper(static_cast<unsigned char>(_B[i])))
       return false;
   return true;
 }
 
-// Takes a designator from either end of `text`; returns false when none is there.
-bool TakeDesignator(std::string& text, const std::string& designator) {
-  if (designator.empty() || text.size() <= designator.size())
+// Takes a designator from either end of `_Text`; returns false when none is there.
+bool TakeDesignator(std::string& _Text, const std::string& _Designator) {
+  if (_Designator.empty() || _Text.size() <= _Designator.size())
     return false;
-  if (SameLetters(text.substr(0, designator.size()), designator)) {
-    text = TrimBlanks(text.substr(designator.size()));
+  if (SameLetters(_Text.substr(0, _Designator.size()), _Designator)) {
+    _Text = TrimBlanks(_Text.substr(_Designator.size()));
     return true;
   }
-  if (SameLetters(text.substr(text.size() - designator.size()), designator)) {
-    text = TrimBlanks(text.substr(0, text.size() - designator.size()));
+  if (SameLetters(_Text.substr(_Text.size() - _Designator.size()), _Designator)) {
+    _Text = TrimBlanks(_Text.substr(0, _Text.size() - _Designator.size()));
     return true;
   }
   return false;
 }
 
-// Reads one to `maxDigits` decimal digits at `pos`; false when there is none.
-bool ReadDigits(const std::string& text, size_t& pos, size_t maxDigits, int& value, size_t& count) {
-  value = 0;
-  count = 0;
-  while (pos < text.size() && count < maxDigits && std::isdigit(static_cast<unsigned char>(text[pos]))) {
-    value = value * 10 + (text[pos] - '0');
-    ++pos;
-    ++count;
+// Reads one to `_MaxDigits` decimal digits at `_Pos`; false when there is none.
+bool ReadDigits(const std::string& _Text, size_t& _Pos, size_t _MaxDigits, int& _Value, size_t& _Count) {
+  _Value = 0;
+  _Count = 0;
+  while (_Pos < _Text.size() && _Count < _MaxDigits && std::isdigit(static_cast<unsigned char>(_Text[_Pos]))) {
+    _Value = _Value * 10 + (_Text[_Pos] - '0');
+    ++_Pos;
+    ++_Count;
   }
-  return count > 0;
+  return _Count > 0;
 }
 
 } // namespace
 
-bool TryStrToTime(const std::string& Text, TDateTime& Time, const TFormatSettings& Settings) {
-  std::string text = TrimBlanks(Text);
+bool TryStrToTime(const std::string& _Text, TDateTime& _Time, const TFormatSettings& _Settings) {
+  std::string text = TrimBlanks(_Text);
   enum { kNone, kAM, kPM } half = kNone;
-  if (TakeDesignator(text, Settings.TimeAMString))
+  if (TakeDesignator(text, _Settings.TimeAMString))
     half = kAM;
-  else if (TakeDesignator(text, Settings.TimePMString))
+  else if (TakeDesignator(text, _Settings.TimePMString))
     half = kPM;
 
   int fields[3] = {0, 0, 0};
@@ -274,10 +274,10 @@ bool TryStrToTime(const std::string& Text, TDateTime& Time, const TFormatSetting
     if (!ReadDigits(text, pos, 2, fields[fieldCount], count))
       return false;
     ++fieldCount;
-  } while (fieldCount < 3 && pos < text.size() && text[pos] == Settings.TimeSeparator);
+  } while (fieldCount < 3 && pos < text.size() && text[pos] == _Settings.TimeSeparator);
 
   int milliseconds = 0;
-  if (fieldCount == 3 && pos < text.size() && (text[pos] == '.' || text[pos] == Settings.DecimalSeparator)) {
+  if (fieldCount == 3 && pos < text.size() && (text[pos] == '.' || text[pos] == _Settings.DecimalSeparator)) {
     ++pos;
     if (!ReadDigits(text, pos, 3, milliseconds, count))
       return false;
@@ -299,7 +299,7 @@ bool TryStrToTime(const std::string& Text, TDateTime& Time, const TFormatSetting
   if (fields[1] > 59 || fields[2] > 59)
     return false;
   const int64_t total = ((static_cast<int64_t>(hour) * 60 + fields[1]) * 60 + fields[2]) * 1000 + milliseconds;
-  Time = static_cast<double>(total) / 86400000.0;
+  _Time = static_cast<double>(total) / 86400000.0;
   return true;
 }
 

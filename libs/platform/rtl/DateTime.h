@@ -13,17 +13,17 @@ namespace rtl {
 using TDateTime = double;
 
 /// True for Gregorian leap years (every fourth year, except centuries not divisible by 400).
-bool IsLeapYear(int Year);
-/// Days of Month in Year; 0 when Month is outside 1..12.
-int DaysInMonth(int Year, int Month);
-/// Sets Date and returns true when Year 1..9999, Month 1..12 and Day 1..DaysInMonth form a date;
-/// otherwise Date is left unchanged and the result is false.
-bool TryEncodeDate(int Year, int Month, int Day, TDateTime& Date);
+bool IsLeapYear(int _Year);
+/// Days of _Month in _Year; 0 when _Month is outside 1..12.
+int DaysInMonth(int _Year, int _Month);
+/// Sets _Date and returns true when _Year 1..9999, _Month 1..12 and _Day 1..DaysInMonth form a date;
+/// otherwise _Date is left unchanged and the result is false.
+bool TryEncodeDate(int _Year, int _Month, int _Day, TDateTime& _Date);
 /// As TryEncodeDate, but an invalid date raises EConvertError.
-TDateTime EncodeDate(int Year, int Month, int Day);
-/// Splits the day part of Date (the fraction is ignored, towards zero) into year, month and day.
-/// A Date outside years 1..9999 gives year, month and day 0.
-void DecodeDate(TDateTime Date, int& Year, int& Month, int& Day);
+TDateTime EncodeDate(int _Year, int _Month, int _Day);
+/// Splits the day part of _Date (the fraction is ignored, towards zero) into year, month and day.
+/// A _Date outside years 1..9999 gives year, month and day 0.
+void DecodeDate(TDateTime _Date, int& _Year, int& _Month, int& _Day);
 /// The current year of the local clock.
 int CurrentYear();
 
@@ -32,17 +32,17 @@ int CurrentYear();
 /// four digits), then at most one more DateSeparator and blanks. The order of the numbers follows
 /// the first of d, m, y (or e) in ShortDateFormat; with two numbers the year is _CurrentYear.
 /// Years of one or two digits are widened with TwoDigitYearCenturyWindow around _CurrentYear.
-/// On failure Date is left unchanged.
-bool TryStrToDate(const std::string& Text, TDateTime& Date, const TFormatSettings& Settings,
+/// On failure _Date is left unchanged.
+bool TryStrToDate(const std::string& _Text, TDateTime& _Date, const TFormatSettings& _Settings,
                   int _CurrentYear);
 /// As above with the year of the local clock.
-bool TryStrToDate(const std::string& Text, TDateTime& Date, const TFormatSettings& Settings);
+bool TryStrToDate(const std::string& _Text, TDateTime& _Date, const TFormatSettings& _Settings);
 
-/// The run-time's time-of-day parser: h, h:mm, h:mm:ss or h:mm:ss.zzz with Settings.TimeSeparator
+/// The run-time's time-of-day parser: h, h:mm, h:mm:ss or h:mm:ss.zzz with _Settings.TimeSeparator
 /// (hours 0..23, minutes and seconds 0..59 of one or two digits, one to three digits of a fraction
-/// of a second after '.' or Settings.DecimalSeparator), or hours 1..12 with TimeAMString or
+/// of a second after '.' or _Settings.DecimalSeparator), or hours 1..12 with TimeAMString or
 /// TimePMString before or after the numbers, letter case ignored. Blanks may stand at both ends and
-/// beside the designator. Time becomes the fraction of a day; on failure it is left unchanged.
-bool TryStrToTime(const std::string& Text, TDateTime& Time, const TFormatSettings& Settings);
+/// beside the designator. _Time becomes the fraction of a day; on failure it is left unchanged.
+bool TryStrToTime(const std::string& _Text, TDateTime& _Time, const TFormatSettings& _Settings);
 
 } // namespace rtl

@@ -5,8 +5,8 @@
 
 namespace rtl {
 
-EAssertionFailed::EAssertionFailed(const std::string& text, const std::string& source, int line)
-    : Exception(Format("%s (%s, line %d)", {text, source, line})) {}
+EAssertionFailed::EAssertionFailed(const std::string& _Text, const std::string& _Source, int _Line)
+    : Exception(Format("%s (%s, line %d)", {_Text, _Source, _Line})) {}
 
 void Abort() { throw EAbort(); }
 

@@ -11,14 +11,14 @@ namespace rtl {
 /// Root of every exception the system raises; what() is the message shown to the user.
 class Exception : public std::runtime_error {
 public:
-  explicit Exception(const std::string& message) : std::runtime_error(message) {}
+  explicit Exception(const std::string& _Message) : std::runtime_error(_Message) {}
   std::string Message() const { return what(); }
 };
 
 /// An OS call failed; ErrorCode is the OS error number (Win32 numbering, see os/Errors.h).
 class EOSError : public Exception {
 public:
-  EOSError(const std::string& message, uint32_t errorCode) : Exception(message), ErrorCode(errorCode) {}
+  EOSError(const std::string& _Message, uint32_t _ErrorCode) : Exception(_Message), ErrorCode(_ErrorCode) {}
   uint32_t ErrorCode;
 };
 
@@ -26,13 +26,13 @@ public:
 class EAbort : public Exception {
 public:
   EAbort() : Exception("Operation aborted") {}
-  explicit EAbort(const std::string& message) : Exception(message) {}
+  explicit EAbort(const std::string& _Message) : Exception(_Message) {}
 };
 
 /// An assertion failed; the message is "<text> (<source>, line <n>)".
 class EAssertionFailed : public Exception {
 public:
-  EAssertionFailed(const std::string& text, const std::string& source, int line);
+  EAssertionFailed(const std::string& _Text, const std::string& _Source, int _Line);
 };
 
 class EReadError : public Exception {

@@ -26,20 +26,20 @@ struct TPlaceholder {
 
 class TFormatter {
 public:
-  TFormatter(std::string_view format, std::initializer_list<TVarRec> args,
-             const TFormatSettings& settings)
-      : m_format(format), m_args(args), m_settings(settings) {}
+  TFormatter(std::string_view _Format, std::initializer_list<TVarRec> _Args,
+             const TFormatSettings& _Settings)
+      : FFormat(_Format), FArgs(_Args), FSettings(_Settings) {}
 
   std::string Run() {
     std::string out;
     size_t i = 0;
-    while (i < m_format.size()) {
-      char c = m_format[i++];
+    while (i < FFormat.size()) {
+      char c = FFormat[i++];
       if (c != '%') {
         out += c;
         continue;
       }
-      if (i < m_format.size() && m_format[i] == '%') {
+      if (i < FFormat.size() && FFormat[i] == '%') {
         out += '%';
         ++i;
         continue;
@@ -51,68 +51,68 @@ public:
 
 private:
   [[noreturn]] void Invalid() const {
-    throw EConvertError("Format '" + std::string(m_format) + "' invalid or incompatible with argument");
+    throw EConvertError("Format '" + std::string(FFormat) + "' invalid or incompatible with argument");
   }
 
-  const TVarRec& Arg(size_t index) const {
-    if (index >= m_args.size())
-      throw EConvertError("No argument for format '" + std::string(m_format) + "'");
-    return m_args[index];
+  const TVarRec& Arg(size_t _Index) const {
+    if (_Index >= FArgs.size())
+      throw EConvertError("No argument for format '" + std::string(FFormat) + "'");
+    return FArgs[_Index];
   }
 
   // Reads digits or '*' (an integer argument); -1 when there is neither. A negative argument
   // counts as none, as the digits cannot say it; above MaxNumber, both raise EConvertError.
-  int Number(size_t& i) {
-    if (i < m_format.size() && m_format[i] == '*') {
-      ++i;
-      const TVarRec& arg = Arg(m_next++);
-      if (arg.kind() != TVarRec::Kind::Int32 && arg.kind() != TVarRec::Kind::Int64)
+  int Number(size_t& _Pos) {
+    if (_Pos < FFormat.size() && FFormat[_Pos] == '*') {
+      ++_Pos;
+      const TVarRec& arg = Arg(FNext++);
+      if (arg.VarKind() != TVarRec::Kind::Int32 && arg.VarKind() != TVarRec::Kind::Int64)
         Invalid();
-      return Capped(arg.asInt() < 0 ? -1 : arg.asInt());
+      return Capped(arg.AsInt() < 0 ? -1 : arg.AsInt());
     }
     int value = -1;
-    while (i < m_format.size() && m_format[i] >= '0' && m_format[i] <= '9') {
-      value = Capped((value < 0 ? 0 : value) * 10 + (m_format[i] - '0'));
-      ++i;
+    while (_Pos < FFormat.size() && FFormat[_Pos] >= '0' && FFormat[_Pos] <= '9') {
+      value = Capped((value < 0 ? 0 : value) * 10 + (FFormat[_Pos] - '0'));
+      ++_Pos;
     }
     return value;
   }
 
-  int Capped(int64_t value) const {
-    if (value > MaxNumber)
+  int Capped(int64_t _Value) const {
+    if (_Value > MaxNumber)
       Invalid();
-    return static_cast<int>(value);
+    return static_cast<int>(_Value);
   }
 
-  std::string Placeholder(size_t& i) {
+  std::string Placeholder(size_t& _Pos) {
     TPlaceholder ph;
-    size_t start = i;
-    size_t next = m_next;
-    int number = Number(i);
-    if (i < m_format.size() && m_format[i] == ':') {
+    size_t start = _Pos;
+    size_t next = FNext;
+    int number = Number(_Pos);
+    if (_Pos < FFormat.size() && FFormat[_Pos] == ':') {
       if (number < 0)
         Invalid();
-      m_next = static_cast<size_t>(number);
-      ++i;
+      FNext = static_cast<size_t>(number);
+      ++_Pos;
     } else {
-      i = start; // the digits were the width
-      m_next = next;
+      _Pos = start; // the digits were the width
+      FNext = next;
     }
-    if (i < m_format.size() && m_format[i] == '-') {
+    if (_Pos < FFormat.size() && FFormat[_Pos] == '-') {
       ph.leftAlign = true;
-      ++i;
+      ++_Pos;
     }
-    ph.width = Number(i);
-    if (i < m_format.size() && m_format[i] == '.') {
-      ++i;
-      ph.precision = Number(i);
+    ph.width = Number(_Pos);
+    if (_Pos < FFormat.size() && FFormat[_Pos] == '.') {
+      ++_Pos;
+      ph.precision = Number(_Pos);
       if (ph.precision < 0)
         ph.precision = 0;
     }
-    if (i >= m_format.size())
+    if (_Pos >= FFormat.size())
       Invalid();
-    ph.type = static_cast<char>(std::tolower(static_cast<unsigned char>(m_format[i++])));
-    std::string text = Convert(ph, Arg(m_next++));
+    ph.type = static_cast<char>(std::tolower(static_cast<unsigned char>(FFormat[_Pos++])));
+    std::string text = Convert(ph, Arg(FNext++));
     if (ph.width > 0 && text.size() < static_cast<size_t>(ph.width)) {
       std::string pad(static_cast<size_t>(ph.width) - text.size(), ' ');
       text = ph.leftAlign ? text + pad : pad + text;
@@ -120,140 +120,140 @@ private:
     return text;
   }
 
-  std::string Convert(const TPlaceholder& ph, const TVarRec& arg) const {
+  std::string Convert(const TPlaceholder& _Ph, const TVarRec& _Arg) const {
     using Kind = TVarRec::Kind;
-    bool integer = arg.kind() == Kind::Int32 || arg.kind() == Kind::Int64 || arg.kind() == Kind::UInt64;
-    switch (ph.type) {
+    bool integer = _Arg.VarKind() == Kind::Int32 || _Arg.VarKind() == Kind::Int64 || _Arg.VarKind() == Kind::UInt64;
+    switch (_Ph.type) {
     case 'd':
       if (!integer)
         Invalid();
-      return Integer(arg, ph.precision, false, false);
+      return Integer(_Arg, _Ph.precision, false, false);
     case 'u':
       if (!integer)
         Invalid();
-      return Integer(arg, ph.precision, true, false);
+      return Integer(_Arg, _Ph.precision, true, false);
     case 'x':
       if (!integer)
         Invalid();
-      return Integer(arg, ph.precision, true, true);
+      return Integer(_Arg, _Ph.precision, true, true);
     case 's':
-      if (arg.kind() != Kind::String && arg.kind() != Kind::Char)
+      if (_Arg.VarKind() != Kind::String && _Arg.VarKind() != Kind::Char)
         Invalid();
-      if (ph.precision >= 0 && arg.asString().size() > static_cast<size_t>(ph.precision))
-        return arg.asString().substr(0, static_cast<size_t>(ph.precision));
-      return arg.asString();
+      if (_Ph.precision >= 0 && _Arg.AsString().size() > static_cast<size_t>(_Ph.precision))
+        return _Arg.AsString().substr(0, static_cast<size_t>(_Ph.precision));
+      return _Arg.AsString();
     case 'f':
     case 'e':
     case 'g':
     case 'n':
-      if (arg.kind() != Kind::Float)
+      if (_Arg.VarKind() != Kind::Float)
         Invalid();
-      return Float(ph, arg.asFloat());
+      return Float(_Ph, _Arg.AsFloat());
     default:
       Invalid();
     }
   }
 
-  static std::string Integer(const TVarRec& arg, int precision, bool asUnsigned, bool hex) {
+  static std::string Integer(const TVarRec& _Arg, int _Precision, bool _AsUnsigned, bool _Hex) {
     uint64_t magnitude;
     bool negative = false;
-    if (arg.kind() == TVarRec::Kind::UInt64) {
-      magnitude = arg.asUInt();
-    } else if (asUnsigned) {
+    if (_Arg.VarKind() == TVarRec::Kind::UInt64) {
+      magnitude = _Arg.AsUInt();
+    } else if (_AsUnsigned) {
       // Unsigned and hexadecimal views of a negative number show its two's complement in the
       // argument's own width.
-      magnitude = arg.kind() == TVarRec::Kind::Int32 ? static_cast<uint32_t>(arg.asInt())
-                                                     : static_cast<uint64_t>(arg.asInt());
+      magnitude = _Arg.VarKind() == TVarRec::Kind::Int32 ? static_cast<uint32_t>(_Arg.AsInt())
+                                                         : static_cast<uint64_t>(_Arg.AsInt());
     } else {
-      negative = arg.asInt() < 0;
-      magnitude = negative ? 0 - static_cast<uint64_t>(arg.asInt()) : static_cast<uint64_t>(arg.asInt());
+      negative = _Arg.AsInt() < 0;
+      magnitude = negative ? 0 - static_cast<uint64_t>(_Arg.AsInt()) : static_cast<uint64_t>(_Arg.AsInt());
     }
     std::string digits;
     do {
-      unsigned digit = static_cast<unsigned>(magnitude % (hex ? 16 : 10));
+      unsigned digit = static_cast<unsigned>(magnitude % (_Hex ? 16 : 10));
       digits.insert(digits.begin(), "0123456789ABCDEF"[digit]);
-      magnitude /= hex ? 16 : 10;
+      magnitude /= _Hex ? 16 : 10;
     } while (magnitude != 0);
-    if (precision > 0 && digits.size() < static_cast<size_t>(precision))
-      digits.insert(0, static_cast<size_t>(precision) - digits.size(), '0');
+    if (_Precision > 0 && digits.size() < static_cast<size_t>(_Precision))
+      digits.insert(0, static_cast<size_t>(_Precision) - digits.size(), '0');
     return negative ? "-" + digits : digits;
   }
 
-  std::string Float(const TPlaceholder& ph, long double value) const {
-    if (std::isnan(value))
+  std::string Float(const TPlaceholder& _Ph, long double _Value) const {
+    if (std::isnan(_Value))
       return "NAN";
-    if (std::isinf(value))
-      return value < 0 ? "-INF" : "INF";
+    if (std::isinf(_Value))
+      return _Value < 0 ? "-INF" : "INF";
     char buffer[512];
-    switch (ph.type) {
+    switch (_Ph.type) {
     case 'f':
     case 'n': {
-      int precision = ph.precision < 0 ? 2 : std::min(ph.precision, 18);
-      std::snprintf(buffer, sizeof buffer, "%.*Lf", precision, value);
+      int precision = _Ph.precision < 0 ? 2 : std::min(_Ph.precision, 18);
+      std::snprintf(buffer, sizeof buffer, "%.*Lf", precision, _Value);
       std::string text = LocalSeparator(buffer);
-      return ph.type == 'n' ? GroupThousands(text) : text;
+      return _Ph.type == 'n' ? GroupThousands(text) : text;
     }
     case 'e': {
-      int precision = ph.precision < 0 ? 15 : std::clamp(ph.precision, 1, 18);
-      std::snprintf(buffer, sizeof buffer, "%.*LE", precision - 1, value);
+      int precision = _Ph.precision < 0 ? 15 : std::clamp(_Ph.precision, 1, 18);
+      std::snprintf(buffer, sizeof buffer, "%.*LE", precision - 1, _Value);
       return LocalSeparator(WideExponent(buffer));
     }
     default: {
-      int precision = ph.precision < 0 || ph.precision > 18 ? 15 : std::max(ph.precision, 1);
-      std::snprintf(buffer, sizeof buffer, "%.*LG", precision, value);
+      int precision = _Ph.precision < 0 || _Ph.precision > 18 ? 15 : std::max(_Ph.precision, 1);
+      std::snprintf(buffer, sizeof buffer, "%.*LG", precision, _Value);
       return LocalSeparator(WideExponent(buffer));
     }
     }
   }
 
   // The run-time writes exponents with at least three digits: 1.5E+003.
-  static std::string WideExponent(std::string text) {
-    size_t e = text.find('E');
-    if (e == std::string::npos || e + 2 > text.size())
-      return text;
-    size_t digits = text.size() - (e + 2);
+  static std::string WideExponent(std::string _Text) {
+    size_t e = _Text.find('E');
+    if (e == std::string::npos || e + 2 > _Text.size())
+      return _Text;
+    size_t digits = _Text.size() - (e + 2);
     if (digits < 3)
-      text.insert(e + 2, 3 - digits, '0');
-    return text;
+      _Text.insert(e + 2, 3 - digits, '0');
+    return _Text;
   }
 
-  std::string LocalSeparator(std::string text) const {
-    for (char& c : text)
+  std::string LocalSeparator(std::string _Text) const {
+    for (char& c : _Text)
       if (c == '.')
-        c = m_settings.DecimalSeparator;
-    return text;
+        c = FSettings.DecimalSeparator;
+    return _Text;
   }
 
-  std::string GroupThousands(const std::string& text) const {
-    size_t begin = text[0] == '-' ? 1 : 0;
-    size_t end = text.find(m_settings.DecimalSeparator, begin);
+  std::string GroupThousands(const std::string& _Text) const {
+    size_t begin = _Text[0] == '-' ? 1 : 0;
+    size_t end = _Text.find(FSettings.DecimalSeparator, begin);
     if (end == std::string::npos)
-      end = text.size();
-    std::string grouped = text.substr(0, begin);
+      end = _Text.size();
+    std::string grouped = _Text.substr(0, begin);
     for (size_t k = begin; k < end; ++k) {
-      grouped += text[k];
+      grouped += _Text[k];
       size_t left = end - k - 1;
-      if (left > 0 && left % 3 == 0 && m_settings.ThousandSeparator != '\0')
-        grouped += m_settings.ThousandSeparator;
+      if (left > 0 && left % 3 == 0 && FSettings.ThousandSeparator != '\0')
+        grouped += FSettings.ThousandSeparator;
     }
-    return grouped + text.substr(end);
+    return grouped + _Text.substr(end);
   }
 
-  std::string_view m_format;
-  std::vector<TVarRec> m_args;
-  const TFormatSettings& m_settings;
-  size_t m_next = 0;
+  std::string_view FFormat;
+  std::vector<TVarRec> FArgs;
+  const TFormatSettings& FSettings;
+  size_t FNext = 0;
 };
 
 } // namespace
 
-std::string Format(std::string_view format, std::initializer_list<TVarRec> args) {
-  return Format(format, args, FormatSettings());
+std::string Format(std::string_view _Format, std::initializer_list<TVarRec> _Args) {
+  return Format(_Format, _Args, FormatSettings());
 }
 
-std::string Format(std::string_view format, std::initializer_list<TVarRec> args,
-                   const TFormatSettings& settings) {
-  return TFormatter(format, args, settings).Run();
+std::string Format(std::string_view _Format, std::initializer_list<TVarRec> _Args,
+                   const TFormatSettings& _Settings) {
+  return TFormatter(_Format, _Args, _Settings).Run();
 }
 
 } // namespace rtl

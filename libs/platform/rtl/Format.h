@@ -16,42 +16,42 @@ class TVarRec {
 public:
   enum class Kind { Int32, Int64, UInt64, Float, String, Char };
 
-  TVarRec(int v) : m_kind(Kind::Int32), m_int(v) {}
-  TVarRec(unsigned v) : m_kind(Kind::Int64), m_int(v) {}
-  TVarRec(long v) : m_kind(Kind::Int64), m_int(v) {}
-  TVarRec(long long v) : m_kind(Kind::Int64), m_int(v) {}
-  TVarRec(unsigned long v) : m_kind(Kind::UInt64), m_uint(v) {}
-  TVarRec(unsigned long long v) : m_kind(Kind::UInt64), m_uint(v) {}
-  TVarRec(double v) : m_kind(Kind::Float), m_float(v) {}
-  TVarRec(long double v) : m_kind(Kind::Float), m_float(v) {}
-  TVarRec(char v) : m_kind(Kind::Char), m_string(1, v) {}
-  TVarRec(const char* v) : m_kind(Kind::String), m_string(v ? v : "") {}
-  TVarRec(std::string_view v) : m_kind(Kind::String), m_string(v) {}
-  TVarRec(const std::string& v) : m_kind(Kind::String), m_string(v) {}
+  TVarRec(int _Value) : FKind(Kind::Int32), FInt(_Value) {}
+  TVarRec(unsigned _Value) : FKind(Kind::Int64), FInt(_Value) {}
+  TVarRec(long _Value) : FKind(Kind::Int64), FInt(_Value) {}
+  TVarRec(long long _Value) : FKind(Kind::Int64), FInt(_Value) {}
+  TVarRec(unsigned long _Value) : FKind(Kind::UInt64), FUInt(_Value) {}
+  TVarRec(unsigned long long _Value) : FKind(Kind::UInt64), FUInt(_Value) {}
+  TVarRec(double _Value) : FKind(Kind::Float), FFloat(_Value) {}
+  TVarRec(long double _Value) : FKind(Kind::Float), FFloat(_Value) {}
+  TVarRec(char _Value) : FKind(Kind::Char), FString(1, _Value) {}
+  TVarRec(const char* _Value) : FKind(Kind::String), FString(_Value ? _Value : "") {}
+  TVarRec(std::string_view _Value) : FKind(Kind::String), FString(_Value) {}
+  TVarRec(const std::string& _Value) : FKind(Kind::String), FString(_Value) {}
 
-  Kind kind() const { return m_kind; }
-  int64_t asInt() const { return m_int; }
-  uint64_t asUInt() const { return m_uint; }
-  long double asFloat() const { return m_float; }
-  const std::string& asString() const { return m_string; }
+  Kind VarKind() const { return FKind; }
+  int64_t AsInt() const { return FInt; }
+  uint64_t AsUInt() const { return FUInt; }
+  long double AsFloat() const { return FFloat; }
+  const std::string& AsString() const { return FString; }
 
 private:
-  Kind m_kind;
+  Kind FKind;
   union {
-    int64_t m_int;
-    uint64_t m_uint;
-    long double m_float = 0;
+    int64_t FInt;
+    uint64_t FUInt;
+    long double FFloat = 0;
   };
-  std::string m_string;
+  std::string FString;
 };
 
-/// Fills `format` with `args`. "%%" is a percent sign; "%1:s" takes argument 1, and the next
+/// Fills `_Format` with `_Args`. "%%" is a percent sign; "%1:s" takes argument 1, and the next
 /// placeholder without an index takes the argument after it. A placeholder whose argument is
 /// missing or of the wrong kind raises EConvertError; text inserted by %s is never re-read.
 /// A width or precision, written or taken from an argument by "*", above 1,000,000 raises
 /// EConvertError too; a negative one from "*" counts as no digits written ("%.*s" as "%.s").
-std::string Format(std::string_view format, std::initializer_list<TVarRec> args);
-std::string Format(std::string_view format, std::initializer_list<TVarRec> args,
-                   const TFormatSettings& settings);
+std::string Format(std::string_view _Format, std::initializer_list<TVarRec> _Args);
+std::string Format(std::string_view _Format, std::initializer_list<TVarRec> _Args,
+                   const TFormatSettings& _Settings);
 
 } // namespace rtl

@@ -6,34 +6,34 @@
 
 namespace rtl {
 
-void TList::CheckIndex(int32_t Index, int32_t Limit) const {
-  if (Index < 0 || Index > Limit)
-    throw EListError(Format("List index out of bounds (%d)", {Index}));
+void TList::CheckIndex(int32_t _Index, int32_t _Limit) const {
+  if (_Index < 0 || _Index > _Limit)
+    throw EListError(Format("List index out of bounds (%d)", {_Index}));
 }
 
-void* TList::Get(int32_t Index) const {
-  CheckIndex(Index, Count() - 1);
-  return m_items[static_cast<size_t>(Index)];
+void* TList::Get(int32_t _Index) const {
+  CheckIndex(_Index, Count() - 1);
+  return FItems[static_cast<size_t>(_Index)];
 }
 
-void TList::Put(int32_t Index, void* Item) {
-  CheckIndex(Index, Count() - 1);
-  m_items[static_cast<size_t>(Index)] = Item;
+void TList::Put(int32_t _Index, void* _Item) {
+  CheckIndex(_Index, Count() - 1);
+  FItems[static_cast<size_t>(_Index)] = _Item;
 }
 
-int32_t TList::Add(void* Item) {
-  m_items.push_back(Item);
+int32_t TList::Add(void* _Item) {
+  FItems.push_back(_Item);
   return Count() - 1;
 }
 
-void TList::Insert(int32_t Index, void* Item) {
-  CheckIndex(Index, Count());
-  m_items.insert(m_items.begin() + Index, Item);
+void TList::Insert(int32_t _Index, void* _Item) {
+  CheckIndex(_Index, Count());
+  FItems.insert(FItems.begin() + _Index, _Item);
 }
 
-void TList::Delete(int32_t Index) {
-  CheckIndex(Index, Count() - 1);
-  m_items.erase(m_items.begin() + Index);
+void TList::Delete(int32_t _Index) {
+  CheckIndex(_Index, Count() - 1);
+  FItems.erase(FItems.begin() + _Index);
 }
 
 } // namespace rtl

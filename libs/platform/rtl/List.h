@@ -11,25 +11,25 @@ namespace rtl {
 class TList {
 public:
   /// Number of items.
-  int32_t Count() const { return static_cast<int32_t>(m_items.size()); }
-  /// The item at Index; an Index outside 0..Count-1 raises EListError
-  /// "List index out of bounds (<Index>)".
-  void* Get(int32_t Index) const;
-  /// Replaces the item at Index; the same index error as Get.
-  void Put(int32_t Index, void* Item);
-  /// Appends Item and returns its index.
-  int32_t Add(void* Item);
-  /// Puts Item at Index (0..Count; Count appends); another Index raises the index error.
-  void Insert(int32_t Index, void* Item);
-  /// Removes the item at Index; the same index error as Get.
-  void Delete(int32_t Index);
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  /// The item at _Index; an _Index outside 0..Count-1 raises EListError
+  /// "List index out of bounds (<_Index>)".
+  void* Get(int32_t _Index) const;
+  /// Replaces the item at _Index; the same index error as Get.
+  void Put(int32_t _Index, void* _Item);
+  /// Appends _Item and returns its index.
+  int32_t Add(void* _Item);
+  /// Puts _Item at _Index (0..Count; Count appends); another _Index raises the index error.
+  void Insert(int32_t _Index, void* _Item);
+  /// Removes the item at _Index; the same index error as Get.
+  void Delete(int32_t _Index);
   /// Removes every item.
-  void Clear() { m_items.clear(); }
+  void Clear() { FItems.clear(); }
 
 private:
-  void CheckIndex(int32_t Index, int32_t Limit) const;
+  void CheckIndex(int32_t _Index, int32_t _Limit) const;
 
-  std::vector<void*> m_items;
+  std::vector<void*> FItems;
 };
 
 } // namespace rtl

@@ -11,52 +11,52 @@ namespace {
 // Owns a locale object of the C library.
 class TLocaleHandle {
 public:
-  explicit TLocaleHandle(const std::string& name)
-      : m_locale(newlocale(LC_NUMERIC_MASK | LC_TIME_MASK, name.c_str(), static_cast<locale_t>(0))) {
-    if (m_locale == static_cast<locale_t>(0))
-      m_locale = newlocale(LC_NUMERIC_MASK | LC_TIME_MASK, "C", static_cast<locale_t>(0));
+  explicit TLocaleHandle(const std::string& _Name)
+      : FLocale(newlocale(LC_NUMERIC_MASK | LC_TIME_MASK, _Name.c_str(), static_cast<locale_t>(0))) {
+    if (FLocale == static_cast<locale_t>(0))
+      FLocale = newlocale(LC_NUMERIC_MASK | LC_TIME_MASK, "C", static_cast<locale_t>(0));
   }
   ~TLocaleHandle() {
-    if (m_locale != static_cast<locale_t>(0))
-      freelocale(m_locale);
+    if (FLocale != static_cast<locale_t>(0))
+      freelocale(FLocale);
   }
   TLocaleHandle(const TLocaleHandle&) = delete;
   TLocaleHandle& operator=(const TLocaleHandle&) = delete;
 
-  std::string Item(nl_item item) const {
-    if (m_locale == static_cast<locale_t>(0))
+  std::string Item(nl_item _Item) const {
+    if (FLocale == static_cast<locale_t>(0))
       return {};
-    const char* text = nl_langinfo_l(item, m_locale);
+    const char* text = nl_langinfo_l(_Item, FLocale);
     return text ? text : "";
   }
 
 private:
-  locale_t m_locale;
+  locale_t FLocale;
 };
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiLetter(char _C) { return (_C >= 'a' && _C <= 'z') || (_C >= 'A' && _C <= 'Z'); }
 
 // Appends literal text, quoting letters so that they are not read as format letters.
-void AppendLiteral(std::string& out, char c) {
-  if (IsAsciiLetter(c)) {
-    out += '"';
-    out += c;
-    out += '"';
+void AppendLiteral(std::string& _Out, char _C) {
+  if (IsAsciiLetter(_C)) {
+    _Out += '"';
+    _Out += _C;
+    _Out += '"';
   } else {
-    out += c;
+    _Out += _C;
   }
 }
 
-using TConversionMap = std::string (*)(char conversion, bool noPad);
+using TConversionMap = std::string (*)(char _Conversion, bool _NoPad);
 
-std::string DateConversion(char conversion, bool noPad) {
-  switch (conversion) {
+std::string DateConversion(char _Conversion, bool _NoPad) {
+  switch (_Conversion) {
   case 'd':
-    return noPad ? "d" : "dd";
+    return _NoPad ? "d" : "dd";
   case 'e':
     return "d";
   case 'm':
-    return noPad ? "M" : "MM";
+    return _NoPad ? "M" : "MM";
   case 'y':
     return "yy";
   case 'Y':
@@ -85,10 +85,10 @@ std::string DateConversion(char conversion, bool noPad) {
   }
 }
 
-std::string TimeConversion(char conversion, bool noPad) {
-  switch (conversion) {
+std::string TimeConversion(char _Conversion, bool _NoPad) {
+  switch (_Conversion) {
   case 'H':
-    return noPad ? "h" : "hh";
+    return _NoPad ? "h" : "hh";
   case 'k':
     return "h";
   case 'I':
@@ -117,52 +117,52 @@ std::string TimeConversion(char conversion, bool noPad) {
   }
 }
 
-std::string ConvertFormat(const std::string& format, TConversionMap map) {
+std::string ConvertFormat(const std::string& _Format, TConversionMap _Map) {
   std::string out;
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format[i] != '%') {
-      AppendLiteral(out, format[i]);
+  for (size_t i = 0; i < _Format.size(); ++i) {
+    if (_Format[i] != '%') {
+      AppendLiteral(out, _Format[i]);
       continue;
     }
     bool noPad = false;
-    while (i + 1 < format.size() && (format[i + 1] == '-' || format[i + 1] == '_' ||
-                                     format[i + 1] == '0' || format[i + 1] == '^' ||
-                                     format[i + 1] == '#')) {
-      noPad = noPad || format[i + 1] == '-' || format[i + 1] == '_';
+    while (i + 1 < _Format.size() && (_Format[i + 1] == '-' || _Format[i + 1] == '_' ||
+                                      _Format[i + 1] == '0' || _Format[i + 1] == '^' ||
+                                      _Format[i + 1] == '#')) {
+      noPad = noPad || _Format[i + 1] == '-' || _Format[i + 1] == '_';
       ++i;
     }
-    if (i + 1 < format.size() && (format[i + 1] == 'E' || format[i + 1] == 'O'))
+    if (i + 1 < _Format.size() && (_Format[i + 1] == 'E' || _Format[i + 1] == 'O'))
       ++i;
-    if (i + 1 < format.size())
-      out += map(format[++i], noPad);
+    if (i + 1 < _Format.size())
+      out += _Map(_Format[++i], noPad);
   }
   return out;
 }
 
-// One byte for a locale separator; `multiByte` when the locale's text is longer.
-char SeparatorChar(const std::string& text, char none, char multiByte) {
-  if (text.empty())
-    return none;
-  if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80)
-    return text[0];
-  return multiByte;
+// One byte for a locale separator; `_MultiByte` when the locale's text is longer.
+char SeparatorChar(const std::string& _Text, char _None, char _MultiByte) {
+  if (_Text.empty())
+    return _None;
+  if (_Text.size() == 1 && static_cast<unsigned char>(_Text[0]) < 0x80)
+    return _Text[0];
+  return _MultiByte;
 }
 
 // Drops the seconds, as the short time notation shows hours and minutes only.
-std::string WithoutSeconds(std::string format) {
+std::string WithoutSeconds(std::string _Format) {
   for (const char* seconds : {":ss", ".ss", "ss"}) {
-    const size_t at = format.find(seconds);
+    const size_t at = _Format.find(seconds);
     if (at != std::string::npos) {
-      format.erase(at, std::char_traits<char>::length(seconds));
+      _Format.erase(at, std::char_traits<char>::length(seconds));
       break;
     }
   }
-  return format;
+  return _Format;
 }
 
 // The separator inside the conversions that stand for a whole date or time.
-char CompositeSeparator(char conversion) {
-  switch (conversion) {
+char CompositeSeparator(char _Conversion) {
+  switch (_Conversion) {
   case 'D':
     return '/';
   case 'F':
@@ -178,8 +178,8 @@ char CompositeSeparator(char conversion) {
 
 } // namespace
 
-TLocaleData QueryLocaleData(const std::string& LocaleName) {
-  const TLocaleHandle locale(LocaleName);
+TLocaleData QueryLocaleData(const std::string& _LocaleName) {
+  const TLocaleHandle locale(_LocaleName);
   TLocaleData data;
   data.DecimalPoint = locale.Item(RADIXCHAR);
   data.ThousandsSep = locale.Item(THOUSEP);
@@ -190,24 +190,24 @@ TLocaleData QueryLocaleData(const std::string& LocaleName) {
   return data;
 }
 
-std::string ConvertLocaleDateFormat(const std::string& DateFormat) {
-  return ConvertFormat(DateFormat, DateConversion);
+std::string ConvertLocaleDateFormat(const std::string& _DateFormat) {
+  return ConvertFormat(_DateFormat, DateConversion);
 }
 
-std::string ConvertLocaleTimeFormat(const std::string& TimeFormat) {
-  return ConvertFormat(TimeFormat, TimeConversion);
+std::string ConvertLocaleTimeFormat(const std::string& _TimeFormat) {
+  return ConvertFormat(_TimeFormat, TimeConversion);
 }
 
-char SeparatorOfLocaleFormat(const std::string& Format, char Default) {
-  for (size_t i = 0; i < Format.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(Format[i]);
+char SeparatorOfLocaleFormat(const std::string& _Format, char _Default) {
+  for (size_t i = 0; i < _Format.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(_Format[i]);
     if (c == '%') {
-      while (i + 1 < Format.size() && !IsAsciiLetter(Format[i + 1]) && Format[i + 1] != '%')
+      while (i + 1 < _Format.size() && !IsAsciiLetter(_Format[i + 1]) && _Format[i + 1] != '%')
         ++i;
-      if (i + 1 < Format.size() && (Format[i + 1] == 'E' || Format[i + 1] == 'O'))
+      if (i + 1 < _Format.size() && (_Format[i + 1] == 'E' || _Format[i + 1] == 'O'))
         ++i;
-      if (++i < Format.size()) {
-        const char composite = CompositeSeparator(Format[i]);
+      if (++i < _Format.size()) {
+        const char composite = CompositeSeparator(_Format[i]);
         if (composite != '\0')
           return composite;
       }
@@ -216,24 +216,24 @@ char SeparatorOfLocaleFormat(const std::string& Format, char Default) {
     if (c < 0x80 && !std::isalnum(c) && c != ' ')
       return static_cast<char>(c);
   }
-  return Default;
+  return _Default;
 }
 
-TFormatSettings FormatSettingsFromLocaleData(const TLocaleData& Data) {
+TFormatSettings FormatSettingsFromLocaleData(const TLocaleData& _Data) {
   TFormatSettings settings;
-  settings.DecimalSeparator = SeparatorChar(Data.DecimalPoint, '.', '.');
-  settings.ThousandSeparator = SeparatorChar(Data.ThousandsSep, '\0', ' ');
-  if (!Data.DateFormat.empty()) {
-    settings.ShortDateFormat = ConvertLocaleDateFormat(Data.DateFormat);
-    settings.DateSeparator = SeparatorOfLocaleFormat(Data.DateFormat, '/');
+  settings.DecimalSeparator = SeparatorChar(_Data.DecimalPoint, '.', '.');
+  settings.ThousandSeparator = SeparatorChar(_Data.ThousandsSep, '\0', ' ');
+  if (!_Data.DateFormat.empty()) {
+    settings.ShortDateFormat = ConvertLocaleDateFormat(_Data.DateFormat);
+    settings.DateSeparator = SeparatorOfLocaleFormat(_Data.DateFormat, '/');
   }
-  if (!Data.TimeFormat.empty()) {
-    settings.LongTimeFormat = ConvertLocaleTimeFormat(Data.TimeFormat);
+  if (!_Data.TimeFormat.empty()) {
+    settings.LongTimeFormat = ConvertLocaleTimeFormat(_Data.TimeFormat);
     settings.ShortTimeFormat = WithoutSeconds(settings.LongTimeFormat);
-    settings.TimeSeparator = SeparatorOfLocaleFormat(Data.TimeFormat, ':');
+    settings.TimeSeparator = SeparatorOfLocaleFormat(_Data.TimeFormat, ':');
   }
-  settings.TimeAMString = Data.AMText;
-  settings.TimePMString = Data.PMText;
+  settings.TimeAMString = _Data.AMText;
+  settings.TimePMString = _Data.PMText;
   return settings;
 }
 

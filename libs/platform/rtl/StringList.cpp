@@ -6,27 +6,27 @@
 
 namespace rtl {
 
-int TStringList::Add(const std::string& S, void* Object) {
-  FItems.push_back(TItem{S, Object});
+int TStringList::Add(const std::string& _S, void* _Object) {
+  FItems.push_back(TItem{_S, _Object});
   return Count() - 1;
 }
 
 void TStringList::Clear() { FItems.clear(); }
 
-const TStringList::TItem& TStringList::Item(int Index) const {
-  if (Index < 0 || Index >= Count())
-    throw EListError(Format("List index out of bounds (%d)", {Index}));
-  return FItems[static_cast<size_t>(Index)];
+const TStringList::TItem& TStringList::Item(int _Index) const {
+  if (_Index < 0 || _Index >= Count())
+    throw EListError(Format("List index out of bounds (%d)", {_Index}));
+  return FItems[static_cast<size_t>(_Index)];
 }
 
-TStringList::TItem& TStringList::Item(int Index) {
-  return const_cast<TItem&>(static_cast<const TStringList*>(this)->Item(Index));
+TStringList::TItem& TStringList::Item(int _Index) {
+  return const_cast<TItem&>(static_cast<const TStringList*>(this)->Item(_Index));
 }
 
-const std::string& TStringList::Strings(int Index) const { return Item(Index).Text; }
-void TStringList::SetStrings(int Index, const std::string& S) { Item(Index).Text = S; }
-void* TStringList::Objects(int Index) const { return Item(Index).Object; }
-void TStringList::SetObjects(int Index, void* Object) { Item(Index).Object = Object; }
+const std::string& TStringList::Strings(int _Index) const { return Item(_Index).Text; }
+void TStringList::SetStrings(int _Index, const std::string& _S) { Item(_Index).Text = _S; }
+void* TStringList::Objects(int _Index) const { return Item(_Index).Object; }
+void TStringList::SetObjects(int _Index, void* _Object) { Item(_Index).Object = _Object; }
 
 std::string TStringList::Text() const {
   size_t size = 0;
@@ -41,27 +41,27 @@ std::string TStringList::Text() const {
   return result;
 }
 
-void TStringList::SetText(const std::string& Value) {
+void TStringList::SetText(const std::string& _Value) {
   FItems.clear();
   size_t start = 0;
   size_t i = 0;
-  while (i < Value.size()) {
-    char c = Value[i];
+  while (i < _Value.size()) {
+    char c = _Value[i];
     if (c != '\r' && c != '\n') {
       ++i;
       continue;
     }
-    Add(Value.substr(start, i - start));
-    i += (c == '\r' && i + 1 < Value.size() && Value[i + 1] == '\n') ? 2 : 1;
+    Add(_Value.substr(start, i - start));
+    i += (c == '\r' && i + 1 < _Value.size() && _Value[i + 1] == '\n') ? 2 : 1;
     start = i;
   }
-  if (start < Value.size())
-    Add(Value.substr(start));
+  if (start < _Value.size())
+    Add(_Value.substr(start));
 }
 
-void TStringList::Assign(const TStringList& Source) {
-  if (&Source != this)
-    FItems = Source.FItems;
+void TStringList::Assign(const TStringList& _Source) {
+  if (&_Source != this)
+    FItems = _Source.FItems;
 }
 
 } // namespace rtl
