@@ -47,33 +47,33 @@ bool TruncateAfterLock(DWORD _CreationDisposition) {
   return _CreationDisposition == CREATE_ALWAYS || _CreationDisposition == TRUNCATE_EXISTING;
 }
 
-// Closes `fd` keeping the last error that made the open fail.
-THandle FailOpen(int fd, DWORD code) {
-  if (fd >= 0)
-    close(fd);
-  SetLastError(code);
+// Closes `_Fd` keeping the last error that made the open fail.
+THandle FailOpen(int _Fd, DWORD _Code) {
+  if (_Fd >= 0)
+    close(_Fd);
+  SetLastError(_Code);
   return INVALID_HANDLE_VALUE;
 }
 
-// The code for errno after a call on `name` failed: a missing name whose folder is missing as
+// The code for errno after a call on `_Name` failed: a missing name whose folder is missing as
 // well is a missing path, as the callers know it.
-DWORD ErrorForName(const std::string& name) {
+DWORD ErrorForName(const std::string& _Name) {
   int error = errno;
   if (error != ENOENT)
     return ErrorFromErrno(error);
-  size_t slash = name.find_last_of('/');
+  size_t slash = _Name.find_last_of('/');
   if (slash == std::string::npos)
     return ERROR_FILE_NOT_FOUND;
   struct stat info;
-  std::string folder = slash == 0 ? "/" : name.substr(0, slash);
+  std::string folder = slash == 0 ? "/" : _Name.substr(0, slash);
   bool folderExists = stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
   return folderExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
 }
 
-int OpenRetrying(const char* name, int flags, mode_t mode) {
+int OpenRetrying(const char* _Name, int _Flags, mode_t _Mode) {
   int fd;
   do
-    fd = open(name, flags, mode);
+    fd = open(_Name, _Flags, _Mode);
   while (fd < 0 && errno == EINTR);
   return fd;
 }
