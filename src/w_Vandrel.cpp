@@ -2,7 +2,6 @@
 // from the file as they are painted, the index growing in the background and polled for progress.
 #include "w_Vandrel.h"
 
-#include <algorithm>
 #include <exception>
 #include <iostream>
 
@@ -12,8 +11,10 @@
 #include "gui/Clipboard.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "u_CopyTextSize.h"
 #include "u_IndexedLine.h"
 #include "u_LineNumberFormat.h"
+#include "u_LineRows.h"
 #include "u_jxTranslator.h"
 #include "w_BMSearchTest.h"
 #include "w_GotoLine.h"
@@ -181,29 +182,18 @@ void Tf_Vandrel::act_FileOpenExecute(QObject*) { ChooseAndOpenFile(); }
 
 void Tf_Vandrel::act_FileExitExecute(QObject*) { Close(); }
 
-int64_t Tf_Vandrel::CopyTextSize(int32_t _Top, int32_t _Bottom) {
-  const int64_t rows = int64_t(_Bottom) - _Top + 1;
-  // Every row adds CR LF; rows without a line read add nothing else.
-  int64_t size = 2 * rows;
+int64_t Tf_Vandrel::SelectionCopySize(const TGridRect& _Selection) {
+  const int32_t fixedRows = sg_Display->FixedRows();
+  const int64_t firstLine = LineNumberOfRow(_Selection.Top, fixedRows);
+  const int64_t lastLine = LineNumberOfRow(_Selection.Bottom, fixedRows);
   if (!FIndexer || !FDisplayFile)
-    return size;
-  const int32_t count = FIndexer->LineCount();
-  const int32_t first = _Top - sg_Display->FixedRows();
-  const int32_t last = std::min(_Bottom - sg_Display->FixedRows(), count - 1);
-  if (first < 0 || first > last)
-    return size;
-  // The bytes from the first line's start to the next line's start hold the lines' texts and
-  // one LF each, which the copy leaves out; the file's last line has no LF after it.
-  const bool lastIsFinal = last + 1 >= count;
-  const int64_t end = lastIsFinal ? FDisplayFile->Size() : FIndexer->LineOffset(last + 1);
-  const int64_t span = std::max<int64_t>(0, end - FIndexer->LineOffset(first));
-  const int64_t linefeeds = int64_t(last) - first + (lastIsFinal ? 0 : 1);
-  return size + std::max<int64_t>(0, span - linefeeds);
+    return CopyTextSize(firstLine, lastLine);
+  return CopyTextSize(*FIndexer, FDisplayFile->Size(), firstLine, lastLine);
 }
 
 void Tf_Vandrel::act_LineCopyExecute(QObject*) {
   const TGridRect selection = sg_Display->Selection();
-  const int64_t size = CopyTextSize(selection.Top, selection.Bottom);
+  const int64_t size = SelectionCopySize(selection);
   if (size > MaxCopyBytes)
     throw rtl::Exception(rtl::Format(_("Cannot copy the %s selected lines: their text would be larger than %s MiB."),
                                      {FormatLineNumber(int64_t(selection.Bottom) - selection.Top + 1),
@@ -227,12 +217,13 @@ void Tf_Vandrel::act_LineGotoExecute(QObject*) {
   if (!FIndexer)
     return;
   const int32_t fixedRows = sg_Display->FixedRows();
-  int32_t line = sg_Display->Row() - fixedRows + 1;
+  // A row of the grid shows at most line INT32_MAX.
+  int32_t line = static_cast<int32_t>(LineNumberOfRow(sg_Display->Row(), fixedRows));
   if (!ShowGotoLineDialog(this, FIndexer->LineCount(), line))
     return;
   // The maximum was the count indexed at that moment, which the grid's row count reaches only at
   // the next tick: the row chosen is in the index already, so the grid may grow up to it now.
-  const int32_t row = fixedRows + line - 1;
+  const int32_t row = RowOfLineNumber(line, fixedRows);
   if (row >= sg_Display->RowCount())
     sg_Display->SetRowCount(row + 1);
   sg_Display->SetRow(row);
@@ -243,7 +234,7 @@ void Tf_Vandrel::act_LineGotoExecute(QObject*) {
 
 void Tf_Vandrel::sg_DisplayGetRowHead(TCustomjxVirtualStringGrid* _Sender, int _Row, TGridDrawState, std::string& _Text,
                                       TAlignment& _HAlign, TjxCellVertAlign&, TFont&, TColor&) {
-  _Text = FormatLineNumber(int64_t(_Row) - _Sender->FixedRows() + 1);
+  _Text = FormatLineNumber(LineNumberOfRow(_Row, _Sender->FixedRows()));
   _HAlign = taRightJustify;
 }
 
@@ -295,7 +286,7 @@ void Tf_Vandrel::NoteReadError(int32_t _Line, const std::string& _Message) {
   if (FReadErrorLine >= 0)
     return;
   FReadErrorLine = _Line;
-  FReadError = rtl::Format(_("Cannot read line %s: %s"), {FormatLineNumber(int64_t(_Line) + 1), _Message});
+  FReadError = rtl::Format(_("Cannot read line %s: %s"), {FormatLineNumber(LineNumberOfRow(_Line, 0)), _Message});
   QueueAfterCellReads();
 }
 
@@ -332,7 +323,7 @@ void Tf_Vandrel::sg_DisplaySelectCell(QObject*, int, int ARow, bool&) { UpdateCu
 
 void Tf_Vandrel::UpdateCurrentLinePanel(int32_t _Row) {
   TheStatusBar->Panels(1)->SetText(
-      rtl::Format(_("Current line: %s"), {FormatLineNumber(int64_t(_Row) - sg_Display->FixedRows() + 1)}));
+      rtl::Format(_("Current line: %s"), {FormatLineNumber(LineNumberOfRow(_Row, sg_Display->FixedRows()))}));
 }
 
 void Tf_Vandrel::tim_UpdateTimer(QObject*) {
@@ -358,7 +349,7 @@ void Tf_Vandrel::tim_UpdateTimer(QObject*) {
 }
 
 void Tf_Vandrel::ShowLineCount(int32_t _Count) {
-  sg_Display->SetRowCount(sg_Display->FixedRows() + _Count);
+  sg_Display->SetRowCount(RowCountOfLines(_Count, sg_Display->FixedRows()));
   // A row count that shrank pulled the current row back without asking OnSelectCell.
   UpdateCurrentLinePanel(sg_Display->Row());
   // Rows painted between the open and this tick showed nothing where the new scan had not
@@ -382,7 +373,7 @@ void Tf_Vandrel::ShowNoFile() {
   FRebuildWanted = false;
   FReadErrorLine = -1;
   FReadError.clear();
-  sg_Display->SetRowCount(sg_Display->FixedRows() + 1);
+  sg_Display->SetRowCount(RowCountOfLines(1, sg_Display->FixedRows()));
   ShowFirstLine();
   sg_Display->Invalidate();
   SetIndexText(rtl::Format(_("Total lines: %s"), {FormatLineNumber(0)}));
@@ -398,7 +389,7 @@ void Tf_Vandrel::ShowIndexPanel() {
 }
 
 void Tf_Vandrel::ShowFirstLine() {
-  const int32_t row = sg_Display->FixedRows();
+  const int32_t row = RowOfLineNumber(1, sg_Display->FixedRows());
   const int32_t col = sg_Display->Col();
   sg_Display->SetSelection({col, row, col, row});
   sg_Display->SetTopRow(row);

@@ -137,9 +137,8 @@ private:
   void ShowIndexPanel();
   /// Panel 1 shows the line number of grid row `_Row`.
   void UpdateCurrentLinePanel(int32_t _Row);
-  /// An upper bound of the bytes Copy would put on the clipboard for grid rows `_Top` to
-  /// `_Bottom`, taken from the line offsets without reading any line.
-  int64_t CopyTextSize(int32_t _Top, int32_t _Bottom);
+  /// CopyTextSize of the lines of the grid rows in `_Selection` (CR LF each without a file).
+  int64_t SelectionCopySize(const gui::TGridRect& _Selection);
 
   std::unique_ptr<TTextFileIndexer> FIndexer;
   rtl::TThreadPtr<TIndexerThread> FIndexerThread;
