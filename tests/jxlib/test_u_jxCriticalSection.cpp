@@ -18,18 +18,33 @@ bool OtherThreadCanEnter(TjxCriticalSection& _Lock) {
       .get();
 }
 
+// Clang's analysis has no notion of a lock its owner enters again, so it is kept out of the
+// one place that does exactly that.
+void EnterThriceThenLeaveEach(TjxCriticalSection& _Lock) VANDREL_NO_THREAD_SAFETY_ANALYSIS {
+  _Lock.Enter();
+  EXPECT_TRUE(_Lock.TryEnter()); // the owner may enter again
+  _Lock.Enter();
+  EXPECT_FALSE(OtherThreadCanEnter(_Lock));
+  _Lock.Leave();
+  _Lock.Leave();
+  EXPECT_FALSE(OtherThreadCanEnter(_Lock));
+  _Lock.Leave();
+  EXPECT_TRUE(OtherThreadCanEnter(_Lock));
+}
+
 } // namespace
 
 TEST(jxCriticalSection, OwnerEntersAgainAndEveryEnterNeedsItsLeave) {
   TjxCriticalSection lock;
-  lock.Enter();
-  EXPECT_TRUE(lock.TryEnter()); // the owner may enter again
-  lock.Enter();
-  EXPECT_FALSE(OtherThreadCanEnter(lock));
-  lock.Leave();
-  lock.Leave();
-  EXPECT_FALSE(OtherThreadCanEnter(lock));
-  lock.Leave();
+  EnterThriceThenLeaveEach(lock);
+}
+
+TEST(jxCriticalSection, AHoldKeepsOtherThreadsOutUntilItEnds) {
+  TjxCriticalSection lock;
+  {
+    TjxCriticalSection::THold hold(lock);
+    EXPECT_FALSE(OtherThreadCanEnter(lock));
+  }
   EXPECT_TRUE(OtherThreadCanEnter(lock));
 }
 
