@@ -20,22 +20,22 @@ namespace {
 // Closes the handle it holds when the test leaves its scope.
 class THandleGuard {
 public:
-  explicit THandleGuard(os::THandle handle) : m_handle(handle) {}
+  explicit THandleGuard(os::THandle _Handle) : FHandle(_Handle) {}
   ~THandleGuard() {
-    if (m_handle != os::INVALID_HANDLE_VALUE)
-      os::CloseHandle(m_handle);
+    if (FHandle != os::INVALID_HANDLE_VALUE)
+      os::CloseHandle(FHandle);
   }
   THandleGuard(const THandleGuard&) = delete;
   THandleGuard& operator=(const THandleGuard&) = delete;
-  os::THandle get() const { return m_handle; }
-  bool valid() const { return m_handle != os::INVALID_HANDLE_VALUE; }
+  os::THandle Get() const { return FHandle; }
+  bool Valid() const { return FHandle != os::INVALID_HANDLE_VALUE; }
 
 private:
-  os::THandle m_handle;
+  os::THandle FHandle;
 };
 
-os::THandle Open(const std::string& name, os::DWORD access, os::DWORD share, os::DWORD disposition) {
-  return os::CreateFile(name, access, share, nullptr, disposition, os::FILE_ATTRIBUTE_NORMAL);
+os::THandle Open(const std::string& _Name, os::DWORD _Access, os::DWORD _Share, os::DWORD _Disposition) {
+  return os::CreateFile(_Name, _Access, _Share, nullptr, _Disposition, os::FILE_ATTRIBUTE_NORMAL);
 }
 
 constexpr os::DWORD ReadWrite = os::GENERIC_READ | os::GENERIC_WRITE;
@@ -71,7 +71,7 @@ TEST(OsFiles, DispositionsOnExistingAndMissingFiles) {
     os::SetLastError(0);
     {
       THandleGuard h(Open(name, ReadWrite, 0, c.Disposition));
-      EXPECT_EQ(c.Error == 0, h.valid());
+      EXPECT_EQ(c.Error == 0, h.Valid());
       EXPECT_EQ(c.Error, os::GetLastError());
     }
     EXPECT_EQ(c.ContentAfter != nullptr, FileExists(name));
@@ -98,16 +98,16 @@ TEST(OsFiles, ShareModesAreLocksTakenWithoutWaiting) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "shares " << c.FirstShare << " then " << c.SecondShare);
     THandleGuard first(Open(name, ReadWrite, c.FirstShare, os::OPEN_EXISTING));
-    ASSERT_TRUE(first.valid());
+    ASSERT_TRUE(first.Valid());
     THandleGuard second(Open(name, os::GENERIC_READ, c.SecondShare, os::OPEN_EXISTING));
-    EXPECT_EQ(c.SecondOpens, second.valid());
+    EXPECT_EQ(c.SecondOpens, second.Valid());
     if (!c.SecondOpens) {
       EXPECT_EQ(os::ERROR_SHARING_VIOLATION, os::GetLastError());
     }
   }
   // The lock ends with the handle.
   THandleGuard again(Open(name, ReadWrite, 0, os::OPEN_EXISTING));
-  EXPECT_TRUE(again.valid());
+  EXPECT_TRUE(again.Valid());
 }
 
 TEST(OsFiles, ALockedFileIsNotTruncatedByAFailedOpen) {
@@ -115,10 +115,10 @@ TEST(OsFiles, ALockedFileIsNotTruncatedByAFailedOpen) {
   std::string name = dir.file("held");
   WriteFile(name, "keep me");
   THandleGuard holder(Open(name, os::GENERIC_READ, 0, os::OPEN_EXISTING));
-  ASSERT_TRUE(holder.valid());
+  ASSERT_TRUE(holder.Valid());
   for (os::DWORD disposition : {os::CREATE_ALWAYS, os::TRUNCATE_EXISTING}) {
     THandleGuard h(Open(name, ReadWrite, 0, disposition));
-    EXPECT_FALSE(h.valid());
+    EXPECT_FALSE(h.Valid());
     EXPECT_EQ(os::ERROR_SHARING_VIOLATION, os::GetLastError());
   }
   EXPECT_EQ("keep me", ReadFile(name));
@@ -144,7 +144,7 @@ TEST(OsFiles, NamesThatCannotBeOpened) {
     SCOPED_TRACE(c.Name);
     for (os::DWORD access : {os::GENERIC_READ, ReadWrite}) {
       THandleGuard h(Open(c.Name, access, ShareAll, c.Disposition));
-      EXPECT_FALSE(h.valid());
+      EXPECT_FALSE(h.Valid());
       EXPECT_EQ(c.Error, os::GetLastError());
     }
   }
@@ -153,29 +153,29 @@ TEST(OsFiles, NamesThatCannotBeOpened) {
 TEST(OsFiles, ReadWriteAndSeekPastFourGiB) {
   TempDir dir;
   THandleGuard h(Open(dir.file("big"), ReadWrite, 0, os::CREATE_NEW));
-  ASSERT_TRUE(h.valid());
+  ASSERT_TRUE(h.Valid());
   const int64_t far = (int64_t(1) << 32) + 17;
   int64_t position = 0;
-  ASSERT_TRUE(os::SetFilePointerEx(h.get(), far, &position, os::FILE_BEGIN));
+  ASSERT_TRUE(os::SetFilePointerEx(h.Get(), far, &position, os::FILE_BEGIN));
   EXPECT_EQ(far, position);
   os::DWORD done = 0;
-  ASSERT_TRUE(os::WriteFile(h.get(), "abcdef", 6, &done));
+  ASSERT_TRUE(os::WriteFile(h.Get(), "abcdef", 6, &done));
   EXPECT_EQ(6u, done);
-  ASSERT_TRUE(os::SetFilePointerEx(h.get(), 0, &position, os::FILE_END));
+  ASSERT_TRUE(os::SetFilePointerEx(h.Get(), 0, &position, os::FILE_END));
   EXPECT_EQ(far + 6, position);
-  ASSERT_TRUE(os::SetFilePointerEx(h.get(), -4, &position, os::FILE_CURRENT));
+  ASSERT_TRUE(os::SetFilePointerEx(h.Get(), -4, &position, os::FILE_CURRENT));
   char buffer[8] = {};
-  ASSERT_TRUE(os::ReadFile(h.get(), buffer, sizeof buffer, &done));
+  ASSERT_TRUE(os::ReadFile(h.Get(), buffer, sizeof buffer, &done));
   EXPECT_EQ(4u, done);
   EXPECT_EQ("cdef", std::string(buffer, done));
-  ASSERT_TRUE(os::ReadFile(h.get(), buffer, sizeof buffer, &done));
+  ASSERT_TRUE(os::ReadFile(h.Get(), buffer, sizeof buffer, &done));
   EXPECT_EQ(0u, done);
 
-  EXPECT_FALSE(os::SetFilePointerEx(h.get(), -1, &position, os::FILE_BEGIN));
+  EXPECT_FALSE(os::SetFilePointerEx(h.Get(), -1, &position, os::FILE_BEGIN));
   EXPECT_EQ(os::ERROR_NEGATIVE_SEEK, os::GetLastError());
-  EXPECT_FALSE(os::SetFilePointerEx(h.get(), -(far + 7), nullptr, os::FILE_END));
+  EXPECT_FALSE(os::SetFilePointerEx(h.Get(), -(far + 7), nullptr, os::FILE_END));
   EXPECT_EQ(os::ERROR_NEGATIVE_SEEK, os::GetLastError());
-  ASSERT_TRUE(os::SetFilePointerEx(h.get(), 0, &position, os::FILE_CURRENT));
+  ASSERT_TRUE(os::SetFilePointerEx(h.Get(), 0, &position, os::FILE_CURRENT));
   EXPECT_EQ(far + 6, position);
 }
 
@@ -183,9 +183,9 @@ TEST(OsFiles, FailedCallsOnAHandle) {
   TempDir dir;
   WriteFile(dir.file("ro"), "data");
   THandleGuard reader(Open(dir.file("ro"), os::GENERIC_READ, ShareAll, os::OPEN_EXISTING));
-  ASSERT_TRUE(reader.valid());
+  ASSERT_TRUE(reader.Valid());
   os::DWORD done = 99;
-  EXPECT_FALSE(os::WriteFile(reader.get(), "x", 1, &done));
+  EXPECT_FALSE(os::WriteFile(reader.Get(), "x", 1, &done));
   EXPECT_EQ(0u, done);
   EXPECT_EQ(os::ERROR_INVALID_HANDLE, os::GetLastError());
 
@@ -201,16 +201,16 @@ TEST(OsFiles, FailedCallsOnAHandle) {
 TEST(OsFiles, AWriteThatStopsPartWayReportsTheBytesAndTheReason) {
   TempDir dir;
   THandleGuard h(Open(dir.file("limited"), ReadWrite, 0, os::CREATE_NEW));
-  ASSERT_TRUE(h.valid());
+  ASSERT_TRUE(h.Valid());
   std::string page(8192, 'p');
   os::DWORD done = 0;
   {
     TFileSizeLimit limit(100);
     os::SetLastError(0);
-    EXPECT_TRUE(os::WriteFile(h.get(), page.data(), 8192, &done));
+    EXPECT_TRUE(os::WriteFile(h.Get(), page.data(), 8192, &done));
     EXPECT_EQ(100u, done);
     EXPECT_EQ(os::ERROR_FILE_TOO_LARGE, os::GetLastError());
-    EXPECT_FALSE(os::WriteFile(h.get(), page.data(), 8192, &done));
+    EXPECT_FALSE(os::WriteFile(h.Get(), page.data(), 8192, &done));
     EXPECT_EQ(0u, done);
     EXPECT_EQ(os::ERROR_FILE_TOO_LARGE, os::GetLastError());
   }
@@ -219,9 +219,9 @@ TEST(OsFiles, AWriteThatStopsPartWayReportsTheBytesAndTheReason) {
 
 TEST(OsFiles, AFullDeviceIsADiskFullError) {
   THandleGuard full(Open("/dev/full", os::GENERIC_WRITE, ShareAll, os::OPEN_EXISTING));
-  ASSERT_TRUE(full.valid());
+  ASSERT_TRUE(full.Valid());
   os::DWORD done = 99;
-  EXPECT_FALSE(os::WriteFile(full.get(), "abc", 3, &done));
+  EXPECT_FALSE(os::WriteFile(full.Get(), "abc", 3, &done));
   EXPECT_EQ(0u, done);
   EXPECT_EQ(os::ERROR_DISK_FULL, os::GetLastError());
 }
@@ -259,7 +259,7 @@ TEST(OsFiles, AReadonlyAttributeAtCreationGivesAFileWithoutWritePermission) {
   std::string name = dir.file("created");
   THandleGuard h(os::CreateFile(name, ReadWrite, 0, nullptr, os::CREATE_NEW,
                                 os::FILE_ATTRIBUTE_READONLY));
-  ASSERT_TRUE(h.valid());
+  ASSERT_TRUE(h.Valid());
   EXPECT_EQ(os::FILE_ATTRIBUTE_READONLY, os::GetFileAttributes(name));
 }
 

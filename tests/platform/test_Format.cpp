@@ -59,9 +59,9 @@ TEST(Format, BadPlaceholdersRaiseConvertErrors) {
 
 namespace {
 
-// `pattern` with its '#' replaced by `number`.
-std::string WithNumber(std::string pattern, const std::string& number) {
-  return pattern.replace(pattern.find('#'), 1, number);
+// `_Pattern` with its '#' replaced by `_Number`.
+std::string WithNumber(std::string _Pattern, const std::string& _Number) {
+  return _Pattern.replace(_Pattern.find('#'), 1, _Number);
 }
 
 } // namespace

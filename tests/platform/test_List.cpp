@@ -36,12 +36,12 @@ TEST(List, AnIndexOutsideTheListRaisesTheIndexError) {
     void (*call)(rtl::TList&);
     const char* message;
   } const cases[] = {
-      {"Get(1)", [](rtl::TList& l) { l.Get(1); }, "List index out of bounds (1)"},
-      {"Get(-1)", [](rtl::TList& l) { l.Get(-1); }, "List index out of bounds (-1)"},
-      {"Put(1)", [](rtl::TList& l) { l.Put(1, nullptr); }, "List index out of bounds (1)"},
-      {"Delete(1)", [](rtl::TList& l) { l.Delete(1); }, "List index out of bounds (1)"},
-      {"Insert(2)", [](rtl::TList& l) { l.Insert(2, nullptr); }, "List index out of bounds (2)"},
-      {"Insert(-1)", [](rtl::TList& l) { l.Insert(-1, nullptr); }, "List index out of bounds (-1)"},
+      {"Get(1)", [](rtl::TList& _List) { _List.Get(1); }, "List index out of bounds (1)"},
+      {"Get(-1)", [](rtl::TList& _List) { _List.Get(-1); }, "List index out of bounds (-1)"},
+      {"Put(1)", [](rtl::TList& _List) { _List.Put(1, nullptr); }, "List index out of bounds (1)"},
+      {"Delete(1)", [](rtl::TList& _List) { _List.Delete(1); }, "List index out of bounds (1)"},
+      {"Insert(2)", [](rtl::TList& _List) { _List.Insert(2, nullptr); }, "List index out of bounds (2)"},
+      {"Insert(-1)", [](rtl::TList& _List) { _List.Insert(-1, nullptr); }, "List index out of bounds (-1)"},
   };
   for (const auto& c : cases) {
     try {

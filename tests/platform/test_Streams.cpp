@@ -16,8 +16,8 @@ namespace {
 // A file stream that owns its handle, so both kinds of stream can run the same checks.
 class TOwnedHandleStream : public rtl::THandleStream {
 public:
-  explicit TOwnedHandleStream(const std::string& name)
-      : THandleStream(os::CreateFile(name, os::GENERIC_READ | os::GENERIC_WRITE, 0, nullptr,
+  explicit TOwnedHandleStream(const std::string& _Name)
+      : THandleStream(os::CreateFile(_Name, os::GENERIC_READ | os::GENERIC_WRITE, 0, nullptr,
                                      os::CREATE_ALWAYS, os::FILE_ATTRIBUTE_NORMAL)) {}
   ~TOwnedHandleStream() override { os::CloseHandle(FHandle); }
 };
@@ -29,14 +29,14 @@ struct StreamKind {
 
 class StreamContract : public testing::TestWithParam<StreamKind> {
 protected:
-  TempDir m_dir;
-  std::unique_ptr<rtl::TStream> m_stream = GetParam().Make(m_dir);
+  TempDir FDir;
+  std::unique_ptr<rtl::TStream> FStream = GetParam().Make(FDir);
 };
 
 } // namespace
 
 TEST_P(StreamContract, ReadWriteSeekAndSize) {
-  rtl::TStream& s = *m_stream;
+  rtl::TStream& s = *FStream;
   EXPECT_EQ(0, s.Size());
   EXPECT_EQ(11, s.Write("hello world", 11));
   EXPECT_EQ(11, s.Position());
@@ -69,7 +69,7 @@ TEST_P(StreamContract, ReadWriteSeekAndSize) {
 }
 
 TEST_P(StreamContract, ReadBufferRaisesOnAShortRead) {
-  rtl::TStream& s = *m_stream;
+  rtl::TStream& s = *FStream;
   s.WriteBuffer("abc", 3);
   s.SetPosition(1);
   char buffer[4];
@@ -89,14 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
     Streams, StreamContract,
     testing::Values(
         StreamKind{"Handle",
-                   [](const TempDir& dir) -> std::unique_ptr<rtl::TStream> {
-                     return std::make_unique<TOwnedHandleStream>(dir.file("stream"));
+                   [](const TempDir& _Dir) -> std::unique_ptr<rtl::TStream> {
+                     return std::make_unique<TOwnedHandleStream>(_Dir.file("stream"));
                    }},
         StreamKind{"String",
                    [](const TempDir&) -> std::unique_ptr<rtl::TStream> {
                      return std::make_unique<rtl::TStringStream>();
                    }}),
-    [](const testing::TestParamInfo<StreamKind>& info) { return info.param.Name; });
+    [](const testing::TestParamInfo<StreamKind>& _Info) { return _Info.param.Name; });
 
 TEST(HandleStream, FailedOsCallsGiveZeroOrMinusOne) {
   TempDir dir;

@@ -178,7 +178,7 @@ TEST(Thread, ObjectBuiltWithoutMakeThreadWaitsForStart) {
 }
 
 TEST(Thread, WaitingForItselfFailsInsteadOfHanging) {
-  auto thread = rtl::MakeThread<TBodyThread>(false, [](TBodyThread& self) { self.WaitFor(); });
+  auto thread = rtl::MakeThread<TBodyThread>(false, [](TBodyThread& _Self) { _Self.WaitFor(); });
   thread->WaitFor();
   ASSERT_NE(nullptr, thread->FatalException());
   EXPECT_THROW(std::rethrow_exception(thread->FatalException()), rtl::EInvalidOperation);

@@ -7,27 +7,27 @@
 
 namespace vandrel_test {
 
-/// Sets RLIMIT_FSIZE to `bytes` with SIGXFSZ ignored, so a write past the limit comes up short
+/// Sets RLIMIT_FSIZE to `_Bytes` with SIGXFSZ ignored, so a write past the limit comes up short
 /// (or fails with EFBIG when nothing fits); both are restored when the guard goes.
 class TFileSizeLimit {
 public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_saved);
-    m_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = m_saved;
-    limit.rlim_cur = bytes;
+  explicit TFileSizeLimit(rlim_t _Bytes) {
+    getrlimit(RLIMIT_FSIZE, &FSaved);
+    FHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = FSaved;
+    limit.rlim_cur = _Bytes;
     setrlimit(RLIMIT_FSIZE, &limit);
   }
   ~TFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_saved);
-    std::signal(SIGXFSZ, m_handler);
+    setrlimit(RLIMIT_FSIZE, &FSaved);
+    std::signal(SIGXFSZ, FHandler);
   }
   TFileSizeLimit(const TFileSizeLimit&) = delete;
   TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
 
 private:
-  rlimit m_saved;
-  void (*m_handler)(int);
+  rlimit FSaved;
+  void (*FHandler)(int);
 };
 
 } // namespace vandrel_test

@@ -4,10 +4,10 @@
 
 #include "gui/Application.h"
 
-int main(int argc, char** argv) {
+int main(int _Argc, char** _Argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
-  gui::TApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
+  gui::TApplication app(_Argc, _Argv);
+  ::testing::InitGoogleTest(&_Argc, _Argv);
   return RUN_ALL_TESTS();
 }

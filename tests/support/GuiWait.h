@@ -6,7 +6,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-/// Processes events until `cond` holds or 5 s have passed; fails the test (and returns) if not.
-#define ASSERT_SOON(cond) ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(cond); }, 5000)) << #cond
+/// Processes events until `_Cond` holds or 5 s have passed; fails the test (and returns) if not.
+#define ASSERT_SOON(_Cond) ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(_Cond); }, 5000)) << #_Cond
 /// As ASSERT_SOON, but the test goes on after a failure.
-#define EXPECT_SOON(cond) EXPECT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(cond); }, 5000)) << #cond
+#define EXPECT_SOON(_Cond) EXPECT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(_Cond); }, 5000)) << #_Cond

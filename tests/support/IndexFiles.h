@@ -8,30 +8,30 @@
 
 namespace vandrel_test {
 
-/// Offset 0 and the offset after every LF of `text`.
-inline std::vector<int64_t> LineStarts(const std::string& text) {
+/// Offset 0 and the offset after every LF of `_Text`.
+inline std::vector<int64_t> LineStarts(const std::string& _Text) {
   std::vector<int64_t> starts{0};
-  for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '\n')
+  for (size_t i = 0; i < _Text.size(); ++i)
+    if (_Text[i] == '\n')
       starts.push_back(static_cast<int64_t>(i) + 1);
   return starts;
 }
 
-inline std::string Int64Bytes(int64_t value) {
+inline std::string Int64Bytes(int64_t _Value) {
   std::string bytes;
   for (int b = 0; b < 8; ++b)
-    bytes += static_cast<char>(static_cast<uint64_t>(value) >> (8 * b));
+    bytes += static_cast<char>(static_cast<uint64_t>(_Value) >> (8 * b));
   return bytes;
 }
 
-/// An index file of `offsets`: whole pages, zeros after the last entry, then the count unless
-/// `trailer` is false (as a killed process leaves it).
-inline std::string IndexBytes(const std::vector<int64_t>& offsets, bool trailer = true) {
+/// An index file of `_Offsets`: whole pages, zeros after the last entry, then the count unless
+/// `_Trailer` is false (as a killed process leaves it).
+inline std::string IndexBytes(const std::vector<int64_t>& _Offsets, bool _Trailer = true) {
   std::string bytes;
-  for (int64_t v : offsets)
+  for (int64_t v : _Offsets)
     bytes += Int64Bytes(v);
   bytes.resize((bytes.size() + 8191) / 8192 * 8192, '\0');
-  return trailer ? bytes + Int64Bytes(static_cast<int64_t>(offsets.size())) : bytes;
+  return _Trailer ? bytes + Int64Bytes(static_cast<int64_t>(_Offsets.size())) : bytes;
 }
 
 } // namespace vandrel_test

@@ -13,39 +13,39 @@ TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "vandrel-test-XXXXXX").string();
   if (!mkdtemp(pattern.data()))
     throw std::runtime_error("cannot create a temporary directory");
-  m_path = pattern;
+  FPath = pattern;
 }
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
+  std::filesystem::permissions(FPath, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(m_path, ignored);
+  std::filesystem::remove_all(FPath, ignored);
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+void WriteFile(const std::string& _Path, const std::string& _Bytes) {
+  std::ofstream out(_Path, std::ios::binary | std::ios::trunc);
+  out.write(_Bytes.data(), static_cast<std::streamsize>(_Bytes.size()));
   if (!out)
-    throw std::runtime_error("cannot write " + path);
+    throw std::runtime_error("cannot write " + _Path);
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+std::string ReadFile(const std::string& _Path) {
+  std::ifstream in(_Path, std::ios::binary);
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
 }
 
-int64_t FileSizeOf(const std::string& path) {
+int64_t FileSizeOf(const std::string& _Path) {
   std::error_code error;
-  auto size = std::filesystem::file_size(path, error);
+  auto size = std::filesystem::file_size(_Path, error);
   return error ? -1 : static_cast<int64_t>(size);
 }
 
-bool FileExists(const std::string& path) {
+bool FileExists(const std::string& _Path) {
   std::error_code error;
-  return std::filesystem::exists(path, error);
+  return std::filesystem::exists(_Path, error);
 }
 
 std::string TestOutputDir() {

@@ -14,21 +14,21 @@ public:
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  const std::string& path() const { return m_path; }
-  /// The full name of `name` inside the directory; the file need not exist.
-  std::string file(const std::string& name) const { return m_path + "/" + name; }
+  const std::string& path() const { return FPath; }
+  /// The full name of `_Name` inside the directory; the file need not exist.
+  std::string file(const std::string& _Name) const { return FPath + "/" + _Name; }
 
 private:
-  std::string m_path;
+  std::string FPath;
 };
 
-/// Writes `bytes` to `path`, replacing the file.
-void WriteFile(const std::string& path, const std::string& bytes);
-/// The whole content of `path`; empty when it cannot be read.
-std::string ReadFile(const std::string& path);
-/// The size of `path` in bytes, or -1 when it does not exist.
-int64_t FileSizeOf(const std::string& path);
-bool FileExists(const std::string& path);
+/// Writes `_Bytes` to `_Path`, replacing the file.
+void WriteFile(const std::string& _Path, const std::string& _Bytes);
+/// The whole content of `_Path`; empty when it cannot be read.
+std::string ReadFile(const std::string& _Path);
+/// The size of `_Path` in bytes, or -1 when it does not exist.
+int64_t FileSizeOf(const std::string& _Path);
+bool FileExists(const std::string& _Path);
 
 /// The folder where tests put pictures and other output worth keeping (created on demand).
 std::string TestOutputDir();
