@@ -3,7 +3,6 @@
 #include "u_TextFileIndexer.h"
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
 
 #include "rtl/Exceptions.h"
@@ -101,9 +100,17 @@ TTextFileIndexer::TTextFileIndexer(const std::string& _Filename) : FFilename(_Fi
     index->SetPosition(0);
     index->Truncate();
   }
-  FLineIndexes = std::make_unique<TLineIndexes>(std::move(index));
+  // No other thread knows the indexer yet, so nobody waits for this hold. It is taken all the
+  // same: Clang's analysis does not look into constructors, but it checks AdoptIndex.
+  TjxCriticalSection::THold hold(FLock);
+  AdoptIndex(std::move(index));
+}
+
+// Called by the constructor only: no other thread knows the indexer yet, so the count may still
+// shrink here.
+void TTextFileIndexer::AdoptIndex(std::unique_ptr<TjxFile> _Index) {
+  FLineIndexes = std::make_unique<TLineIndexes>(std::move(_Index));
   FLineIndexes->RecoverCount();
-  // No other thread knows the indexer yet, so the count may still shrink here.
   bool fits = FLineIndexes->PagesFitCount() && (FLineIndexes->Count() == 0 || IndexFitsText());
   if (!fits)
     FLineIndexes->Clear();
@@ -144,7 +151,7 @@ bool TTextFileIndexer::IndexFitsText() {
 }
 
 void TTextFileIndexer::DiscardIndex() {
-  std::lock_guard<TjxCriticalSection> hold(FLock);
+  TjxCriticalSection::THold hold(FLock);
   FDone.store(false, std::memory_order_release);
   FAbortRequested.store(false, std::memory_order_relaxed);
   FLineIndexes->Clear();
@@ -158,7 +165,7 @@ void TTextFileIndexer::Execute() {
 }
 
 int64_t TTextFileIndexer::ResumeOffset() {
-  std::lock_guard<TjxCriticalSection> hold(FLock);
+  TjxCriticalSection::THold hold(FLock);
   int64_t count = FLineIndexes->Count();
   if (count == 0)
     return FLineIndexes->Items(FLineIndexes->Add(0));
@@ -190,21 +197,21 @@ void TTextFileIndexer::Scan(TLargeTextAccess& _Text, int64_t _From) {
 void TTextFileIndexer::AppendLines(const int64_t* _Starts, size_t _Count) {
   if (_Count == 0)
     return;
-  std::lock_guard<TjxCriticalSection> hold(FLock);
+  TjxCriticalSection::THold hold(FLock);
   FLineIndexes->AddRange(_Starts, static_cast<int64_t>(_Count));
 }
 
 int32_t TTextFileIndexer::LineCount() {
-  std::lock_guard<TjxCriticalSection> hold(FLock);
+  TjxCriticalSection::THold hold(FLock);
   return static_cast<int32_t>(FLineIndexes->Count());
 }
 
 int64_t TTextFileIndexer::LineOffset(int32_t _LineNumber) {
-  std::lock_guard<TjxCriticalSection> hold(FLock);
+  TjxCriticalSection::THold hold(FLock);
   return FLineIndexes->Items(_LineNumber);
 }
 
 void TTextFileIndexer::Close() {
-  std::lock_guard<TjxCriticalSection> hold(FLock);
+  TjxCriticalSection::THold hold(FLock);
   FLineIndexes->Close();
 }

@@ -10,6 +10,7 @@
 
 #include "u_Int64ListFile.h"
 #include "u_jxCriticalSection.h"
+#include "u_jxThreadSafety.h"
 
 class TLargeTextAccess;
 
@@ -18,7 +19,8 @@ class TLargeTextAccess;
 ///
 /// Threads: the GUI thread creates the indexer, calls LineCount, LineOffset, RequestAbort and
 /// Done, closes and destroys it; the indexing thread runs Execute once. The line list is used
-/// only under the indexer's lock, one window's appends or one read at a time.
+/// only under the indexer's lock, one window's appends or one read at a time; a Clang build with
+/// VANDREL_THREAD_SAFETY=ON checks that at compile time.
 class TTextFileIndexer {
 public:
   /// The line list with the recovery of a count lost with the trailer.
@@ -97,14 +99,16 @@ public:
   int64_t ScanBytesRead() const noexcept { return FScanBytesRead.load(std::memory_order_relaxed); }
 
 private:
-  bool IndexFitsText();
-  int64_t ResumeOffset();
+  void AdoptIndex(std::unique_ptr<TjxFile> _Index) VANDREL_REQUIRES(FLock);
+  bool IndexFitsText() VANDREL_REQUIRES(FLock);
+  int64_t ResumeOffset() VANDREL_EXCLUDES(FLock);
   void Scan(TLargeTextAccess& _Text, int64_t _From);
-  void AppendLines(const int64_t* _Starts, size_t _Count);
+  void AppendLines(const int64_t* _Starts, size_t _Count) VANDREL_EXCLUDES(FLock);
 
   TjxCriticalSection FLock;
   const std::string FFilename;
-  std::unique_ptr<TLineIndexes> FLineIndexes;
+  // Set once, by the constructor; the pointer and the list are both used under FLock only.
+  std::unique_ptr<TLineIndexes> FLineIndexes VANDREL_GUARDED_BY(FLock) VANDREL_PT_GUARDED_BY(FLock);
   std::atomic<bool> FDone{false};
   std::atomic<bool> FAbortRequested{false};
   std::atomic<int64_t> FScanBytesRead{0};
