@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs every test three ways: a plain build, the whole suite
-# under AddressSanitizer + UndefinedBehaviorSanitizer, and the engine tests under ThreadSanitizer.
+# Sets up the machine, builds, and runs every test four ways: a plain build, the whole suite
+# under AddressSanitizer + UndefinedBehaviorSanitizer, the engine tests under ThreadSanitizer, and
+# the engine built by Clang with its lock annotations checked (-Wthread-safety as errors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -21,3 +22,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 echo "== Engine tests under ThreadSanitizer (build-tsan/) =="
 scripts/build.sh build-tsan Debug -DVANDREL_SANITIZE=thread -DVANDREL_ENGINE_ONLY=ON
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -L engine "${ctest_args[@]}"
+
+echo "== Engine by Clang, lock annotations checked (build-tsa/) =="
+scripts/build.sh build-tsa Debug -DCMAKE_CXX_COMPILER=clang++ -DVANDREL_ENGINE_ONLY=ON -DVANDREL_THREAD_SAFETY=ON
+ctest --test-dir build-tsa -L engine "${ctest_args[@]}"
