@@ -3,6 +3,19 @@
 add_library(vandrel_warnings INTERFACE)
 target_compile_options(vandrel_warnings INTERFACE -Wall -Wextra $<$<BOOL:${VANDREL_WERROR}>:-Werror>)
 
+# The lock annotations (u_jxThreadSafety.h) are checked by Clang only; a use of guarded data
+# without its lock is an error then, whatever VANDREL_WERROR says.
+option(VANDREL_THREAD_SAFETY "Check the lock annotations with Clang's -Wthread-safety, as errors (Clang only)" OFF)
+if(VANDREL_THREAD_SAFETY)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VANDREL_THREAD_SAFETY needs Clang (the compiler is ${CMAKE_CXX_COMPILER_ID}); "
+                        "configure with -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  set(VANDREL_THREAD_SAFETY_FLAGS -Wthread-safety -Werror=thread-safety)
+  target_compile_options(vandrel_warnings INTERFACE ${VANDREL_THREAD_SAFETY_FLAGS})
+  include(${CMAKE_CURRENT_LIST_DIR}/VandrelThreadSafetyProbe.cmake)
+endif()
+
 add_library(vandrel_options INTERFACE)
 target_compile_features(vandrel_options INTERFACE cxx_std_20)
 if(VANDREL_SANITIZE)
