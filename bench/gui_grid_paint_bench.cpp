@@ -18,28 +18,28 @@ namespace {
 // The positions are measured in turns, a short burst each, and each reports its median burst:
 // a load that comes and goes on the machine then touches all three alike instead of whichever
 // position happened to run during it.
-constexpr int kRounds = 25;
-constexpr int kPaintsPerBurst = 12;
+constexpr int Rounds = 25;
+constexpr int PaintsPerBurst = 12;
 
-double MicrosecondsPerPaint(TjxVirtualStringGrid& grid, QImage& image) {
+double MicrosecondsPerPaint(TjxVirtualStringGrid& _Grid, QImage& _Image) {
   auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kPaintsPerBurst; ++i)
-    grid.render(&image);
+  for (int i = 0; i < PaintsPerBurst; ++i)
+    _Grid.render(&_Image);
   std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
-  return elapsed.count() / kPaintsPerBurst;
+  return elapsed.count() / PaintsPerBurst;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+double Median(std::vector<double> _Values) {
+  std::sort(_Values.begin(), _Values.end());
+  return _Values[_Values.size() / 2];
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int _Argc, char** _Argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  QApplication app(_Argc, _Argv);
 
   TjxVirtualStringGrid grid;
   grid.resize(1200, 900);
@@ -53,14 +53,14 @@ int main(int argc, char** argv) {
   grid.show();
   app.processEvents();
   grid.SetColWidths(1, grid.ClientWidth() - grid.ColWidths(0));
-  grid.OnGetRowHead = [](TCustomjxVirtualStringGrid*, int row, gui::TGridDrawState, std::string& text,
-                         gui::TAlignment& align, TjxCellVertAlign&, gui::TFont&, gui::TColor&) {
-    text = std::to_string(row + 1);
-    align = gui::taRightJustify;
+  grid.OnGetRowHead = [](TCustomjxVirtualStringGrid*, int _Row, gui::TGridDrawState, std::string& _Text,
+                         gui::TAlignment& _HAlign, TjxCellVertAlign&, gui::TFont&, gui::TColor&) {
+    _Text = std::to_string(_Row + 1);
+    _HAlign = gui::taRightJustify;
   };
-  grid.OnGetNonfixedCellData = [](TCustomjxVirtualStringGrid*, int, int row, gui::TGridDrawState, std::string& text,
+  grid.OnGetNonfixedCellData = [](TCustomjxVirtualStringGrid*, int, int _Row, gui::TGridDrawState, std::string& _Text,
                                   gui::TAlignment&, TjxCellVertAlign&, gui::TFont&, gui::TColor&) {
-    text = "2024-01-01 12:00:00 INFO worker " + std::to_string(row) + ": processed a request in 12 ms";
+    _Text = "2024-01-01 12:00:00 INFO worker " + std::to_string(_Row) + ": processed a request in 12 ms";
   };
   app.processEvents();
 
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     int row;
   } positions[] = {{"top", 0}, {"middle", INT_MAX / 2}, {"end", INT_MAX - 1}};
   std::vector<double> bursts[std::size(positions)];
-  for (int round = -1; round < kRounds; ++round) {
+  for (int round = -1; round < Rounds; ++round) {
     for (size_t k = 0; k < std::size(positions); ++k) {
       grid.SetRow(positions[k].row);
       grid.SetTopRow(positions[k].row);
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     fastest = std::min(fastest, us);
     slowest = std::max(slowest, us);
     std::printf("%-6s TopRow %10d: %8.1f us per paint (median of %d bursts)\n", positions[k].name, grid.TopRow(), us,
-                kRounds);
+                Rounds);
   }
   std::printf("slowest / fastest: %.3f\n", slowest / fastest);
   return slowest <= fastest * 1.2 ? 0 : 1;

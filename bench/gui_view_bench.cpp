@@ -25,9 +25,9 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-constexpr int32_t kLines = 20'000'000;
-constexpr int kJumps = 20;
-constexpr int kOpens = 5;
+constexpr int32_t Lines = 20'000'000;
+constexpr int Jumps = 20;
+constexpr int Opens = 5;
 
 double MillisecondsSince(TClock::time_point _Start) {
   return std::chrono::duration<double, std::milli>(TClock::now() - _Start).count();
@@ -37,7 +37,7 @@ void MakeFile(const std::string& _Name) {
   std::ofstream out(_Name, std::ios::binary);
   std::string block;
   char line[96];
-  for (int32_t i = 1; i <= kLines; ++i) {
+  for (int32_t i = 1; i <= Lines; ++i) {
     int n = std::snprintf(line, sizeof line, "%08d 2024-05-17 12:34:56.789 worker-%02d handled request %d\n", i,
                           i % 17, i * 7);
     block.append(line, static_cast<size_t>(n));
@@ -91,16 +91,16 @@ void TimeJumps(const std::string& _Name) {
   std::unique_ptr<Tf_Vandrel> window = OpenWindow(_Name, chosen);
   window->Show();
   TjxVirtualStringGrid& grid = *window->sg_Display;
-  ProcessUntil([&] { return grid.RowCount() == kLines + 1; });
+  ProcessUntil([&] { return grid.RowCount() == Lines + 1; });
   std::printf("window client %dx%d, %d rows visible\n", window->ClientWidth(), window->ClientHeight(),
               grid.VisibleRowCount());
 
   const struct {
     const char* Name;
     int32_t Row;
-  } targets[] = {{"row 0", 0}, {"middle", kLines / 2}, {"last row", kLines}};
+  } targets[] = {{"row 0", 0}, {"middle", Lines / 2}, {"last row", Lines}};
   std::vector<double> times[3];
-  for (int round = 0; round < kJumps; ++round) {
+  for (int round = 0; round < Jumps; ++round) {
     for (int t = 0; t < 3; ++t) {
       grid.SetRow(targets[t].Row);
       const auto start = TClock::now();
@@ -111,13 +111,13 @@ void TimeJumps(const std::string& _Name) {
   for (int t = 0; t < 3; ++t) {
     TStats s = StatsOf(times[t]);
     std::printf("paint after a jump to the %-8s: min %.3f ms, median %.3f ms, max %.3f ms (%d jumps)\n", targets[t].Name,
-                s.Min, s.Median, s.Max, kJumps);
+                s.Min, s.Median, s.Max, Jumps);
   }
 }
 
 void TimeOpenToFirstScreen(const std::string& _Name) {
   std::vector<double> firstLine, fullScreen;
-  for (int i = 0; i < kOpens; ++i) {
+  for (int i = 0; i < Opens; ++i) {
     TClock::time_point chosen;
     double lineAt = -1, screenAt = -1;
     std::unique_ptr<Tf_Vandrel> window = OpenWindow(_Name, chosen);
@@ -139,21 +139,21 @@ void TimeOpenToFirstScreen(const std::string& _Name) {
   }
   TStats line = StatsOf(firstLine), screen = StatsOf(fullScreen);
   std::printf("dialog choice to the first line painted: min %.1f ms, median %.1f ms, max %.1f ms (%d opens)\n",
-              line.Min, line.Median, line.Max, kOpens);
+              line.Min, line.Median, line.Max, Opens);
   std::printf("dialog choice to a full screen of lines:  min %.1f ms, median %.1f ms, max %.1f ms (%d opens)\n",
-              screen.Min, screen.Median, screen.Max, kOpens);
+              screen.Min, screen.Median, screen.Max, Opens);
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int _Argc, char** _Argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   rtl::InitFormatSettings();
-  gui::TApplication app(argc, argv);
-  const std::string name = argc > 1 ? argv[1] : "/tmp/vandrel_view_bench.txt";
+  gui::TApplication app(_Argc, _Argv);
+  const std::string name = _Argc > 1 ? _Argv[1] : "/tmp/vandrel_view_bench.txt";
   if (!QFileInfo::exists(QString::fromStdString(name))) {
-    std::printf("making %s with %d lines\n", name.c_str(), kLines);
+    std::printf("making %s with %d lines\n", name.c_str(), Lines);
     MakeFile(name);
   }
   IndexOnce(name);

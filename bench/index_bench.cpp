@@ -123,21 +123,21 @@ int Usage() {
 
 } // namespace
 
-int main(int argc, char** argv) {
-  if (argc < 3)
+int main(int _Argc, char** _Argv) {
+  if (_Argc < 3)
     return Usage();
-  std::string command = argv[1], file = argv[2];
+  std::string command = _Argv[1], file = _Argv[2];
   try {
-    if (command == "scan" && argc == 3)
+    if (command == "scan" && _Argc == 3)
       return Scan(file, true);
-    if (command == "reopen" && argc == 3)
+    if (command == "reopen" && _Argc == 3)
       return Scan(file, false);
-    if (command == "abort" && argc == 4)
-      return AbortAfter(file, std::atoi(argv[3]));
-    if (command == "line" && argc == 4)
-      return PrintLine(file, std::atoll(argv[3]));
-    if (command == "make" && argc == 4)
-      return MakeFile(file, std::atoll(argv[3]));
+    if (command == "abort" && _Argc == 4)
+      return AbortAfter(file, std::atoi(_Argv[3]));
+    if (command == "line" && _Argc == 4)
+      return PrintLine(file, std::atoll(_Argv[3]));
+    if (command == "make" && _Argc == 4)
+      return MakeFile(file, std::atoll(_Argv[3]));
   } catch (const std::exception& e) {
     std::cerr << "index_bench: " << e.what() << "\n";
     return 1;

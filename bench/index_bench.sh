@@ -9,39 +9,39 @@ build=${1:-build}
 bench=$build/bench/index_bench
 [[ -x $bench ]] || { echo "no $bench: build it first (scripts/build.sh $build Release)" >&2; exit 1; }
 [[ -x /usr/bin/time ]] || { echo "/usr/bin/time is missing (Debian package: time)" >&2; exit 1; }
-if [[ -n ${2:-} ]]; then work=$2 made_work=; else work=$(mktemp -d /tmp/index_bench.XXXXXX) made_work=1; fi
+if [[ -n ${2:-} ]]; then work=$2 madeWork=; else work=$(mktemp -d /tmp/index_bench.XXXXXX) madeWork=1; fi
 big=$work/lines-2GiB.txt small=$work/lines-200MiB.txt
-cleanup() {
+Cleanup() {
   rm -f "$big" "$big.LineIndex" "$small" "$small.LineIndex"
-  [[ -z $made_work ]] || rmdir "$work"
+  [[ -z $madeWork ]] || rmdir "$work"
 }
-trap cleanup EXIT
+trap Cleanup EXIT
 
 "$bench" make "$big" $((2 << 30))
 "$bench" make "$small" $((200 << 20))
 cat "$big" "$small" >/dev/null # into the page cache
 
-seconds() { # runs "$@" with its output dropped; prints the seconds it took
+Seconds() { # runs "$@" with its output dropped; prints the seconds it took
   local start end
   start=$(date +%s%N)
   "$@" >/dev/null
   end=$(date +%s%N)
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", (b - a) / 1e9 }'
 }
-least() { printf '%s\n' "$@" | sort -g | head -n1; }
+Least() { printf '%s\n' "$@" | sort -g | head -n1; }
 
 echo "== wc -l and scan of $(stat -c %s "$big") bytes, alternating"
 echo "wc -l: $(wc -l <"$big") lines"
-wc_runs=() scan_runs=()
+wcRuns=() scanRuns=()
 for run in 1 2 3; do
-  w=$(seconds wc -l "$big")
+  w=$(Seconds wc -l "$big")
   line=$("$bench" scan "$big")
   echo "run $run: wc -l ${w}s  index_bench $line"
-  wc_runs+=("$w") scan_runs+=("${line##*seconds=}")
+  wcRuns+=("$w") scanRuns+=("${line##*seconds=}")
 done
-wc_best=$(least "${wc_runs[@]}") scan_best=$(least "${scan_runs[@]}")
-ratio=$(awk -v s="$scan_best" -v w="$wc_best" 'BEGIN { printf "%.2f", s / w }')
-echo "best: wc -l ${wc_best}s, scan ${scan_best}s, ratio $ratio (goal: at most 2.0)"
+wcBest=$(Least "${wcRuns[@]}") scanBest=$(Least "${scanRuns[@]}")
+ratio=$(awk -v s="$scanBest" -v w="$wcBest" 'BEGIN { printf "%.2f", s / w }')
+echo "best: wc -l ${wcBest}s, scan ${scanBest}s, ratio $ratio (goal: at most 2.0)"
 
 echo "== reopen of the complete index"
 "$bench" reopen "$big"
