@@ -44,12 +44,12 @@ bool RunOne(const fs::path& _File) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int _Argc, char** _Argv) {
   size_t replayed = 0;
-  for (int k = 1; k < argc; ++k) {
-    const std::vector<fs::path> files = InputsOf(argv[k]);
+  for (int k = 1; k < _Argc; ++k) {
+    const std::vector<fs::path> files = InputsOf(_Argv[k]);
     if (files.empty()) {
-      std::fprintf(stderr, "no input in %s\n", argv[k]);
+      std::fprintf(stderr, "no input in %s\n", _Argv[k]);
       return 1;
     }
     for (const fs::path& file : files) {

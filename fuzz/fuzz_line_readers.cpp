@@ -29,8 +29,8 @@ class TChunkedStream : public rtl::TStringStream {
 public:
   TChunkedStream(std::string _Data, int32_t _Chunk) : TStringStream(std::move(_Data)), FChunk(_Chunk) {}
 
-  int32_t Read(void* Buffer, int32_t Count) override {
-    const int32_t n = TStringStream::Read(Buffer, FChunk > 0 ? std::min(Count, FChunk) : Count);
+  int32_t Read(void* _Buffer, int32_t _Count) override {
+    const int32_t n = TStringStream::Read(_Buffer, FChunk > 0 ? std::min(_Count, FChunk) : _Count);
     FBytesRead += n;
     return n;
   }
