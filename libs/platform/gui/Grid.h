@@ -11,8 +11,8 @@
 #include <QMenu>
 #include <QPointer>
 
+#include "grid/GridMetrics.h"
 #include "gui/Canvas.h"
-#include "gui/GridMetrics.h"
 #include "gui/GridTypes.h"
 
 class QLineEdit;

@@ -1,6 +1,8 @@
 // Geometry of the grid: one axis (columns or rows) with sparse cell extents, where every question
 // costs time in the number of cells whose extent was changed, never in the number of cells; and
-// the mapping of a 64-bit range of first visible cells onto a scroll bar's int range.
+// the mapping of a 64-bit range of first visible cells onto a scroll bar's int range. Plain C++
+// with no Qt, so that the engine tests check it in every build, ThreadSanitizer's included; the
+// types stay in gui, whose grid (gui/Grid.h) is their one user.
 #pragma once
 
 #include <cstdint>

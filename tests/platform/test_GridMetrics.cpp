@@ -1,4 +1,4 @@
-#include "gui/GridMetrics.h"
+#include "grid/GridMetrics.h"
 
 #include <climits>
 

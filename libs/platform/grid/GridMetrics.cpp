@@ -1,5 +1,5 @@
 // Axis geometry over a sparse map of extents, and the scroll mapping.
-#include "gui/GridMetrics.h"
+#include "grid/GridMetrics.h"
 
 #include <algorithm>
 #include <climits>
