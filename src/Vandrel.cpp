@@ -11,12 +11,12 @@
 
 namespace {
 
-int RunProgram(int argc, char** argv) {
+int RunProgram(int _Argc, char** _Argv) {
   rtl::InitFormatSettings();
   InitJxConvertUtilsUnit();
   InitJxFileUnit();
 
-  gui::TApplication application(argc, argv);
+  gui::TApplication application(_Argc, _Argv);
   application.Title = "Vandrel";
   application.MainFormOnTaskbar = true;
   application.CreateForm<Tf_Vandrel>();
@@ -25,11 +25,11 @@ int RunProgram(int argc, char** argv) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int _Argc, char** _Argv) {
   // Only start-up can end up here: once the loop runs, the application shows what its event
   // handlers raise and goes on.
   try {
-    return RunProgram(argc, argv);
+    return RunProgram(_Argc, _Argv);
   } catch (const std::exception& error) {
     std::cerr << "Vandrel: " << error.what() << '\n';
   } catch (...) {

@@ -24,26 +24,26 @@ bool MatchesBefore(const ICharacterSource& _Source, const std::string& _Pattern,
 
 } // namespace
 
-TStringBuffer::TStringBuffer(std::string Text) : FText(std::move(Text)) {}
+TStringBuffer::TStringBuffer(std::string _Text) : FText(std::move(_Text)) {}
 
-char TStringBuffer::GetChar(int64_t Position) const {
-  assert(Position >= 1 && Position <= GetLength() && "GetChar outside 1 .. GetLength");
-  return FText[static_cast<size_t>(Position - 1)];
+char TStringBuffer::GetChar(int64_t _Position) const {
+  assert(_Position >= 1 && _Position <= GetLength() && "GetChar outside 1 .. GetLength");
+  return FText[static_cast<size_t>(_Position - 1)];
 }
 
-std::string TStringBuffer::Substring(int64_t Start, int32_t Count) const {
-  const int64_t first = std::max<int64_t>(Start, 1);
-  if (Count <= 0 || first > GetLength())
+std::string TStringBuffer::Substring(int64_t _Start, int32_t _Count) const {
+  const int64_t first = std::max<int64_t>(_Start, 1);
+  if (_Count <= 0 || first > GetLength())
     return std::string();
-  return FText.substr(static_cast<size_t>(first - 1), static_cast<size_t>(Count));
+  return FText.substr(static_cast<size_t>(first - 1), static_cast<size_t>(_Count));
 }
 
 int64_t TStringBuffer::GetLength() const {
   return static_cast<int64_t>(FText.size());
 }
 
-TBMSearch::TBMSearch(const std::string& Pattern)
-    : FPatternLen(static_cast<int64_t>(Pattern.size())), FPattern(Pattern) {
+TBMSearch::TBMSearch(const std::string& _Pattern)
+    : FPatternLen(static_cast<int64_t>(_Pattern.size())), FPattern(_Pattern) {
   if (FPatternLen == 0)
     return;
   FSkipTable.fill(FPatternLen);
@@ -53,20 +53,20 @@ TBMSearch::TBMSearch(const std::string& Pattern)
     FSkipTable[Byte(FPattern[i])] = FPatternLen - 1 - i;
 }
 
-bool TBMSearch::Search(std::shared_ptr<ICharacterSource> Source, int64_t& Position) const {
+bool TBMSearch::Search(std::shared_ptr<ICharacterSource> _Source, int64_t& _Position) const {
   if (FPatternLen == 0)
     return false;
-  assert(Source && "Search needs a source");
-  const int64_t length = Source->GetLength();
-  const int64_t start = std::max<int64_t>(Position, 0);
+  assert(_Source && "Search needs a source");
+  const int64_t length = _Source->GetLength();
+  const int64_t start = std::max<int64_t>(_Position, 0);
   if (start > length - FPatternLen)
     return false;
   const char lastOfPattern = FPattern.back();
   // k is the 1-based source position under the last pattern character of the alignment.
   for (int64_t k = start + FPatternLen; k <= length;) {
-    const char underLast = Source->GetChar(k);
-    if (underLast == lastOfPattern && MatchesBefore(*Source, FPattern, k)) {
-      Position = k - FPatternLen;
+    const char underLast = _Source->GetChar(k);
+    if (underLast == lastOfPattern && MatchesBefore(*_Source, FPattern, k)) {
+      _Position = k - FPatternLen;
       return true;
     }
     k += FSkipTable[Byte(underLast)];

@@ -15,11 +15,12 @@ public:
 
   virtual ~ICharacterSource() = default;
 
-  /// The character at Position, which must lie in 1 .. GetLength().
-  virtual char GetChar(int64_t Position) const = 0;
-  /// Up to Count characters from Start on, cut at the end. A Start below 1 counts as 1 (Count is
-  /// not reduced for it); a Start past the end, a Count of 0 or less or an empty source give "".
-  virtual std::string Substring(int64_t Start, int32_t Count) const = 0;
+  /// The character at `_Position`, which must lie in 1 .. GetLength().
+  virtual char GetChar(int64_t _Position) const = 0;
+  /// Up to `_Count` characters from `_Start` on, cut at the end. A `_Start` below 1 counts as 1
+  /// (`_Count` is not reduced for it); a `_Start` past the end, a `_Count` of 0 or less or an empty
+  /// source give "".
+  virtual std::string Substring(int64_t _Start, int32_t _Count) const = 0;
   /// The number of characters; 0 for an empty source.
   virtual int64_t GetLength() const = 0;
 };
@@ -27,10 +28,10 @@ public:
 /// Serves a string held in memory; the text never changes after construction.
 class TStringBuffer : public ICharacterSource {
 public:
-  explicit TStringBuffer(std::string Text);
+  explicit TStringBuffer(std::string _Text);
 
-  char GetChar(int64_t Position) const override;
-  std::string Substring(int64_t Start, int32_t Count) const override;
+  char GetChar(int64_t _Position) const override;
+  std::string Substring(int64_t _Start, int32_t _Count) const override;
   int64_t GetLength() const override;
 
 private:
@@ -41,14 +42,14 @@ private:
 /// 128..255 included). Immutable after construction: one instance serves any number of searches.
 class TBMSearch {
 public:
-  explicit TBMSearch(const std::string& Pattern);
+  explicit TBMSearch(const std::string& _Pattern);
 
-  /// Looks for the pattern at 0-based offset Position or later. True: Position is set to the
+  /// Looks for the pattern at 0-based offset `_Position` or later. True: `_Position` is set to the
   /// 0-based offset of the leftmost such occurrence (occurrences may overlap earlier ones).
-  /// False, with Position unchanged: the pattern is empty (the source is not read), or fewer
-  /// characters than the pattern's remain from Position on. A negative Position counts as 0.
+  /// False, with `_Position` unchanged: the pattern is empty (the source is not read), or fewer
+  /// characters than the pattern's remain from `_Position` on. A negative `_Position` counts as 0.
   /// Reads the source through GetLength and GetChar only, and only at positions 1 .. GetLength.
-  bool Search(std::shared_ptr<ICharacterSource> Source, int64_t& Position) const;
+  bool Search(std::shared_ptr<ICharacterSource> _Source, int64_t& _Position) const;
 
 private:
   // Shift for the character under the alignment's last position, by its unsigned value.

@@ -88,7 +88,7 @@ std::string SampleText() {
 
 static_assert(std::size(SampleLines) == 50);
 
-Tf_BMSearchTest::Tf_BMSearchTest(QWidget* AOwner) : TForm(AOwner) {
+Tf_BMSearchTest::Tf_BMSearchTest(QWidget* _Owner) : TForm(_Owner) {
   SetName("f_BMSearchTest");
   SetCaption("Boyer-Moore-Horspool Test");
   SetColor(clBtnFace);
@@ -109,7 +109,7 @@ Tf_BMSearchTest::Tf_BMSearchTest(QWidget* AOwner) : TForm(AOwner) {
   b_Find->SetName("b_Find");
   b_Find->SetBounds(200, 22, 75, 25);
   b_Find->SetCaption("Find");
-  b_Find->OnClick = [this](QObject* Sender) { b_FindClick(Sender); };
+  b_Find->OnClick = [this](QObject* _Sender) { b_FindClick(_Sender); };
 
   m_Text = new TMemo(this);
   m_Text->SetName("m_Text");
@@ -124,10 +124,10 @@ Tf_BMSearchTest::Tf_BMSearchTest(QWidget* AOwner) : TForm(AOwner) {
   m_Text->SetSelLength(0);
 }
 
-void Tf_BMSearchTest::SetPattern(const std::string& Pattern) { ed_Pattern->SetText(Pattern); }
+void Tf_BMSearchTest::SetPattern(const std::string& _Pattern) { ed_Pattern->SetText(_Pattern); }
 
-void Tf_BMSearchTest::resizeEvent(QResizeEvent* Event) {
-  TForm::resizeEvent(Event);
+void Tf_BMSearchTest::resizeEvent(QResizeEvent* _Event) {
+  TForm::resizeEvent(_Event);
   m_Text->SetBounds(MemoLeft, MemoTop, ClientWidth() - MemoLeft - MemoRightMargin,
                     ClientHeight() - MemoTop - MemoBottomMargin);
 }
@@ -144,17 +144,17 @@ void Tf_BMSearchTest::b_FindClick(QObject*) {
   m_Text->SetFocus();
 }
 
-void ShowBMSearchTest(TForm* Owner, const std::string& Pattern) {
-  if (!Owner)
+void ShowBMSearchTest(TForm* _Owner, const std::string& _Pattern) {
+  if (!_Owner)
     throw rtl::EInvalidOperation("The search window needs an owner");
-  auto* form = Owner->findChild<Tf_BMSearchTest*>(QString(), Qt::FindDirectChildrenOnly);
+  auto* form = _Owner->findChild<Tf_BMSearchTest*>(QString(), Qt::FindDirectChildrenOnly);
   if (!form) {
-    form = new Tf_BMSearchTest(Owner); // owned by Owner through Qt
+    form = new Tf_BMSearchTest(_Owner); // owned by `_Owner` through Qt
     // As for the go-to-line dialog: the frame counts in the placement only once the native
     // window exists.
     form->winId();
-    CenterFormOnForm(form, Owner);
+    CenterFormOnForm(form, _Owner);
   }
-  form->SetPattern(Pattern);
+  form->SetPattern(_Pattern);
   form->Show();
 }

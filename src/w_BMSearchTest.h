@@ -13,12 +13,12 @@ class Tf_BMSearchTest : public gui::TForm {
   Q_OBJECT
 
 public:
-  /// Builds the window (owned by `AOwner`), translates it and puts the memo's caret at the very
+  /// Builds the window (owned by `_Owner`), translates it and puts the memo's caret at the very
   /// start with nothing selected.
-  explicit Tf_BMSearchTest(QWidget* AOwner);
+  explicit Tf_BMSearchTest(QWidget* _Owner);
 
-  /// Puts `Pattern` into the pattern edit, replacing what was typed; the memo is not touched.
-  void SetPattern(const std::string& Pattern);
+  /// Puts `_Pattern` into the pattern edit, replacing what was typed; the memo is not touched.
+  void SetPattern(const std::string& _Pattern);
 
   // Components, owned by the window through Qt.
   gui::TLabel* l_Pattern;
@@ -27,13 +27,13 @@ public:
   gui::TMemo* m_Text;
 
 protected:
-  void resizeEvent(QResizeEvent* Event) override;
+  void resizeEvent(QResizeEvent* _Event) override;
 
 private:
-  void b_FindClick(QObject* Sender);
+  void b_FindClick(QObject* _Sender);
 };
 
-/// On the first call for `Owner`, creates its search window and centres it on `Owner`; on every
-/// call, sets the pattern and shows the window in front. The window is destroyed with `Owner`.
-/// Raises rtl::EInvalidOperation when `Owner` is none.
-void ShowBMSearchTest(gui::TForm* Owner, const std::string& Pattern);
+/// On the first call for `_Owner`, creates its search window and centres it on `_Owner`; on every
+/// call, sets the pattern and shows the window in front. The window is destroyed with `_Owner`.
+/// Raises rtl::EInvalidOperation when `_Owner` is none.
+void ShowBMSearchTest(gui::TForm* _Owner, const std::string& _Pattern);

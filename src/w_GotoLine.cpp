@@ -13,7 +13,7 @@
 
 using namespace gui;
 
-Tf_GotoLine::Tf_GotoLine(QWidget* AOwner) : TForm(AOwner) {
+Tf_GotoLine::Tf_GotoLine(QWidget* _Owner) : TForm(_Owner) {
   SetName("f_GotoLine");
   SetCaption("Goto");
   SetBorderStyle(bsDialog);
@@ -28,7 +28,7 @@ Tf_GotoLine::Tf_GotoLine(QWidget* AOwner) : TForm(AOwner) {
   ed_LineNumber = new TEdit(this);
   ed_LineNumber->SetName("ed_LineNumber");
   ed_LineNumber->SetBounds(8, 24, 193, 21);
-  ed_LineNumber->OnChange = [this](QObject* Sender) { ed_LineNumberChange(Sender); };
+  ed_LineNumber->OnChange = [this](QObject* _Sender) { ed_LineNumberChange(_Sender); };
 
   b_Ok = new TButton(this);
   b_Ok->SetName("b_Ok");

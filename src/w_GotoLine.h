@@ -15,8 +15,8 @@ class Tf_GotoLine : public gui::TForm {
   Q_OBJECT
 
 public:
-  /// Builds the dialog (owned by `AOwner`) and translates it; the edit is empty and OK disabled.
-  explicit Tf_GotoLine(QWidget* AOwner);
+  /// Builds the dialog (owned by `_Owner`) and translates it; the edit is empty and OK disabled.
+  explicit Tf_GotoLine(QWidget* _Owner);
 
   // Components, owned by the dialog through Qt.
   gui::TLabel* l_LineNumber;
@@ -35,7 +35,7 @@ private:
   /// Colours and marks the edit and enables OK exactly while the text is a line from 1 to the
   /// maximum. A maximum below 1 accepts nothing.
   void CheckInput();
-  void ed_LineNumberChange(QObject* Sender);
+  void ed_LineNumberChange(QObject* _Sender);
 
   // Made by the first check and kept for the dialog's life; its marker lies on this dialog. As a
   // field it goes before the dialog's children do.

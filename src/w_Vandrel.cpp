@@ -56,7 +56,7 @@ std::string ExceptionText(std::exception_ptr _Error) {
 
 } // namespace
 
-Tf_Vandrel::Tf_Vandrel(QWidget* AOwner) : TForm(AOwner) {
+Tf_Vandrel::Tf_Vandrel(QWidget* _Owner) : TForm(_Owner) {
   CreateComponents();
   TranslateComponent(this);
   try {
@@ -89,7 +89,7 @@ void Tf_Vandrel::CreateComponents() {
   tim_Update->setObjectName("tim_Update");
   tim_Update->SetEnabled(false);
   tim_Update->SetInterval(UpdateIntervalMs);
-  tim_Update->OnTimer = [this](QObject* Sender) { tim_UpdateTimer(Sender); };
+  tim_Update->OnTimer = [this](QObject* _Sender) { tim_UpdateTimer(_Sender); };
 
   TheOpenDialog = new TOpenDialog(this);
   TheOpenDialog->setObjectName("TheOpenDialog");
@@ -104,11 +104,11 @@ void Tf_Vandrel::CreateActions() {
   act_FileExit = NewAction(TheActionList, "act_FileExit", "File", "E&xit", "");
   act_LineGoto = NewAction(TheActionList, "act_LineGoto", "Line", "Goto ...", "Ctrl+G");
   act_LineFind = NewAction(TheActionList, "act_LineFind", "Line", "&Find", "Ctrl+F");
-  act_LineCopy->OnExecute = [this](QObject* Sender) { act_LineCopyExecute(Sender); };
-  act_FileOpen->OnExecute = [this](QObject* Sender) { act_FileOpenExecute(Sender); };
-  act_FileExit->OnExecute = [this](QObject* Sender) { act_FileExitExecute(Sender); };
-  act_LineGoto->OnExecute = [this](QObject* Sender) { act_LineGotoExecute(Sender); };
-  act_LineFind->OnExecute = [this](QObject* Sender) { act_LineFindExecute(Sender); };
+  act_LineCopy->OnExecute = [this](QObject* _Sender) { act_LineCopyExecute(_Sender); };
+  act_FileOpen->OnExecute = [this](QObject* _Sender) { act_FileOpenExecute(_Sender); };
+  act_FileExit->OnExecute = [this](QObject* _Sender) { act_FileExitExecute(_Sender); };
+  act_LineGoto->OnExecute = [this](QObject* _Sender) { act_LineGotoExecute(_Sender); };
+  act_LineFind->OnExecute = [this](QObject* _Sender) { act_LineFindExecute(_Sender); };
 }
 
 void Tf_Vandrel::CreateMenus() {
@@ -158,9 +158,9 @@ void Tf_Vandrel::CreateGrid() {
                                              TjxCellVertAlign& _VAlign, TFont& _Font, TColor& _Color) {
     sg_DisplayGetNonfixedCellData(_Sender, _DataCol, _DataRow, _State, _Text, _HAlign, _VAlign, _Font, _Color);
   };
-  sg_Display->OnResize = [this](QObject* Sender) { sg_DisplayResize(Sender); };
-  sg_Display->OnSelectCell = [this](QObject* Sender, int ACol, int ARow, bool& CanSelect) {
-    sg_DisplaySelectCell(Sender, ACol, ARow, CanSelect);
+  sg_Display->OnResize = [this](QObject* _Sender) { sg_DisplayResize(_Sender); };
+  sg_Display->OnSelectCell = [this](QObject* _Sender, int _Col, int _Row, bool& _CanSelect) {
+    sg_DisplaySelectCell(_Sender, _Col, _Row, _CanSelect);
   };
   SetClientControl(sg_Display);
   sg_Display->setFocus();
@@ -319,7 +319,7 @@ void Tf_Vandrel::sg_DisplayResize(QObject*) {
   sg_Display->SetColWidths(1, sg_Display->ClientWidth() - sg_Display->ColWidths(0));
 }
 
-void Tf_Vandrel::sg_DisplaySelectCell(QObject*, int, int ARow, bool&) { UpdateCurrentLinePanel(ARow); }
+void Tf_Vandrel::sg_DisplaySelectCell(QObject*, int, int _Row, bool&) { UpdateCurrentLinePanel(_Row); }
 
 void Tf_Vandrel::UpdateCurrentLinePanel(int32_t _Row) {
   TheStatusBar->Panels(1)->SetText(

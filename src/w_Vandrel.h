@@ -44,7 +44,7 @@ public:
   /// Builds the window and runs ChooseAndOpenFile. An error opening the chosen file is written to
   /// standard error ("Vandrel: <message>") and shown through the application's exception
   /// handling; the window is then built without a file, as after a cancel.
-  explicit Tf_Vandrel(QWidget* AOwner = nullptr);
+  explicit Tf_Vandrel(QWidget* _Owner = nullptr);
   /// Releases the file as CloseFile does; a failed write of the index file is shown through the
   /// application's exception handling (standard error without one), never raised.
   ~Tf_Vandrel() override;
@@ -78,20 +78,20 @@ private:
   void CreateGrid();
   void CreateStatusBar();
 
-  void act_FileOpenExecute(QObject* Sender);
-  void act_FileExitExecute(QObject* Sender);
-  void act_LineCopyExecute(QObject* Sender);
-  void act_LineFindExecute(QObject* Sender);
-  void act_LineGotoExecute(QObject* Sender);
+  void act_FileOpenExecute(QObject* _Sender);
+  void act_FileExitExecute(QObject* _Sender);
+  void act_LineCopyExecute(QObject* _Sender);
+  void act_LineFindExecute(QObject* _Sender);
+  void act_LineGotoExecute(QObject* _Sender);
   void sg_DisplayGetRowHead(TCustomjxVirtualStringGrid* _Sender, int _Row, gui::TGridDrawState _State,
                             std::string& _Text, gui::TAlignment& _HAlign, TjxCellVertAlign& _VAlign, gui::TFont& _Font,
                             gui::TColor& _Color);
   void sg_DisplayGetNonfixedCellData(TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
                                      gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,
                                      TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color);
-  void sg_DisplayResize(QObject* Sender);
-  void sg_DisplaySelectCell(QObject* Sender, int ACol, int ARow, bool& CanSelect);
-  void tim_UpdateTimer(QObject* Sender);
+  void sg_DisplayResize(QObject* _Sender);
+  void sg_DisplaySelectCell(QObject* _Sender, int _Col, int _Row, bool& _CanSelect);
+  void tim_UpdateTimer(QObject* _Sender);
 
   /// Runs the open dialog; a chosen file is opened, a cancel changes nothing.
   void ChooseAndOpenFile();

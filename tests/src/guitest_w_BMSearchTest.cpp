@@ -24,12 +24,12 @@ std::vector<int64_t> Occurrences(const std::string& _Text, const std::string& _P
 class SearchWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Owner.SetClientSize(600, 400);
-    Owner.Show();
+    FOwner.SetClientSize(600, 400);
+    FOwner.Show();
   }
   Tf_BMSearchTest* Open(const std::string& _Pattern = "while") {
-    ShowBMSearchTest(&Owner, _Pattern);
-    auto* form = Owner.findChild<Tf_BMSearchTest*>();
+    ShowBMSearchTest(&FOwner, _Pattern);
+    auto* form = FOwner.findChild<Tf_BMSearchTest*>();
     EXPECT_NE(nullptr, form);
     if (form) {
       EXPECT_TRUE(QTest::qWaitForWindowActive(form));
@@ -38,7 +38,7 @@ protected:
   }
   void ClickFind(Tf_BMSearchTest* _Form) { QTest::mouseClick(_Form->b_Find, Qt::LeftButton); }
 
-  gui::TForm Owner;
+  gui::TForm FOwner;
 };
 
 TEST_F(SearchWindowTest, IsBuiltAsDesignedWithFiftyLinesOfSampleText) {
@@ -125,7 +125,7 @@ TEST_F(SearchWindowTest, OneWindowPerOwnerKeptAndPlacedOnce) {
   Tf_BMSearchTest* form = Open();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
   EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(&Owner, form->Owner());
+  EXPECT_EQ(&FOwner, form->Owner());
   ClickFind(form);
   ClickFind(form);
   const int64_t selected = form->m_Text->SelStart();
@@ -134,10 +134,10 @@ TEST_F(SearchWindowTest, OneWindowPerOwnerKeptAndPlacedOnce) {
   form->Close();
   EXPECT_FALSE(form->isVisible());
   const QPoint placed = form->pos();
-  Owner.move(Owner.pos() + QPoint(100, 50));
+  FOwner.move(FOwner.pos() + QPoint(100, 50));
 
   EXPECT_EQ(form, Open("while"));
-  EXPECT_EQ(1, Owner.findChildren<Tf_BMSearchTest*>().size());
+  EXPECT_EQ(1, FOwner.findChildren<Tf_BMSearchTest*>().size());
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ("while", form->ed_Pattern->Text());
   EXPECT_EQ(selected, form->m_Text->SelStart());

@@ -109,25 +109,25 @@ void ExpectInvalid(Tf_GotoLine& _Dialog, const std::string& _Text, const std::st
 
 class GotoLineDialogTest : public ::testing::Test {
 protected:
-  void SetUp() override { Owner.SetBounds(100, 50, 659, 446); }
+  void SetUp() override { FOwner.SetBounds(100, 50, 659, 446); }
 
-  /// ShowGotoLineDialog over Owner with `_Drive` typing into it; the dialog must be gone after.
+  /// ShowGotoLineDialog over `FOwner` with `_Drive` typing into it; the dialog must be gone after.
   bool Run(int32_t _MaxLine, int32_t& _Line, TModalDriver::TDrive _Drive) {
     TModalDriver driver;
     driver.Arm(std::move(_Drive));
-    const bool result = ShowGotoLineDialog(&Owner, _MaxLine, _Line);
+    const bool result = ShowGotoLineDialog(&FOwner, _MaxLine, _Line);
     EXPECT_TRUE(driver.Ran()) << "no modal dialog ran";
     EXPECT_FALSE(driver.LeftOpen()) << "the drive did not end the dialog";
-    EXPECT_TRUE(Owner.findChildren<Tf_GotoLine*>().isEmpty()) << "the dialog outlived its call";
+    EXPECT_TRUE(FOwner.findChildren<Tf_GotoLine*>().isEmpty()) << "the dialog outlived its call";
     return result;
   }
 
-  gui::TForm Owner;
+  gui::TForm FOwner;
 };
 
 TEST_F(GotoLineDialogTest, IsBuiltAsDesigned) {
-  Tf_GotoLine dialog(&Owner);
-  EXPECT_EQ(&Owner, dialog.Owner());
+  Tf_GotoLine dialog(&FOwner);
+  EXPECT_EQ(&FOwner, dialog.Owner());
   EXPECT_EQ("f_GotoLine", dialog.Name());
   EXPECT_EQ("Goto", dialog.Caption());
   EXPECT_EQ(gui::bsDialog, dialog.BorderStyle());
@@ -293,9 +293,9 @@ TEST_F(GotoLineDialogTest, OpensCentredOverTheOwnerAndInsideTheWorkArea) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    Owner.SetBounds(c.Owner.x(), c.Owner.y(), c.Owner.width(), c.Owner.height());
-    const int centerX = Owner.Left() + Owner.Width() / 2;
-    const int centerY = Owner.Top() + Owner.Height() / 2;
+    FOwner.SetBounds(c.Owner.x(), c.Owner.y(), c.Owner.width(), c.Owner.height());
+    const int centerX = FOwner.Left() + FOwner.Width() / 2;
+    const int centerY = FOwner.Top() + FOwner.Height() / 2;
     int32_t line = 1;
     Run(10, line, [&](Tf_GotoLine& _Dialog) {
       const gui::TRect r = _Dialog.BoundsRect();
@@ -326,52 +326,52 @@ class GotoLineMainWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
     gui::TOpenDialog::ExecuteHook = [this](gui::TOpenDialog& _Dialog) {
-      if (Answer.empty())
+      if (FAnswer.empty())
         return false;
-      _Dialog.SetFileName(Answer);
+      _Dialog.SetFileName(FAnswer);
       return true;
     };
   }
   void TearDown() override {
-    Window.reset();
+    FWindow.reset();
     gui::TOpenDialog::ExecuteHook = nullptr;
   }
 
   /// The window on `_File` ("" cancels the open), indexed, shown and active.
   Tf_Vandrel& Open(const std::string& _File) {
-    Answer = _File;
-    Window = std::make_unique<Tf_Vandrel>();
-    Window->tim_Update->SetInterval(5);
-    Window->Show();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(Window.get()));
-    Window->sg_Display->setFocus();
-    return *Window;
+    FAnswer = _File;
+    FWindow = std::make_unique<Tf_Vandrel>();
+    FWindow->tim_Update->SetInterval(5);
+    FWindow->Show();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+    FWindow->sg_Display->setFocus();
+    return *FWindow;
   }
   bool Indexed() const { return Panel(0).rfind("Total lines: ", 0) == 0 && Panel(0).back() != 'd'; }
-  std::string Panel(int _Index) const { return Window->TheStatusBar->Panels(_Index)->Text(); }
+  std::string Panel(int _Index) const { return FWindow->TheStatusBar->Panels(_Index)->Text(); }
   /// Presses Ctrl+G in the grid with `_Drive` typing into the dialog.
   void CtrlG(TModalDriver::TDrive _Drive) {
     // Shortcuts reach the main window only while it is active. A window manager activates it
     // again when a dialog over it closes; the offscreen platform leaves that to the test.
-    Window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
-    Window->sg_Display->setFocus();
+    FWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+    FWindow->sg_Display->setFocus();
     TModalDriver driver;
     driver.Arm(std::move(_Drive));
-    QTest::keyClick(Window->sg_Display, Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClick(FWindow->sg_Display, Qt::Key_G, Qt::ControlModifier);
     ASSERT_SOON(driver.Fired());
     EXPECT_TRUE(driver.Ran()) << "Ctrl+G showed no dialog";
     EXPECT_FALSE(driver.LeftOpen()) << "the drive did not end the dialog";
-    EXPECT_TRUE(Window->findChildren<Tf_GotoLine*>().isEmpty());
+    EXPECT_TRUE(FWindow->findChildren<Tf_GotoLine*>().isEmpty());
   }
   bool RowVisible(int _Row) const {
-    const TjxVirtualStringGrid& grid = *Window->sg_Display;
+    const TjxVirtualStringGrid& grid = *FWindow->sg_Display;
     return grid.TopRow() <= _Row && _Row < grid.TopRow() + grid.VisibleRowCount();
   }
 
-  TempDir Dir;
-  std::string Answer;
-  std::unique_ptr<Tf_Vandrel> Window;
+  TempDir FDir;
+  std::string FAnswer;
+  std::unique_ptr<Tf_Vandrel> FWindow;
 };
 
 /// A text of `_Count` lines "L1" to "L<count>", the last without a line feed.
@@ -387,7 +387,7 @@ std::string NumberedLines(int32_t _Count) {
 }
 
 TEST_F(GotoLineMainWindowTest, CtrlGGoesToTheLineTypedAndShowsItInThePanel) {
-  const std::string file = Dir.file("hundred-thousand.txt");
+  const std::string file = FDir.file("hundred-thousand.txt");
   WriteFile(file, NumberedLines(100'000));
   Tf_Vandrel& w = Open(file);
   ASSERT_SOON(Indexed());
@@ -437,7 +437,7 @@ TEST_F(GotoLineMainWindowTest, CtrlGGoesToTheLineTypedAndShowsItInThePanel) {
 }
 
 TEST_F(GotoLineMainWindowTest, ALineIndexedBeforeTheGridGrewToItIsReachedAtOnce) {
-  const std::string file = Dir.file("hundred.txt");
+  const std::string file = FDir.file("hundred.txt");
   WriteFile(file, NumberedLines(100));
   Tf_Vandrel& w = Open(file);
   ASSERT_SOON(Indexed());

@@ -153,64 +153,64 @@ class MainWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
     gui::TOpenDialog::ExecuteHook = [this](gui::TOpenDialog& _Dialog) {
-      Filters.push_back(_Dialog.Filter());
+      FFilters.push_back(_Dialog.Filter());
       auto* owner = qobject_cast<QWidget*>(_Dialog.parent());
-      VisibleDuringDialog.push_back(owner && owner->isVisible());
-      if (Answers.empty() || Answers.front().empty()) {
-        if (!Answers.empty())
-          Answers.pop_front();
+      FVisibleDuringDialog.push_back(owner && owner->isVisible());
+      if (FAnswers.empty() || FAnswers.front().empty()) {
+        if (!FAnswers.empty())
+          FAnswers.pop_front();
         return false;
       }
-      _Dialog.SetFileName(Answers.front());
-      Answers.pop_front();
+      _Dialog.SetFileName(FAnswers.front());
+      FAnswers.pop_front();
       return true;
     };
     gui::Application()->OnShowException = [this](const std::string&, const std::string& _Message) {
-      Shown.push_back(_Message);
+      FShown.push_back(_Message);
     };
   }
   void TearDown() override {
-    Window.reset();
-    FailingReads.reset();
+    FWindow.reset();
+    FFailingReads.reset();
     gui::TOpenDialog::ExecuteHook = nullptr;
     gui::Application()->OnShowException = nullptr;
   }
 
   /// Creates the window, the open dialog answering `_File` ("" cancels).
   Tf_Vandrel& Create(const std::string& _File) {
-    Answers.push_back(_File);
+    FAnswers.push_back(_File);
     // One window at a time: a second one on the same file would find its index file taken.
-    Window.reset();
-    Window = std::make_unique<Tf_Vandrel>();
-    return *Window;
+    FWindow.reset();
+    FWindow = std::make_unique<Tf_Vandrel>();
+    return *FWindow;
   }
   /// Creates the window on `_File` with ticks every few milliseconds.
   Tf_Vandrel& CreateFast(const std::string& _File) {
     Create(_File);
-    Window->tim_Update->SetInterval(5);
-    return *Window;
+    FWindow->tim_Update->SetInterval(5);
+    return *FWindow;
   }
   void ShowActive() {
-    Window->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
-    Window->sg_Display->setFocus();
+    FWindow->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+    FWindow->sg_Display->setFocus();
   }
-  std::string Panel(int _Index) const { return Window->TheStatusBar->Panels(_Index)->Text(); }
+  std::string Panel(int _Index) const { return FWindow->TheStatusBar->Panels(_Index)->Text(); }
   /// The scan reached the end of the file (or no file is shown).
   bool Indexed() const { return Panel(0).rfind("Total lines: ", 0) == 0; }
   /// The window goes on: File > Open shows `_Good`, the file "one\ntwo\n", without a new box.
   void ExpectOpensAfterwards(const std::string& _Good) {
-    const size_t shown = Shown.size();
-    Answers.push_back(_Good);
-    ASSERT_TRUE(Window->act_FileOpen->Execute());
-    ASSERT_SOON(Indexed() && Window->sg_Display->RowCount() == 3);
+    const size_t shown = FShown.size();
+    FAnswers.push_back(_Good);
+    ASSERT_TRUE(FWindow->act_FileOpen->Execute());
+    ASSERT_SOON(Indexed() && FWindow->sg_Display->RowCount() == 3);
     EXPECT_EQ("two", Cell(1));
-    EXPECT_EQ(shown, Shown.size());
+    EXPECT_EQ(shown, FShown.size());
   }
   /// Calls `_Seen` with the row, whether a paint asked and the text after every cell read.
   void WatchCells(std::function<void(int _Row, bool _Painting, const std::string& _Text)> _Seen) {
-    TOnGetDataText read = Window->sg_Display->OnGetNonfixedCellData;
-    Window->sg_Display->OnGetNonfixedCellData = [read, _Seen](TCustomjxVirtualStringGrid* _Sender, int _DataCol,
+    TOnGetDataText read = FWindow->sg_Display->OnGetNonfixedCellData;
+    FWindow->sg_Display->OnGetNonfixedCellData = [read, _Seen](TCustomjxVirtualStringGrid* _Sender, int _DataCol,
                                                               int _DataRow, gui::TGridDrawState _State,
                                                               std::string& _Text, gui::TAlignment& _HAlign,
                                                               TjxCellVertAlign& _VAlign, gui::TFont& _Font,
@@ -220,37 +220,37 @@ protected:
     };
   }
   /// From now on every tick checks that the current-line panel names the current row; the
-  /// disagreements go to PanelDisagreements.
+  /// disagreements go to FPanelDisagreements.
   void WatchCurrentLinePanel() {
-    gui::TNotifyEvent tick = Window->tim_Update->OnTimer;
-    Window->tim_Update->OnTimer = [this, tick](QObject* _Sender) {
+    gui::TNotifyEvent tick = FWindow->tim_Update->OnTimer;
+    FWindow->tim_Update->OnTimer = [this, tick](QObject* _Sender) {
       tick(_Sender);
-      const int row = Window->sg_Display->Row();
+      const int row = FWindow->sg_Display->Row();
       if (Panel(1) != "Current line: " + FormatLineNumber(row + 1))
-        PanelDisagreements.push_back(Panel(1) + " at row " + std::to_string(row));
+        FPanelDisagreements.push_back(Panel(1) + " at row " + std::to_string(row));
     };
   }
   /// What the window shows without a file.
   void ExpectNoFile() const {
-    EXPECT_EQ(1, Window->sg_Display->RowCount());
-    EXPECT_EQ(0, Window->sg_Display->Row());
+    EXPECT_EQ(1, FWindow->sg_Display->RowCount());
+    EXPECT_EQ(0, FWindow->sg_Display->Row());
     EXPECT_EQ("", Cell(0));
     EXPECT_EQ("Total lines: 0", Panel(0));
     EXPECT_EQ("Current line: 1", Panel(1));
-    EXPECT_FALSE(Window->tim_Update->Enabled());
+    EXPECT_FALSE(FWindow->tim_Update->Enabled());
   }
-  std::string Cell(int _Row) const { return Window->sg_Display->GetCellText(1, _Row); }
-  std::string Head(int _Row) const { return Window->sg_Display->GetCellText(0, _Row); }
+  std::string Cell(int _Row) const { return FWindow->sg_Display->GetCellText(1, _Row); }
+  std::string Head(int _Row) const { return FWindow->sg_Display->GetCellText(0, _Row); }
 
-  TempDir Dir;
-  std::deque<std::string> Answers;
-  std::vector<std::string> Filters;
-  std::vector<bool> VisibleDuringDialog;
-  std::vector<std::string> Shown;
-  std::vector<std::string> PanelDisagreements;
+  TempDir FDir;
+  std::deque<std::string> FAnswers;
+  std::vector<std::string> FFilters;
+  std::vector<bool> FVisibleDuringDialog;
+  std::vector<std::string> FShown;
+  std::vector<std::string> FPanelDisagreements;
   // Released after the window, whose threads may read until it is gone.
-  std::optional<TFailingReads> FailingReads;
-  std::unique_ptr<Tf_Vandrel> Window;
+  std::optional<TFailingReads> FFailingReads;
+  std::unique_ptr<Tf_Vandrel> FWindow;
 };
 
 TEST_F(MainWindowTest, IsBuiltAsDesigned) {
@@ -327,9 +327,9 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
 
 TEST_F(MainWindowTest, CancellingTheFirstDialogLeavesOneEmptyRow) {
   Tf_Vandrel& w = Create("");
-  ASSERT_EQ(1u, Filters.size());
-  EXPECT_EQ("all files (*.*)|*.*", Filters[0]);
-  EXPECT_FALSE(VisibleDuringDialog[0]);
+  ASSERT_EQ(1u, FFilters.size());
+  EXPECT_EQ("all files (*.*)|*.*", FFilters[0]);
+  EXPECT_FALSE(FVisibleDuringDialog[0]);
   EXPECT_EQ(1, w.sg_Display->RowCount());
   EXPECT_EQ("1", Head(0));
   ExpectNoFile();
@@ -340,7 +340,7 @@ TEST_F(MainWindowTest, CancellingTheFirstDialogLeavesOneEmptyRow) {
 }
 
 TEST_F(MainWindowTest, ShowsTheFileAtTheFirstRealTick) {
-  const std::string file = Dir.file("syslog");
+  const std::string file = FDir.file("syslog");
   WriteFile(file, "first\nsecond\nthird");
   Tf_Vandrel& w = Create(file);
   EXPECT_TRUE(w.tim_Update->Enabled());
@@ -372,7 +372,7 @@ TEST_F(MainWindowTest, ShowsEachLineWithoutItsTerminator) {
   };
   for (const TLinesCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const std::string file = Dir.file(std::string(c.Name) + ".txt");
+    const std::string file = FDir.file(std::string(c.Name) + ".txt");
     WriteFile(file, c.Content);
     Tf_Vandrel& w = CreateFast(file);
     ASSERT_SOON(Indexed());
@@ -387,7 +387,7 @@ TEST_F(MainWindowTest, ShowsEachLineWithoutItsTerminator) {
 }
 
 TEST_F(MainWindowTest, NumbersAreGroupedInTheStatusBarAndTheRowHeads) {
-  const std::string file = Dir.file("many.txt");
+  const std::string file = FDir.file("many.txt");
   WriteFile(file, std::string(1'234'566, '\n'));
   Tf_Vandrel& w = CreateFast(file);
   ASSERT_SOON(Indexed());
@@ -403,7 +403,7 @@ TEST_F(MainWindowTest, NumbersAreGroupedInTheStatusBarAndTheRowHeads) {
 }
 
 TEST_F(MainWindowTest, RowsGrowAtTicksWhileIndexing) {
-  const std::string file = BigFile(Dir, "big.txt");
+  const std::string file = BigFile(FDir, "big.txt");
   Tf_Vandrel& w = CreateFast(file);
   struct TTick {
     std::string Text;
@@ -434,11 +434,11 @@ TEST_F(MainWindowTest, RowsGrowAtTicksWhileIndexing) {
 }
 
 TEST_F(MainWindowTest, ASecondFileOpenedWhileTheFirstIndexesReleasesTheFirstIndex) {
-  const std::string first = BigFile(Dir, "first.txt");
-  const std::string second = Dir.file("second.txt");
+  const std::string first = BigFile(FDir, "first.txt");
+  const std::string second = FDir.file("second.txt");
   WriteFile(second, "x\ny\nz");
   Tf_Vandrel& w = CreateFast(first);
-  Answers.push_back(second);
+  FAnswers.push_back(second);
   ASSERT_TRUE(w.act_FileOpen->Execute());
 
   const std::string firstIndex = TTextFileIndexer::IndexFilenameOf(first);
@@ -455,7 +455,7 @@ TEST_F(MainWindowTest, ASecondFileOpenedWhileTheFirstIndexesReleasesTheFirstInde
 }
 
 TEST_F(MainWindowTest, OpeningAFileWithAsManyLinesRepaintsTheLinesShown) {
-  const std::string first = Dir.file("first.txt"), second = Dir.file("second.txt");
+  const std::string first = FDir.file("first.txt"), second = FDir.file("second.txt");
   WriteFile(first, "a1\na2\na3");
   WriteFile(second, "b1\nb2\nb3");
   Tf_Vandrel& w = CreateFast(first);
@@ -464,13 +464,13 @@ TEST_F(MainWindowTest, OpeningAFileWithAsManyLinesRepaintsTheLinesShown) {
   // Record what the grid paints from here on.
   std::vector<std::string> painted;
   WatchCells([&](int, bool, const std::string& _Text) { painted.push_back(_Text); });
-  Answers.push_back(second);
+  FAnswers.push_back(second);
   ASSERT_TRUE(w.act_FileOpen->Execute());
   ASSERT_SOON(std::find(painted.begin(), painted.end(), "b3") != painted.end()) << testing::PrintToString(painted);
 }
 
 TEST_F(MainWindowTest, OpeningAFileShowsItsFirstLineAtTheTopAndThePanelFollowsTheRow) {
-  const std::string first = Dir.file("first.txt"), second = Dir.file("second.txt");
+  const std::string first = FDir.file("first.txt"), second = FDir.file("second.txt");
   WriteFile(first, NumberedLines(100'000));
   WriteFile(second, NumberedLines(2'001));
   Tf_Vandrel& w = CreateFast(first);
@@ -481,7 +481,7 @@ TEST_F(MainWindowTest, OpeningAFileShowsItsFirstLineAtTheTopAndThePanelFollowsTh
   ASSERT_EQ("Current line: 99,991", Panel(1));
 
   WatchCurrentLinePanel();
-  Answers.push_back(second);
+  FAnswers.push_back(second);
   ASSERT_TRUE(w.act_FileOpen->Execute());
   const auto expectFirstLineOnTop = [&] {
     EXPECT_EQ(0, w.sg_Display->Row());
@@ -497,12 +497,12 @@ TEST_F(MainWindowTest, OpeningAFileShowsItsFirstLineAtTheTopAndThePanelFollowsTh
   expectFirstLineOnTop();
   EXPECT_EQ(2'001, w.sg_Display->RowCount());
   EXPECT_EQ("line 1", Cell(0));
-  EXPECT_TRUE(PanelDisagreements.empty()) << testing::PrintToString(PanelDisagreements);
+  EXPECT_TRUE(FPanelDisagreements.empty()) << testing::PrintToString(FPanelDisagreements);
 }
 
 TEST_F(MainWindowTest, ALineOfManyMegabytesPaintsOnlyItsStartButCopiesWhole) {
   constexpr size_t LongLine = size_t(64) << 20;
-  const std::string file = Dir.file("long.txt");
+  const std::string file = FDir.file("long.txt");
   WriteFile(file, std::string(LongLine, 'x') + "\nend");
   Tf_Vandrel& w = CreateFast(file);
   ShowActive();
@@ -555,16 +555,16 @@ TEST_F(MainWindowTest, AReadErrorOfTheScanIsShownOnceAndTheLinesIndexedBeforeItS
     std::snprintf(line, sizeof(line), "%015d\n", i);
     text += line;
   }
-  const std::string file = Dir.file("failing-disk.txt");
+  const std::string file = FDir.file("failing-disk.txt");
   WriteFile(file, text);
-  FailingReads.emplace([file](const std::string& _File, int64_t _Position, bool _GuiThread) {
+  FFailingReads.emplace([file](const std::string& _File, int64_t _Position, bool _GuiThread) {
     return !_GuiThread && EndsWith(_File, "/failing-disk.txt") && _Position >= FailFrom;
   });
   Tf_Vandrel& w = CreateFast(file);
   ASSERT_SOON(!w.tim_Update->Enabled());
-  ASSERT_EQ(1u, Shown.size()) << Panel(0);
-  EXPECT_NE(std::string::npos, Shown[0].find(file)) << Shown[0];
-  EXPECT_EQ("Indexing stopped: " + Shown[0], Panel(0));
+  ASSERT_EQ(1u, FShown.size()) << Panel(0);
+  EXPECT_NE(std::string::npos, FShown[0].find(file)) << FShown[0];
+  EXPECT_EQ("Indexing stopped: " + FShown[0], Panel(0));
   // Every line that starts in the bytes read, the one right after them included.
   const int32_t before = static_cast<int32_t>(FailFrom / 16) + 1;
   ASSERT_EQ(before, w.sg_Display->RowCount());
@@ -579,13 +579,13 @@ TEST_F(MainWindowTest, AReadErrorOfTheScanIsShownOnceAndTheLinesIndexedBeforeItS
   }
   w.sg_Display->SetRow(before - 1);
   w.grab();
-  EXPECT_EQ(1u, Shown.size());
-  EXPECT_EQ("Indexing stopped: " + Shown[0], Panel(0));
+  EXPECT_EQ(1u, FShown.size());
+  EXPECT_EQ("Indexing stopped: " + FShown[0], Panel(0));
   EXPECT_EQ("Current line: " + FormatLineNumber(before), Panel(1));
 }
 
 TEST_F(MainWindowTest, ALineThatCannotBeReadPaintsEmptyAndIsNamedInTheStatusBarWithoutABox) {
-  const std::string file = Dir.file("bad-sector.txt");
+  const std::string file = FDir.file("bad-sector.txt");
   const std::string text = NumberedLines(50);
   WriteFile(file, text);
   Tf_Vandrel& w = CreateFast(file);
@@ -598,7 +598,7 @@ TEST_F(MainWindowTest, ALineThatCannotBeReadPaintsEmptyAndIsNamedInTheStatusBarW
   });
   // A line is read from the byte before its start: only line 5's read fails.
   const int64_t line5 = LineStarts(text)[4];
-  FailingReads.emplace([line5](const std::string& _File, int64_t _Position, bool) {
+  FFailingReads.emplace([line5](const std::string& _File, int64_t _Position, bool) {
     return EndsWith(_File, "/bad-sector.txt") && _Position == line5 - 1;
   });
   w.sg_Display->Repaint();
@@ -619,13 +619,13 @@ TEST_F(MainWindowTest, ALineThatCannotBeReadPaintsEmptyAndIsNamedInTheStatusBarW
   w.sg_Display->SetSelection({1, 3, 1, 5});
   EXPECT_THROW(w.act_LineCopy->Execute(), rtl::EOSError);
   EXPECT_EQ("before", gui::Clipboard().AsText());
-  EXPECT_TRUE(Shown.empty()) << Shown[0];
+  EXPECT_TRUE(FShown.empty()) << FShown[0];
 
-  FailingReads.reset();
+  FFailingReads.reset();
   w.sg_Display->Repaint();
   EXPECT_EQ("line 5", painted[4]);
   ASSERT_SOON(Panel(0) == "Total lines: 50") << Panel(0);
-  EXPECT_TRUE(Shown.empty());
+  EXPECT_TRUE(FShown.empty());
 }
 
 struct TStaleIndexCase {
@@ -660,13 +660,13 @@ TEST_F(MainWindowTest, ALineThatDoesNotFitItsIndexIsNeverShownAndTheIndexIsRebui
   for (const bool painted : {false, true}) {
     for (const TStaleIndexCase& c : cases) {
       SCOPED_TRACE(std::string(c.Name) + (painted ? ", painted" : ", read"));
-      const std::string file = Dir.file(std::string(c.Name) + (painted ? "-painted" : "-read") + ".txt");
+      const std::string file = FDir.file(std::string(c.Name) + (painted ? "-painted" : "-read") + ".txt");
       WriteFile(file, text);
       const std::vector<int64_t> entries = c.Damage(starts);
       WriteIndex(TTextFileIndexer::IndexFilenameOf(file), entries, static_cast<int64_t>(entries.size()));
       // A scan from the start is a rebuild: the first scan resumes the index from its last entry.
       std::atomic<int> rebuilds{0};
-      FailingReads.emplace([&rebuilds, file](const std::string& _File, int64_t _Position, bool _GuiThread) {
+      FFailingReads.emplace([&rebuilds, file](const std::string& _File, int64_t _Position, bool _GuiThread) {
         if (!_GuiThread && _Position == 0 && EndsWith(_File, file))
           ++rebuilds;
         return false;
@@ -716,24 +716,24 @@ TEST_F(MainWindowTest, ALineThatDoesNotFitItsIndexIsNeverShownAndTheIndexIsRebui
       QTest::qWait(20);
       EXPECT_EQ(1, rebuilds.load()) << "one rebuild for all the lines that did not fit";
       EXPECT_TRUE(wrong.empty()) << testing::PrintToString(wrong);
-      EXPECT_TRUE(PanelDisagreements.empty()) << testing::PrintToString(PanelDisagreements);
-      EXPECT_TRUE(Shown.empty()) << Shown[0];
-      Window.reset();
-      FailingReads.reset();
+      EXPECT_TRUE(FPanelDisagreements.empty()) << testing::PrintToString(FPanelDisagreements);
+      EXPECT_TRUE(FShown.empty()) << FShown[0];
+      FWindow.reset();
+      FFailingReads.reset();
       EXPECT_EQ(1'000, IndexTrailer(TTextFileIndexer::IndexFilenameOf(file)));
     }
   }
 }
 
 TEST_F(MainWindowTest, ClosingWhileIndexingWritesAndClosesTheIndex) {
-  const std::string file = BigFile(Dir, "big.txt");
+  const std::string file = BigFile(FDir, "big.txt");
   Tf_Vandrel& w = CreateFast(file);
   ShowActive();
   QSignalSpy finished(&w, &QDialog::finished);
   ASSERT_TRUE(w.act_FileExit->Execute());
   EXPECT_EQ(1, finished.count());
   EXPECT_FALSE(w.isVisible());
-  Window.reset();
+  FWindow.reset();
 
   const std::string index = TTextFileIndexer::IndexFilenameOf(file);
   EXPECT_TRUE(OpensExclusively(index));
@@ -743,7 +743,7 @@ TEST_F(MainWindowTest, ClosingWhileIndexingWritesAndClosesTheIndex) {
 }
 
 TEST_F(MainWindowTest, CopiesTheSelectedLinesWithTheKeys) {
-  const std::string file = Dir.file("seven.txt");
+  const std::string file = FDir.file("seven.txt");
   WriteFile(file, "l1\nl2\nl3\r\nl4 \t tab\nl5\rcut\nl6\nl7");
   Tf_Vandrel& w = CreateFast(file);
   ASSERT_SOON(Indexed());
@@ -758,7 +758,7 @@ TEST_F(MainWindowTest, CopiesTheSelectedLinesWithTheKeys) {
   EXPECT_EQ(4, selection.Bottom);
   QTest::keyClick(w.sg_Display, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ("l3\r\nl4 \t tab\r\nl5\r\n", gui::Clipboard().AsText());
-  EXPECT_TRUE(Shown.empty());
+  EXPECT_TRUE(FShown.empty());
 
   // One row, by the popup menu's item.
   QTest::keyClick(w.sg_Display, Qt::Key_Down);
@@ -768,7 +768,7 @@ TEST_F(MainWindowTest, CopiesTheSelectedLinesWithTheKeys) {
 
 TEST_F(MainWindowTest, ACopyLargerThanTheLimitIsRefusedBeforeAnyLineIsRead) {
   // A line of 300 MiB costs no disk space as a hole in a sparse file.
-  const std::string file = Dir.file("hole.txt");
+  const std::string file = FDir.file("hole.txt");
   {
     std::ofstream out(file, std::ios::binary);
     out << "a\n";
@@ -839,13 +839,13 @@ void ExpectNothingLeftOf(const TOpenFailure& _Case, const std::string& _Name) {
 }
 
 TEST_F(MainWindowTest, AFailedOpenIsShownAndLeavesTheWindowWithoutAFile) {
-  const std::string good = Dir.file("good.txt");
+  const std::string good = FDir.file("good.txt");
   WriteFile(good, "one\ntwo\n");
   for (const bool atStart : {true, false}) {
     for (const TOpenFailure& c : OpenFailures) {
       SCOPED_TRACE(std::string(c.Name) + (atStart ? ", at start" : ", by File > Open"));
-      Shown.clear();
-      const std::string bad = Dir.file(std::string(c.Name) + ".txt");
+      FShown.clear();
+      const std::string bad = FDir.file(std::string(c.Name) + ".txt");
       std::unique_ptr<TjxFile> holder = MakeOpenFailure(c, bad);
       std::string errors;
       if (atStart) {
@@ -856,14 +856,14 @@ TEST_F(MainWindowTest, AFailedOpenIsShownAndLeavesTheWindowWithoutAFile) {
         CreateFast(good);
         ASSERT_SOON(Indexed());
         ShowActive();
-        ASSERT_EQ(3, Window->sg_Display->RowCount());
-        Answers.push_back(bad);
-        QTest::keyClick(Window->sg_Display, Qt::Key_O, Qt::ControlModifier);
+        ASSERT_EQ(3, FWindow->sg_Display->RowCount());
+        FAnswers.push_back(bad);
+        QTest::keyClick(FWindow->sg_Display, Qt::Key_O, Qt::ControlModifier);
       }
-      ASSERT_EQ(1u, Shown.size());
-      EXPECT_NE(std::string::npos, Shown[0].find(bad)) << Shown[0];
+      ASSERT_EQ(1u, FShown.size());
+      EXPECT_NE(std::string::npos, FShown[0].find(bad)) << FShown[0];
       if (atStart)
-        EXPECT_EQ("Vandrel: " + Shown[0] + "\n", errors);
+        EXPECT_EQ("Vandrel: " + FShown[0] + "\n", errors);
       else
         EXPECT_TRUE(OpensExclusively(TTextFileIndexer::IndexFilenameOf(good))) << "the file before is still held";
       // Neither the file released before nor anything of the failed one is shown or kept.

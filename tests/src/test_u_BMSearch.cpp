@@ -23,32 +23,32 @@ class TRecordingSource : public ICharacterSource {
 public:
   explicit TRecordingSource(std::string _Text) : FText(std::move(_Text)) {}
 
-  char GetChar(int64_t Position) const override {
-    Reads.push_back(Position);
-    if (Position < 1 || Position > GetLength()) {
-      ADD_FAILURE() << "GetChar(" << Position << ") outside 1 .. " << GetLength();
+  char GetChar(int64_t _Position) const override {
+    FReads.push_back(_Position);
+    if (_Position < 1 || _Position > GetLength()) {
+      ADD_FAILURE() << "GetChar(" << _Position << ") outside 1 .. " << GetLength();
       return '\0';
     }
-    return FText[static_cast<size_t>(Position - 1)];
+    return FText[static_cast<size_t>(_Position - 1)];
   }
   std::string Substring(int64_t, int32_t) const override {
-    ++OtherCalls;
+    ++FOtherCalls;
     return std::string();
   }
   int64_t GetLength() const override {
-    ++LengthCalls;
+    ++FLengthCalls;
     return static_cast<int64_t>(FText.size());
   }
 
-  mutable std::vector<int64_t> Reads;
-  mutable int LengthCalls = 0;
-  mutable int OtherCalls = 0;
+  mutable std::vector<int64_t> FReads;
+  mutable int FLengthCalls = 0;
+  mutable int FOtherCalls = 0;
 
 private:
   std::string FText;
 };
 
-// The reference: the leftmost occurrence at Start or later, trying every offset.
+// The reference: the leftmost occurrence at `_Start` or later, trying every offset.
 std::optional<int64_t> NaiveSearch(const std::string& _Pattern, const std::string& _Text, int64_t _Start) {
   if (_Pattern.empty())
     return std::nullopt;
@@ -71,9 +71,9 @@ std::string RandomText(std::mt19937& _Random, int _MaxLength) {
 
 TEST(BMSearch, FindsTheLeftmostOccurrenceAtOrAfterTheStart) {
   constexpr int64_t NotFound = -1;
-  struct Case {
-    std::string pattern, text;
-    int64_t start, found; // found: the offset, or NotFound (Position must stay at start)
+  struct TCase {
+    std::string Pattern, Text;
+    int64_t Start, Found; // the offset, or NotFound (the position must stay at Start)
   } cases[] = {
       {"", "abc", 0, NotFound},
       {"", "", 0, NotFound},
@@ -103,12 +103,12 @@ TEST(BMSearch, FindsTheLeftmostOccurrenceAtOrAfterTheStart) {
       {"a\0b"s, "a\0a\0b"s, 0, 2},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("pattern '" + c.pattern + "' text '" + c.text + "' start " + std::to_string(c.start));
-    TBMSearch search(c.pattern);
-    int64_t position = c.start;
-    bool found = search.Search(Source(c.text), position);
-    EXPECT_EQ(c.found != NotFound, found);
-    EXPECT_EQ(c.found != NotFound ? c.found : c.start, position);
+    SCOPED_TRACE("pattern '" + c.Pattern + "' text '" + c.Text + "' start " + std::to_string(c.Start));
+    TBMSearch search(c.Pattern);
+    int64_t position = c.Start;
+    bool found = search.Search(Source(c.Text), position);
+    EXPECT_EQ(c.Found != NotFound, found);
+    EXPECT_EQ(c.Found != NotFound ? c.Found : c.Start, position);
   }
 }
 
@@ -126,9 +126,9 @@ TEST(BMSearch, WalkingThroughOverlappingCandidatesFromEveryStart) {
 
 TEST(BMSearch, ShiftsByTheCharacterUnderTheLastPatternPosition) {
   // "while" shifts 'w' 4, 'h' 3, 'i' 2, 'l' 1 and every other value 5, its last letter 'e' too.
-  struct Case {
-    std::string pattern, text;
-    std::vector<int64_t> reads;
+  struct TCase {
+    std::string Pattern, Text;
+    std::vector<int64_t> Reads;
   } cases[] = {
       {"while", std::string(20, 'z'), {5, 10, 15, 20}},
       {"while", std::string(10, 'e'), {5, 4, 10, 9}},
@@ -140,12 +140,12 @@ TEST(BMSearch, ShiftsByTheCharacterUnderTheLastPatternPosition) {
       {"ab", "a", {}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("pattern '" + c.pattern + "' text '" + c.text + "'");
-    auto source = std::make_shared<TRecordingSource>(c.text);
+    SCOPED_TRACE("pattern '" + c.Pattern + "' text '" + c.Text + "'");
+    auto source = std::make_shared<TRecordingSource>(c.Text);
     int64_t position = 0;
-    TBMSearch(c.pattern).Search(source, position);
-    EXPECT_EQ(c.reads, source->Reads);
-    EXPECT_EQ(0, source->OtherCalls);
+    TBMSearch(c.Pattern).Search(source, position);
+    EXPECT_EQ(c.Reads, source->FReads);
+    EXPECT_EQ(0, source->FOtherCalls);
   }
 }
 
@@ -154,8 +154,8 @@ TEST(BMSearch, EmptyPatternDoesNotReadTheSource) {
   int64_t position = 1;
   EXPECT_FALSE(TBMSearch("").Search(source, position));
   EXPECT_EQ(1, position);
-  EXPECT_TRUE(source->Reads.empty());
-  EXPECT_EQ(0, source->LengthCalls);
+  EXPECT_TRUE(source->FReads.empty());
+  EXPECT_EQ(0, source->FLengthCalls);
 }
 
 TEST(BMSearch, AgreesWithANaiveSearchOnRandomTexts) {
@@ -185,11 +185,11 @@ TEST(StringBuffer, ServesItsTextWithOneBasedPositions) {
 }
 
 TEST(StringBuffer, SubstringClipsToTheText) {
-  struct Case {
-    std::string text;
-    int64_t start;
-    int32_t count;
-    std::string expected;
+  struct TCase {
+    std::string Text;
+    int64_t Start;
+    int32_t Count;
+    std::string Expected;
   } cases[] = {
       {"abcdef", 1, 3, "abc"},
       {"abcdef", 4, 10, "def"},
@@ -208,7 +208,7 @@ TEST(StringBuffer, SubstringClipsToTheText) {
       {"x\0y"s, 1, 3, "x\0y"s},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("'" + c.text + "' from " + std::to_string(c.start) + " count " + std::to_string(c.count));
-    EXPECT_EQ(c.expected, Source(c.text)->Substring(c.start, c.count));
+    SCOPED_TRACE("'" + c.Text + "' from " + std::to_string(c.Start) + " count " + std::to_string(c.Count));
+    EXPECT_EQ(c.Expected, Source(c.Text)->Substring(c.Start, c.Count));
   }
 }

@@ -24,32 +24,32 @@ using vandrel_test::WriteFile;
 
 namespace {
 
-// `bytes` bytes of lines of 40 to 160 bytes: one block of them repeated.
-std::string Text(size_t bytes) {
+// `_Bytes` bytes of lines of 40 to 160 bytes: one block of them repeated.
+std::string Text(size_t _Bytes) {
   std::string block;
   for (int i = 0; block.size() < 65536; ++i)
     block += std::string(static_cast<size_t>(40 + i * 53 % 120), static_cast<char>('a' + i % 26)) + "\n";
   std::string text;
-  text.reserve(bytes + block.size());
-  while (text.size() < bytes)
+  text.reserve(_Bytes + block.size());
+  while (text.size() < _Bytes)
     text += block;
-  text.resize(bytes);
+  text.resize(_Bytes);
   return text;
 }
 
-int32_t LinesOf(const std::string& text) {
+int32_t LinesOf(const std::string& _Text) {
   int32_t lines = 1;
-  for (const char* p = text.data(), *end = p + text.size();
+  for (const char* p = _Text.data(), *end = p + _Text.size();
        (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
     ++lines;
   return lines;
 }
 
-bool SomeThreadIsNamed(const std::string& name) {
+bool SomeThreadIsNamed(const std::string& _Name) {
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
     std::ifstream comm(task.path() / "comm");
     std::string seen;
-    if (std::getline(comm, seen) && seen == name)
+    if (std::getline(comm, seen) && seen == _Name)
       return true;
   }
   return false;
@@ -57,9 +57,9 @@ bool SomeThreadIsNamed(const std::string& name) {
 
 class IndexerThread : public testing::Test {
 protected:
-  TempDir m_dir;
-  std::string m_text = m_dir.file("text.log");
-  std::string m_index = m_text + ".LineIndex";
+  TempDir FDir;
+  std::string FText = FDir.file("text.log");
+  std::string FIndex = FText + ".LineIndex";
 };
 
 } // namespace
@@ -67,15 +67,15 @@ protected:
 // Reads wait here while HeldReads is set, which holds the scan on its thread.
 std::atomic<bool> HeldReads{false};
 
-int64_t HeldRead(os::THandle handle, void* buffer, uint64_t count) {
+int64_t HeldRead(os::THandle _Handle, void* _Buffer, uint64_t _Count) {
   while (HeldReads.load())
     std::this_thread::yield();
-  return read(handle, buffer, count);
+  return read(_Handle, _Buffer, _Count);
 }
 
 TEST_F(IndexerThread, IsNamedAfterItsClassAndAnnouncesItOnItsOwnThread) {
-  WriteFile(m_text, "a\nb\n");
-  TTextFileIndexer indexer(m_text);
+  WriteFile(FText, "a\nb\n");
+  TTextFileIndexer indexer(FText);
   HeldReads = true;
   os::SetReadCall(HeldRead);
   rtl::TThreadPtr<TIndexerThread> thread = rtl::MakeThread<TIndexerThread>(indexer);
@@ -93,8 +93,8 @@ TEST_F(IndexerThread, IsNamedAfterItsClassAndAnnouncesItOnItsOwnThread) {
 
 TEST_F(IndexerThread, ReleasingTheThreadWithoutAbortWaitsForTheWholeScan) {
   std::string text = Text(3 << 20);
-  WriteFile(m_text, text);
-  TTextFileIndexer indexer(m_text);
+  WriteFile(FText, text);
+  TTextFileIndexer indexer(FText);
   rtl::TThreadPtr<TIndexerThread> thread = rtl::MakeThread<TIndexerThread>(indexer);
   thread.reset();
   EXPECT_TRUE(indexer.Done());
@@ -104,10 +104,10 @@ TEST_F(IndexerThread, ReleasingTheThreadWithoutAbortWaitsForTheWholeScan) {
 
 TEST_F(IndexerThread, AnAbortDuringTheScanEndsItSilentlyKeepingTheLinesFound) {
   std::string text = Text(64 << 20);
-  WriteFile(m_text, text);
+  WriteFile(FText, text);
   int32_t found = 0;
   {
-    TTextFileIndexer indexer(m_text);
+    TTextFileIndexer indexer(FText);
     rtl::TThreadPtr<TIndexerThread> thread = rtl::MakeThread<TIndexerThread>(indexer);
     // The count grows while the scan runs, read from this thread under the indexer's lock.
     while (indexer.LineCount() < 1000 && !thread->Finished())
@@ -123,10 +123,10 @@ TEST_F(IndexerThread, AnAbortDuringTheScanEndsItSilentlyKeepingTheLinesFound) {
     thread.reset();
     indexer.Close();
   }
-  EXPECT_EQ(8, vandrel_test::FileSizeOf(m_index) % 8192); // whole pages and the trailer
+  EXPECT_EQ(8, vandrel_test::FileSizeOf(FIndex) % 8192); // whole pages and the trailer
 
   // The next opening finds the lines kept and completes them.
-  TTextFileIndexer indexer(m_text);
+  TTextFileIndexer indexer(FText);
   EXPECT_EQ(found, indexer.LineCount());
   rtl::MakeThread<TIndexerThread>(indexer).reset();
   EXPECT_TRUE(indexer.Done());
@@ -134,8 +134,8 @@ TEST_F(IndexerThread, AnAbortDuringTheScanEndsItSilentlyKeepingTheLinesFound) {
 }
 
 TEST_F(IndexerThread, AnAbortAskedBeforeTheStartStopsTheScanAtOnce) {
-  WriteFile(m_text, Text(1 << 20));
-  TTextFileIndexer indexer(m_text);
+  WriteFile(FText, Text(1 << 20));
+  TTextFileIndexer indexer(FText);
   indexer.RequestAbort();
   rtl::TThreadPtr<TIndexerThread> thread = rtl::MakeThread<TIndexerThread>(indexer);
   thread->WaitFor();
@@ -146,7 +146,7 @@ TEST_F(IndexerThread, AnAbortAskedBeforeTheStartStopsTheScanAtOnce) {
 }
 
 TEST_F(IndexerThread, AFailingScanEndsTheThreadKeepingItsErrorWithDoneFalse) {
-  TTextFileIndexer indexer(m_text); // the text file does not exist
+  TTextFileIndexer indexer(FText); // the text file does not exist
   rtl::TThreadPtr<TIndexerThread> thread = rtl::MakeThread<TIndexerThread>(indexer);
   thread->WaitFor();
   EXPECT_FALSE(indexer.Done());

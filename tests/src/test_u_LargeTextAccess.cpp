@@ -18,23 +18,23 @@ namespace {
 constexpr int64_t W = TLargeTextAccess::WindowBytes;
 
 // A byte that differs from its neighbours and repeats only every 251 positions.
-char ByteAt(int64_t pos) { return static_cast<char>(pos % 251); }
+char ByteAt(int64_t _Pos) { return static_cast<char>(_Pos % 251); }
 
-std::string Pattern(int64_t size) {
-  std::string bytes(static_cast<size_t>(size), '\0');
-  for (int64_t i = 0; i < size; ++i)
+std::string Pattern(int64_t _Size) {
+  std::string bytes(static_cast<size_t>(_Size), '\0');
+  for (int64_t i = 0; i < _Size; ++i)
     bytes[static_cast<size_t>(i)] = ByteAt(i);
   return bytes;
 }
 
 class LargeTextAccess : public testing::Test {
 protected:
-  std::string Write(int64_t size) {
-    WriteFile(m_name, Pattern(size));
-    return m_name;
+  std::string Write(int64_t _Size) {
+    WriteFile(FName, Pattern(_Size));
+    return FName;
   }
-  TempDir m_dir;
-  std::string m_name = m_dir.file("text.log");
+  TempDir FDir;
+  std::string FName = FDir.file("text.log");
 };
 
 } // namespace
@@ -42,14 +42,14 @@ protected:
 TEST_F(LargeTextAccess, OpensWithoutReading) {
   TLargeTextAccess text(Write(1000), TWindowPlacement::wpAfter);
   EXPECT_EQ(1000, text.FileSize());
-  EXPECT_EQ(m_name, text.Filename());
+  EXPECT_EQ(FName, text.Filename());
   EXPECT_EQ(-W, text.WindowStart());
   EXPECT_EQ(0, text.ReadCount());
 }
 
 TEST_F(LargeTextAccess, AMissingFileRaisesTheOsError) {
   try {
-    TLargeTextAccess text(m_name, TWindowPlacement::wpAfter);
+    TLargeTextAccess text(FName, TWindowPlacement::wpAfter);
     ADD_FAILURE() << "opened";
   } catch (const rtl::EOSError& e) {
     EXPECT_EQ(2u, e.ErrorCode);
@@ -57,14 +57,14 @@ TEST_F(LargeTextAccess, AMissingFileRaisesTheOsError) {
 }
 
 TEST_F(LargeTextAccess, PositionsOutOfRangeRaiseWithTheirNumber) {
-  struct Case {
+  struct TCase {
     int64_t Size, Pos;
     const char* Message;
   } cases[] = {{1000, -1, "Index -1 out of range."},
                {1000, 1000, "Index 1000 out of range."},
                {0, 0, "Index 0 out of range."},
                {10, int64_t(1) << 40, "Index 1099511627776 out of range."}};
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     SCOPED_TRACE(c.Pos);
     TLargeTextAccess text(Write(c.Size), TWindowPlacement::wpAround);
     for (int viaWindow = 0; viaWindow < 2; ++viaWindow) {
@@ -95,7 +95,7 @@ TEST_F(LargeTextAccess, ReadingInOrderReadsWholeWindowsAndAShortLastOne) {
 
 TEST_F(LargeTextAccess, PlacementsPutTheWindowAroundTheRequestedPosition) {
   const int64_t size = 5 * W;
-  struct Case {
+  struct TCase {
     TWindowPlacement Placement;
     int64_t Pos, Start;
   } cases[] = {
@@ -110,9 +110,9 @@ TEST_F(LargeTextAccess, PlacementsPutTheWindowAroundTheRequestedPosition) {
       {static_cast<TWindowPlacement>(255), 200000, 200000 - 65535},
   };
   Write(size);
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.Placement) << " at " << c.Pos);
-    TLargeTextAccess text(m_name, c.Placement);
+    TLargeTextAccess text(FName, c.Placement);
     EXPECT_EQ(ByteAt(c.Pos), text.Chars(c.Pos));
     EXPECT_EQ(c.Start, text.WindowStart());
     // The whole window serves without another read; its neighbours need one each.
@@ -139,7 +139,7 @@ TEST_F(LargeTextAccess, WindowAtServesTheWindowFromThePositionOn) {
   EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(text.WindowAt(0).data()) % 4096);
 
   // Never past the size taken at opening, even when the file has grown since.
-  WriteFile(m_name, Pattern(3 * W));
+  WriteFile(FName, Pattern(3 * W));
   window = text.WindowAt(size - 1);
   EXPECT_EQ(1u, window.size());
   EXPECT_EQ(ByteAt(size - 1), window[0]);
@@ -148,7 +148,7 @@ TEST_F(LargeTextAccess, WindowAtServesTheWindowFromThePositionOn) {
 TEST_F(LargeTextAccess, BytesThatDidNotArriveAreNeverTakenFromAnOlderWindow) {
   TLargeTextAccess text(Write(3 * W), TWindowPlacement::wpAfter);
   EXPECT_EQ(ByteAt(W), text.Chars(W)); // window [W, 2W)
-  ASSERT_EQ(0, truncate(m_name.c_str(), W + 1000));
+  ASSERT_EQ(0, truncate(FName.c_str(), W + 1000));
 
   // A window read at the new end delivers nothing; the old window's bytes are gone with it.
   EXPECT_THROW(text.Chars(2 * W), rtl::EReadError);

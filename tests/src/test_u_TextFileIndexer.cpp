@@ -36,9 +36,9 @@ namespace {
 constexpr int64_t W = TLargeTextAccess::WindowBytes;
 
 // Lines of 0 to 90 bytes, some ending in CR LF, with a last line without terminator.
-std::string Lines(int count) {
+std::string Lines(int _Count) {
   std::string text;
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < _Count; ++i) {
     text += std::string(static_cast<size_t>(i * 37 % 91), static_cast<char>('a' + i % 26));
     text += i % 5 == 0 ? "\r\n" : "\n";
   }
@@ -49,18 +49,18 @@ class TextFileIndexer : public testing::Test {
 protected:
   // Creates an indexer on the text file, scans, closes, and returns the index file's bytes.
   std::string Index() {
-    TTextFileIndexer indexer(m_text);
+    TTextFileIndexer indexer(FText);
     indexer.Execute();
     EXPECT_TRUE(indexer.Done());
     indexer.Close();
-    return ReadFile(m_index);
+    return ReadFile(FIndex);
   }
   // The index the plain scan builds: one byte at a time, a list append per line.
   std::string ReferenceIndex() {
-    std::string name = m_dir.file("reference.LineIndex");
+    std::string name = FDir.file("reference.LineIndex");
     std::remove(name.c_str());
     {
-      TLargeTextAccess text(m_text, TWindowPlacement::wpAfter);
+      TLargeTextAccess text(FText, TWindowPlacement::wpAfter);
       TInt64ListFile list(name);
       list.Add(0);
       for (int64_t p = 0; p < text.FileSize(); ++p)
@@ -70,16 +70,16 @@ protected:
     }
     return ReadFile(name);
   }
-  void ExpectLines(TTextFileIndexer& indexer, const std::vector<int64_t>& offsets) {
-    ASSERT_EQ(static_cast<int32_t>(offsets.size()), indexer.LineCount());
-    for (size_t i = 0; i < offsets.size(); ++i)
-      ASSERT_EQ(offsets[i], indexer.LineOffset(static_cast<int32_t>(i))) << i;
+  void ExpectLines(TTextFileIndexer& _Indexer, const std::vector<int64_t>& _Offsets) {
+    ASSERT_EQ(static_cast<int32_t>(_Offsets.size()), _Indexer.LineCount());
+    for (size_t i = 0; i < _Offsets.size(); ++i)
+      ASSERT_EQ(_Offsets[i], _Indexer.LineOffset(static_cast<int32_t>(i))) << i;
   }
-  void RemoveIndex() { std::remove(m_index.c_str()); }
+  void RemoveIndex() { std::remove(FIndex.c_str()); }
 
-  TempDir m_dir;
-  std::string m_text = m_dir.file("text.log");
-  std::string m_index = m_text + ".LineIndex";
+  TempDir FDir;
+  std::string FText = FDir.file("text.log");
+  std::string FIndex = FText + ".LineIndex";
 };
 
 } // namespace
@@ -100,17 +100,17 @@ TEST_F(TextFileIndexer, LinesStartAtZeroAndAfterEveryLf) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    WriteFile(m_text, c.Text);
+    WriteFile(FText, c.Text);
     RemoveIndex();
     {
-      TTextFileIndexer indexer(m_text);
+      TTextFileIndexer indexer(FText);
       EXPECT_EQ(0, indexer.LineCount());
       EXPECT_FALSE(indexer.Done());
       indexer.Execute();
       EXPECT_TRUE(indexer.Done());
       ExpectLines(indexer, c.Offsets);
     }
-    EXPECT_TRUE(IndexBytes(c.Offsets) == ReadFile(m_index));
+    EXPECT_TRUE(IndexBytes(c.Offsets) == ReadFile(FIndex));
   }
 }
 
@@ -132,31 +132,31 @@ TEST_F(TextFileIndexer, TheWindowScanWritesTheSameIndexAsThePlainScan) {
     std::string text(static_cast<size_t>(c.Size), 'x');
     for (int64_t lf : c.Lfs)
       text[static_cast<size_t>(lf)] = '\n';
-    WriteFile(m_text, text);
+    WriteFile(FText, text);
     RemoveIndex();
     std::string index = Index();
     EXPECT_TRUE(IndexBytes(LineStarts(text)) == index);
     EXPECT_TRUE(ReferenceIndex() == index);
   }
   // Every byte an LF: more lines in a window than pages hold, and than one window's appends.
-  WriteFile(m_text, std::string(static_cast<size_t>(W + 3000), '\n'));
+  WriteFile(FText, std::string(static_cast<size_t>(W + 3000), '\n'));
   RemoveIndex();
   std::string index = Index();
-  EXPECT_EQ(static_cast<int64_t>(IndexBytes(std::vector<int64_t>(W + 3001)).size()), FileSizeOf(m_index));
+  EXPECT_EQ(static_cast<int64_t>(IndexBytes(std::vector<int64_t>(W + 3001)).size()), FileSizeOf(FIndex));
   EXPECT_TRUE(ReferenceIndex() == index);
   // Ordinary lines over several windows and pages.
-  WriteFile(m_text, Lines(12000));
+  WriteFile(FText, Lines(12000));
   RemoveIndex();
   EXPECT_TRUE(ReferenceIndex() == Index());
 }
 
 TEST_F(TextFileIndexer, AReopenedCompleteIndexReadsOnlyItsLastLine) {
   std::string text = Lines(3000);
-  WriteFile(m_text, text);
+  WriteFile(FText, text);
   std::string index = Index();
   std::vector<int64_t> offsets = LineStarts(text);
   {
-    TTextFileIndexer indexer(m_text);
+    TTextFileIndexer indexer(FText);
     EXPECT_EQ(3001, indexer.LineCount());
     EXPECT_FALSE(indexer.Done());
     indexer.Execute();
@@ -165,13 +165,13 @@ TEST_F(TextFileIndexer, AReopenedCompleteIndexReadsOnlyItsLastLine) {
     EXPECT_EQ(28, indexer.ScanBytesRead());
     ExpectLines(indexer, offsets);
   }
-  EXPECT_TRUE(index == ReadFile(m_index));
+  EXPECT_TRUE(index == ReadFile(FIndex));
 
   // Ending with LF, the last line is empty and nothing is read.
-  WriteFile(m_text, text + "\n");
+  WriteFile(FText, text + "\n");
   RemoveIndex();
   index = Index();
-  TTextFileIndexer indexer(m_text);
+  TTextFileIndexer indexer(FText);
   indexer.Execute();
   EXPECT_EQ(0, indexer.ScanBytesRead());
   EXPECT_EQ(3002, indexer.LineCount());
@@ -179,23 +179,23 @@ TEST_F(TextFileIndexer, AReopenedCompleteIndexReadsOnlyItsLastLine) {
 
 TEST_F(TextFileIndexer, AnAbortedScanKeepsItsLinesAndIsCompletedAtTheNextOpening) {
   std::string text = Lines(5000);
-  WriteFile(m_text, text);
+  WriteFile(FText, text);
   {
-    TTextFileIndexer indexer(m_text);
+    TTextFileIndexer indexer(FText);
     indexer.RequestAbort();
     EXPECT_THROW(indexer.Execute(), rtl::EAbort);
     EXPECT_FALSE(indexer.Done());
     EXPECT_EQ(1, indexer.LineCount()); // asked before the first window: nothing was read
     EXPECT_EQ(0, indexer.ScanBytesRead());
   }
-  EXPECT_TRUE(IndexBytes({0}) == ReadFile(m_index));
-  TTextFileIndexer indexer(m_text);
+  EXPECT_TRUE(IndexBytes({0}) == ReadFile(FIndex));
+  TTextFileIndexer indexer(FText);
   EXPECT_EQ(1, indexer.LineCount());
   indexer.Execute();
   EXPECT_TRUE(indexer.Done());
   ExpectLines(indexer, LineStarts(text));
   indexer.Close();
-  EXPECT_TRUE(ReferenceIndex() == ReadFile(m_index));
+  EXPECT_TRUE(ReferenceIndex() == ReadFile(FIndex));
 }
 
 TEST_F(TextFileIndexer, AGrownFileIsExtendedFromItsLastLineStart) {
@@ -210,19 +210,19 @@ TEST_F(TextFileIndexer, AGrownFileIsExtendedFromItsLastLineStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    WriteFile(m_text, c.Before);
+    WriteFile(FText, c.Before);
     RemoveIndex();
     Index();
-    WriteFile(m_text, c.After);
+    WriteFile(FText, c.After);
     std::vector<int64_t> before = LineStarts(c.Before);
     {
-      TTextFileIndexer indexer(m_text);
+      TTextFileIndexer indexer(FText);
       EXPECT_EQ(static_cast<int32_t>(before.size()), indexer.LineCount());
       indexer.Execute();
       EXPECT_EQ(static_cast<int64_t>(c.After.size()) - before.back(), indexer.ScanBytesRead());
       ExpectLines(indexer, LineStarts(c.After));
     }
-    EXPECT_TRUE(ReferenceIndex() == ReadFile(m_index));
+    EXPECT_TRUE(ReferenceIndex() == ReadFile(FIndex));
   }
 }
 
@@ -239,24 +239,24 @@ TEST_F(TextFileIndexer, AnIndexThatDoesNotFitItsTextIsEmptiedAndRebuilt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    WriteFile(m_text, c.Before);
+    WriteFile(FText, c.Before);
     RemoveIndex();
     Index();
-    WriteFile(m_text, c.After);
+    WriteFile(FText, c.After);
     {
-      TTextFileIndexer indexer(m_text);
+      TTextFileIndexer indexer(FText);
       EXPECT_EQ(0, indexer.LineCount());
-      EXPECT_EQ(0, FileSizeOf(m_index)); // emptied on disk, not only in memory
+      EXPECT_EQ(0, FileSizeOf(FIndex)); // emptied on disk, not only in memory
       indexer.Execute();
       EXPECT_EQ(static_cast<int64_t>(c.After.size()), indexer.ScanBytesRead());
       ExpectLines(indexer, LineStarts(c.After));
     }
-    EXPECT_TRUE(IndexBytes(LineStarts(c.After)) == ReadFile(m_index));
+    EXPECT_TRUE(IndexBytes(LineStarts(c.After)) == ReadFile(FIndex));
   }
 }
 
 TEST_F(TextFileIndexer, IndexesThatBreakTheLineStartRulesAreDiscarded) {
-  WriteFile(m_text, "a\nb\nc\n");
+  WriteFile(FText, "a\nb\nc\n");
   struct Case {
     const char* Name;
     std::vector<int64_t> Offsets;
@@ -268,8 +268,8 @@ TEST_F(TextFileIndexer, IndexesThatBreakTheLineStartRulesAreDiscarded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    WriteFile(m_index, IndexBytes(c.Offsets));
-    TTextFileIndexer indexer(m_text);
+    WriteFile(FIndex, IndexBytes(c.Offsets));
+    TTextFileIndexer indexer(FText);
     EXPECT_EQ(0, indexer.LineCount());
     indexer.Execute();
     ExpectLines(indexer, {0, 2, 4, 6});
@@ -277,11 +277,11 @@ TEST_F(TextFileIndexer, IndexesThatBreakTheLineStartRulesAreDiscarded) {
 }
 
 TEST_F(TextFileIndexer, AnIndexIsKeptWhenItsTextCannotBeOpened) {
-  WriteFile(m_text, "a\nb\nc");
+  WriteFile(FText, "a\nb\nc");
   std::string index = Index();
-  std::remove(m_text.c_str());
+  std::remove(FText.c_str());
   {
-    TTextFileIndexer indexer(m_text);
+    TTextFileIndexer indexer(FText);
     EXPECT_EQ(3, indexer.LineCount());
     try {
       indexer.Execute();
@@ -292,23 +292,23 @@ TEST_F(TextFileIndexer, AnIndexIsKeptWhenItsTextCannotBeOpened) {
     EXPECT_FALSE(indexer.Done());
     EXPECT_EQ(3, indexer.LineCount());
   }
-  EXPECT_TRUE(index == ReadFile(m_index));
+  EXPECT_TRUE(index == ReadFile(FIndex));
 }
 
 TEST_F(TextFileIndexer, AMissingTextFileLeavesAnEmptyIndexWithItsTrailer) {
   {
-    TTextFileIndexer indexer(m_text);
+    TTextFileIndexer indexer(FText);
     EXPECT_THROW(indexer.Execute(), rtl::EOSError);
     EXPECT_FALSE(indexer.Done());
     EXPECT_EQ(0, indexer.LineCount());
   }
-  EXPECT_TRUE(Int64Bytes(0) == ReadFile(m_index));
+  EXPECT_TRUE(Int64Bytes(0) == ReadFile(FIndex));
 }
 
 TEST_F(TextFileIndexer, ACountLostWithTheTrailerIsRecoveredFromTheEntries) {
   std::string text = Lines(1500);
   std::vector<int64_t> offsets = LineStarts(text);
-  WriteFile(m_text, text);
+  WriteFile(FText, text);
   struct Case {
     const char* Name;
     std::string Index;
@@ -323,34 +323,34 @@ TEST_F(TextFileIndexer, ACountLostWithTheTrailerIsRecoveredFromTheEntries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    WriteFile(m_index, c.Index);
+    WriteFile(FIndex, c.Index);
     {
-      TTextFileIndexer indexer(m_text);
+      TTextFileIndexer indexer(FText);
       EXPECT_EQ(c.Recovered, indexer.LineCount());
       indexer.Execute();
       ExpectLines(indexer, offsets);
     }
-    EXPECT_TRUE(IndexBytes(offsets, false) + Int64Bytes(1501) == ReadFile(m_index));
+    EXPECT_TRUE(IndexBytes(offsets, false) + Int64Bytes(1501) == ReadFile(FIndex));
   }
 }
 
 TEST_F(TextFileIndexer, ASecondIndexerOnTheSameFileFailsWithSharingViolation) {
-  WriteFile(m_text, "a\nb");
-  TTextFileIndexer first(m_text);
+  WriteFile(FText, "a\nb");
+  TTextFileIndexer first(FText);
   try {
-    TTextFileIndexer second(m_text);
+    TTextFileIndexer second(FText);
     ADD_FAILURE() << "opened twice";
   } catch (const rtl::EOSError& e) {
     EXPECT_EQ(32u, e.ErrorCode);
-    EXPECT_NE(std::string::npos, std::string(e.what()).find("\"" + m_index + "\""));
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("\"" + FIndex + "\""));
   }
   first.Execute();
   EXPECT_EQ(2, first.LineCount());
 }
 
 TEST_F(TextFileIndexer, LineOffsetRaisesOutsideTheLines) {
-  WriteFile(m_text, "a\nb");
-  TTextFileIndexer indexer(m_text);
+  WriteFile(FText, "a\nb");
+  TTextFileIndexer indexer(FText);
   EXPECT_THROW(indexer.LineOffset(0), rtl::Exception);
   indexer.Execute();
   EXPECT_EQ(0, indexer.LineOffset(0));
@@ -382,8 +382,8 @@ TEST_F(TextFileIndexer, AScanPastTheLineLimitStopsWithTheListErrorKeepingTheLine
   const int64_t count = TInt64ListFile::MaxCount;
   const int64_t lastStart = count; // entry i > 0 is i + 1, after an LF at i
   const std::string tail = "x\ny\n";
-  int text = open(m_text.c_str(), O_CREAT | O_WRONLY, 0600);
-  int index = open(m_index.c_str(), O_CREAT | O_WRONLY, 0600);
+  int text = open(FText.c_str(), O_CREAT | O_WRONLY, 0600);
+  int index = open(FIndex.c_str(), O_CREAT | O_WRONLY, 0600);
   ASSERT_TRUE(text >= 0 && index >= 0);
   const int64_t pages = (count + 1023) / 1024;
   bool written = ftruncate(index, pages * 8192) == 0 && ftruncate(text, lastStart) == 0;
@@ -402,7 +402,7 @@ TEST_F(TextFileIndexer, AScanPastTheLineLimitStopsWithTheListErrorKeepingTheLine
     GTEST_SKIP() << "this file system cannot hold the sparse files";
 
   {
-    TTextFileIndexer indexer(m_text);
+    TTextFileIndexer indexer(FText);
     ASSERT_EQ(count, indexer.LineCount());
     try {
       indexer.Execute();
@@ -417,8 +417,8 @@ TEST_F(TextFileIndexer, AScanPastTheLineLimitStopsWithTheListErrorKeepingTheLine
     EXPECT_EQ(lastStart, indexer.LineOffset(static_cast<int32_t>(count - 1)));
     indexer.Close();
   }
-  EXPECT_EQ(pages * 8192 + 8, FileSizeOf(m_index));
-  TInt64ListFile reopened(m_index);
+  EXPECT_EQ(pages * 8192 + 8, FileSizeOf(FIndex));
+  TInt64ListFile reopened(FIndex);
   EXPECT_EQ(count, reopened.Count());
 }
 
@@ -426,16 +426,16 @@ TEST_F(TextFileIndexer, AScanPastTheLineLimitStopsWithTheListErrorKeepingTheLine
 
 namespace {
 
-struct stat StatOf(const std::string& path) {
+struct stat StatOf(const std::string& _Path) {
   struct stat info {};
-  EXPECT_EQ(0, lstat(path.c_str(), &info)) << path;
+  EXPECT_EQ(0, lstat(_Path.c_str(), &info)) << _Path;
   return info;
 }
 
-// Runs the indexer's construction and returns its error text; empty when it was accepted.
-std::string OpenError(const std::string& text) {
+// Runs the indexer's construction over `_Text` and returns its error text; empty when it was accepted.
+std::string OpenError(const std::string& _Text) {
   try {
-    TTextFileIndexer indexer(text);
+    TTextFileIndexer indexer(_Text);
     return "";
   } catch (const rtl::EOSError& e) {
     EXPECT_EQ(222u, e.ErrorCode);
@@ -447,7 +447,7 @@ std::string OpenError(const std::string& text) {
 
 TEST_F(TextFileIndexer, NothingButARegularIndexFileOfItsOwnIsWritten) {
   const std::string text = "one\ntwo\n";
-  const std::string target11890 = m_dir.file("other-11890"), target16384 = m_dir.file("other-16384");
+  const std::string target11890 = FDir.file("other-11890"), target16384 = FDir.file("other-16384");
   WriteFile(target11890, std::string(11890, 'x'));
   WriteFile(target16384, std::string(16384, '\0'));
   struct Case {
@@ -455,38 +455,38 @@ TEST_F(TextFileIndexer, NothingButARegularIndexFileOfItsOwnIsWritten) {
     std::function<void()> Plant;
     const char* Why;
   } cases[] = {
-      {"link to a file of 11,890 bytes", [&] { symlink(target11890.c_str(), m_index.c_str()); }, "a symbolic link"},
-      {"link to a file of 16,384 bytes", [&] { symlink(target16384.c_str(), m_index.c_str()); }, "a symbolic link"},
-      {"link to the text file", [&] { symlink(m_text.c_str(), m_index.c_str()); }, "a symbolic link"},
-      {"link to a missing file", [&] { symlink(m_dir.file("missing").c_str(), m_index.c_str()); }, "a symbolic link"},
-      {"hard link to the text file", [&] { link(m_text.c_str(), m_index.c_str()); },
+      {"link to a file of 11,890 bytes", [&] { symlink(target11890.c_str(), FIndex.c_str()); }, "a symbolic link"},
+      {"link to a file of 16,384 bytes", [&] { symlink(target16384.c_str(), FIndex.c_str()); }, "a symbolic link"},
+      {"link to the text file", [&] { symlink(FText.c_str(), FIndex.c_str()); }, "a symbolic link"},
+      {"link to a missing file", [&] { symlink(FDir.file("missing").c_str(), FIndex.c_str()); }, "a symbolic link"},
+      {"hard link to the text file", [&] { link(FText.c_str(), FIndex.c_str()); },
        "the text file itself under a second name"},
-      {"hard link to another file", [&] { link(target11890.c_str(), m_index.c_str()); },
+      {"hard link to another file", [&] { link(target11890.c_str(), FIndex.c_str()); },
        "a file with other names (hard links)"},
-      {"FIFO", [&] { mkfifo(m_index.c_str(), 0600); }, "a FIFO (named pipe)"},
-      {"folder", [&] { mkdir(m_index.c_str(), 0700); }, "a folder"},
+      {"FIFO", [&] { mkfifo(FIndex.c_str(), 0600); }, "a FIFO (named pipe)"},
+      {"folder", [&] { mkdir(FIndex.c_str(), 0700); }, "a folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    WriteFile(m_text, text);
+    WriteFile(FText, text);
     c.Plant();
-    const struct stat planted = StatOf(m_index);
-    EXPECT_EQ("Cannot use the index file \"" + m_index + "\": it is " + c.Why +
+    const struct stat planted = StatOf(FIndex);
+    EXPECT_EQ("Cannot use the index file \"" + FIndex + "\": it is " + c.Why +
                   ". It was left as it is; remove it, and the index will be rebuilt.",
-              OpenError(m_text));
-    EXPECT_TRUE(text == ReadFile(m_text));
+              OpenError(FText));
+    EXPECT_TRUE(text == ReadFile(FText));
     EXPECT_TRUE(std::string(11890, 'x') == ReadFile(target11890));
     EXPECT_TRUE(std::string(16384, '\0') == ReadFile(target16384));
-    EXPECT_FALSE(FileExists(m_dir.file("missing")));
-    const struct stat after = StatOf(m_index);
+    EXPECT_FALSE(FileExists(FDir.file("missing")));
+    const struct stat after = StatOf(FIndex);
     EXPECT_EQ(planted.st_mode, after.st_mode);
     EXPECT_EQ(planted.st_size, after.st_size);
-    std::filesystem::remove(m_index);
+    std::filesystem::remove(FIndex);
   }
 }
 
 TEST_F(TextFileIndexer, ATextThatIsNoRegularFileIsRefusedAtOnceAndALinkToOneIsFollowed) {
-  const std::string fifo = m_dir.file("pipe"), folder = m_dir.file("folder");
+  const std::string fifo = FDir.file("pipe"), folder = FDir.file("folder");
   ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
   ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
   struct Case {
@@ -501,10 +501,10 @@ TEST_F(TextFileIndexer, ATextThatIsNoRegularFileIsRefusedAtOnceAndALinkToOneIsFo
     EXPECT_FALSE(FileExists(c.Name + ".LineIndex"));
   }
   // A FIFO put in the text's place after the indexer was made fails the scan, not a wait.
-  WriteFile(m_text, "a\nb");
-  TTextFileIndexer indexer(m_text);
-  std::filesystem::remove(m_text);
-  ASSERT_EQ(0, mkfifo(m_text.c_str(), 0600));
+  WriteFile(FText, "a\nb");
+  TTextFileIndexer indexer(FText);
+  std::filesystem::remove(FText);
+  ASSERT_EQ(0, mkfifo(FText.c_str(), 0600));
   try {
     indexer.Execute();
     ADD_FAILURE() << "scanned a FIFO";
@@ -513,62 +513,62 @@ TEST_F(TextFileIndexer, ATextThatIsNoRegularFileIsRefusedAtOnceAndALinkToOneIsFo
   }
   EXPECT_FALSE(indexer.Done());
 
-  const std::string linked = m_dir.file("linked.log");
-  std::filesystem::remove(m_text);
-  WriteFile(m_text, "a\nb");
-  ASSERT_EQ(0, symlink(m_text.c_str(), linked.c_str()));
+  const std::string linked = FDir.file("linked.log");
+  std::filesystem::remove(FText);
+  WriteFile(FText, "a\nb");
+  ASSERT_EQ(0, symlink(FText.c_str(), linked.c_str()));
   TTextFileIndexer throughLink(linked);
   throughLink.Execute();
   EXPECT_EQ(2, throughLink.LineCount());
 }
 
 TEST_F(TextFileIndexer, AHugeSparseIndexOfZerosIsRebuiltAtOnceWithoutUsingDisk) {
-  WriteFile(m_text, "a\nb\n");
-  const int fd = open(m_index.c_str(), O_CREAT | O_WRONLY, 0600);
+  WriteFile(FText, "a\nb\n");
+  const int fd = open(FIndex.c_str(), O_CREAT | O_WRONLY, 0600);
   ASSERT_GE(fd, 0);
   const bool sparse = ftruncate(fd, int64_t(16) << 30) == 0;
   close(fd);
   if (!sparse)
     GTEST_SKIP() << "this file system cannot hold a 16 GiB sparse file";
-  const int64_t blocksBefore = StatOf(m_index).st_blocks;
+  const int64_t blocksBefore = StatOf(FIndex).st_blocks;
   const auto started = std::chrono::steady_clock::now();
   {
-    TTextFileIndexer indexer(m_text);
+    TTextFileIndexer indexer(FText);
     EXPECT_EQ(0, indexer.LineCount());
     indexer.Execute();
     ExpectLines(indexer, {0, 2, 4});
   }
   // Minutes before, when the count was walked back an entry at a time and every page rewritten.
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
-  EXPECT_TRUE(IndexBytes({0, 2, 4}) == ReadFile(m_index));
-  const std::string fresh = m_dir.file("fresh.LineIndex");
+  EXPECT_TRUE(IndexBytes({0, 2, 4}) == ReadFile(FIndex));
+  const std::string fresh = FDir.file("fresh.LineIndex");
   WriteFile(fresh, IndexBytes({0, 2, 4}));
-  EXPECT_LE(StatOf(m_index).st_blocks, std::max<int64_t>(blocksBefore, StatOf(fresh).st_blocks));
+  EXPECT_LE(StatOf(FIndex).st_blocks, std::max<int64_t>(blocksBefore, StatOf(fresh).st_blocks));
 }
 
 TEST_F(TextFileIndexer, ReadingATrustedIndexWritesNothing) {
   std::string text = Lines(3000);
-  WriteFile(m_text, text);
+  WriteFile(FText, text);
   const std::string index = Index();
-  const struct stat before = StatOf(m_index);
+  const struct stat before = StatOf(FIndex);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   {
-    TTextFileIndexer indexer(m_text);
+    TTextFileIndexer indexer(FText);
     indexer.Execute(); // complete already: reads the last line only
     for (int32_t line = 0; line < indexer.LineCount(); line += 700)
       indexer.LineOffset(line); // pages switch back and forth
     indexer.LineOffset(0);
     indexer.Close();
   }
-  const struct stat after = StatOf(m_index);
-  EXPECT_TRUE(index == ReadFile(m_index));
+  const struct stat after = StatOf(FIndex);
+  EXPECT_TRUE(index == ReadFile(FIndex));
   EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
   EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
 }
 
 TEST_F(TextFileIndexer, AnIndexOfAShapeNoListWritesIsEmptiedAndRebuiltOnce) {
   std::string text = Lines(1500);
-  WriteFile(m_text, text);
+  WriteFile(FText, text);
   const std::string good = IndexBytes(LineStarts(text));
   const std::string pages = good.substr(0, good.size() - 8);
   struct Case {
@@ -584,15 +584,15 @@ TEST_F(TextFileIndexer, AnIndexOfAShapeNoListWritesIsEmptiedAndRebuiltOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    WriteFile(m_index, c.Index);
+    WriteFile(FIndex, c.Index);
     {
-      TTextFileIndexer indexer(m_text); // no assertion: a file read from disk is input
+      TTextFileIndexer indexer(FText); // no assertion: a file read from disk is input
       EXPECT_EQ(0, indexer.LineCount());
       indexer.Execute();
       ExpectLines(indexer, LineStarts(text));
     }
-    EXPECT_TRUE(good == ReadFile(m_index));
-    TTextFileIndexer reopened(m_text);
+    EXPECT_TRUE(good == ReadFile(FIndex));
+    TTextFileIndexer reopened(FText);
     reopened.Execute();
     EXPECT_LT(reopened.ScanBytesRead(), 200); // healed: the last line only
   }
@@ -603,12 +603,12 @@ namespace {
 // Reads of the text fail with EIO from FailFrom on; other files read as usual.
 std::atomic<int64_t> FailFrom{INT64_MAX};
 
-int64_t FailingRead(os::THandle handle, void* buffer, uint64_t count) {
-  if (lseek(handle, 0, SEEK_CUR) >= FailFrom.load()) {
+int64_t FailingRead(os::THandle _Handle, void* _Buffer, uint64_t _Count) {
+  if (lseek(_Handle, 0, SEEK_CUR) >= FailFrom.load()) {
     errno = EIO;
     return -1;
   }
-  return read(handle, buffer, count);
+  return read(_Handle, _Buffer, _Count);
 }
 
 } // namespace
@@ -617,10 +617,10 @@ TEST_F(TextFileIndexer, AFailedReadStopsTheScanWithAnErrorAndTheNextOpeningResum
   std::string text;
   while (text.size() < size_t(3 * W))
     text += Lines(2000) + "\n";
-  WriteFile(m_text, text);
+  WriteFile(FText, text);
   const std::vector<int64_t> starts = LineStarts(text);
   {
-    TTextFileIndexer indexer(m_text);
+    TTextFileIndexer indexer(FText);
     FailFrom = 2 * W;
     os::SetReadCall(FailingRead);
     try {
@@ -628,7 +628,7 @@ TEST_F(TextFileIndexer, AFailedReadStopsTheScanWithAnErrorAndTheNextOpeningResum
       ADD_FAILURE() << "a failed read ended the scan as the end of the file";
     } catch (const rtl::EOSError& e) {
       EXPECT_EQ(1117u, e.ErrorCode);
-      EXPECT_EQ("Error The device reported an input/output error (1117) reading file \"" + m_text +
+      EXPECT_EQ("Error The device reported an input/output error (1117) reading file \"" + FText +
                     "\" at offset " + std::to_string(2 * W) + ".",
                 std::string(e.what()));
     }
@@ -638,7 +638,7 @@ TEST_F(TextFileIndexer, AFailedReadStopsTheScanWithAnErrorAndTheNextOpeningResum
     const auto kept = std::lower_bound(starts.begin(), starts.end(), 2 * W + 1) - starts.begin();
     EXPECT_EQ(kept, indexer.LineCount());
   }
-  TTextFileIndexer resumed(m_text);
+  TTextFileIndexer resumed(FText);
   resumed.Execute();
   EXPECT_TRUE(resumed.Done());
   ExpectLines(resumed, starts);
