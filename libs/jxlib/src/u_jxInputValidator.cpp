@@ -52,6 +52,10 @@ int RoundHalfEven(double value) {
   return result;
 }
 
+/// Destroys `_Widget` at once, which also takes it out of its parent's children. Not deleteLater:
+/// the widget would live on as a child of the form until the event loop next ran.
+void DestroyNow(QWidget* _Widget) { std::unique_ptr<QWidget>(_Widget).reset(); }
+
 } // namespace
 
 std::shared_ptr<IjxInputValidator> CreateInputValidator(gui::TColor _OkColor, gui::TColor _ErrColor) {
@@ -146,7 +150,7 @@ void TInputValidator::SetShowMarkers(bool _Value) {
   if (_Value)
     return;
   for (int32_t i = 0; i < FMarkers.Count(); ++i)
-    std::unique_ptr<QWidget>{FMarkers.Items(i)->Shape}; // frees the picture; its parent lets go
+    DestroyNow(FMarkers.Items(i)->Shape);
   FMarkers.Clear();
 }
 

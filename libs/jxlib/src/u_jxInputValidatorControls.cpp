@@ -1,11 +1,10 @@
-// The edit, combobox and checkbox validators: conversions into the typed validators, the edit's
-// colour-only checks, the combobox's selection checks and the checkbox's state checks.
+// The edit, combobox and checkbox validators: the edit's colour-only checks, the combobox's
+// selection checks and the checkbox's state checks (the conversions are in the header).
 #include "u_jxInputValidatorControls.h"
 
 #include "gui/StdCtrls.h"
 #include "rtl/Exceptions.h"
 #include "u_jxConvertUtils.h"
-#include "u_jxInputValidatorTyped.h"
 #include "u_jxTranslator.h"
 #include "u_jxVclUtils.h"
 
@@ -16,30 +15,6 @@ namespace {
 } // namespace
 
 // --- TEditValidator
-
-std::shared_ptr<IjxIntegerValidator> TEditValidator::AsInteger() {
-  return std::make_shared<TTextControlIntegerValidator>(FControl, FValidator, FTextSource);
-}
-
-std::shared_ptr<IjxFloatValidator> TEditValidator::AsFloat() {
-  return std::make_shared<TTextControlFloatValidator>(FControl, FValidator, FTextSource);
-}
-
-std::shared_ptr<IjxDateValidator> TEditValidator::AsDate() {
-  return std::make_shared<TTextControlDateValidator>(FControl, FValidator, FTextSource);
-}
-
-std::shared_ptr<IjxTimeValidator> TEditValidator::AsTime() {
-  return std::make_shared<TTextControlTimeValidator>(FControl, FValidator, FTextSource);
-}
-
-std::shared_ptr<IjxIpV4Validator> TEditValidator::AsIpV4() {
-  return std::make_shared<TTextControlIpV4Validator>(FControl, FValidator, FTextSource);
-}
-
-std::shared_ptr<IjxTextValidator> TEditValidator::AsText() {
-  return std::make_shared<TTextControlTextValidator>(FControl, FValidator, FTextSource);
-}
 
 bool TEditValidator::IsValidFloatOrEmpty() {
   const std::string text = Text();
@@ -114,23 +89,7 @@ bool TComboboxValidator::IsNotEmpty() { return SetValid(!GetCombobox()->Text().e
 
 std::shared_ptr<IjxIntegerValidator> TComboboxValidator::AsInteger() {
   GetCombobox();
-  return std::make_shared<TTextControlIntegerValidator>(FControl, FValidator, FTextSource);
-}
-
-std::shared_ptr<IjxFloatValidator> TComboboxValidator::AsFloat() {
-  return std::make_shared<TTextControlFloatValidator>(FControl, FValidator, FTextSource);
-}
-
-std::shared_ptr<IjxTimeValidator> TComboboxValidator::AsTime() {
-  return std::make_shared<TTextControlTimeValidator>(FControl, FValidator, FTextSource);
-}
-
-std::shared_ptr<IjxDateValidator> TComboboxValidator::AsDate() {
-  return std::make_shared<TTextControlDateValidator>(FControl, FValidator, FTextSource);
-}
-
-std::shared_ptr<IjxIpV4Validator> TComboboxValidator::AsIpV4() {
-  return std::make_shared<TTextControlIpV4Validator>(FControl, FValidator, FTextSource);
+  return TTextChainValidator::AsInteger();
 }
 
 bool TComboboxValidator::IsNotEmpty(std::string& _Text) {

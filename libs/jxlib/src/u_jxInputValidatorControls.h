@@ -7,27 +7,45 @@
 #include <string>
 
 #include "u_jxInputValidator.h"
+#include "u_jxInputValidatorTyped.h"
 
 namespace gui {
 class TCheckBox;
 class TComboBox;
 } // namespace gui
 
-class TEditValidator : public TTextControlValidator, public IjxEditValidator {
+/// What the edit's and the combobox's validators share, for `TChain` their interface: the first
+/// link of a chain on a control's text, which converts into the typed validators of the same
+/// control, input validator and text source.
+template <class TChain>
+class TTextChainValidator : public TTextControlValidator, public TChain {
 public:
   using TTextControlValidator::TTextControlValidator;
 
-  bool SetResult(bool _IsValid) override { return TTextControlValidator::SetResult(_IsValid); }
   bool SetValid(bool _IsValid) override { return TTextControlValidator::SetValid(_IsValid); }
   bool SetValidMsg(bool _IsValid, const std::string& _Msg) override {
     return TTextControlValidator::SetValidMsg(_IsValid, _Msg);
   }
-  std::shared_ptr<IjxIntegerValidator> AsInteger() override;
-  std::shared_ptr<IjxFloatValidator> AsFloat() override;
-  std::shared_ptr<IjxDateValidator> AsDate() override;
-  std::shared_ptr<IjxTimeValidator> AsTime() override;
-  std::shared_ptr<IjxIpV4Validator> AsIpV4() override;
-  std::shared_ptr<IjxTextValidator> AsText() override;
+  std::shared_ptr<IjxIntegerValidator> AsInteger() override { return Typed<TTextControlIntegerValidator>(); }
+  std::shared_ptr<IjxFloatValidator> AsFloat() override { return Typed<TTextControlFloatValidator>(); }
+  std::shared_ptr<IjxDateValidator> AsDate() override { return Typed<TTextControlDateValidator>(); }
+  std::shared_ptr<IjxTimeValidator> AsTime() override { return Typed<TTextControlTimeValidator>(); }
+  std::shared_ptr<IjxIpV4Validator> AsIpV4() override { return Typed<TTextControlIpV4Validator>(); }
+
+protected:
+  /// A typed validator `TTyped` on this link's control, input validator and text source.
+  template <class TTyped>
+  std::shared_ptr<TTyped> Typed() const {
+    return std::make_shared<TTyped>(FControl, FValidator, FTextSource);
+  }
+};
+
+class TEditValidator : public TTextChainValidator<IjxEditValidator> {
+public:
+  using TTextChainValidator::TTextChainValidator;
+
+  bool SetResult(bool _IsValid) override { return TTextControlValidator::SetResult(_IsValid); }
+  std::shared_ptr<IjxTextValidator> AsText() override { return Typed<TTextControlTextValidator>(); }
   bool IsValidFloatOrEmpty() override;
   bool IsValidFloat() override;
   bool IsFloatBetween(long double _Min, long double _Max) override;
@@ -45,23 +63,16 @@ public:
   bool IsValidDateOrEmpty() override;
 };
 
-class TComboboxValidator : public TTextControlValidator, public IjxComboboxValidator {
+class TComboboxValidator : public TTextChainValidator<IjxComboboxValidator> {
 public:
-  using TTextControlValidator::TTextControlValidator;
+  using TTextChainValidator::TTextChainValidator;
 
   /// The control as a combobox; rtl::EInvalidCast when it is none.
   gui::TComboBox* GetCombobox() const;
 
-  bool SetValid(bool _IsValid) override { return TTextControlValidator::SetValid(_IsValid); }
-  bool SetValidMsg(bool _IsValid, const std::string& _Msg) override {
-    return TTextControlValidator::SetValidMsg(_IsValid, _Msg);
-  }
   bool IsNotEmpty() override;
+  /// Raises rtl::EInvalidCast when the control is no combobox; the other conversions do not check.
   std::shared_ptr<IjxIntegerValidator> AsInteger() override;
-  std::shared_ptr<IjxFloatValidator> AsFloat() override;
-  std::shared_ptr<IjxTimeValidator> AsTime() override;
-  std::shared_ptr<IjxDateValidator> AsDate() override;
-  std::shared_ptr<IjxIpV4Validator> AsIpV4() override;
   bool IsNotEmpty(std::string& _Text) override;
   bool IsItemSelected() override;
   bool GetSelectedText(std::string& _Text) override;
