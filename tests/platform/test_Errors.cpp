@@ -7,7 +7,7 @@
 #include <thread>
 
 TEST(OsErrors, ErrnoValuesMapToTheWin32Numbers) {
-  struct Case {
+  struct TCase {
     int Errno;
     os::DWORD Code;
   } cases[] = {
@@ -15,7 +15,7 @@ TEST(OsErrors, ErrnoValuesMapToTheWin32Numbers) {
       {EBADF, 6},   {EEXIST, 80},  {EINVAL, 87}, {ENOSPC, 112}, {EDQUOT, 112}, {EFBIG, 223},
       {EROFS, 19},  {EMFILE, 4},   {EIO, 1117},
   };
-  for (const Case& c : cases)
+  for (const TCase& c : cases)
     EXPECT_EQ(c.Code, os::ErrorFromErrno(c.Errno)) << "errno " << c.Errno;
 }
 

@@ -44,7 +44,7 @@ constexpr os::DWORD ShareAll = os::FILE_SHARE_READ | os::FILE_SHARE_WRITE;
 } // namespace
 
 TEST(OsFiles, DispositionsOnExistingAndMissingFiles) {
-  struct Case {
+  struct TCase {
     os::DWORD Disposition;
     bool Exists;
     os::DWORD Error; // 0: the open succeeds
@@ -62,7 +62,7 @@ TEST(OsFiles, DispositionsOnExistingAndMissingFiles) {
       {os::TRUNCATE_EXISTING, true, 0, ""},
       {99, true, os::ERROR_INVALID_PARAMETER, "old"},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "disposition " << c.Disposition << " exists " << c.Exists);
     TempDir dir;
     std::string name = dir.file("f");
@@ -82,7 +82,7 @@ TEST(OsFiles, DispositionsOnExistingAndMissingFiles) {
 }
 
 TEST(OsFiles, ShareModesAreLocksTakenWithoutWaiting) {
-  struct Case {
+  struct TCase {
     os::DWORD FirstShare, SecondShare;
     bool SecondOpens;
   } cases[] = {
@@ -95,7 +95,7 @@ TEST(OsFiles, ShareModesAreLocksTakenWithoutWaiting) {
   TempDir dir;
   std::string name = dir.file("locked");
   WriteFile(name, "content");
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "shares " << c.FirstShare << " then " << c.SecondShare);
     THandleGuard first(Open(name, ReadWrite, c.FirstShare, os::OPEN_EXISTING));
     ASSERT_TRUE(first.Valid());
@@ -127,7 +127,7 @@ TEST(OsFiles, ALockedFileIsNotTruncatedByAFailedOpen) {
 TEST(OsFiles, NamesThatCannotBeOpened) {
   TempDir dir;
   WriteFile(dir.file("plain"), "x");
-  struct Case {
+  struct TCase {
     std::string Name;
     os::DWORD Disposition;
     os::DWORD Error;
@@ -140,7 +140,7 @@ TEST(OsFiles, NamesThatCannotBeOpened) {
       {dir.path(), os::OPEN_ALWAYS, os::ERROR_ACCESS_DENIED},
       {"", os::OPEN_EXISTING, os::ERROR_PATH_NOT_FOUND},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     for (os::DWORD access : {os::GENERIC_READ, ReadWrite}) {
       THandleGuard h(Open(c.Name, access, ShareAll, c.Disposition));

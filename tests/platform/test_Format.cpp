@@ -7,8 +7,8 @@
 using rtl::Format;
 
 TEST(Format, PlaceholdersAsTheMessagesUseThem) {
-  struct Case {
-    std::string expected, actual;
+  struct TCase {
+    std::string Expected, Actual;
   } cases[] = {
       {"plain", Format("plain", {})},
       {"50%", Format("%d%%", {50})},
@@ -30,7 +30,7 @@ TEST(Format, PlaceholdersAsTheMessagesUseThem) {
       {"x", Format("%s", {'x'})},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(c.expected, c.actual);
+    EXPECT_EQ(c.Expected, c.Actual);
 }
 
 TEST(Format, IndexSpecifiersSetTheArgumentForTheNextPlaceholders) {

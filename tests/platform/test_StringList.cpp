@@ -49,9 +49,9 @@ TEST(StringList, TextEndsEveryLineWithCrLf) {
 }
 
 TEST(StringList, SetTextSplitsAtEveryKindOfLineBreak) {
-  struct Case {
-    std::string text;
-    std::vector<std::string> lines;
+  struct TCase {
+    std::string Text;
+    std::vector<std::string> Lines;
   } cases[] = {
       {"", {}},
       {"a", {"a"}},
@@ -61,12 +61,12 @@ TEST(StringList, SetTextSplitsAtEveryKindOfLineBreak) {
       {"\r\n\r\n", {"", ""}},
       {"a\n\rb", {"a", "", "b"}},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     TStringList list;
-    list.SetText(c.text);
-    ASSERT_EQ(list.Count(), static_cast<int>(c.lines.size())) << c.text;
+    list.SetText(c.Text);
+    ASSERT_EQ(list.Count(), static_cast<int>(c.Lines.size())) << c.Text;
     for (int i = 0; i < list.Count(); ++i)
-      EXPECT_EQ(list.Strings(i), c.lines[static_cast<size_t>(i)]) << c.text;
+      EXPECT_EQ(list.Strings(i), c.Lines[static_cast<size_t>(i)]) << c.Text;
   }
 }
 

@@ -105,10 +105,10 @@ TEST(Thread, StartsOnceTheMostDerivedObjectIsBuilt) {
 }
 
 TEST(Thread, KeepsWhatEscapesExecuteAndEnds) {
-  struct Case {
-    const char* name;
-    std::function<void()> body;
-    std::string kept; // empty: nothing kept
+  struct TCase {
+    const char* Name;
+    std::function<void()> Body;
+    std::string Kept; // empty: nothing kept
   } cases[] = {
       {"returns", [] {}, ""},
       {"rtl exception", [] { throw rtl::EReadError("short read"); }, "short read"},
@@ -116,14 +116,14 @@ TEST(Thread, KeepsWhatEscapesExecuteAndEnds) {
       {"not an exception class", [] { throw 42; }, "int 42"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto thread = rtl::MakeThread<TBodyThread>(false, [&](TBodyThread&) { c.body(); });
+    SCOPED_TRACE(c.Name);
+    auto thread = rtl::MakeThread<TBodyThread>(false, [&](TBodyThread&) { c.Body(); });
     thread->WaitFor();
     EXPECT_TRUE(thread->Finished());
-    if (c.kept.empty()) {
+    if (c.Kept.empty()) {
       EXPECT_EQ(nullptr, thread->FatalException());
     } else {
-      EXPECT_EQ(c.kept, MessageOf(thread->FatalException()));
+      EXPECT_EQ(c.Kept, MessageOf(thread->FatalException()));
     }
   }
 }

@@ -85,7 +85,7 @@ protected:
 } // namespace
 
 TEST_F(TextFileIndexer, LinesStartAtZeroAndAfterEveryLf) {
-  struct Case {
+  struct TCase {
     const char* Name;
     std::string Text;
     std::vector<int64_t> Offsets;
@@ -98,7 +98,7 @@ TEST_F(TextFileIndexer, LinesStartAtZeroAndAfterEveryLf) {
       {"LF LF", "\n\n", {0, 1, 2}},
       {"LF CR", "\n\r", {0, 1}},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     WriteFile(FText, c.Text);
     RemoveIndex();
@@ -115,7 +115,7 @@ TEST_F(TextFileIndexer, LinesStartAtZeroAndAfterEveryLf) {
 }
 
 TEST_F(TextFileIndexer, TheWindowScanWritesTheSameIndexAsThePlainScan) {
-  struct Case {
+  struct TCase {
     const char* Name;
     int64_t Size;
     std::vector<int64_t> Lfs;
@@ -127,7 +127,7 @@ TEST_F(TextFileIndexer, TheWindowScanWritesTheSameIndexAsThePlainScan) {
       {"first and last byte", 2 * W + 1, {0, 2 * W}},
       {"no LF in two windows", 2 * W - 1, {}},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     std::string text(static_cast<size_t>(c.Size), 'x');
     for (int64_t lf : c.Lfs)
@@ -199,7 +199,7 @@ TEST_F(TextFileIndexer, AnAbortedScanKeepsItsLinesAndIsCompletedAtTheNextOpening
 }
 
 TEST_F(TextFileIndexer, AGrownFileIsExtendedFromItsLastLineStart) {
-  struct Case {
+  struct TCase {
     const char* Name;
     std::string Before, After;
   } cases[] = {
@@ -208,7 +208,7 @@ TEST_F(TextFileIndexer, AGrownFileIsExtendedFromItsLastLineStart) {
       {"from empty", "", "x\ny\n"},
       {"over pages and windows", Lines(1500), Lines(1500) + "\n" + Lines(9000)},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     WriteFile(FText, c.Before);
     RemoveIndex();
@@ -227,7 +227,7 @@ TEST_F(TextFileIndexer, AGrownFileIsExtendedFromItsLastLineStart) {
 }
 
 TEST_F(TextFileIndexer, AnIndexThatDoesNotFitItsTextIsEmptiedAndRebuilt) {
-  struct Case {
+  struct TCase {
     const char* Name;
     std::string Before, After;
   } cases[] = {
@@ -237,7 +237,7 @@ TEST_F(TextFileIndexer, AnIndexThatDoesNotFitItsTextIsEmptiedAndRebuilt) {
       {"lines shifted by two bytes", Lines(4000), ("yy" + Lines(4000)).substr(0, Lines(4000).size())},
       {"last line start moved", "aaaa\nbb", "aaa\nbbb"},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     WriteFile(FText, c.Before);
     RemoveIndex();
@@ -257,7 +257,7 @@ TEST_F(TextFileIndexer, AnIndexThatDoesNotFitItsTextIsEmptiedAndRebuilt) {
 
 TEST_F(TextFileIndexer, IndexesThatBreakTheLineStartRulesAreDiscarded) {
   WriteFile(FText, "a\nb\nc\n");
-  struct Case {
+  struct TCase {
     const char* Name;
     std::vector<int64_t> Offsets;
   } cases[] = {
@@ -266,7 +266,7 @@ TEST_F(TextFileIndexer, IndexesThatBreakTheLineStartRulesAreDiscarded) {
       {"no LF before an entry", {0, 2, 3}},
       {"past the end", {0, 2, 4, 6, 8}},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     WriteFile(FIndex, IndexBytes(c.Offsets));
     TTextFileIndexer indexer(FText);
@@ -309,7 +309,7 @@ TEST_F(TextFileIndexer, ACountLostWithTheTrailerIsRecoveredFromTheEntries) {
   std::string text = Lines(1500);
   std::vector<int64_t> offsets = LineStarts(text);
   WriteFile(FText, text);
-  struct Case {
+  struct TCase {
     const char* Name;
     std::string Index;
     int32_t Recovered;
@@ -321,7 +321,7 @@ TEST_F(TextFileIndexer, ACountLostWithTheTrailerIsRecoveredFromTheEntries) {
       {"every entry 0", std::string(3 * 8192, '\0'), 0},
       {"pages after the last one in use", IndexBytes(offsets, false) + std::string(8192, '\0'), 0},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     WriteFile(FIndex, c.Index);
     {
@@ -355,11 +355,11 @@ TEST_F(TextFileIndexer, LineOffsetRaisesOutsideTheLines) {
   indexer.Execute();
   EXPECT_EQ(0, indexer.LineOffset(0));
   EXPECT_EQ(2, indexer.LineOffset(1));
-  struct Case {
+  struct TCase {
     int32_t Line;
     const char* Message;
   } cases[] = {{-1, "List index out of bounds (-1) (Count=2)"}, {2, "List index out of bounds (2) (Count=2)"}};
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     try {
       indexer.LineOffset(c.Line);
       ADD_FAILURE() << c.Line;
@@ -450,7 +450,7 @@ TEST_F(TextFileIndexer, NothingButARegularIndexFileOfItsOwnIsWritten) {
   const std::string target11890 = FDir.file("other-11890"), target16384 = FDir.file("other-16384");
   WriteFile(target11890, std::string(11890, 'x'));
   WriteFile(target16384, std::string(16384, '\0'));
-  struct Case {
+  struct TCase {
     const char* Name;
     std::function<void()> Plant;
     const char* Why;
@@ -466,7 +466,7 @@ TEST_F(TextFileIndexer, NothingButARegularIndexFileOfItsOwnIsWritten) {
       {"FIFO", [&] { mkfifo(FIndex.c_str(), 0600); }, "a FIFO (named pipe)"},
       {"folder", [&] { mkdir(FIndex.c_str(), 0700); }, "a folder"},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     WriteFile(FText, text);
     c.Plant();
@@ -489,11 +489,11 @@ TEST_F(TextFileIndexer, ATextThatIsNoRegularFileIsRefusedAtOnceAndALinkToOneIsFo
   const std::string fifo = FDir.file("pipe"), folder = FDir.file("folder");
   ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
   ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
-  struct Case {
+  struct TCase {
     std::string Name;
     const char* Why;
   } cases[] = {{fifo, "a FIFO (named pipe)"}, {folder, "a folder"}, {"/dev/null", "a device"}};
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ("Cannot open \"" + c.Name + "\": it is " + c.Why + ", not a regular file.", OpenError(c.Name));
@@ -571,7 +571,7 @@ TEST_F(TextFileIndexer, AnIndexOfAShapeNoListWritesIsEmptiedAndRebuiltOnce) {
   WriteFile(FText, text);
   const std::string good = IndexBytes(LineStarts(text));
   const std::string pages = good.substr(0, good.size() - 8);
-  struct Case {
+  struct TCase {
     const char* Name;
     std::string Index;
   } cases[] = {
@@ -582,7 +582,7 @@ TEST_F(TextFileIndexer, AnIndexOfAShapeNoListWritesIsEmptiedAndRebuiltOnce) {
       {"negative trailer", pages + Int64Bytes(-1)},
       {"trailer and a stray byte", good + "x"},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     WriteFile(FIndex, c.Index);
     {
