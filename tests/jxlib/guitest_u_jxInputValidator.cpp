@@ -15,89 +15,89 @@
 
 namespace {
 
-const std::string kBetween1And1000 = "Value must be between 1 and 1000.";
+const std::string Between1And1000 = "Value must be between 1 and 1000.";
 
 class InputValidator : public ::testing::Test {
 protected:
   InputValidator() {
-    Edit->SetName("ed_First");
-    Edit->SetBounds(10, 20, 100, 21);
-    Other->SetName("ed_Second");
-    Other->SetBounds(10, 60, 100, 21);
+    FEdit->SetName("ed_First");
+    FEdit->SetBounds(10, 20, 100, 21);
+    FOther->SetName("ed_Second");
+    FOther->SetBounds(10, 60, 100, 21);
   }
 
   /// The marker pictures on the form, in creation order.
-  QList<gui::TImage*> Markers() const { return Form.findChildren<gui::TImage*>(); }
+  QList<gui::TImage*> Markers() const { return FForm.findChildren<gui::TImage*>(); }
 
   /// One chain as the go-to-line dialog runs it.
-  bool CheckBetween(gui::TEdit* edit, const std::string& text) {
-    edit->SetText(text);
-    return Validator->CheckEdit(edit)->AsInteger()->IsBetween(1, 1000);
+  bool CheckBetween(gui::TEdit* _Edit, const std::string& _Text) {
+    _Edit->SetText(_Text);
+    return FValidator->CheckEdit(_Edit)->AsInteger()->IsBetween(1, 1000);
   }
 
   std::string FirstError() {
     std::string error = "unset";
-    Validator->GetResult(error);
+    FValidator->GetResult(error);
     return error;
   }
 
-  gui::TForm Form;
-  gui::TEdit* Edit = new gui::TEdit(&Form);
-  gui::TEdit* Other = new gui::TEdit(&Form);
+  gui::TForm FForm;
+  gui::TEdit* FEdit = new gui::TEdit(&FForm);
+  gui::TEdit* FOther = new gui::TEdit(&FForm);
   // Declared after the form, so it goes first, as in a dialog that keeps it in a field.
-  std::shared_ptr<IjxInputValidator> Validator = CreateInputValidator(gui::clWindow, gui::clYellow);
+  std::shared_ptr<IjxInputValidator> FValidator = CreateInputValidator(gui::clWindow, gui::clYellow);
 };
 
 TEST_F(InputValidator, NewValidatorIsAllValidWithoutError) {
   std::string error = "unset";
-  EXPECT_TRUE(Validator->AllValid());
-  EXPECT_TRUE(Validator->GetResult(error));
+  EXPECT_TRUE(FValidator->AllValid());
+  EXPECT_TRUE(FValidator->GetResult(error));
   EXPECT_EQ(error, "");
-  EXPECT_EQ(Validator->GetColor(true), gui::clWindow);
-  EXPECT_EQ(Validator->GetColor(false), gui::clYellow);
-  EXPECT_TRUE(Validator->AllValid()) << "GetColor records nothing";
+  EXPECT_EQ(FValidator->GetColor(true), gui::clWindow);
+  EXPECT_EQ(FValidator->GetColor(false), gui::clYellow);
+  EXPECT_TRUE(FValidator->AllValid()) << "GetColor records nothing";
 }
 
 TEST_F(InputValidator, RecordingOperations) {
-  EXPECT_EQ(Validator->RecordResult(true), gui::clWindow);
-  EXPECT_TRUE(Validator->AllValid());
-  EXPECT_EQ(Validator->RecordResult(false), gui::clYellow);
-  EXPECT_FALSE(Validator->AllValid());
+  EXPECT_EQ(FValidator->RecordResult(true), gui::clWindow);
+  EXPECT_TRUE(FValidator->AllValid());
+  EXPECT_EQ(FValidator->RecordResult(false), gui::clYellow);
+  EXPECT_FALSE(FValidator->AllValid());
   EXPECT_EQ(FirstError(), "");
 
-  Validator->Clear();
-  EXPECT_TRUE(Validator->RecordResultMsg(true, "ignored"));
+  FValidator->Clear();
+  EXPECT_TRUE(FValidator->RecordResultMsg(true, "ignored"));
   EXPECT_EQ(FirstError(), "") << "a passing result keeps no message";
-  Validator->AddError("");
+  FValidator->AddError("");
   EXPECT_EQ(FirstError(), "") << "an empty message is no error";
-  EXPECT_TRUE(Validator->AllValid()) << "AddError alone does not fail the pass";
-  EXPECT_FALSE(Validator->RecordResultMsg(false, "first"));
-  EXPECT_FALSE(Validator->RecordResultMsg(false, "second"));
-  Validator->AddError("third");
+  EXPECT_TRUE(FValidator->AllValid()) << "AddError alone does not fail the pass";
+  EXPECT_FALSE(FValidator->RecordResultMsg(false, "first"));
+  EXPECT_FALSE(FValidator->RecordResultMsg(false, "second"));
+  FValidator->AddError("third");
   EXPECT_EQ(FirstError(), "first");
-  EXPECT_FALSE(Validator->AllValid());
+  EXPECT_FALSE(FValidator->AllValid());
 }
 
 TEST_F(InputValidator, FailingCheckPaintsRecordsAndShowsItsMarker) {
-  Validator->SetShowMarkers(true);
-  Form.Show();
-  EXPECT_FALSE(CheckBetween(Edit, "abc"));
-  EXPECT_EQ(Edit->Color(), gui::clYellow);
-  EXPECT_FALSE(Validator->AllValid());
-  EXPECT_EQ(FirstError(), kBetween1And1000);
+  FValidator->SetShowMarkers(true);
+  FForm.Show();
+  EXPECT_FALSE(CheckBetween(FEdit, "abc"));
+  EXPECT_EQ(FEdit->Color(), gui::clYellow);
+  EXPECT_FALSE(FValidator->AllValid());
+  EXPECT_EQ(FirstError(), Between1And1000);
   ASSERT_EQ(Markers().size(), 1);
   gui::TImage* marker = Markers().front();
   EXPECT_TRUE(marker->isVisible());
-  EXPECT_EQ(marker->Hint(), kBetween1And1000);
+  EXPECT_EQ(marker->Hint(), Between1And1000);
   EXPECT_TRUE(marker->ShowHint());
-  EXPECT_EQ(marker->toolTip().toStdString(), kBetween1And1000) << "the hint shows on hover";
+  EXPECT_EQ(marker->toolTip().toStdString(), Between1And1000) << "the hint shows on hover";
   EXPECT_EQ(marker->Name(), "");
-  EXPECT_EQ(marker->parentWidget(), Edit->parentWidget());
+  EXPECT_EQ(marker->parentWidget(), FEdit->parentWidget());
 
-  Validator->Clear();
-  EXPECT_TRUE(CheckBetween(Edit, "5"));
-  EXPECT_EQ(Edit->Color(), gui::clWindow);
-  EXPECT_TRUE(Validator->AllValid());
+  FValidator->Clear();
+  EXPECT_TRUE(CheckBetween(FEdit, "5"));
+  EXPECT_EQ(FEdit->Color(), gui::clWindow);
+  EXPECT_TRUE(FValidator->AllValid());
   EXPECT_EQ(FirstError(), "");
   ASSERT_EQ(Markers().size(), 1) << "the marker is reused, not made again";
   EXPECT_FALSE(marker->isVisible());
@@ -105,95 +105,95 @@ TEST_F(InputValidator, FailingCheckPaintsRecordsAndShowsItsMarker) {
 }
 
 TEST_F(InputValidator, FirstErrorOfThePassWinsAndClearStartsAgain) {
-  Validator->SetShowMarkers(true);
-  EXPECT_FALSE(Validator->CheckEdit(Edit)->AsInteger()->IsGreaterThan(7));
-  EXPECT_FALSE(CheckBetween(Other, "0"));
+  FValidator->SetShowMarkers(true);
+  EXPECT_FALSE(FValidator->CheckEdit(FEdit)->AsInteger()->IsGreaterThan(7));
+  EXPECT_FALSE(CheckBetween(FOther, "0"));
   EXPECT_EQ(FirstError(), "Value must be greater than 7.");
   EXPECT_EQ(Markers().size(), 2);
   for (gui::TImage* marker : Markers())
     EXPECT_FALSE(marker->isHidden());
 
-  Validator->Clear();
-  EXPECT_TRUE(Validator->AllValid());
+  FValidator->Clear();
+  EXPECT_TRUE(FValidator->AllValid());
   EXPECT_EQ(FirstError(), "");
   for (gui::TImage* marker : Markers())
     EXPECT_TRUE(marker->isHidden()) << "Clear hides every marker";
-  EXPECT_EQ(Edit->Color(), gui::clYellow) << "Clear repaints nothing";
+  EXPECT_EQ(FEdit->Color(), gui::clYellow) << "Clear repaints nothing";
 }
 
 TEST_F(InputValidator, ColourOnlyFailureKeepsNoMessageAndLeavesTheMarker) {
-  Validator->SetShowMarkers(true);
-  EXPECT_FALSE(CheckBetween(Edit, "abc"));
-  Validator->Clear();
-  Edit->SetText("x");
-  EXPECT_FALSE(Validator->CheckEdit(Edit)->IsValidInteger());
-  EXPECT_FALSE(Validator->AllValid());
+  FValidator->SetShowMarkers(true);
+  EXPECT_FALSE(CheckBetween(FEdit, "abc"));
+  FValidator->Clear();
+  FEdit->SetText("x");
+  EXPECT_FALSE(FValidator->CheckEdit(FEdit)->IsValidInteger());
+  EXPECT_FALSE(FValidator->AllValid());
   EXPECT_EQ(FirstError(), "");
-  EXPECT_EQ(Edit->Color(), gui::clYellow);
+  EXPECT_EQ(FEdit->Color(), gui::clYellow);
   ASSERT_EQ(Markers().size(), 1);
   EXPECT_TRUE(Markers().front()->isHidden()) << "a colour-only check does not show the marker";
 
-  EXPECT_FALSE(CheckBetween(Edit, "abc"));
-  Edit->SetText("5");
-  EXPECT_TRUE(Validator->CheckEdit(Edit)->IsValidInteger());
+  EXPECT_FALSE(CheckBetween(FEdit, "abc"));
+  FEdit->SetText("5");
+  EXPECT_TRUE(FValidator->CheckEdit(FEdit)->IsValidInteger());
   EXPECT_FALSE(Markers().front()->isHidden()) << "nor does a passing one hide it";
 }
 
 TEST_F(InputValidator, MarkersOffPaintButMakeNoPicture) {
-  EXPECT_FALSE(CheckBetween(Edit, "abc"));
-  EXPECT_EQ(Edit->Color(), gui::clYellow);
-  EXPECT_EQ(FirstError(), kBetween1And1000) << "the message counts without markers";
+  EXPECT_FALSE(CheckBetween(FEdit, "abc"));
+  EXPECT_EQ(FEdit->Color(), gui::clYellow);
+  EXPECT_EQ(FirstError(), Between1And1000) << "the message counts without markers";
   EXPECT_TRUE(Markers().isEmpty());
 }
 
 TEST_F(InputValidator, MarkersOffFreesThePicturesAndOnMakesNewOnes) {
-  Validator->SetShowMarkers(true);
-  EXPECT_FALSE(CheckBetween(Edit, "abc"));
-  EXPECT_TRUE(CheckBetween(Other, "3")) << "a passing check makes a hidden marker";
+  FValidator->SetShowMarkers(true);
+  EXPECT_FALSE(CheckBetween(FEdit, "abc"));
+  EXPECT_TRUE(CheckBetween(FOther, "3")) << "a passing check makes a hidden marker";
   ASSERT_EQ(Markers().size(), 2);
   QPointer<gui::TImage> first = Markers()[0];
   QPointer<gui::TImage> second = Markers()[1];
   EXPECT_FALSE(first->isHidden());
   EXPECT_TRUE(second->isHidden());
 
-  Validator->SetShowMarkers(false);
+  FValidator->SetShowMarkers(false);
   EXPECT_TRUE(first.isNull());
   EXPECT_TRUE(second.isNull());
   EXPECT_TRUE(Markers().isEmpty());
-  EXPECT_FALSE(CheckBetween(Edit, "abc"));
+  EXPECT_FALSE(CheckBetween(FEdit, "abc"));
   EXPECT_TRUE(Markers().isEmpty());
 
-  Validator->SetShowMarkers(true);
+  FValidator->SetShowMarkers(true);
   EXPECT_TRUE(Markers().isEmpty()) << "pictures come only with checks";
-  EXPECT_FALSE(CheckBetween(Edit, "abc"));
+  EXPECT_FALSE(CheckBetween(FEdit, "abc"));
   ASSERT_EQ(Markers().size(), 1);
   EXPECT_FALSE(Markers().front()->isHidden());
-  EXPECT_EQ(Markers().front()->Hint(), kBetween1And1000);
+  EXPECT_EQ(Markers().front()->Hint(), Between1And1000);
 }
 
 TEST_F(InputValidator, ControlsWithoutANameShareOneMarkerBesideTheFirst) {
-  Validator->SetShowMarkers(true);
-  Edit->SetName("");
-  Other->SetName("");
-  EXPECT_FALSE(CheckBetween(Edit, "abc"));
-  EXPECT_FALSE(Validator->CheckEdit(Other)->AsInteger()->IsLessThan(0));
+  FValidator->SetShowMarkers(true);
+  FEdit->SetName("");
+  FOther->SetName("");
+  EXPECT_FALSE(CheckBetween(FEdit, "abc"));
+  EXPECT_FALSE(FValidator->CheckEdit(FOther)->AsInteger()->IsLessThan(0));
   ASSERT_EQ(Markers().size(), 1);
   gui::TImage* marker = Markers().front();
   EXPECT_EQ(marker->Hint(), "Value must be smaller than 0.") << "the last check's message";
-  EXPECT_EQ(marker->y(), Edit->y() + 4) << "it stays beside the first control";
-  EXPECT_TRUE(CheckBetween(Other, "1"));
+  EXPECT_EQ(marker->y(), FEdit->y() + 4) << "it stays beside the first control";
+  EXPECT_TRUE(CheckBetween(FOther, "1"));
   EXPECT_TRUE(marker->isHidden()) << "the other control's pass hides it";
 }
 
 TEST_F(InputValidator, NamesDifferingInLetterCaseShareAMarker) {
-  Validator->SetShowMarkers(true);
-  Edit->SetName("ed_Line");
-  Other->SetName("ED_LINE");
-  EXPECT_FALSE(CheckBetween(Edit, "abc"));
-  EXPECT_FALSE(CheckBetween(Other, "abc"));
+  FValidator->SetShowMarkers(true);
+  FEdit->SetName("ed_Line");
+  FOther->SetName("ED_LINE");
+  EXPECT_FALSE(CheckBetween(FEdit, "abc"));
+  EXPECT_FALSE(CheckBetween(FOther, "abc"));
   EXPECT_EQ(Markers().size(), 1);
-  Other->SetName("ed_Line2");
-  EXPECT_FALSE(CheckBetween(Other, "abc"));
+  FOther->SetName("ed_Line2");
+  EXPECT_FALSE(CheckBetween(FOther, "abc"));
   EXPECT_EQ(Markers().size(), 2);
 }
 
@@ -217,19 +217,19 @@ TEST_F(InputValidator, MarkerSitsRightOfTheControlCentredWithHalvesToEven) {
 }
 
 TEST_F(InputValidator, MarkerKeepsItsPlaceWhenTheControlMoves) {
-  Validator->SetShowMarkers(true);
-  EXPECT_FALSE(CheckBetween(Edit, "abc"));
+  FValidator->SetShowMarkers(true);
+  EXPECT_FALSE(CheckBetween(FEdit, "abc"));
   ASSERT_EQ(Markers().size(), 1);
   EXPECT_EQ(Markers().front()->geometry(), QRect(110, 24, 12, 12)) << "21 pixels high: 4 below the top";
-  Edit->SetBounds(200, 100, 50, 30);
-  EXPECT_FALSE(CheckBetween(Edit, "abc"));
+  FEdit->SetBounds(200, 100, 50, 30);
+  EXPECT_FALSE(CheckBetween(FEdit, "abc"));
   EXPECT_EQ(Markers().front()->geometry(), QRect(110, 24, 12, 12));
 }
 
 TEST_F(InputValidator, MarkerPictureIsTheRedDiscDrawnTransparent) {
   EXPECT_EQ(std::string(InputValidatorMarkerHex).size(), 2444u);
-  Validator->SetShowMarkers(true);
-  EXPECT_FALSE(CheckBetween(Edit, "abc"));
+  FValidator->SetShowMarkers(true);
+  EXPECT_FALSE(CheckBetween(FEdit, "abc"));
   ASSERT_EQ(Markers().size(), 1);
   gui::TImage* marker = Markers().front();
   const gui::TBitmap& bitmap = marker->Picture()->Bitmap();
@@ -255,18 +255,18 @@ TEST_F(InputValidator, MarkerPictureIsTheRedDiscDrawnTransparent) {
 }
 
 TEST_F(InputValidator, ControlWithoutParentRecordsButGetsNoMarker) {
-  Validator->SetShowMarkers(true);
+  FValidator->SetShowMarkers(true);
   gui::TEdit orphan(nullptr);
   EXPECT_FALSE(CheckBetween(&orphan, "abc"));
   EXPECT_EQ(orphan.Color(), gui::clYellow);
-  EXPECT_EQ(FirstError(), kBetween1And1000);
+  EXPECT_EQ(FirstError(), Between1And1000);
   EXPECT_TRUE(Markers().isEmpty());
   EXPECT_TRUE(orphan.findChildren<gui::TImage*>().isEmpty());
 }
 
 TEST_F(InputValidator, MarkerOfAControlOnAPanelLiesOnThePanel) {
-  Validator->SetShowMarkers(true);
-  auto* panel = new QWidget(&Form);
+  FValidator->SetShowMarkers(true);
+  auto* panel = new QWidget(&FForm);
   panel->setGeometry(50, 50, 300, 100);
   auto* edit = new gui::TEdit(panel);
   edit->SetName("ed_OnPanel");
@@ -278,11 +278,11 @@ TEST_F(InputValidator, MarkerOfAControlOnAPanelLiesOnThePanel) {
 }
 
 TEST_F(InputValidator, ChainKeepsItsInputValidatorAlive) {
-  std::weak_ptr<IjxInputValidator> watch = Validator;
-  auto chain = Validator->CheckEdit(Edit)->AsInteger();
-  Validator.reset();
+  std::weak_ptr<IjxInputValidator> watch = FValidator;
+  auto chain = FValidator->CheckEdit(FEdit)->AsInteger();
+  FValidator.reset();
   ASSERT_FALSE(watch.expired());
-  Edit->SetText("abc");
+  FEdit->SetText("abc");
   EXPECT_FALSE(chain->IsValid());
   EXPECT_FALSE(watch.lock()->AllValid());
   chain.reset();
@@ -290,18 +290,18 @@ TEST_F(InputValidator, ChainKeepsItsInputValidatorAlive) {
 }
 
 TEST_F(InputValidator, TextKinds) {
-  auto* memo = new gui::TMemo(&Form);
+  auto* memo = new gui::TMemo(&FForm);
   memo->SetText("12");
-  auto* combobox = new gui::TComboBox(&Form);
+  auto* combobox = new gui::TComboBox(&FForm);
   combobox->SetText("34");
-  auto* label = new gui::TLabel(&Form);
+  auto* label = new gui::TLabel(&FForm);
   label->SetCaption("56");
   struct TCase {
     QWidget* Control;
     const char* Want;
   } const cases[] = {{memo, "12"}, {combobox, "34"}, {label, ""}};
   for (const TCase& c : cases) {
-    TTextControlValidator validator(c.Control, Validator);
+    TTextControlValidator validator(c.Control, FValidator);
     EXPECT_EQ(validator.Text(), c.Want);
   }
 }
@@ -309,7 +309,7 @@ TEST_F(InputValidator, TextKinds) {
 /// A text source that counts how often it is asked.
 class TFixedText : public IjxControlTextSource {
 public:
-  explicit TFixedText(std::string text) : FText(std::move(text)) {}
+  explicit TFixedText(std::string _Text) : FText(std::move(_Text)) {}
   void GetText(std::string& _Text) override {
     ++Calls;
     _Text = FText;
@@ -322,39 +322,39 @@ private:
 
 TEST_F(InputValidator, TextSourceReplacesTheControlsTextAlsoAfterConversion) {
   auto source = std::make_shared<TFixedText>("42");
-  Edit->SetText("not a number");
-  auto edit = std::make_shared<TEditValidator>(Edit, Validator, source);
+  FEdit->SetText("not a number");
+  auto edit = std::make_shared<TEditValidator>(FEdit, FValidator, source);
   EXPECT_TRUE(edit->IsValidInteger());
   EXPECT_TRUE(edit->AsInteger()->IsBetween(42, 42));
   int32_t value = 0;
   EXPECT_TRUE(edit->AsInteger()->TryGetValue(value));
   EXPECT_EQ(value, 42);
   EXPECT_EQ(source->Calls, 3);
-  EXPECT_FALSE(Validator->CheckEdit(Edit)->IsValidInteger()) << "CheckEdit makes one without a source";
+  EXPECT_FALSE(FValidator->CheckEdit(FEdit)->IsValidInteger()) << "CheckEdit makes one without a source";
 }
 
 TEST_F(InputValidator, SetValidMsgRecordsTheMessageButSetsNoMarker) {
-  Validator->SetShowMarkers(true);
-  auto edit = Validator->CheckEdit(Edit);
+  FValidator->SetShowMarkers(true);
+  auto edit = FValidator->CheckEdit(FEdit);
   EXPECT_FALSE(edit->SetValidMsg(false, "custom"));
-  EXPECT_EQ(Edit->Color(), gui::clYellow);
+  EXPECT_EQ(FEdit->Color(), gui::clYellow);
   EXPECT_EQ(FirstError(), "custom");
   EXPECT_TRUE(Markers().isEmpty());
   EXPECT_TRUE(edit->SetResult(true));
-  EXPECT_EQ(Edit->Color(), gui::clWindow);
-  EXPECT_FALSE(Validator->AllValid());
+  EXPECT_EQ(FEdit->Color(), gui::clWindow);
+  EXPECT_FALSE(FValidator->AllValid());
 }
 
 TEST_F(InputValidator, SetMarkerDirectly) {
-  Validator->SetShowMarkers(true);
-  Validator->SetMarker(Edit, "");
+  FValidator->SetShowMarkers(true);
+  FValidator->SetMarker(FEdit, "");
   ASSERT_EQ(Markers().size(), 1);
   EXPECT_TRUE(Markers().front()->isHidden()) << "made hidden for an empty message";
-  EXPECT_TRUE(Validator->AllValid());
-  Validator->SetMarker(Edit, "look here");
+  EXPECT_TRUE(FValidator->AllValid());
+  FValidator->SetMarker(FEdit, "look here");
   EXPECT_FALSE(Markers().front()->isHidden());
   EXPECT_EQ(FirstError(), "look here");
-  EXPECT_TRUE(Validator->AllValid()) << "a marker alone fails nothing";
+  EXPECT_TRUE(FValidator->AllValid()) << "a marker alone fails nothing";
 }
 
 TEST_F(InputValidator, GuidsAreTheInterfaceIdentifiers) {

@@ -11,7 +11,7 @@ namespace {
 
 // An item that counts how often it is destroyed.
 struct TCountedItem {
-  TCountedItem(std::string key, int& frees) : Key(std::move(key)), Frees(frees) {}
+  TCountedItem(std::string _Key, int& _Frees) : Key(std::move(_Key)), Frees(_Frees) {}
   ~TCountedItem() { ++Frees; }
   std::string Key;
   int& Frees;
@@ -20,23 +20,23 @@ struct TCountedItem {
 // A sorted owning list over counted items, compared case-sensitively.
 class TCountedList : public _JX_SORTED_OBJECT_LIST_TEMPLATE_<TCountedItem> {
 public:
-  std::string KeyOf(TCountedItem* Item) const override { return Item->Key; }
-  int32_t Compare(const std::string& Key1, const std::string& Key2) const override {
-    return Key1.compare(Key2);
+  std::string KeyOf(TCountedItem* _Item) const override { return _Item->Key; }
+  int32_t Compare(const std::string& _Key1, const std::string& _Key2) const override {
+    return _Key1.compare(_Key2);
   }
 };
 
-std::vector<std::string> KeysOf(const TInputValidatorShapeList& list) {
+std::vector<std::string> KeysOf(const TInputValidatorShapeList& _List) {
   std::vector<std::string> keys;
-  for (int32_t i = 0; i < list.Count(); ++i)
-    keys.push_back(list.Items(i)->ControlName);
+  for (int32_t i = 0; i < _List.Count(); ++i)
+    keys.push_back(_List.Items(i)->ControlName);
   return keys;
 }
 
 // Adds a link, handing it to the list only when the list took it.
-int32_t AddLink(TInputValidatorShapeList& list, const std::string& name, QWidget* shape = nullptr) {
-  auto link = std::make_unique<TControlShapeLink>(name, shape);
-  const int32_t index = list.Add(link.get());
+int32_t AddLink(TInputValidatorShapeList& _List, const std::string& _Name, QWidget* _Shape = nullptr) {
+  auto link = std::make_unique<TControlShapeLink>(_Name, _Shape);
+  const int32_t index = _List.Add(link.get());
   if (index >= 0)
     link.release();
   return index;
@@ -45,19 +45,19 @@ int32_t AddLink(TInputValidatorShapeList& list, const std::string& name, QWidget
 TEST(MarkerList, ComparesWithFoldedLettersOnly) {
   const TInputValidatorShapeList list;
   struct {
-    const char* a;
-    const char* b;
-    int sign;
+    const char* A;
+    const char* B;
+    int Sign;
   } const cases[] = {
       {"Edit1", "edit1", 0}, {"EDIT1", "edit1", 0}, {"_A", "ZZ", 1},  {"Ab", "abc", -1}, {"", "", 0},
       {"", "a", -1},         {"a", "", 1},          {"[", "z", 1},    {"@", "a", -1},    {"a1", "A2", -1},
       {"\xE4", "\xC4", 1},   {"\x80", "z", 1},
   };
   for (const auto& c : cases) {
-    const int32_t r = list.Compare(c.a, c.b);
-    EXPECT_EQ(c.sign, (r > 0) - (r < 0)) << c.a << " vs " << c.b;
-    const int32_t back = list.Compare(c.b, c.a);
-    EXPECT_EQ(-c.sign, (back > 0) - (back < 0)) << c.b << " vs " << c.a;
+    const int32_t r = list.Compare(c.A, c.B);
+    EXPECT_EQ(c.Sign, (r > 0) - (r < 0)) << c.A << " vs " << c.B;
+    const int32_t back = list.Compare(c.B, c.A);
+    EXPECT_EQ(-c.Sign, (back > 0) - (back < 0)) << c.B << " vs " << c.A;
   }
 }
 

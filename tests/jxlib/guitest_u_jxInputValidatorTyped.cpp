@@ -18,16 +18,16 @@
 namespace {
 
 /// The system settings for one test: point decimals, ':' between time parts, AM and PM.
-class FixedSettings {
+class TFixedSettings {
 public:
-  FixedSettings() : FSaved(rtl::FormatSettings()) {
+  TFixedSettings() : FSaved(rtl::FormatSettings()) {
     rtl::TFormatSettings& settings = rtl::FormatSettings();
     settings.DecimalSeparator = '.';
     settings.TimeSeparator = ':';
     settings.TimeAMString = "AM";
     settings.TimePMString = "PM";
   }
-  ~FixedSettings() { rtl::FormatSettings() = FSaved; }
+  ~TFixedSettings() { rtl::FormatSettings() = FSaved; }
 
 private:
   rtl::TFormatSettings FSaved;
@@ -36,54 +36,54 @@ private:
 class TypedValidator : public ::testing::Test {
 protected:
   TypedValidator() {
-    Edit->SetName("ed_Value");
-    Edit->SetBounds(10, 10, 80, 21);
-    Validator->SetShowMarkers(true);
+    FEdit->SetName("ed_Value");
+    FEdit->SetBounds(10, 10, 80, 21);
+    FValidator->SetShowMarkers(true);
   }
 
   /// Starts a pass on a text, with the edit painted in the error colour so that a pass shows.
-  std::shared_ptr<IjxEditValidator> On(const std::string& text) {
-    Validator->Clear();
-    Edit->SetText(text);
-    Edit->SetColor(gui::clRed);
-    return Validator->CheckEdit(Edit);
+  std::shared_ptr<IjxEditValidator> On(const std::string& _Text) {
+    FValidator->Clear();
+    FEdit->SetText(_Text);
+    FEdit->SetColor(gui::clRed);
+    return FValidator->CheckEdit(FEdit);
   }
 
   std::string FirstError() {
     std::string error;
-    Validator->GetResult(error);
+    FValidator->GetResult(error);
     return error;
   }
 
   gui::TImage* Marker() const {
-    auto markers = Form.findChildren<gui::TImage*>();
+    auto markers = FForm.findChildren<gui::TImage*>();
     return markers.isEmpty() ? nullptr : markers.front();
   }
 
   /// The outcome agrees with the colour, the pass result, the first error and the marker.
-  void ExpectProtocol(bool outcome, bool want, const std::string& message, const std::string& what) {
-    EXPECT_EQ(outcome, want) << what;
-    EXPECT_EQ(Edit->Color(), want ? gui::clWindow : gui::clYellow) << what;
-    EXPECT_EQ(Validator->AllValid(), want) << what;
-    EXPECT_EQ(FirstError(), want ? "" : message) << what;
-    ASSERT_NE(Marker(), nullptr) << what;
-    EXPECT_EQ(Marker()->isHidden(), want) << what;
-    EXPECT_EQ(Marker()->Hint(), want ? "" : message) << what;
+  void ExpectProtocol(bool _Outcome, bool _Want, const std::string& _Message, const std::string& _What) {
+    EXPECT_EQ(_Outcome, _Want) << _What;
+    EXPECT_EQ(FEdit->Color(), _Want ? gui::clWindow : gui::clYellow) << _What;
+    EXPECT_EQ(FValidator->AllValid(), _Want) << _What;
+    EXPECT_EQ(FirstError(), _Want ? "" : _Message) << _What;
+    ASSERT_NE(Marker(), nullptr) << _What;
+    EXPECT_EQ(Marker()->isHidden(), _Want) << _What;
+    EXPECT_EQ(Marker()->Hint(), _Want ? "" : _Message) << _What;
   }
 
   /// A colour-only check: painted and recorded, but no message and no marker.
-  void ExpectColourOnly(bool outcome, bool want, const std::string& what) {
-    EXPECT_EQ(outcome, want) << what;
-    EXPECT_EQ(Edit->Color(), want ? gui::clWindow : gui::clYellow) << what;
-    EXPECT_EQ(Validator->AllValid(), want) << what;
-    EXPECT_EQ(FirstError(), "") << what;
-    EXPECT_EQ(Marker(), nullptr) << what;
+  void ExpectColourOnly(bool _Outcome, bool _Want, const std::string& _What) {
+    EXPECT_EQ(_Outcome, _Want) << _What;
+    EXPECT_EQ(FEdit->Color(), _Want ? gui::clWindow : gui::clYellow) << _What;
+    EXPECT_EQ(FValidator->AllValid(), _Want) << _What;
+    EXPECT_EQ(FirstError(), "") << _What;
+    EXPECT_EQ(Marker(), nullptr) << _What;
   }
 
-  FixedSettings Settings;
-  gui::TForm Form;
-  gui::TEdit* Edit = new gui::TEdit(&Form);
-  std::shared_ptr<IjxInputValidator> Validator = CreateInputValidator(gui::clWindow, gui::clYellow);
+  TFixedSettings FSettings;
+  gui::TForm FForm;
+  gui::TEdit* FEdit = new gui::TEdit(&FForm);
+  std::shared_ptr<IjxInputValidator> FValidator = CreateInputValidator(gui::clWindow, gui::clYellow);
 };
 
 TEST_F(TypedValidator, IntegerIsBetweenOneAndAThousand) {
@@ -114,36 +114,36 @@ TEST_F(TypedValidator, IntegerChecksAndTheirMessages) {
     bool Want;
     const char* Message;
   } const cases[] = {
-      {"IsValid", [](IjxIntegerValidator& v) { return v.IsValid(); }, "2147483647", true, ""},
-      {"IsValid", [](IjxIntegerValidator& v) { return v.IsValid(); }, "-2147483648", true, ""},
-      {"IsValid", [](IjxIntegerValidator& v) { return v.IsValid(); }, "2147483648", false,
+      {"IsValid", [](IjxIntegerValidator& _V) { return _V.IsValid(); }, "2147483647", true, ""},
+      {"IsValid", [](IjxIntegerValidator& _V) { return _V.IsValid(); }, "-2147483648", true, ""},
+      {"IsValid", [](IjxIntegerValidator& _V) { return _V.IsValid(); }, "2147483648", false,
        "Value must be a valid integer number."},
-      {"IsValid", [](IjxIntegerValidator& v) { return v.IsValid(); }, "$FFFFFFFF", true, ""},
-      {"IsValid", [](IjxIntegerValidator& v) { return v.IsValid(); }, "", false, "Value must be a valid integer number."},
-      {"IsValidOrEmpty", [](IjxIntegerValidator& v) { return v.IsValidOrEmpty(); }, "", true, ""},
-      {"IsValidOrEmpty", [](IjxIntegerValidator& v) { return v.IsValidOrEmpty(); }, "   ", false,
+      {"IsValid", [](IjxIntegerValidator& _V) { return _V.IsValid(); }, "$FFFFFFFF", true, ""},
+      {"IsValid", [](IjxIntegerValidator& _V) { return _V.IsValid(); }, "", false, "Value must be a valid integer number."},
+      {"IsValidOrEmpty", [](IjxIntegerValidator& _V) { return _V.IsValidOrEmpty(); }, "", true, ""},
+      {"IsValidOrEmpty", [](IjxIntegerValidator& _V) { return _V.IsValidOrEmpty(); }, "   ", false,
        "Value must be a valid integer number."},
-      {"IsBetweenOrEmpty", [](IjxIntegerValidator& v) { return v.IsBetweenOrEmpty(-5, 5); }, "", true, ""},
-      {"IsBetweenOrEmpty", [](IjxIntegerValidator& v) { return v.IsBetweenOrEmpty(-5, 5); }, "-5", true, ""},
-      {"IsBetweenOrEmpty", [](IjxIntegerValidator& v) { return v.IsBetweenOrEmpty(-5, 5); }, "6", false,
+      {"IsBetweenOrEmpty", [](IjxIntegerValidator& _V) { return _V.IsBetweenOrEmpty(-5, 5); }, "", true, ""},
+      {"IsBetweenOrEmpty", [](IjxIntegerValidator& _V) { return _V.IsBetweenOrEmpty(-5, 5); }, "-5", true, ""},
+      {"IsBetweenOrEmpty", [](IjxIntegerValidator& _V) { return _V.IsBetweenOrEmpty(-5, 5); }, "6", false,
        "Value must be between -5 and 5."},
-      {"IsLessThan", [](IjxIntegerValidator& v) { return v.IsLessThan(10); }, "9", true, ""},
-      {"IsLessThan", [](IjxIntegerValidator& v) { return v.IsLessThan(10); }, "10", false, "Value must be smaller than 10."},
-      {"IsLessThan", [](IjxIntegerValidator& v) { return v.IsLessThan(10); }, "", false, "Value must be smaller than 10."},
-      {"IsLessThanOrEmpty", [](IjxIntegerValidator& v) { return v.IsLessThanOrEmpty(10); }, "12", false,
+      {"IsLessThan", [](IjxIntegerValidator& _V) { return _V.IsLessThan(10); }, "9", true, ""},
+      {"IsLessThan", [](IjxIntegerValidator& _V) { return _V.IsLessThan(10); }, "10", false, "Value must be smaller than 10."},
+      {"IsLessThan", [](IjxIntegerValidator& _V) { return _V.IsLessThan(10); }, "", false, "Value must be smaller than 10."},
+      {"IsLessThanOrEmpty", [](IjxIntegerValidator& _V) { return _V.IsLessThanOrEmpty(10); }, "12", false,
        "Value must be smaller than 10."},
-      {"IsLessThanOrEmpty", [](IjxIntegerValidator& v) { return v.IsLessThanOrEmpty(10); }, "", true, ""},
-      {"IsGreaterThan", [](IjxIntegerValidator& v) { return v.IsGreaterThan(-1); }, "0", true, ""},
-      {"IsGreaterThan", [](IjxIntegerValidator& v) { return v.IsGreaterThan(-1); }, "-1", false,
+      {"IsLessThanOrEmpty", [](IjxIntegerValidator& _V) { return _V.IsLessThanOrEmpty(10); }, "", true, ""},
+      {"IsGreaterThan", [](IjxIntegerValidator& _V) { return _V.IsGreaterThan(-1); }, "0", true, ""},
+      {"IsGreaterThan", [](IjxIntegerValidator& _V) { return _V.IsGreaterThan(-1); }, "-1", false,
        "Value must be greater than -1."},
-      {"IsGreaterThanOrEmpty", [](IjxIntegerValidator& v) { return v.IsGreaterThanOrEmpty(3); }, "", true, ""},
-      {"IsGreaterThanOrEmpty", [](IjxIntegerValidator& v) { return v.IsGreaterThanOrEmpty(3); }, "x", false,
+      {"IsGreaterThanOrEmpty", [](IjxIntegerValidator& _V) { return _V.IsGreaterThanOrEmpty(3); }, "", true, ""},
+      {"IsGreaterThanOrEmpty", [](IjxIntegerValidator& _V) { return _V.IsGreaterThanOrEmpty(3); }, "x", false,
        "Value must be greater than 3."},
-      {"IsGreaterOrEqual", [](IjxIntegerValidator& v) { return v.IsGreaterOrEqual(3); }, "3", true, ""},
-      {"IsGreaterOrEqual", [](IjxIntegerValidator& v) { return v.IsGreaterOrEqual(3); }, "2", false,
+      {"IsGreaterOrEqual", [](IjxIntegerValidator& _V) { return _V.IsGreaterOrEqual(3); }, "3", true, ""},
+      {"IsGreaterOrEqual", [](IjxIntegerValidator& _V) { return _V.IsGreaterOrEqual(3); }, "2", false,
        "Value must be greater or equal 3."},
-      {"IsGreaterOrEqualOrEmpty", [](IjxIntegerValidator& v) { return v.IsGreaterOrEqualOrEmpty(3); }, "", true, ""},
-      {"IsGreaterOrEqualOrEmpty", [](IjxIntegerValidator& v) { return v.IsGreaterOrEqualOrEmpty(3); }, "-3", false,
+      {"IsGreaterOrEqualOrEmpty", [](IjxIntegerValidator& _V) { return _V.IsGreaterOrEqualOrEmpty(3); }, "", true, ""},
+      {"IsGreaterOrEqualOrEmpty", [](IjxIntegerValidator& _V) { return _V.IsGreaterOrEqualOrEmpty(3); }, "-3", false,
        "Value must be greater or equal 3."},
   };
   for (const TCase& c : cases)
@@ -156,8 +156,8 @@ TEST_F(TypedValidator, IntegerTryGetValueNeitherPaintsNorMarks) {
   EXPECT_EQ(value, 31);
   EXPECT_FALSE(On("2147483648")->AsInteger()->TryGetValue(value));
   EXPECT_EQ(value, 31) << "untouched on failure";
-  EXPECT_EQ(Edit->Color(), gui::clRed);
-  EXPECT_TRUE(Validator->AllValid());
+  EXPECT_EQ(FEdit->Color(), gui::clRed);
+  EXPECT_TRUE(FValidator->AllValid());
   EXPECT_EQ(Marker(), nullptr);
   EXPECT_EQ(On("-2147483648")->AsInteger()->GetValue(true), INT32_MIN);
 }
@@ -189,35 +189,35 @@ TEST_F(TypedValidator, FloatChecksAndTheirMessages) {
     bool Want;
     const char* Message;
   } const cases[] = {
-      {"IsEmptyOrValid", [](IjxFloatValidator& v) { return v.IsEmptyOrValid(); }, "", true, ""},
-      {"IsEmptyOrValid", [](IjxFloatValidator& v) { return v.IsEmptyOrValid(); }, "x", false,
+      {"IsEmptyOrValid", [](IjxFloatValidator& _V) { return _V.IsEmptyOrValid(); }, "", true, ""},
+      {"IsEmptyOrValid", [](IjxFloatValidator& _V) { return _V.IsEmptyOrValid(); }, "x", false,
        "Must be a floating point value or empty."},
-      {"IsValidOrEmpty", [](IjxFloatValidator& v) { return v.IsValidOrEmpty(); }, " ", false,
+      {"IsValidOrEmpty", [](IjxFloatValidator& _V) { return _V.IsValidOrEmpty(); }, " ", false,
        "Must be a floating point value or empty."},
-      {"IsGreaterThan", [](IjxFloatValidator& v) { return v.IsGreaterThan(1.5L); }, "1,5", false,
+      {"IsGreaterThan", [](IjxFloatValidator& _V) { return _V.IsGreaterThan(1.5L); }, "1,5", false,
        "Value must be greater than 1.50."},
-      {"IsGreaterThan", [](IjxFloatValidator& v) { return v.IsGreaterThan(1.5L); }, "1.51", true, ""},
-      {"IsGreaterThanOrEmpty", [](IjxFloatValidator& v) { return v.IsGreaterThanOrEmpty(1.5L); }, "", true, ""},
-      {"IsGreaterOrEqual", [](IjxFloatValidator& v) { return v.IsGreaterOrEqual(1.5L); }, "1,5", true, ""},
-      {"IsGreaterOrEqual", [](IjxFloatValidator& v) { return v.IsGreaterOrEqual(1.5L); }, "1.49", false,
+      {"IsGreaterThan", [](IjxFloatValidator& _V) { return _V.IsGreaterThan(1.5L); }, "1.51", true, ""},
+      {"IsGreaterThanOrEmpty", [](IjxFloatValidator& _V) { return _V.IsGreaterThanOrEmpty(1.5L); }, "", true, ""},
+      {"IsGreaterOrEqual", [](IjxFloatValidator& _V) { return _V.IsGreaterOrEqual(1.5L); }, "1,5", true, ""},
+      {"IsGreaterOrEqual", [](IjxFloatValidator& _V) { return _V.IsGreaterOrEqual(1.5L); }, "1.49", false,
        "Value must be greater or equal 1.50."},
-      {"IsGreaterOrEqualOrEmpty", [](IjxFloatValidator& v) { return v.IsGreaterOrEqualOrEmpty(0); }, "-1", false,
+      {"IsGreaterOrEqualOrEmpty", [](IjxFloatValidator& _V) { return _V.IsGreaterOrEqualOrEmpty(0); }, "-1", false,
        "Value must be greater or equal 0.00."},
-      {"IsLessThan", [](IjxFloatValidator& v) { return v.IsLessThan(-2.126L); }, "-2.2", true, ""},
-      {"IsLessThan", [](IjxFloatValidator& v) { return v.IsLessThan(-2.126L); }, "-2.126", false,
+      {"IsLessThan", [](IjxFloatValidator& _V) { return _V.IsLessThan(-2.126L); }, "-2.2", true, ""},
+      {"IsLessThan", [](IjxFloatValidator& _V) { return _V.IsLessThan(-2.126L); }, "-2.126", false,
        "Value must be less than -2.13."},
-      {"IsLessThanOrEmpty", [](IjxFloatValidator& v) { return v.IsLessThanOrEmpty(3); }, "", true, ""},
-      {"IsLessOrEqual", [](IjxFloatValidator& v) { return v.IsLessOrEqual(3); }, "3", true, ""},
-      {"IsLessOrEqual", [](IjxFloatValidator& v) { return v.IsLessOrEqual(3); }, "3.001", false,
+      {"IsLessThanOrEmpty", [](IjxFloatValidator& _V) { return _V.IsLessThanOrEmpty(3); }, "", true, ""},
+      {"IsLessOrEqual", [](IjxFloatValidator& _V) { return _V.IsLessOrEqual(3); }, "3", true, ""},
+      {"IsLessOrEqual", [](IjxFloatValidator& _V) { return _V.IsLessOrEqual(3); }, "3.001", false,
        "Value must be less or equal 3.00."},
-      {"IsLessOrEqualOrEmpty", [](IjxFloatValidator& v) { return v.IsLessOrEqualOrEmpty(3); }, "4", false,
+      {"IsLessOrEqualOrEmpty", [](IjxFloatValidator& _V) { return _V.IsLessOrEqualOrEmpty(3); }, "4", false,
        "Value must be less or equal 3.00."},
-      {"IsBetween", [](IjxFloatValidator& v) { return v.IsBetween(0, 1); }, "0,5", true, ""},
-      {"IsBetween", [](IjxFloatValidator& v) { return v.IsBetween(0, 1); }, "", false,
+      {"IsBetween", [](IjxFloatValidator& _V) { return _V.IsBetween(0, 1); }, "0,5", true, ""},
+      {"IsBetween", [](IjxFloatValidator& _V) { return _V.IsBetween(0, 1); }, "", false,
        "Value must be between 0.00 and 1.00."},
-      {"IsBetweenOrEmpty", [](IjxFloatValidator& v) { return v.IsBetweenOrEmpty(0, 1); }, "2", false,
+      {"IsBetweenOrEmpty", [](IjxFloatValidator& _V) { return _V.IsBetweenOrEmpty(0, 1); }, "2", false,
        "Value must be between 0.00 and 1.00 or empty."},
-      {"IsBetweenOrEmpty", [](IjxFloatValidator& v) { return v.IsBetweenOrEmpty(0, 1); }, "", true, ""},
+      {"IsBetweenOrEmpty", [](IjxFloatValidator& _V) { return _V.IsBetweenOrEmpty(0, 1); }, "", true, ""},
   };
   for (const TCase& c : cases)
     ExpectProtocol(c.Check(*On(c.Text)->AsFloat()), c.Want, c.Message, std::string(c.Name) + " '" + c.Text + "'");
@@ -238,8 +238,8 @@ TEST_F(TypedValidator, FloatTryGetValueUsesTheSystemSeparatorAndTheTypesRange) {
   EXPECT_TRUE(On("1e400")->AsFloat()->TryGetValue(extended));
   EXPECT_TRUE(On("-2.25")->AsFloat()->TryGetValue(single));
   EXPECT_EQ(single, -2.25f);
-  EXPECT_EQ(Edit->Color(), gui::clRed) << "getters do not paint";
-  EXPECT_TRUE(Validator->AllValid());
+  EXPECT_EQ(FEdit->Color(), gui::clRed) << "getters do not paint";
+  EXPECT_TRUE(FValidator->AllValid());
 
   rtl::FormatSettings().DecimalSeparator = ',';
   EXPECT_TRUE(On("1,5")->AsFloat()->TryGetValue(dbl));
@@ -256,17 +256,17 @@ TEST_F(TypedValidator, DateChecksAreColourOnly) {
     const char* Text;
     bool Want;
   } const cases[] = {
-      {"IsValid", [](IjxDateValidator& v) { return v.IsValid(); }, "24.12.2023", true},
-      {"IsValid", [](IjxDateValidator& v) { return v.IsValid(); }, "2023-12-24", true},
-      {"IsValid", [](IjxDateValidator& v) { return v.IsValid(); }, "31.02.2023", false},
-      {"IsValid", [](IjxDateValidator& v) { return v.IsValid(); }, "", false},
-      {"IsValidOrEmpty", [](IjxDateValidator& v) { return v.IsValidOrEmpty(); }, "", true},
-      {"IsValidOrEmpty", [](IjxDateValidator& v) { return v.IsValidOrEmpty(); }, "20231324", false},
-      {"IsBetween", [=](IjxDateValidator& v) { return v.IsBetween(christmas, christmas + 1); }, "25.12.2023", true},
-      {"IsBetween", [=](IjxDateValidator& v) { return v.IsBetween(christmas, christmas + 1); }, "23.12.2023", false},
-      {"IsBetween", [=](IjxDateValidator& v) { return v.IsBetween(christmas, christmas + 1); }, "", false},
-      {"IsBetweenOrEmpty", [=](IjxDateValidator& v) { return v.IsBetweenOrEmpty(christmas, christmas); }, "", true},
-      {"IsBetweenOrEmpty", [=](IjxDateValidator& v) { return v.IsBetweenOrEmpty(christmas, christmas); }, "1.1.2024",
+      {"IsValid", [](IjxDateValidator& _V) { return _V.IsValid(); }, "24.12.2023", true},
+      {"IsValid", [](IjxDateValidator& _V) { return _V.IsValid(); }, "2023-12-24", true},
+      {"IsValid", [](IjxDateValidator& _V) { return _V.IsValid(); }, "31.02.2023", false},
+      {"IsValid", [](IjxDateValidator& _V) { return _V.IsValid(); }, "", false},
+      {"IsValidOrEmpty", [](IjxDateValidator& _V) { return _V.IsValidOrEmpty(); }, "", true},
+      {"IsValidOrEmpty", [](IjxDateValidator& _V) { return _V.IsValidOrEmpty(); }, "20231324", false},
+      {"IsBetween", [=](IjxDateValidator& _V) { return _V.IsBetween(christmas, christmas + 1); }, "25.12.2023", true},
+      {"IsBetween", [=](IjxDateValidator& _V) { return _V.IsBetween(christmas, christmas + 1); }, "23.12.2023", false},
+      {"IsBetween", [=](IjxDateValidator& _V) { return _V.IsBetween(christmas, christmas + 1); }, "", false},
+      {"IsBetweenOrEmpty", [=](IjxDateValidator& _V) { return _V.IsBetweenOrEmpty(christmas, christmas); }, "", true},
+      {"IsBetweenOrEmpty", [=](IjxDateValidator& _V) { return _V.IsBetweenOrEmpty(christmas, christmas); }, "1.1.2024",
        false},
   };
   for (const TCase& c : cases)
@@ -392,10 +392,10 @@ TEST_F(TypedValidator, TextLengths) {
 }
 
 TEST_F(TypedValidator, GettersRaiseTheQuotedTextAndFocusTheEdit) {
-  auto* other = new gui::TEdit(&Form);
+  auto* other = new gui::TEdit(&FForm);
   other->SetBounds(10, 50, 80, 21);
-  Form.Show();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+  FForm.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&FForm));
   using TGetter = std::function<void(IjxEditValidator&, bool)>;
   struct TCase {
     const char* Name;
@@ -403,16 +403,17 @@ TEST_F(TypedValidator, GettersRaiseTheQuotedTextAndFocusTheEdit) {
     const char* Text;
     const char* Message;
   } const cases[] = {
-      {"integer", [](IjxEditValidator& v, bool f) { v.AsInteger()->GetValue(f); }, "12a",
+      {"integer", [](IjxEditValidator& _V, bool _FocusOnError) { _V.AsInteger()->GetValue(_FocusOnError); }, "12a",
        "\"12a\" is not a valid integer value."},
-      {"edit integer", [](IjxEditValidator& v, bool f) { v.GetInteger(f); }, "", "\"\" is not a valid integer value."},
-      {"float", [](IjxEditValidator& v, bool f) { v.AsFloat()->GetValue(f); }, "1,000.5",
+      {"edit integer", [](IjxEditValidator& _V, bool _FocusOnError) { _V.GetInteger(_FocusOnError); }, "",
+       "\"\" is not a valid integer value."},
+      {"float", [](IjxEditValidator& _V, bool _FocusOnError) { _V.AsFloat()->GetValue(_FocusOnError); }, "1,000.5",
        "\"1,000.5\" is not a valid floating point value."},
-      {"edit float", [](IjxEditValidator& v, bool f) { v.GetFloat(f); }, "x",
+      {"edit float", [](IjxEditValidator& _V, bool _FocusOnError) { _V.GetFloat(_FocusOnError); }, "x",
        "\"x\" is not a valid floating point value."},
-      {"date", [](IjxEditValidator& v, bool f) { v.AsDate()->GetValue(f); }, "32.1.2023",
+      {"date", [](IjxEditValidator& _V, bool _FocusOnError) { _V.AsDate()->GetValue(_FocusOnError); }, "32.1.2023",
        "\"32.1.2023\" is not a valid date value."},
-      {"time", [](IjxEditValidator& v, bool f) { v.AsTime()->GetValue(f); }, "25:00",
+      {"time", [](IjxEditValidator& _V, bool _FocusOnError) { _V.AsTime()->GetValue(_FocusOnError); }, "25:00",
        "\"25:00\" is not a valid time of day value."},
   };
   for (const TCase& c : cases) {
@@ -427,19 +428,19 @@ TEST_F(TypedValidator, GettersRaiseTheQuotedTextAndFocusTheEdit) {
         EXPECT_EQ(std::string(e.what()), c.Message) << c.Name;
       }
       if (focus) {
-        EXPECT_SOON(Edit->hasFocus()) << c.Name;
+        EXPECT_SOON(FEdit->hasFocus()) << c.Name;
       } else {
         EXPECT_TRUE(other->hasFocus()) << c.Name << " without focusing";
       }
-      EXPECT_EQ(Edit->Color(), gui::clRed) << c.Name << ": getters do not paint";
-      EXPECT_TRUE(Validator->AllValid()) << c.Name;
+      EXPECT_EQ(FEdit->Color(), gui::clRed) << c.Name << ": getters do not paint";
+      EXPECT_TRUE(FValidator->AllValid()) << c.Name;
     }
   }
 }
 
 TEST_F(TypedValidator, GettersOnAHiddenEditStillRaiseTheConversionError) {
-  Form.Show();
-  Edit->hide();
+  FForm.Show();
+  FEdit->hide();
   for (const auto& get : std::initializer_list<std::function<void()>>{
            [&] { On("q")->AsInteger()->GetValue(true); }, [&] { On("q")->AsFloat()->GetValue(true); },
            [&] { On("q")->AsDate()->GetValue(true); }, [&] { On("q")->AsTime()->GetValue(true); }})

@@ -18,15 +18,15 @@ using gui::Rect;
 using gui::TRect;
 
 /// Fixed monitors for one test; the real screens come back afterwards.
-class FakeMonitors {
+class TFakeMonitors {
 public:
-  FakeMonitors(const std::vector<gui::TMonitorRects>& monitors, int width = 1920, int height = 1080) {
-    gui::Screen()->UseMonitors(monitors, width, height);
+  TFakeMonitors(const std::vector<gui::TMonitorRects>& _Monitors, int _Width = 1920, int _Height = 1080) {
+    gui::Screen()->UseMonitors(_Monitors, _Width, _Height);
   }
-  ~FakeMonitors() { gui::Screen()->UseSystemMonitors(); }
+  ~TFakeMonitors() { gui::Screen()->UseSystemMonitors(); }
 };
 
-const gui::TMonitorRects kFullHd{Rect(0, 0, 1920, 1080), Rect(0, 0, 1920, 1040)};
+const gui::TMonitorRects FullHd{Rect(0, 0, 1920, 1080), Rect(0, 0, 1920, 1040)};
 
 TEST(FormPlacement, FitBoxIntoAreaMovesRightThenLeftThenBottomThenTop) {
   struct TCase {
@@ -80,7 +80,7 @@ TEST(FormPlacement, FindMonitorOfPointCountsAllFourEdgesAndTakesTheFirstInOrder)
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    FakeMonitors fake(c.Monitors);
+    TFakeMonitors fake(c.Monitors);
     gui::TMonitor* found = FindMonitorOfPoint(c.Point);
     EXPECT_EQ(found, c.Want < 0 ? nullptr : gui::Screen()->Monitors(c.Want));
   }
@@ -93,7 +93,7 @@ TEST(FormPlacement, MoveRectIntoMonitorWithoutAMonitorChangesNothing) {
   EXPECT_EQ(r, Rect(-50, -50, 10, 10));
   EXPECT_EQ(w, -7);
   EXPECT_EQ(h, -7);
-  FakeMonitors fake({kFullHd});
+  TFakeMonitors fake({FullHd});
   MoveRectIntoMonitor(gui::Screen()->Monitors(0), r);
   EXPECT_EQ(r, Rect(0, 0, 60, 60));
 }
@@ -101,11 +101,11 @@ TEST(FormPlacement, MoveRectIntoMonitorWithoutAMonitorChangesNothing) {
 /// The form to place (233 x 127, the go-to-line dialog's outer size) and a reference form.
 struct Placement : public ::testing::Test {
   Placement() {
-    form.SetBounds(0, 0, 233, 127);
-    reference.SetBounds(100, 50, 659, 446);
+    FForm.SetBounds(0, 0, 233, 127);
+    FReference.SetBounds(100, 50, 659, 446);
   }
-  gui::TForm reference;
-  gui::TForm form;
+  gui::TForm FReference;
+  gui::TForm FForm;
 };
 
 TEST_F(Placement, CentreOverAReferenceAndCorrectionsIntoTheWorkArea) {
@@ -117,63 +117,63 @@ TEST_F(Placement, CentreOverAReferenceAndCorrectionsIntoTheWorkArea) {
     TRect Reference; // left, top, right, bottom of the reference form
     int32_t WantLeft, WantTop;
   } cases[] = {
-      {"centred: centre (429, 273)", {kFullHd}, gui::Bounds(100, 50, 659, 446), 313, 210},
-      {"crossing the right edge", {kFullHd}, gui::Bounds(1500, 50, 659, 446), 1920 - 233, 210},
+      {"centred: centre (429, 273)", {FullHd}, gui::Bounds(100, 50, 659, 446), 313, 210},
+      {"crossing the right edge", {FullHd}, gui::Bounds(1500, 50, 659, 446), 1920 - 233, 210},
       {"crossing the top edge", {{Rect(0, 0, 1920, 1080), Rect(0, 30, 1920, 1040)}}, gui::Bounds(100, -163, 659, 446),
        313, 30},
       {"larger than the work area", {{Rect(0, 0, 200, 100), Rect(0, 0, 200, 100)}}, gui::Bounds(0, 0, 200, 100), 0, 0},
-      {"centre on the task bar: no correction", {kFullHd}, gui::Bounds(100, 1000, 659, 120), 313, 997},
-      {"centre off every monitor: no correction", {kFullHd}, gui::Bounds(1800, 50, 659, 446), 2013, 210},
+      {"centre on the task bar: no correction", {FullHd}, gui::Bounds(100, 1000, 659, 120), 313, 997},
+      {"centre off every monitor: no correction", {FullHd}, gui::Bounds(1800, 50, 659, 446), 2013, 210},
       {"shared edge belongs to the first listed (left)", {left, right}, gui::Bounds(1591, 50, 659, 446), 1920 - 233, 210},
       {"shared edge belongs to the first listed (right)", {right, left}, gui::Bounds(1591, 50, 659, 446), 1920, 210},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    FakeMonitors fake(c.Monitors);
-    reference.SetBoundsRect(c.Reference);
-    form.SetPosition(gui::poScreenCenter);
-    form.SetDefaultMonitor(gui::dmActiveForm);
-    CenterFormOnForm(&form, &reference);
-    EXPECT_EQ(form.Left(), c.WantLeft);
-    EXPECT_EQ(form.Top(), c.WantTop);
-    EXPECT_EQ(form.Width(), 233);
-    EXPECT_EQ(form.Height(), 127);
-    EXPECT_EQ(form.Position(), gui::poDesigned);
-    EXPECT_EQ(form.DefaultMonitor(), gui::dmDesktop);
+    TFakeMonitors fake(c.Monitors);
+    FReference.SetBoundsRect(c.Reference);
+    FForm.SetPosition(gui::poScreenCenter);
+    FForm.SetDefaultMonitor(gui::dmActiveForm);
+    CenterFormOnForm(&FForm, &FReference);
+    EXPECT_EQ(FForm.Left(), c.WantLeft);
+    EXPECT_EQ(FForm.Top(), c.WantTop);
+    EXPECT_EQ(FForm.Width(), 233);
+    EXPECT_EQ(FForm.Height(), 127);
+    EXPECT_EQ(FForm.Position(), gui::poDesigned);
+    EXPECT_EQ(FForm.DefaultMonitor(), gui::dmDesktop);
   }
 }
 
 TEST_F(Placement, WithoutAReferenceTheMainFormThenTheFirstFormOfTheScreen) {
-  FakeMonitors fake({kFullHd});
+  TFakeMonitors fake({FullHd});
   gui::TApplication* app = gui::Application();
   ASSERT_NE(app, nullptr);
   gui::TForm* savedMain = app->MainForm();
 
-  app->SetMainForm(&reference);
-  CenterFormOnForm(&form, nullptr);
-  EXPECT_EQ(form.Left(), 313);
-  EXPECT_EQ(form.Top(), 210);
+  app->SetMainForm(&FReference);
+  CenterFormOnForm(&FForm, nullptr);
+  EXPECT_EQ(FForm.Left(), 313);
+  EXPECT_EQ(FForm.Top(), 210);
 
   app->SetMainForm(nullptr);
   ASSERT_GE(gui::Screen()->FormCount(), 1);
   gui::TForm* first = gui::Screen()->Forms(0);
   gui::TRect firstBounds = first->BoundsRect();
-  CenterFormOnForm(&form, nullptr);
-  EXPECT_EQ(form.Left(), firstBounds.Left + firstBounds.Width() / 2 - 233 / 2);
-  EXPECT_EQ(form.Top(), firstBounds.Top + firstBounds.Height() / 2 - 127 / 2);
+  CenterFormOnForm(&FForm, nullptr);
+  EXPECT_EQ(FForm.Left(), firstBounds.Left + firstBounds.Width() / 2 - 233 / 2);
+  EXPECT_EQ(FForm.Top(), firstBounds.Top + firstBounds.Height() / 2 - 127 / 2);
   app->SetMainForm(savedMain);
 }
 
 TEST_F(Placement, HalvingTruncatesTowardZero) {
-  FakeMonitors fake({{Rect(-4000, -4000, 4000, 4000), Rect(-4000, -4000, 4000, 4000)}});
-  reference.SetBounds(-101, -51, 3, 5); // centre (-101 + 1, -51 + 2) = (-100, -49)
-  form.SetBounds(0, 0, 7, 9);           // half sizes 3 and 4
-  CenterFormOnForm(&form, &reference);
-  EXPECT_EQ(form.Left(), -103);
-  EXPECT_EQ(form.Top(), -53);
-  CenterFormOnPoint(&form, gui::Point(-3, -3));
-  EXPECT_EQ(form.Left(), -6);
-  EXPECT_EQ(form.Top(), -7);
+  TFakeMonitors fake({{Rect(-4000, -4000, 4000, 4000), Rect(-4000, -4000, 4000, 4000)}});
+  FReference.SetBounds(-101, -51, 3, 5); // centre (-101 + 1, -51 + 2) = (-100, -49)
+  FForm.SetBounds(0, 0, 7, 9);           // half sizes 3 and 4
+  CenterFormOnForm(&FForm, &FReference);
+  EXPECT_EQ(FForm.Left(), -103);
+  EXPECT_EQ(FForm.Top(), -53);
+  CenterFormOnPoint(&FForm, gui::Point(-3, -3));
+  EXPECT_EQ(FForm.Left(), -6);
+  EXPECT_EQ(FForm.Top(), -7);
 }
 
 TEST_F(Placement, EmbeddedReferenceIsCentredOnItsHalvedOuterSizeAsAClientPoint) {
@@ -181,50 +181,50 @@ TEST_F(Placement, EmbeddedReferenceIsCentredOnItsHalvedOuterSizeAsAClientPoint) 
   host.setGeometry(200, 150, 800, 600);
   host.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-  reference.SetParent(&host);
-  reference.SetBounds(10, 20, 300, 200);
-  reference.show();
-  FakeMonitors fake({{Rect(0, 0, 4000, 4000), Rect(0, 0, 4000, 4000)}});
-  QPoint centre = reference.mapToGlobal(QPoint(150, 100));
-  CenterFormOnForm(&form, &reference);
-  EXPECT_EQ(form.Left(), centre.x() - 116);
-  EXPECT_EQ(form.Top(), centre.y() - 63);
+  FReference.SetParent(&host);
+  FReference.SetBounds(10, 20, 300, 200);
+  FReference.show();
+  TFakeMonitors fake({{Rect(0, 0, 4000, 4000), Rect(0, 0, 4000, 4000)}});
+  QPoint centre = FReference.mapToGlobal(QPoint(150, 100));
+  CenterFormOnForm(&FForm, &FReference);
+  EXPECT_EQ(FForm.Left(), centre.x() - 116);
+  EXPECT_EQ(FForm.Top(), centre.y() - 63);
   EXPECT_EQ(centre, host.mapToGlobal(QPoint(160, 120)));
-  reference.SetParent(nullptr);
+  FReference.SetParent(nullptr);
 }
 
 // --- LoadBitmapFromHex
 
-std::string Hex(const std::string& bytes, bool upper) {
+std::string Hex(const std::string& _Bytes, bool _Upper) {
   static const char* digits[2] = {"0123456789abcdef", "0123456789ABCDEF"};
   std::string text;
-  for (unsigned char b : bytes) {
-    text += digits[upper][b >> 4];
-    text += digits[upper][b & 15];
+  for (unsigned char b : _Bytes) {
+    text += digits[_Upper][b >> 4];
+    text += digits[_Upper][b & 15];
   }
   return text;
 }
 
-void PutLE(std::string& s, size_t at, uint32_t value, int size) {
-  for (int i = 0; i < size; ++i)
-    s[at + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+void PutLE(std::string& _Bytes, size_t _At, uint32_t _Value, int _Size) {
+  for (int i = 0; i < _Size; ++i)
+    _Bytes[_At + static_cast<size_t>(i)] = static_cast<char>((_Value >> (8 * i)) & 0xFF);
 }
 
 enum TMarkerPixel { kCream, kRed, kWhite };
 
 /// The marker picture as its rows describe it: a red disc, a white exclamation mark, cream around.
-TMarkerPixel MarkerPixel(int x, int y) {
-  bool bar = (x == 5 || x == 6) && ((y >= 2 && y <= 5) || y == 8 || y == 9);
+TMarkerPixel MarkerPixel(int _X, int _Y) {
+  bool bar = (_X == 5 || _X == 6) && ((_Y >= 2 && _Y <= 5) || _Y == 8 || _Y == 9);
   if (bar)
     return kWhite;
   int from = 0, to = 11;
-  if (y == 0 || y == 11)
+  if (_Y == 0 || _Y == 11)
     from = 4, to = 7;
-  else if (y == 1 || y == 10)
+  else if (_Y == 1 || _Y == 10)
     from = 2, to = 9;
-  else if (y == 2 || y == 3 || y == 8 || y == 9)
+  else if (_Y == 2 || _Y == 3 || _Y == 8 || _Y == 9)
     from = 1, to = 10;
-  return x >= from && x <= to ? kRed : kCream;
+  return _X >= from && _X <= to ? kRed : kCream;
 }
 
 /// The 1222-byte BMP file of the marker: 8 bits per pixel, 256 colours, rows bottom first.

@@ -8,35 +8,35 @@ namespace {
 
 // A sorted array of keys searched through the callback.
 struct TSortedKeys {
-  std::vector<std::string> keys;
+  std::vector<std::string> Keys;
 
-  bool Find(const std::string& key, int32_t& index, bool findFirst) const {
+  bool Find(const std::string& _Key, int32_t& _Index, bool _FindFirst) const {
     return BinarySearch(
-        0, static_cast<int32_t>(keys.size()) - 1, index, findFirst,
-        [this](const std::string& _Key, int32_t _Index) { return _Key.compare(keys.at(static_cast<size_t>(_Index))); },
-        key);
+        0, static_cast<int32_t>(Keys.size()) - 1, _Index, _FindFirst,
+        [this](const std::string& _Sought, int32_t _At) { return _Sought.compare(Keys.at(static_cast<size_t>(_At))); },
+        _Key);
   }
 };
 
 TEST(BinarySearch, FindsKeysAndInsertionPoints) {
   const TSortedKeys list{{"b", "d", "d", "d", "f"}};
   struct {
-    const char* key;
-    bool findFirst;
-    bool found;
-    int32_t index; // -1: any of the equal items 1..3
+    const char* Key;
+    bool FindFirst;
+    bool Found;
+    int32_t Index; // -1: any of the equal items 1..3
   } const cases[] = {
       {"a", false, false, 0}, {"b", false, true, 0}, {"c", false, false, 1}, {"d", true, true, 1},
       {"d", false, true, -1}, {"e", true, false, 4}, {"f", true, true, 4},  {"g", false, false, 5},
   };
   for (const auto& c : cases) {
     int32_t index = -99;
-    EXPECT_EQ(c.found, list.Find(c.key, index, c.findFirst)) << c.key;
-    if (c.index >= 0) {
-      EXPECT_EQ(c.index, index) << c.key;
+    EXPECT_EQ(c.Found, list.Find(c.Key, index, c.FindFirst)) << c.Key;
+    if (c.Index >= 0) {
+      EXPECT_EQ(c.Index, index) << c.Key;
     } else {
-      EXPECT_GE(index, 1) << c.key;
-      EXPECT_LE(index, 3) << c.key;
+      EXPECT_GE(index, 1) << c.Key;
+      EXPECT_LE(index, 3) << c.Key;
     }
   }
 }
@@ -54,8 +54,8 @@ TEST(BinarySearch, AnEmptyRangeFindsNothingAtItsStart) {
 
 TEST(BinarySearch, FindFirstWalksToTheFirstOfManyEqualItems) {
   TSortedKeys list;
-  list.keys.assign(1000, "k");
-  list.keys.insert(list.keys.begin(), 3, "a");
+  list.Keys.assign(1000, "k");
+  list.Keys.insert(list.Keys.begin(), 3, "a");
   int32_t index = 0;
   EXPECT_TRUE(list.Find("k", index, true));
   EXPECT_EQ(3, index);

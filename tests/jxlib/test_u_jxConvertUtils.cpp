@@ -10,40 +10,40 @@
 
 namespace {
 
-constexpr int kThisYear = 2025;
+constexpr int ThisYear = 2025;
 
 // Puts the process-wide regional settings under a fixed short date notation for one test.
-class FixedLocale {
+class TFixedLocale {
 public:
-  FixedLocale(const char* format, char separator) : m_saved(rtl::FormatSettings()) {
-    rtl::FormatSettings().ShortDateFormat = format;
-    rtl::FormatSettings().DateSeparator = separator;
+  TFixedLocale(const char* _Format, char _Separator) : FSaved(rtl::FormatSettings()) {
+    rtl::FormatSettings().ShortDateFormat = _Format;
+    rtl::FormatSettings().DateSeparator = _Separator;
     rtl::FormatSettings().TwoDigitYearCenturyWindow = 50;
   }
-  ~FixedLocale() { rtl::FormatSettings() = m_saved; }
+  ~TFixedLocale() { rtl::FormatSettings() = FSaved; }
 
 private:
-  rtl::TFormatSettings m_saved;
+  rtl::TFormatSettings FSaved;
 };
 
 struct TDateCase {
-  const char* text;
-  int y, m, d; // y == 0: rejected
+  const char* Text;
+  int Year, Month, Day; // Year == 0: rejected
 };
 
-void ExpectDates(const char* locale, bool (*parse)(const std::string&, rtl::TDateTime&, int),
-                 std::initializer_list<TDateCase> cases) {
-  for (const TDateCase& c : cases) {
+void ExpectDates(const char* _Locale, bool (*_Parse)(const std::string&, rtl::TDateTime&, int),
+                 std::initializer_list<TDateCase> _Cases) {
+  for (const TDateCase& c : _Cases) {
     rtl::TDateTime date = -1;
-    const bool ok = parse(c.text, date, kThisYear);
-    EXPECT_EQ(c.y != 0, ok) << locale << ": '" << c.text << "'";
-    const rtl::TDateTime expected = c.y != 0 ? rtl::EncodeDate(c.y, c.m, c.d) : -1;
-    EXPECT_EQ(expected, date) << locale << ": '" << c.text << "'";
+    const bool ok = _Parse(c.Text, date, ThisYear);
+    EXPECT_EQ(c.Year != 0, ok) << _Locale << ": '" << c.Text << "'";
+    const rtl::TDateTime expected = c.Year != 0 ? rtl::EncodeDate(c.Year, c.Month, c.Day) : -1;
+    EXPECT_EQ(expected, date) << _Locale << ": '" << c.Text << "'";
   }
 }
 
 TEST(ConvertUtils, TryParseDateUnderMonthDayYear) {
-  FixedLocale locale("M/d/yyyy", '/');
+  TFixedLocale locale("M/d/yyyy", '/');
   ExpectDates("M/d/yyyy", TryParseDate,
               {
                   {"12/11/2023", 2023, 12, 11},   // the regional notation
@@ -54,8 +54,8 @@ TEST(ConvertUtils, TryParseDateUnderMonthDayYear) {
                   {" 24 . 12 . 2023 ", 2023, 12, 24},
                   {"12/11/23", 2023, 12, 11},
                   {"24.12.99", 1999, 12, 24},
-                  {"12/11", kThisYear, 12, 11},
-                  {"24/12", kThisYear, 12, 24},
+                  {"12/11", ThisYear, 12, 11},
+                  {"24/12", ThisYear, 12, 24},
                   {"2/29/2024", 2024, 2, 29},
                   {"20231324", 0, 0, 0},          // month 13
                   {"2023122", 0, 0, 0},           // seven digits
@@ -75,7 +75,7 @@ TEST(ConvertUtils, TryParseDateUnderMonthDayYear) {
 }
 
 TEST(ConvertUtils, TryParseDateUnderDayMonthYear) {
-  FixedLocale locale("dd.MM.yyyy", '.');
+  TFixedLocale locale("dd.MM.yyyy", '.');
   ExpectDates("dd.MM.yyyy", TryParseDate,
               {
                   {"12.11.2023", 2023, 11, 12},   // the regional notation
@@ -83,7 +83,7 @@ TEST(ConvertUtils, TryParseDateUnderDayMonthYear) {
                   {"12/11/2023", 2023, 11, 12},   // day first with '/'
                   {"2023-12-24", 2023, 12, 24},
                   {"20231224", 2023, 12, 24},
-                  {"24.12.", kThisYear, 12, 24},
+                  {"24.12.", ThisYear, 12, 24},
                   {"11/24/2023", 0, 0, 0},        // month first is not read here
                   {"31.02.2023", 0, 0, 0},
                   {"20230230", 0, 0, 0},
@@ -93,19 +93,19 @@ TEST(ConvertUtils, TryParseDateUnderDayMonthYear) {
 TEST(ConvertUtils, TryParseDateTriesTheRegionalNotationFirst) {
   // Read by the regional notation, "1/2/2023" is 2 January; day-first with '/' comes only after.
   {
-    FixedLocale locale("M/d/yyyy", '/');
+    TFixedLocale locale("M/d/yyyy", '/');
     ExpectDates("M/d/yyyy", TryParseDate, {{"1/2/2023", 2023, 1, 2}});
   }
   {
-    FixedLocale locale("yyyy/MM/dd", '/');
+    TFixedLocale locale("yyyy/MM/dd", '/');
     ExpectDates("yyyy/MM/dd", TryParseDate, {{"2023/12/24", 2023, 12, 24}, {"1/2/2023", 2023, 2, 1}});
   }
 }
 
 TEST(ConvertUtils, TryParseDottedAndIsoDateAlone) {
-  FixedLocale locale("M/d/yyyy", '/');
+  TFixedLocale locale("M/d/yyyy", '/');
   ExpectDates("dotted", TryParseDottedDate,
-              {{"24.12.2023", 2023, 12, 24}, {"24.12", kThisYear, 12, 24}, {"12/11/2023", 0, 0, 0},
+              {{"24.12.2023", 2023, 12, 24}, {"24.12", ThisYear, 12, 24}, {"12/11/2023", 0, 0, 0},
                {"2023-12-24", 0, 0, 0}, {"20231224", 0, 0, 0}});
   ExpectDates("ISO", TryParseIsoDate,
               {{"2023-12-24", 2023, 12, 24}, {"20231224", 2023, 12, 24}, {"00010101", 1, 1, 1},
@@ -115,9 +115,9 @@ TEST(ConvertUtils, TryParseDottedAndIsoDateAlone) {
 }
 
 struct TIntCase {
-  const char* text;
-  bool ok;
-  int32_t value;
+  const char* Text;
+  bool Ok;
+  int32_t Value;
 };
 
 TEST(ConvertUtils, TryParseIntegerOverTheWholeRange) {
@@ -149,28 +149,28 @@ TEST(ConvertUtils, TryParseIntegerOverTheWholeRange) {
   };
   for (const TIntCase& c : cases) {
     int32_t value = 5;
-    EXPECT_EQ(c.ok, TryParseInteger(c.text, value)) << c.text;
-    EXPECT_EQ(c.ok ? c.value : 5, value) << c.text;
+    EXPECT_EQ(c.Ok, TryParseInteger(c.Text, value)) << c.Text;
+    EXPECT_EQ(c.Ok ? c.Value : 5, value) << c.Text;
   }
 }
 
 TEST(ConvertUtils, DetectDecimalSeparator) {
   struct {
-    const char* text;
-    char expected;
+    const char* Text;
+    char Expected;
   } const cases[] = {
       {"1,5", ','}, {"1.234,5", ','}, {"1,234.5", '.'}, {"1,234,567", '.'}, {"12", '.'},
       {"", '.'},    {",", ','},       {"1.5", '.'},     {"1,2.3,4", '.'},   {"1.2,3,4", '.'},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(c.expected, DetectDecimalSeparator(c.text)) << c.text;
+    EXPECT_EQ(c.Expected, DetectDecimalSeparator(c.Text)) << c.Text;
 }
 
 struct TFloatCase {
-  const char* text;
-  char separator;
-  bool ok;
-  long double value;
+  const char* Text;
+  char Separator;
+  bool Ok;
+  long double Value;
 };
 
 TEST(ConvertUtils, TryParseFloatDetectsOrTakesTheSeparator) {
@@ -192,10 +192,10 @@ TEST(ConvertUtils, TryParseFloatDetectsOrTakesTheSeparator) {
   };
   for (const TFloatCase& c : cases) {
     long double value = 0;
-    const bool ok = TryParseFloat(c.text, value, c.separator);
-    EXPECT_EQ(c.ok, ok) << "'" << c.text << "' with '" << c.separator << "'";
+    const bool ok = TryParseFloat(c.Text, value, c.Separator);
+    EXPECT_EQ(c.Ok, ok) << "'" << c.Text << "' with '" << c.Separator << "'";
     if (ok) {
-      EXPECT_EQ(c.value, value) << "'" << c.text << "' with '" << c.separator << "'";
+      EXPECT_EQ(c.Value, value) << "'" << c.Text << "' with '" << c.Separator << "'";
     }
   }
 }
@@ -215,9 +215,9 @@ TEST(ConvertUtils, StartUpFillsTheSettingsAndChecksTheLetters) {
 
 TEST(ConvertUtils, TheLetterCheckNamesTheLetterThatIsNotOneCharacter) {
   struct {
-    const char* yes;
-    const char* no;
-    const char* message; // nullptr: passes
+    const char* Yes;
+    const char* No;
+    const char* Message; // nullptr: passes
   } const cases[] = {
       {"J", "N", nullptr},
       {"Ja", "N",
@@ -232,11 +232,11 @@ TEST(ConvertUtils, TheLetterCheckNamesTheLetterThatIsNotOneCharacter) {
   };
   for (const auto& c : cases) {
     try {
-      CheckYesNoLetters(c.yes, c.no);
-      EXPECT_EQ(nullptr, c.message) << c.yes << "/" << c.no << " passed";
+      CheckYesNoLetters(c.Yes, c.No);
+      EXPECT_EQ(nullptr, c.Message) << c.Yes << "/" << c.No << " passed";
     } catch (const rtl::EAssertionFailed& e) {
-      ASSERT_NE(nullptr, c.message) << e.what();
-      EXPECT_STREQ(c.message, e.what());
+      ASSERT_NE(nullptr, c.Message) << e.what();
+      EXPECT_STREQ(c.Message, e.what());
     }
   }
 }

@@ -27,12 +27,12 @@ namespace {
 
 constexpr uid_t Nobody = 65534;
 
-// Runs `body` without root's power to bypass file permissions (in a child process as user
+// Runs `_Body` without root's power to bypass file permissions (in a child process as user
 // nobody when the tests run as root) and returns what it returned, or the escaped exception.
-std::string RunUnprivileged(const std::function<std::string()>& body) {
+std::string RunUnprivileged(const std::function<std::string()>& _Body) {
   auto guarded = [&] {
     try {
-      return body();
+      return _Body();
     } catch (const std::exception& e) {
       return std::string("exception: ") + e.what();
     }
@@ -64,23 +64,23 @@ std::string RunUnprivileged(const std::function<std::string()>& body) {
 class TSharedTempDir : public TempDir {
 public:
   TSharedTempDir() { chmod(path().c_str(), 0755); }
-  // A file of the given mode, handed to nobody when `nobodyOwns`.
-  std::string File(const std::string& name, mode_t mode, bool nobodyOwns) const {
-    WriteFile(file(name), "content");
-    if (nobodyOwns && geteuid() == 0 && chown(file(name).c_str(), Nobody, Nobody) != 0)
+  // A file of the given mode, handed to nobody when `_NobodyOwns`.
+  std::string File(const std::string& _Name, mode_t _Mode, bool _NobodyOwns) const {
+    WriteFile(file(_Name), "content");
+    if (_NobodyOwns && geteuid() == 0 && chown(file(_Name).c_str(), Nobody, Nobody) != 0)
       return "";
-    chmod(file(name).c_str(), mode);
-    return file(name);
+    chmod(file(_Name).c_str(), _Mode);
+    return file(_Name);
   }
 };
 
-mode_t ModeOf(const std::string& name) {
+mode_t ModeOf(const std::string& _Name) {
   struct stat info;
-  return stat(name.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+  return stat(_Name.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-std::string OpenMessage(const std::string& text, int code, const std::string& name) {
-  return text + " (" + std::to_string(code) + ") trying to open \"" + name + "\"";
+std::string OpenMessage(const std::string& _Text, int _Code, const std::string& _Name) {
+  return _Text + " (" + std::to_string(_Code) + ") trying to open \"" + _Name + "\"";
 }
 
 const TFileAccessModeSet ReadWrite{TFileAccessMode::Read, TFileAccessMode::Write};
@@ -136,7 +136,7 @@ TEST(jxFile, FailedOpensRaiseTheCodeTheTextAndTheNameUnchanged) {
   for (const char* base : {"plain.log", "50%d%s.log", "%%1:s %0:d %"}) {
     std::string name = dir.file(base);
     std::remove(name.c_str());
-    struct Case {
+    struct TCase {
       const char* What;
       std::string Name;
       TCreateDisposition Disposition;
@@ -152,7 +152,7 @@ TEST(jxFile, FailedOpensRaiseTheCodeTheTextAndTheNameUnchanged) {
         {"create new", name, TCreateDisposition::CreateNew, true, false, 80, "The file exists already"},
         {"a folder", dir.path(), TCreateDisposition::OpenExisting, true, false, 5, "Access is denied"},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
       SCOPED_TRACE(std::string(c.What) + " " + base);
       if (c.Exists)
         WriteFile(name, "x");
@@ -304,7 +304,7 @@ TEST(jxFile, ASparseFileAboveFourGiBIsReadAndWrittenPastTwoToThe32) {
 }
 
 TEST(jxFile, RaiseOsErrorFillsTheCodeAndTheTrimmedSystemText) {
-  struct Case {
+  struct TCase {
     uint32_t Code;
     std::string Template, Expected;
   } cases[] = {
@@ -314,7 +314,7 @@ TEST(jxFile, RaiseOsErrorFillsTheCodeAndTheTrimmedSystemText) {
       {0x80000005u, "%0:d", "-2147483643"},
       {32, EscapeFormatText("50%d%s ") + "%1:s", "50%d%s The file is in use by another opener"},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     try {
       RaiseOsError(c.Code, c.Template);
     } catch (const rtl::EOSError& e) {
@@ -336,19 +336,19 @@ namespace {
 // A stream whose reads fail from a given offset on.
 class TFailingStream : public rtl::TStringStream {
 public:
-  TFailingStream(std::string data, int64_t failAt) : TStringStream(std::move(data)), m_failAt(failAt) {}
-  int32_t Read(void* Buffer, int32_t Count) override {
+  TFailingStream(std::string _Data, int64_t _FailAt) : TStringStream(std::move(_Data)), FFailAt(_FailAt) {}
+  int32_t Read(void* _Buffer, int32_t _Count) override {
     int64_t position = Position();
-    if (position >= m_failAt)
+    if (position >= FFailAt)
       return 0;
-    return TStringStream::Read(Buffer, static_cast<int32_t>(std::min<int64_t>(Count, m_failAt - position)));
+    return TStringStream::Read(_Buffer, static_cast<int32_t>(std::min<int64_t>(_Count, FFailAt - position)));
   }
 
 private:
-  int64_t m_failAt;
+  int64_t FFailAt;
 };
 
-struct LineCase {
+struct TLineCase {
   const char* What;
   std::string Bytes;
   int64_t Start;
@@ -356,9 +356,9 @@ struct LineCase {
   int64_t After;
 };
 
-std::string As(size_t n) { return std::string(n, 'a'); }
+std::string As(size_t _Count) { return std::string(_Count, 'a'); }
 
-const LineCase LineCases[] = {
+const TLineCase LineCases[] = {
     {"CR LF", "abc\r\ndef", 0, "abc", 5},
     {"LF", "abc\ndef", 0, "abc", 4},
     {"CR", "abc\rdef", 0, "abc", 4},
@@ -384,21 +384,21 @@ const LineCase LineCases[] = {
     {"from a later start across a block edge", "xx\n" + As(4094) + "\r\n", 3, As(4094), 4099},
 };
 
-void ExpectLine(rtl::TStream& stream, const LineCase& c) {
-  SCOPED_TRACE(c.What);
-  stream.SetPosition(c.Start);
+void ExpectLine(rtl::TStream& _Stream, const TLineCase& _Case) {
+  SCOPED_TRACE(_Case.What);
+  _Stream.SetPosition(_Case.Start);
   std::string line = "junk";
-  int32_t length = ReadLineFromStream(stream, line);
-  EXPECT_EQ(c.Line.size(), line.size());
-  EXPECT_TRUE(c.Line == line);
-  EXPECT_EQ(static_cast<int32_t>(c.Line.size()), length);
-  EXPECT_EQ(c.After, stream.Position());
+  int32_t length = ReadLineFromStream(_Stream, line);
+  EXPECT_EQ(_Case.Line.size(), line.size());
+  EXPECT_TRUE(_Case.Line == line);
+  EXPECT_EQ(static_cast<int32_t>(_Case.Line.size()), length);
+  EXPECT_EQ(_Case.After, _Stream.Position());
 }
 
 } // namespace
 
 TEST(ReadLineFromStream, LinesFromAStringStream) {
-  for (const LineCase& c : LineCases) {
+  for (const TLineCase& c : LineCases) {
     rtl::TStringStream stream(c.Bytes);
     ExpectLine(stream, c);
   }
@@ -406,7 +406,7 @@ TEST(ReadLineFromStream, LinesFromAStringStream) {
 
 TEST(ReadLineFromStream, LinesFromAFile) {
   TempDir dir;
-  for (const LineCase& c : LineCases) {
+  for (const TLineCase& c : LineCases) {
     WriteFile(dir.file("lines"), c.Bytes);
     TjxFile file(dir.file("lines"));
     file.OpenReadonly();
@@ -426,12 +426,12 @@ TEST(ReadLineFromStream, ConsecutiveCallsWalkTheLines) {
 }
 
 TEST(ReadLineFromStream, AFailedReadCountsAsTheEnd) {
-  struct Case {
+  struct TCase {
     int64_t FailAt;
     std::string Line;
     int64_t After;
   } cases[] = {{3, "abc", 3}, {0, "", 0}, {4, "abc", 4}, {6000, "abc", 5}};
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     TFailingStream stream("abc\r\ndef", c.FailAt);
     std::string line;
     EXPECT_EQ(static_cast<int32_t>(c.Line.size()), ReadLineFromStream(stream, line)) << c.FailAt;
@@ -445,19 +445,19 @@ namespace {
 // A string stream that counts the bytes its reads hand out.
 class TCountingStream : public rtl::TStringStream {
 public:
-  explicit TCountingStream(std::string data) : TStringStream(std::move(data)) {}
-  int32_t Read(void* Buffer, int32_t Count) override {
-    int32_t n = TStringStream::Read(Buffer, Count);
-    m_read += std::max(n, 0);
+  explicit TCountingStream(std::string _Data) : TStringStream(std::move(_Data)) {}
+  int32_t Read(void* _Buffer, int32_t _Count) override {
+    int32_t n = TStringStream::Read(_Buffer, _Count);
+    FRead += std::max(n, 0);
     return n;
   }
-  int64_t BytesRead() const { return m_read; }
+  int64_t BytesRead() const { return FRead; }
 
 private:
-  int64_t m_read = 0;
+  int64_t FRead = 0;
 };
 
-struct PrefixCase {
+struct TPrefixCase {
   const char* What;
   std::string Bytes;
   int64_t Start;
@@ -466,7 +466,7 @@ struct PrefixCase {
   int64_t After;
 };
 
-const PrefixCase PrefixCases[] = {
+const TPrefixCase PrefixCases[] = {
     {"cut, no terminator", "abcdef", 0, 3, "abc", 3},
     {"cut before LF", "abcdef\nx", 0, 3, "abc", 3},
     {"cut one byte before CR LF", "abcd\r\n", 0, 3, "abc", 3},
@@ -495,7 +495,7 @@ const PrefixCase PrefixCases[] = {
 } // namespace
 
 TEST(ReadLinePrefixFromStream, LinesWithinTheBoundComeBackAsReadLineFromStreamGivesThem) {
-  for (const LineCase& c : LineCases) {
+  for (const TLineCase& c : LineCases) {
     const int32_t length = static_cast<int32_t>(c.Line.size());
     for (int32_t maxBytes : {length, length + 1, length + 5000, INT32_MAX}) {
       SCOPED_TRACE(std::string(c.What) + ", bound " + std::to_string(maxBytes));
@@ -511,7 +511,7 @@ TEST(ReadLinePrefixFromStream, LinesWithinTheBoundComeBackAsReadLineFromStreamGi
 }
 
 TEST(ReadLinePrefixFromStream, LongLinesAreCutAndReadingStopsAtTheBound) {
-  for (const PrefixCase& c : PrefixCases) {
+  for (const TPrefixCase& c : PrefixCases) {
     SCOPED_TRACE(c.What);
     TCountingStream stream(c.Bytes);
     stream.SetPosition(c.Start);

@@ -11,9 +11,9 @@ using vandrel_test::TempDir;
 
 namespace {
 
-mode_t ModeOf(const std::string& name) {
+mode_t ModeOf(const std::string& _Name) {
   struct stat info;
-  return stat(name.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+  return stat(_Name.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
 } // namespace

@@ -64,9 +64,9 @@ public:
 } // namespace probes
 
 TEST(jxNamedThread, ExecuteAnnouncesTheNameOnTheNewThread) {
-  struct Case {
-    const char* given;
-    const char* announced;
+  struct TCase {
+    const char* Given;
+    const char* Announced;
   } cases[] = {
       {"Worker", "Worker"},
       {"", "TProbeThread"},
@@ -74,8 +74,8 @@ TEST(jxNamedThread, ExecuteAnnouncesTheNameOnTheNewThread) {
       {"MuchLongerThanTheKernelKeeps", "MuchLongerThanT"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.given);
-    EXPECT_EQ(c.announced, NameSeenOn(rtl::MakeThread<TProbeThread>(c.given)));
+    SCOPED_TRACE(c.Given);
+    EXPECT_EQ(c.Announced, NameSeenOn(rtl::MakeThread<TProbeThread>(c.Given)));
   }
 }
 
@@ -90,8 +90,8 @@ TEST(jxNamedThread, EmptyNameTakesTheMostDerivedClassName) {
 }
 
 TEST(jxNamedThread, SetDebuggerThreadNameNamesTheCallingThread) {
-  struct Case {
-    std::string name, kept;
+  struct TCase {
+    std::string Name, Kept;
   } cases[] = {
       {"Main", "Main"},
       {"", ""},
@@ -100,8 +100,8 @@ TEST(jxNamedThread, SetDebuggerThreadNameNamesTheCallingThread) {
       {"\xC3\xA4\xC3\xB6\xC3\xBC", "\xC3\xA4\xC3\xB6\xC3\xBC"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.kept);
-    EXPECT_EQ(c.kept, NameAfter([&] { SetDebuggerThreadName(c.name); }));
+    SCOPED_TRACE(c.Kept);
+    EXPECT_EQ(c.Kept, NameAfter([&] { SetDebuggerThreadName(c.Name); }));
   }
 }
 

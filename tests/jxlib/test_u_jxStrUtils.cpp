@@ -23,39 +23,39 @@ TEST(StrUtils, CharacterSets) {
 TEST(StrUtils, ContainsOnlyChars) {
   const TSysCharSet digits = CharRange('0', '9');
   struct {
-    const char* text;
-    bool expected;
+    const char* Text;
+    bool Expected;
   } const cases[] = {{"", true}, {"0123456789", true}, {"12a", false}, {"a12", false}, {" 1", false}};
   for (const auto& c : cases)
-    EXPECT_EQ(c.expected, ContainsOnlyChars(c.text, digits)) << c.text;
+    EXPECT_EQ(c.Expected, ContainsOnlyChars(c.Text, digits)) << c.Text;
   EXPECT_FALSE(ContainsOnlyChars(std::string("1\0002", 3), digits));
 }
 
 TEST(StrUtils, TailFrom) {
   struct {
-    const char* text;
-    int32_t start;
-    const char* expected;
+    const char* Text;
+    int32_t Start;
+    const char* Expected;
   } const cases[] = {
       {"abc", 1, "abc"}, {"abc", 2, "bc"}, {"abc", 3, "c"},   {"abc", 4, ""},       {"abc", 0, "abc"},
       {"abc", -5, "abc"}, {"", 1, ""},     {"", 0, ""},       {"abc", INT32_MAX, ""}, {"abc", INT32_MIN, "abc"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(c.expected, TailFrom(c.text, c.start)) << c.text << " from " << c.start;
+    EXPECT_EQ(c.Expected, TailFrom(c.Text, c.Start)) << c.Text << " from " << c.Start;
 }
 
 TEST(StrUtils, ExtractToken) {
   struct {
-    const char* text;
-    const char* token;
-    const char* rest;
+    const char* Text;
+    const char* Token;
+    const char* Rest;
   } const cases[] = {
       {"abc", "abc", ""}, {".x", "", "x"}, {"a.", "a", ""}, {"", "", ""}, {"a.b.c", "a", "b.c"}, {"..", "", "."},
   };
   for (const auto& c : cases) {
-    std::string text = c.text;
-    EXPECT_EQ(c.token, ExtractToken(text, '.')) << c.text;
-    EXPECT_EQ(c.rest, text) << c.text;
+    std::string text = c.Text;
+    EXPECT_EQ(c.Token, ExtractToken(text, '.')) << c.Text;
+    EXPECT_EQ(c.Rest, text) << c.Text;
   }
 }
 

@@ -21,31 +21,31 @@ struct TShown {
 class ApplicationBoundary : public ::testing::Test {
 protected:
   void SetUp() override {
-    app = gui::Application();
-    ASSERT_NE(app, nullptr);
-    savedTitle = app->Title;
-    app->Title = "Vandrel";
-    app->OnShowException = [this](const std::string& title, const std::string& message) {
-      shown.push_back({title, message});
+    FApp = gui::Application();
+    ASSERT_NE(FApp, nullptr);
+    FSavedTitle = FApp->Title;
+    FApp->Title = "Vandrel";
+    FApp->OnShowException = [this](const std::string& _Title, const std::string& _Message) {
+      FShown.push_back({_Title, _Message});
     };
   }
   void TearDown() override {
-    app->OnShowException = nullptr;
-    app->Title = savedTitle;
+    FApp->OnShowException = nullptr;
+    FApp->Title = FSavedTitle;
   }
-  gui::TApplication* app = nullptr;
-  std::string savedTitle;
-  std::vector<TShown> shown;
+  gui::TApplication* FApp = nullptr;
+  std::string FSavedTitle;
+  std::vector<TShown> FShown;
 };
 
 /// Raises from inside event delivery, the way a handler deep in a widget would.
 class TThrowingObject : public QObject {
 public:
   std::function<void()> Raise;
-  bool event(QEvent* e) override {
-    if (e->type() == QEvent::User)
+  bool event(QEvent* _Event) override {
+    if (_Event->type() == QEvent::User)
       Raise();
-    return QObject::event(e);
+    return QObject::event(_Event);
   }
 };
 
@@ -64,17 +64,17 @@ TEST_F(ApplicationBoundary, ExceptionsOutOfEventsAreShownOrDroppedAndTheLoopGoes
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    shown.clear();
+    FShown.clear();
     TThrowingObject target;
     target.Raise = c.Raise;
     QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
     bool laterEventRan = false;
     QTimer::singleShot(0, [&] { laterEventRan = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return laterEventRan; }));
-    ASSERT_EQ(shown.size(), c.Shown ? 1u : 0u);
+    ASSERT_EQ(FShown.size(), c.Shown ? 1u : 0u);
     if (c.Shown) {
-      EXPECT_EQ(shown[0].Title, "Vandrel");
-      EXPECT_EQ(shown[0].Message, c.Message);
+      EXPECT_EQ(FShown[0].Title, "Vandrel");
+      EXPECT_EQ(FShown[0].Message, c.Message);
     }
   }
 }
@@ -91,26 +91,26 @@ TEST_F(ApplicationBoundary, ButtonHandlerExceptionIsShownAndLaterClicksStillRun)
   QTest::mouseClick(&button, Qt::LeftButton);
   QTest::mouseClick(&button, Qt::LeftButton);
   EXPECT_EQ(clicks, 2);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].Message, "first click fails");
+  ASSERT_EQ(FShown.size(), 1u);
+  EXPECT_EQ(FShown[0].Message, "first click fails");
 }
 
 TEST_F(ApplicationBoundary, TitleFallsBackToTheApplicationName) {
-  app->Title.clear();
-  app->HandleException(std::make_exception_ptr(rtl::Exception("m")));
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].Title, gui::StdStr(QCoreApplication::applicationName()));
+  FApp->Title.clear();
+  FApp->HandleException(std::make_exception_ptr(rtl::Exception("m")));
+  ASSERT_EQ(FShown.size(), 1u);
+  EXPECT_EQ(FShown[0].Title, gui::StdStr(QCoreApplication::applicationName()));
 }
 
 TEST_F(ApplicationBoundary, CreateFormMakesTheFirstFormTheMainForm) {
-  gui::TForm* saved = app->MainForm();
-  app->SetMainForm(nullptr);
+  gui::TForm* saved = FApp->MainForm();
+  FApp->SetMainForm(nullptr);
   // Forms made here belong to the application until it ends; keep them few and small.
-  auto* first = app->CreateForm<gui::TForm>();
-  auto* second = app->CreateForm<gui::TForm>();
-  EXPECT_EQ(app->MainForm(), first);
+  auto* first = FApp->CreateForm<gui::TForm>();
+  auto* second = FApp->CreateForm<gui::TForm>();
+  EXPECT_EQ(FApp->MainForm(), first);
   EXPECT_NE(second, first);
-  app->SetMainForm(saved);
+  FApp->SetMainForm(saved);
 }
 
 } // namespace

@@ -32,13 +32,13 @@ TEST(Dialogs, AllFilesMaskMatchesNamesWithoutADotToo) {
 }
 
 /// Acts on the file dialog as soon as it is the active modal widget.
-void WhenDialogOpens(std::function<void(QFileDialog*)> act) {
+void WhenDialogOpens(std::function<void(QFileDialog*)> _Act) {
   auto* poll = new QTimer(qApp);
-  QObject::connect(poll, &QTimer::timeout, [poll, act] {
+  QObject::connect(poll, &QTimer::timeout, [poll, _Act] {
     if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
       poll->stop();
       poll->deleteLater();
-      act(dialog);
+      _Act(dialog);
     }
   });
   poll->start(10);
@@ -53,27 +53,27 @@ TEST(Dialogs, ExecuteThroughTheRealDialog) {
   open.SetInitialDir(dir.path());
 
   QStringList shownFilters;
-  WhenDialogOpens([&](QFileDialog* dialog) {
-    shownFilters = dialog->nameFilters();
-    EXPECT_EQ(dialog->objectName(), QStringLiteral("TheOpenDialog"));
-    dialog->selectFile(gui::QStr(chosen));
-    static_cast<QDialog*>(dialog)->accept();
+  WhenDialogOpens([&](QFileDialog* _Dialog) {
+    shownFilters = _Dialog->nameFilters();
+    EXPECT_EQ(_Dialog->objectName(), QStringLiteral("TheOpenDialog"));
+    _Dialog->selectFile(gui::QStr(chosen));
+    static_cast<QDialog*>(_Dialog)->accept();
   });
   ASSERT_TRUE(open.Execute());
   EXPECT_EQ(QFileInfo(gui::QStr(open.FileName())).canonicalFilePath(), QFileInfo(gui::QStr(chosen)).canonicalFilePath());
   EXPECT_EQ(shownFilters, QStringList{"all files (*.*) (*)"});
 
   open.SetFileName("unchanged");
-  WhenDialogOpens([](QFileDialog* dialog) { dialog->reject(); });
+  WhenDialogOpens([](QFileDialog* _Dialog) { _Dialog->reject(); });
   EXPECT_FALSE(open.Execute());
   EXPECT_EQ(open.FileName(), "unchanged");
 }
 
 TEST(Dialogs, ExecuteHookReplacesTheDialog) {
   gui::TOpenDialog open(nullptr);
-  gui::TOpenDialog::ExecuteHook = [](gui::TOpenDialog& dialog) {
-    EXPECT_EQ(dialog.Filter(), "all files (*.*)|*.*");
-    dialog.SetFileName("/tmp/picked");
+  gui::TOpenDialog::ExecuteHook = [](gui::TOpenDialog& _Dialog) {
+    EXPECT_EQ(_Dialog.Filter(), "all files (*.*)|*.*");
+    _Dialog.SetFileName("/tmp/picked");
     return true;
   };
   open.SetFilter("all files (*.*)|*.*");

@@ -77,8 +77,8 @@ TEST(ExtCtrls, TimerTicksWhileEnabledWithAnInterval) {
   timer.SetEnabled(false);
   EXPECT_FALSE(timer.Running());
   int ticks = 0;
-  timer.OnTimer = [&](QObject* sender) {
-    EXPECT_EQ(sender, &timer);
+  timer.OnTimer = [&](QObject* _Sender) {
+    EXPECT_EQ(_Sender, &timer);
     ++ticks;
   };
   timer.SetInterval(5);

@@ -33,21 +33,21 @@ struct TDialog {
   gui::TButton* Cancel;
 };
 
-/// Runs `form` modally while `drive` acts on it once it is shown; returns the modal result.
-gui::TModalResult RunModal(gui::TForm& form, std::function<void()> drive) {
-  QTimer::singleShot(0, &form, [&form, drive] {
-    if (!QTest::qWaitForWindowExposed(&form)) {
-      form.SetModalResult(gui::mrAbort);
+/// Runs `_Form` modally while `_Drive` acts on it once it is shown; returns the modal result.
+gui::TModalResult RunModal(gui::TForm& _Form, std::function<void()> _Drive) {
+  QTimer::singleShot(0, &_Form, [&_Form, _Drive] {
+    if (!QTest::qWaitForWindowExposed(&_Form)) {
+      _Form.SetModalResult(gui::mrAbort);
       return;
     }
-    drive();
+    _Drive();
     // A drive that does not end the run would block the test: end it with a marker result.
-    QTimer::singleShot(0, &form, [&form] {
-      if (form.isVisible())
-        form.SetModalResult(gui::mrIgnore);
+    QTimer::singleShot(0, &_Form, [&_Form] {
+      if (_Form.isVisible())
+        _Form.SetModalResult(gui::mrIgnore);
     });
   });
-  return form.ShowModal();
+  return _Form.ShowModal();
 }
 
 TEST(Forms, ModalResultComesFromTheWayTheDialogIsLeft) {
@@ -56,14 +56,14 @@ TEST(Forms, ModalResultComesFromTheWayTheDialogIsLeft) {
     std::function<void(TDialog&)> Drive;
     gui::TModalResult Expected;
   } cases[] = {
-      {"OK button", [](TDialog& d) { QTest::mouseClick(d.Ok, Qt::LeftButton); }, gui::mrOk},
-      {"Cancel button", [](TDialog& d) { QTest::mouseClick(d.Cancel, Qt::LeftButton); }, gui::mrCancel},
-      {"Enter in the edit", [](TDialog& d) { QTest::keyClick(d.Edit, Qt::Key_Return); }, gui::mrOk},
-      {"Esc in the edit", [](TDialog& d) { QTest::keyClick(d.Edit, Qt::Key_Escape); }, gui::mrCancel},
-      {"close box", [](TDialog& d) { d.Form.close(); }, gui::mrCancel},
-      {"Enter while OK is disabled", [](TDialog& d) {
-         d.Ok->setEnabled(false);
-         QTest::keyClick(d.Edit, Qt::Key_Return);
+      {"OK button", [](TDialog& _Dialog) { QTest::mouseClick(_Dialog.Ok, Qt::LeftButton); }, gui::mrOk},
+      {"Cancel button", [](TDialog& _Dialog) { QTest::mouseClick(_Dialog.Cancel, Qt::LeftButton); }, gui::mrCancel},
+      {"Enter in the edit", [](TDialog& _Dialog) { QTest::keyClick(_Dialog.Edit, Qt::Key_Return); }, gui::mrOk},
+      {"Esc in the edit", [](TDialog& _Dialog) { QTest::keyClick(_Dialog.Edit, Qt::Key_Escape); }, gui::mrCancel},
+      {"close box", [](TDialog& _Dialog) { _Dialog.Form.close(); }, gui::mrCancel},
+      {"Enter while OK is disabled", [](TDialog& _Dialog) {
+         _Dialog.Ok->setEnabled(false);
+         QTest::keyClick(_Dialog.Edit, Qt::Key_Return);
        }, gui::mrIgnore},
   };
   for (const TCase& c : cases) {

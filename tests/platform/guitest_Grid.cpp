@@ -33,65 +33,69 @@ public:
   using TCustomGrid::ColAxis;
 
 protected:
-  void DrawCell(int ACol, int ARow, const TRect&, TGridDrawState) override { Drawn.push_back(TGridCoord{ACol, ARow}); }
-  bool SelectCell(int ACol, int ARow) override {
-    Asked.push_back(TGridCoord{ACol, ARow});
-    return !Refused.count({ACol, ARow});
+  void DrawCell(int _Col, int _Row, const TRect&, TGridDrawState) override { Drawn.push_back(TGridCoord{_Col, _Row}); }
+  bool SelectCell(int _Col, int _Row) override {
+    Asked.push_back(TGridCoord{_Col, _Row});
+    return !Refused.count({_Col, _Row});
   }
-  std::string GetEditText(int ACol, int ARow) override { return "cell " + std::to_string(ACol) + "," + std::to_string(ARow); }
-  void SetEditText(int, int, const std::string& Value) override { EditTexts.push_back(Value); }
+  std::string GetEditText(int _Col, int _Row) override {
+    return "cell " + std::to_string(_Col) + "," + std::to_string(_Row);
+  }
+  void SetEditText(int, int, const std::string& _Value) override { EditTexts.push_back(_Value); }
 };
 
 class GridTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    grid.resize(400, 300);
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    FGrid.resize(400, 300);
+    FGrid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&FGrid));
   }
 
-  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(&grid, key, modifiers); }
-  QPoint Center(int col, int row) const { return ToQRect(grid.CellRect(col, row)).center(); }
-  void Click(int col, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, modifiers, Center(col, row));
+  void Key(Qt::Key _Key, Qt::KeyboardModifiers _Modifiers = Qt::NoModifier) {
+    QTest::keyClick(&FGrid, _Key, _Modifiers);
+  }
+  QPoint Center(int _Col, int _Row) const { return ToQRect(FGrid.CellRect(_Col, _Row)).center(); }
+  void Click(int _Col, int _Row, Qt::KeyboardModifiers _Modifiers = Qt::NoModifier) {
+    QTest::mouseClick(FGrid.viewport(), Qt::LeftButton, _Modifiers, Center(_Col, _Row));
   }
   /// Paints now and returns the cells drawn.
   std::vector<TGridCoord> PaintAll() {
-    grid.Drawn.clear();
-    grid.Repaint();
-    return grid.Drawn;
+    FGrid.Drawn.clear();
+    FGrid.Repaint();
+    return FGrid.Drawn;
   }
 
-  TTestGrid grid;
+  TTestGrid FGrid;
 };
 
 } // namespace
 
 TEST_F(GridTest, StartsWithTheUsualDefaults) {
-  EXPECT_EQ(grid.ColCount(), 5);
-  EXPECT_EQ(grid.RowCount(), 5);
-  EXPECT_EQ(grid.FixedCols(), 1);
-  EXPECT_EQ(grid.FixedRows(), 1);
-  EXPECT_EQ(grid.DefaultColWidth(), 64);
-  EXPECT_EQ(grid.DefaultRowHeight(), 24);
-  EXPECT_EQ(grid.GridLineWidth(), 1);
-  EXPECT_EQ(grid.Options(), goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect);
-  EXPECT_TRUE(grid.DefaultDrawing());
-  EXPECT_EQ(grid.Col(), 1);
-  EXPECT_EQ(grid.Row(), 1);
-  EXPECT_EQ(grid.Selection(), (TGridRect{1, 1, 1, 1}));
-  EXPECT_EQ(grid.ClientWidth(), grid.viewport()->width());
-  EXPECT_EQ(grid.ClientHeight(), grid.viewport()->height());
+  EXPECT_EQ(FGrid.ColCount(), 5);
+  EXPECT_EQ(FGrid.RowCount(), 5);
+  EXPECT_EQ(FGrid.FixedCols(), 1);
+  EXPECT_EQ(FGrid.FixedRows(), 1);
+  EXPECT_EQ(FGrid.DefaultColWidth(), 64);
+  EXPECT_EQ(FGrid.DefaultRowHeight(), 24);
+  EXPECT_EQ(FGrid.GridLineWidth(), 1);
+  EXPECT_EQ(FGrid.Options(), goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect);
+  EXPECT_TRUE(FGrid.DefaultDrawing());
+  EXPECT_EQ(FGrid.Col(), 1);
+  EXPECT_EQ(FGrid.Row(), 1);
+  EXPECT_EQ(FGrid.Selection(), (TGridRect{1, 1, 1, 1}));
+  EXPECT_EQ(FGrid.ClientWidth(), FGrid.viewport()->width());
+  EXPECT_EQ(FGrid.ClientHeight(), FGrid.viewport()->height());
 }
 
 TEST_F(GridTest, CellRectAndMouseCoordAgree) {
-  grid.SetColCount(10);
-  grid.SetRowCount(100);
-  grid.SetColWidths(2, 100);
-  grid.SetRowHeights(3, 40);
-  struct Case {
-    int col, row;
-    TRect rect;
+  FGrid.SetColCount(10);
+  FGrid.SetRowCount(100);
+  FGrid.SetColWidths(2, 100);
+  FGrid.SetRowHeights(3, 40);
+  struct TCase {
+    int Col, Row;
+    TRect Rect;
   } cases[] = {
       {0, 0, Bounds(0, 0, 64, 24)},
       {1, 0, Bounds(65, 0, 64, 24)},
@@ -103,63 +107,63 @@ TEST_F(GridTest, CellRectAndMouseCoordAgree) {
       {9, 1, TRect{}},   // right of the client area
       {1, 99, TRect{}},  // below it
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(grid.CellRect(c.col, c.row), c.rect) << c.col << "," << c.row;
-    if (c.rect.Width() > 0) {
-      EXPECT_EQ(grid.MouseCoord(c.rect.Left, c.rect.Top), (TGridCoord{c.col, c.row}));
-      EXPECT_EQ(grid.MouseCoord(c.rect.Right - 1, c.rect.Bottom - 1), (TGridCoord{c.col, c.row}));
+  for (const TCase& c : cases) {
+    EXPECT_EQ(FGrid.CellRect(c.Col, c.Row), c.Rect) << c.Col << "," << c.Row;
+    if (c.Rect.Width() > 0) {
+      EXPECT_EQ(FGrid.MouseCoord(c.Rect.Left, c.Rect.Top), (TGridCoord{c.Col, c.Row}));
+      EXPECT_EQ(FGrid.MouseCoord(c.Rect.Right - 1, c.Rect.Bottom - 1), (TGridCoord{c.Col, c.Row}));
     }
   }
-  grid.SetTopRow(10);
-  EXPECT_EQ(grid.CellRect(1, 5), TRect{}) << "scrolled away";
-  EXPECT_EQ(grid.CellRect(1, 10), Bounds(65, 25, 64, 24));
-  EXPECT_EQ(grid.CellRect(1, 0), Bounds(65, 0, 64, 24)) << "fixed rows stay";
+  FGrid.SetTopRow(10);
+  EXPECT_EQ(FGrid.CellRect(1, 5), TRect{}) << "scrolled away";
+  EXPECT_EQ(FGrid.CellRect(1, 10), Bounds(65, 25, 64, 24));
+  EXPECT_EQ(FGrid.CellRect(1, 0), Bounds(65, 0, 64, 24)) << "fixed rows stay";
   int col = 0, row = 0;
-  grid.MouseToCell(-1, 5000, col, row);
+  FGrid.MouseToCell(-1, 5000, col, row);
   EXPECT_EQ(col, -1);
   EXPECT_EQ(row, -1);
 }
 
 TEST_F(GridTest, RowCountOfTwoBillionScrollsToEveryEnd) {
-  grid.SetRowCount(INT_MAX);
-  QScrollBar* bar = grid.verticalScrollBar();
-  int visible = grid.VisibleRowCount();
+  FGrid.SetRowCount(INT_MAX);
+  QScrollBar* bar = FGrid.verticalScrollBar();
+  int visible = FGrid.VisibleRowCount();
   ASSERT_GT(visible, 3);
   int lastTop = INT_MAX - visible;
   EXPECT_EQ(bar->maximum(), lastTop - 1) << "one value per possible top row";
   bar->setValue(bar->maximum());
-  EXPECT_EQ(grid.TopRow(), lastTop);
-  EXPECT_EQ(grid.CellRect(1, INT_MAX - 1).Bottom, 25 + visible * 25 - 1) << "the last row shows whole";
+  EXPECT_EQ(FGrid.TopRow(), lastTop);
+  EXPECT_EQ(FGrid.CellRect(1, INT_MAX - 1).Bottom, 25 + visible * 25 - 1) << "the last row shows whole";
   bar->setValue(bar->maximum() - 1);
-  EXPECT_EQ(grid.TopRow(), lastTop - 1);
+  EXPECT_EQ(FGrid.TopRow(), lastTop - 1);
   bar->setValue(0);
-  EXPECT_EQ(grid.TopRow(), 1);
+  EXPECT_EQ(FGrid.TopRow(), 1);
 
   Key(Qt::Key_End, Qt::ControlModifier);
-  EXPECT_EQ(grid.Row(), INT_MAX - 1);
-  EXPECT_EQ(grid.Col(), 4);
-  EXPECT_EQ(grid.TopRow(), lastTop);
+  EXPECT_EQ(FGrid.Row(), INT_MAX - 1);
+  EXPECT_EQ(FGrid.Col(), 4);
+  EXPECT_EQ(FGrid.TopRow(), lastTop);
   EXPECT_EQ(bar->value(), bar->maximum());
   Key(Qt::Key_PageDown);
-  EXPECT_EQ(grid.Row(), INT_MAX - 1) << "a page past the end stops at the last row";
+  EXPECT_EQ(FGrid.Row(), INT_MAX - 1) << "a page past the end stops at the last row";
   Key(Qt::Key_PageUp);
-  EXPECT_EQ(grid.Row(), INT_MAX - 1 - visible);
+  EXPECT_EQ(FGrid.Row(), INT_MAX - 1 - visible);
 
   std::vector<TGridCoord> drawn = PaintAll();
   EXPECT_LE(drawn.size(), static_cast<size_t>((visible + 2) * 5)) << "a paint asks only for visible cells";
   EXPECT_FALSE(drawn.empty());
-  grid.SetTopRow(INT_MAX);
-  EXPECT_EQ(grid.TopRow(), lastTop) << "TopRow is clamped to the last useful top row";
+  FGrid.SetTopRow(INT_MAX);
+  EXPECT_EQ(FGrid.TopRow(), lastTop) << "TopRow is clamped to the last useful top row";
 }
 
 TEST_F(GridTest, KeysMoveTheCurrentCell) {
-  grid.SetColCount(8);
-  grid.SetRowCount(50);
-  const int page = grid.VisibleRowCount();
-  struct Case {
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers;
-    TGridCoord from, to;
+  FGrid.SetColCount(8);
+  FGrid.SetRowCount(50);
+  const int page = FGrid.VisibleRowCount();
+  struct TCase {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    TGridCoord From, To;
   } cases[] = {
       {Qt::Key_Down, Qt::NoModifier, {2, 2}, {2, 3}},
       {Qt::Key_Up, Qt::NoModifier, {2, 2}, {2, 1}},
@@ -175,186 +179,187 @@ TEST_F(GridTest, KeysMoveTheCurrentCell) {
       {Qt::Key_PageUp, Qt::NoModifier, {2, 3}, {2, 1}},
       {Qt::Key_Tab, Qt::ControlModifier, {2, 3}, {2, 3}},
   };
-  for (const Case& c : cases) {
-    grid.SetTopRow(1);
-    grid.SetCol(c.from.X);
-    grid.SetRow(c.from.Y);
-    Key(c.key, c.modifiers);
-    EXPECT_EQ((TGridCoord{grid.Col(), grid.Row()}), c.to) << QTest::toString(c.key) << " from " << c.from.X << "," << c.from.Y;
+  for (const TCase& c : cases) {
+    FGrid.SetTopRow(1);
+    FGrid.SetCol(c.From.X);
+    FGrid.SetRow(c.From.Y);
+    Key(c.Key, c.Modifiers);
+    EXPECT_EQ((TGridCoord{FGrid.Col(), FGrid.Row()}), c.To)
+        << QTest::toString(c.Key) << " from " << c.From.X << "," << c.From.Y;
   }
 }
 
 TEST_F(GridTest, OnKeyDownSeesKeysFirstAndCanConsumeThem) {
   std::vector<int> keys;
-  grid.OnKeyDown = [&](QObject* sender, int& key, TShiftState shift) {
-    EXPECT_EQ(sender, &grid);
-    if (key == Qt::Key_Control)
+  FGrid.OnKeyDown = [&](QObject* _Sender, int& _Key, TShiftState _Shift) {
+    EXPECT_EQ(_Sender, &FGrid);
+    if (_Key == Qt::Key_Control)
       return; // QTest presses the modifier key itself first
-    keys.push_back(key);
-    if (shift & ssCtrl)
-      key = 0;
+    keys.push_back(_Key);
+    if (_Shift & ssCtrl)
+      _Key = 0;
   };
   Key(Qt::Key_Down);
   Key(Qt::Key_Down, Qt::ControlModifier);
   EXPECT_EQ(keys, (std::vector<int>{Qt::Key_Down, Qt::Key_Down}));
-  EXPECT_EQ(grid.Row(), 2) << "the consumed key did not move";
-  EXPECT_EQ(grid.TopRow(), 1);
+  EXPECT_EQ(FGrid.Row(), 2) << "the consumed key did not move";
+  EXPECT_EQ(FGrid.TopRow(), 1);
 }
 
 TEST_F(GridTest, ShiftArrowsAndMouseSelectRanges) {
-  grid.SetColCount(6);
-  grid.SetRowCount(20);
+  FGrid.SetColCount(6);
+  FGrid.SetRowCount(20);
   Key(Qt::Key_Down, Qt::ShiftModifier);
   Key(Qt::Key_Down, Qt::ShiftModifier);
   Key(Qt::Key_Right, Qt::ShiftModifier);
-  EXPECT_EQ(grid.Selection(), (TGridRect{1, 1, 2, 3}));
+  EXPECT_EQ(FGrid.Selection(), (TGridRect{1, 1, 2, 3}));
   Key(Qt::Key_Up);
-  EXPECT_EQ(grid.Selection(), (TGridRect{2, 2, 2, 2})) << "a plain arrow collapses the range";
+  EXPECT_EQ(FGrid.Selection(), (TGridRect{2, 2, 2, 2})) << "a plain arrow collapses the range";
 
   Click(3, 4);
   Click(1, 2, Qt::ShiftModifier);
-  EXPECT_EQ(grid.Selection(), (TGridRect{1, 2, 3, 4}));
-  EXPECT_EQ((TGridCoord{grid.Col(), grid.Row()}), (TGridCoord{1, 2}));
+  EXPECT_EQ(FGrid.Selection(), (TGridRect{1, 2, 3, 4}));
+  EXPECT_EQ((TGridCoord{FGrid.Col(), FGrid.Row()}), (TGridCoord{1, 2}));
 
-  QTest::mousePress(grid.viewport(), Qt::LeftButton, Qt::NoModifier, Center(2, 1));
-  QTest::mouseMove(grid.viewport(), Center(3, 2));
-  QTest::mouseMove(grid.viewport(), Center(4, 5));
-  QTest::mouseRelease(grid.viewport(), Qt::LeftButton, Qt::NoModifier, Center(4, 5));
-  EXPECT_EQ(grid.Selection(), (TGridRect{2, 1, 4, 5}));
+  QTest::mousePress(FGrid.viewport(), Qt::LeftButton, Qt::NoModifier, Center(2, 1));
+  QTest::mouseMove(FGrid.viewport(), Center(3, 2));
+  QTest::mouseMove(FGrid.viewport(), Center(4, 5));
+  QTest::mouseRelease(FGrid.viewport(), Qt::LeftButton, Qt::NoModifier, Center(4, 5));
+  EXPECT_EQ(FGrid.Selection(), (TGridRect{2, 1, 4, 5}));
 
-  grid.SetOptions(grid.Options() & ~goRangeSelect);
+  FGrid.SetOptions(FGrid.Options() & ~goRangeSelect);
   Key(Qt::Key_Down, Qt::ShiftModifier);
-  EXPECT_EQ(grid.Selection(), (TGridRect{4, 6, 4, 6})) << "without goRangeSelect the selection is one cell";
+  EXPECT_EQ(FGrid.Selection(), (TGridRect{4, 6, 4, 6})) << "without goRangeSelect the selection is one cell";
 }
 
 TEST_F(GridTest, SelectCellCanRefuseAMove) {
-  grid.SetRowCount(10);
-  grid.Refused = {{1, 2}, {3, 1}};
+  FGrid.SetRowCount(10);
+  FGrid.Refused = {{1, 2}, {3, 1}};
   Key(Qt::Key_Down);
-  EXPECT_EQ(grid.Row(), 1);
-  EXPECT_EQ(grid.Asked.back(), (TGridCoord{1, 2})) << "asked before moving";
+  EXPECT_EQ(FGrid.Row(), 1);
+  EXPECT_EQ(FGrid.Asked.back(), (TGridCoord{1, 2})) << "asked before moving";
   Click(3, 1);
-  EXPECT_EQ(grid.Col(), 1);
+  EXPECT_EQ(FGrid.Col(), 1);
   Click(2, 3);
-  EXPECT_EQ((TGridCoord{grid.Col(), grid.Row()}), (TGridCoord{2, 3}));
-  grid.SetRow(2);
-  EXPECT_EQ(grid.Row(), 2);
-  EXPECT_THROW(grid.SetRow(10), rtl::EInvalidOperation);
+  EXPECT_EQ((TGridCoord{FGrid.Col(), FGrid.Row()}), (TGridCoord{2, 3}));
+  FGrid.SetRow(2);
+  EXPECT_EQ(FGrid.Row(), 2);
+  EXPECT_THROW(FGrid.SetRow(10), rtl::EInvalidOperation);
 }
 
 TEST_F(GridTest, DraggingAColumnEdgeInTheHeaderSizesIt) {
-  grid.SetOptions(grid.Options() | goColSizing);
-  TRect header = grid.CellRect(1, 0);
+  FGrid.SetOptions(FGrid.Options() | goColSizing);
+  TRect header = FGrid.CellRect(1, 0);
   QPoint edge(header.Right, header.Top + 5);
-  QTest::mousePress(grid.viewport(), Qt::LeftButton, Qt::NoModifier, edge);
-  QTest::mouseMove(grid.viewport(), edge + QPoint(30, 40));
-  QTest::mouseRelease(grid.viewport(), Qt::LeftButton, Qt::NoModifier, edge + QPoint(30, 40));
-  EXPECT_EQ(grid.ColWidths(1), 94);
-  EXPECT_EQ(grid.CellRect(2, 1).Left, 65 + 95);
-  EXPECT_EQ(grid.Col(), 1) << "sizing selects nothing";
+  QTest::mousePress(FGrid.viewport(), Qt::LeftButton, Qt::NoModifier, edge);
+  QTest::mouseMove(FGrid.viewport(), edge + QPoint(30, 40));
+  QTest::mouseRelease(FGrid.viewport(), Qt::LeftButton, Qt::NoModifier, edge + QPoint(30, 40));
+  EXPECT_EQ(FGrid.ColWidths(1), 94);
+  EXPECT_EQ(FGrid.CellRect(2, 1).Left, 65 + 95);
+  EXPECT_EQ(FGrid.Col(), 1) << "sizing selects nothing";
 
-  TRect body = grid.CellRect(2, 2);
-  QTest::mousePress(grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(body.Right, body.Top + 5));
-  QTest::mouseMove(grid.viewport(), QPoint(body.Right + 30, body.Top + 5));
-  QTest::mouseRelease(grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(body.Right + 30, body.Top + 5));
-  EXPECT_EQ(grid.ColWidths(2), 64) << "below the header rows an edge does not size";
+  TRect body = FGrid.CellRect(2, 2);
+  QTest::mousePress(FGrid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(body.Right, body.Top + 5));
+  QTest::mouseMove(FGrid.viewport(), QPoint(body.Right + 30, body.Top + 5));
+  QTest::mouseRelease(FGrid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(body.Right + 30, body.Top + 5));
+  EXPECT_EQ(FGrid.ColWidths(2), 64) << "below the header rows an edge does not size";
 
-  grid.SetOptions(grid.Options() & ~goColSizing);
-  header = grid.CellRect(2, 0);
-  QTest::mousePress(grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(header.Right, 5));
-  QTest::mouseMove(grid.viewport(), QPoint(header.Right + 20, 5));
-  QTest::mouseRelease(grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(header.Right + 20, 5));
-  EXPECT_EQ(grid.ColWidths(2), 64) << "without goColSizing nothing sizes";
+  FGrid.SetOptions(FGrid.Options() & ~goColSizing);
+  header = FGrid.CellRect(2, 0);
+  QTest::mousePress(FGrid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(header.Right, 5));
+  QTest::mouseMove(FGrid.viewport(), QPoint(header.Right + 20, 5));
+  QTest::mouseRelease(FGrid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(header.Right + 20, 5));
+  EXPECT_EQ(FGrid.ColWidths(2), 64) << "without goColSizing nothing sizes";
 }
 
 TEST_F(GridTest, WheelScrollsWithoutMovingTheCurrentCell) {
-  grid.SetRowCount(100);
+  FGrid.SetRowCount(100);
   QPoint pos = Center(1, 2);
-  QWheelEvent down(pos, grid.viewport()->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+  QWheelEvent down(pos, FGrid.viewport()->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                    Qt::NoScrollPhase, false);
-  QApplication::sendEvent(grid.viewport(), &down);
-  EXPECT_EQ(grid.TopRow(), 1 + QApplication::wheelScrollLines());
-  EXPECT_EQ(grid.Row(), 1);
+  QApplication::sendEvent(FGrid.viewport(), &down);
+  EXPECT_EQ(FGrid.TopRow(), 1 + QApplication::wheelScrollLines());
+  EXPECT_EQ(FGrid.Row(), 1);
   bool handled = true;
   int ups = 0;
-  grid.OnMouseWheelUp = [&](QObject*, TShiftState, TPoint, bool& h) {
+  FGrid.OnMouseWheelUp = [&](QObject*, TShiftState, TPoint, bool& _Handled) {
     ++ups;
-    h = handled;
+    _Handled = handled;
   };
-  QWheelEvent up(pos, grid.viewport()->mapToGlobal(pos), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+  QWheelEvent up(pos, FGrid.viewport()->mapToGlobal(pos), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                  Qt::NoScrollPhase, false);
-  QApplication::sendEvent(grid.viewport(), &up);
+  QApplication::sendEvent(FGrid.viewport(), &up);
   EXPECT_EQ(ups, 1);
-  EXPECT_EQ(grid.TopRow(), 1 + QApplication::wheelScrollLines()) << "a handler that handles it stops the scroll";
+  EXPECT_EQ(FGrid.TopRow(), 1 + QApplication::wheelScrollLines()) << "a handler that handles it stops the scroll";
 }
 
 TEST_F(GridTest, RightClickShowsThePopupMenuWithoutOwningIt) {
   auto menu = std::make_unique<QMenu>();
   menu->addAction("Copy");
-  grid.SetPopupMenu(menu.get());
+  FGrid.SetPopupMenu(menu.get());
   QPoint pos = Center(2, 2);
-  QContextMenuEvent event(QContextMenuEvent::Mouse, pos, grid.viewport()->mapToGlobal(pos));
-  QApplication::sendEvent(grid.viewport(), &event);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, pos, FGrid.viewport()->mapToGlobal(pos));
+  QApplication::sendEvent(FGrid.viewport(), &event);
   ASSERT_SOON(menu->isVisible());
   menu->close();
-  EXPECT_EQ(grid.Col(), 1) << "the right click moves nothing";
+  EXPECT_EQ(FGrid.Col(), 1) << "the right click moves nothing";
   menu.reset();
-  EXPECT_EQ(grid.PopupMenu(), nullptr) << "a destroyed menu is forgotten";
-  QApplication::sendEvent(grid.viewport(), &event);
+  EXPECT_EQ(FGrid.PopupMenu(), nullptr) << "a destroyed menu is forgotten";
+  QApplication::sendEvent(FGrid.viewport(), &event);
 }
 
 TEST_F(GridTest, ResizeRaisesOnResizeWithTheNewClientWidth) {
   int width = -1;
-  grid.OnResize = [&](QObject*) { width = grid.ClientWidth(); };
-  grid.resize(500, 300);
-  ASSERT_SOON(width == grid.viewport()->width());
+  FGrid.OnResize = [&](QObject*) { width = FGrid.ClientWidth(); };
+  FGrid.resize(500, 300);
+  ASSERT_SOON(width == FGrid.viewport()->width());
   EXPECT_GT(width, 400);
 }
 
 TEST_F(GridTest, EditorShowsCellTextAndReportsEveryChange) {
-  grid.SetOptions(grid.Options() | goEditing);
+  FGrid.SetOptions(FGrid.Options() | goEditing);
   Key(Qt::Key_F2);
-  QLineEdit* editor = grid.InplaceEditor();
+  QLineEdit* editor = FGrid.InplaceEditor();
   ASSERT_NE(editor, nullptr);
   EXPECT_TRUE(editor->isVisible());
   EXPECT_EQ(editor->text(), "cell 1,1");
-  EXPECT_EQ(editor->geometry(), ToQRect(grid.CellRect(1, 1)));
+  EXPECT_EQ(editor->geometry(), ToQRect(FGrid.CellRect(1, 1)));
   QTest::keyClick(editor, Qt::Key_End);
   QTest::keyClicks(editor, "xy");
-  EXPECT_EQ(grid.EditTexts, (std::vector<std::string>{"cell 1,1x", "cell 1,1xy"}));
+  EXPECT_EQ(FGrid.EditTexts, (std::vector<std::string>{"cell 1,1x", "cell 1,1xy"}));
   QTest::keyClick(editor, Qt::Key_Escape);
-  EXPECT_EQ(grid.EditTexts.back(), "cell 1,1") << "Escape gives the original text back";
+  EXPECT_EQ(FGrid.EditTexts.back(), "cell 1,1") << "Escape gives the original text back";
   EXPECT_FALSE(editor->isVisible());
   Key(Qt::Key_F2);
   QTest::keyClick(editor, Qt::Key_Down);
-  EXPECT_EQ(grid.Row(), 2) << "Down in the editor moves the current cell";
-  EXPECT_FALSE(grid.EditorMode());
+  EXPECT_EQ(FGrid.Row(), 2) << "Down in the editor moves the current cell";
+  EXPECT_FALSE(FGrid.EditorMode());
 }
 
 TEST_F(GridTest, EditorKeepsTypedTextWhileTheGridMovesOrResizes) {
-  grid.SetOptions(grid.Options() | goEditing);
-  grid.SetRowCount(50);
+  FGrid.SetOptions(FGrid.Options() | goEditing);
+  FGrid.SetRowCount(50);
   Key(Qt::Key_F2);
-  QLineEdit* editor = grid.InplaceEditor();
+  QLineEdit* editor = FGrid.InplaceEditor();
   ASSERT_NE(editor, nullptr);
   QTest::keyClick(editor, Qt::Key_End);
   QTest::keyClicks(editor, "xy");
-  struct Case {
-    const char* what;
-    std::function<void()> change;
+  struct TCase {
+    const char* What;
+    std::function<void()> Change;
   } cases[] = {
-      {"resize", [this] { grid.resize(460, 320); }},
-      {"own column wider", [this] { grid.SetColWidths(1, 90); }},
-      {"other column narrower", [this] { grid.SetColWidths(0, 30); }},
-      {"more rows", [this] { grid.SetRowCount(60); }},
-      {"scrolled away and back", [this] { grid.SetTopRow(20); grid.SetTopRow(1); }},
-      {"F2 again", [this] { grid.SetEditorMode(true); }},
+      {"resize", [this] { FGrid.resize(460, 320); }},
+      {"own column wider", [this] { FGrid.SetColWidths(1, 90); }},
+      {"other column narrower", [this] { FGrid.SetColWidths(0, 30); }},
+      {"more rows", [this] { FGrid.SetRowCount(60); }},
+      {"scrolled away and back", [this] { FGrid.SetTopRow(20); FGrid.SetTopRow(1); }},
+      {"F2 again", [this] { FGrid.SetEditorMode(true); }},
   };
-  for (const Case& c : cases) {
-    c.change();
-    EXPECT_TRUE(editor->isVisible()) << c.what;
-    EXPECT_EQ(editor->text(), "cell 1,1xy") << c.what;
-    EXPECT_EQ(editor->geometry(), ToQRect(grid.CellRect(1, 1))) << c.what;
+  for (const TCase& c : cases) {
+    c.Change();
+    EXPECT_TRUE(editor->isVisible()) << c.What;
+    EXPECT_EQ(editor->text(), "cell 1,1xy") << c.What;
+    EXPECT_EQ(editor->geometry(), ToQRect(FGrid.CellRect(1, 1))) << c.What;
   }
   QTest::keyClick(editor, Qt::Key_Return);
   Key(Qt::Key_F2);
@@ -365,43 +370,43 @@ TEST_F(GridTest, EditorKeepsTypedTextWhileTheGridMovesOrResizes) {
 }
 
 TEST_F(GridTest, TabWalksTheCellsOnlyWithGoTabs) {
-  grid.SetTabStops(2, false);
-  grid.SetOptions(grid.Options() | goTabs);
+  FGrid.SetTabStops(2, false);
+  FGrid.SetOptions(FGrid.Options() | goTabs);
   Key(Qt::Key_Tab);
-  EXPECT_EQ(grid.Col(), 3) << "column 2 is no tab stop";
+  EXPECT_EQ(FGrid.Col(), 3) << "column 2 is no tab stop";
   Key(Qt::Key_Tab, Qt::ShiftModifier);
-  EXPECT_EQ(grid.Col(), 3) << "one step back, then forward again to the current column";
-  grid.SetTabStops(2, true);
+  EXPECT_EQ(FGrid.Col(), 3) << "one step back, then forward again to the current column";
+  FGrid.SetTabStops(2, true);
   Key(Qt::Key_Tab, Qt::ShiftModifier);
-  EXPECT_EQ(grid.Col(), 2);
-  grid.SetCol(1);
+  EXPECT_EQ(FGrid.Col(), 2);
+  FGrid.SetCol(1);
   Key(Qt::Key_Tab, Qt::ShiftModifier);
-  EXPECT_EQ((TGridCoord{grid.Col(), grid.Row()}), (TGridCoord{4, 4})) << "back from the first cell to the last";
-  grid.SetOptions(grid.Options() & ~goTabs);
+  EXPECT_EQ((TGridCoord{FGrid.Col(), FGrid.Row()}), (TGridCoord{4, 4})) << "back from the first cell to the last";
+  FGrid.SetOptions(FGrid.Options() & ~goTabs);
 
   // The in-place editor keeps to the same rule: Tab walks only with goTabs.
-  grid.SetOptions(grid.Options() | goEditing);
-  grid.SetCol(1);
+  FGrid.SetOptions(FGrid.Options() | goEditing);
+  FGrid.SetCol(1);
   for (bool tabs : {false, true}) {
-    grid.SetOptions(tabs ? grid.Options() | goTabs : grid.Options() & ~goTabs);
-    grid.SetEditorMode(true);
-    ASSERT_NE(grid.InplaceEditor(), nullptr);
-    int before = grid.Col();
-    QTest::keyClick(grid.InplaceEditor(), Qt::Key_Tab);
-    EXPECT_EQ(grid.Col(), tabs ? before + 1 : before) << "goTabs " << tabs;
+    FGrid.SetOptions(tabs ? FGrid.Options() | goTabs : FGrid.Options() & ~goTabs);
+    FGrid.SetEditorMode(true);
+    ASSERT_NE(FGrid.InplaceEditor(), nullptr);
+    int before = FGrid.Col();
+    QTest::keyClick(FGrid.InplaceEditor(), Qt::Key_Tab);
+    EXPECT_EQ(FGrid.Col(), tabs ? before + 1 : before) << "goTabs " << tabs;
   }
 }
 
 TEST_F(GridTest, ShrinkingTheRowCountPullsEverythingBack) {
-  grid.SetRowCount(1000);
-  grid.SetRow(900);
-  ASSERT_GT(grid.TopRow(), 800);
-  grid.SetRowCount(10);
-  EXPECT_EQ(grid.Row(), 9);
-  EXPECT_LE(grid.TopRow(), 9);
-  grid.SetRowCount(0);
-  EXPECT_EQ(grid.RowCount(), 1);
-  EXPECT_EQ(grid.FixedRows(), 0) << "fixed rows shrink below the row count";
-  EXPECT_EQ(grid.Row(), 0);
-  EXPECT_THROW(grid.SetFixedRows(1), rtl::EInvalidOperation);
+  FGrid.SetRowCount(1000);
+  FGrid.SetRow(900);
+  ASSERT_GT(FGrid.TopRow(), 800);
+  FGrid.SetRowCount(10);
+  EXPECT_EQ(FGrid.Row(), 9);
+  EXPECT_LE(FGrid.TopRow(), 9);
+  FGrid.SetRowCount(0);
+  EXPECT_EQ(FGrid.RowCount(), 1);
+  EXPECT_EQ(FGrid.FixedRows(), 0) << "fixed rows shrink below the row count";
+  EXPECT_EQ(FGrid.Row(), 0);
+  EXPECT_THROW(FGrid.SetFixedRows(1), rtl::EInvalidOperation);
 }

@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-using gui::kMaxShownBytes;
+using gui::MaxShownBytes;
 using gui::ShownText;
 using gui::TShownPart;
 
 TEST(GridText, DecodesTheLocaleCharsetAndShowsControlBytes) {
-  struct Case {
-    std::string bytes;
-    QString shown;
+  struct TCase {
+    std::string Bytes;
+    QString Shown;
   } cases[] = {
       {"plain", "plain"},
       {"gr\xC3\xBC\xC3\x9F", QString::fromUtf8("gr\xC3\xBC\xC3\x9F")},
@@ -23,21 +23,21 @@ TEST(GridText, DecodesTheLocaleCharsetAndShowsControlBytes) {
       {"\x1b[0m", QString(QChar(0x241B)) + "[0m"},
       {"", ""},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(ShownText(c.bytes, TShownPart::spStart), c.shown) << c.bytes;
+  for (const TCase& c : cases)
+    EXPECT_EQ(ShownText(c.Bytes, TShownPart::spStart), c.Shown) << c.Bytes;
 }
 
 TEST(GridText, LongTextsKeepTheirVisiblePartOnly) {
   // "<" + 5 MB of 'x' with two-byte characters near the cut points + ">".
   std::string text = "<" + std::string(5'000'000, 'x') + ">";
-  for (size_t at : {kMaxShownBytes - 1, text.size() - kMaxShownBytes - 1, (text.size() - kMaxShownBytes) / 2})
+  for (size_t at : {MaxShownBytes - 1, text.size() - MaxShownBytes - 1, (text.size() - MaxShownBytes) / 2})
     text.replace(at, 2, "\xC3\xA9");
   QString start = ShownText(text, TShownPart::spStart);
   QString end = ShownText(text, TShownPart::spEnd);
   QString middle = ShownText(text, TShownPart::spMiddle);
   for (const QString* shown : {&start, &end, &middle}) {
-    EXPECT_LE(shown->size(), static_cast<qsizetype>(kMaxShownBytes));
-    EXPECT_GT(shown->size(), static_cast<qsizetype>(kMaxShownBytes) - 4);
+    EXPECT_LE(shown->size(), static_cast<qsizetype>(MaxShownBytes));
+    EXPECT_GT(shown->size(), static_cast<qsizetype>(MaxShownBytes) - 4);
     EXPECT_FALSE(shown->contains(QChar(0xFFFD))) << "cuts fall between characters";
   }
   EXPECT_TRUE(start.startsWith('<'));

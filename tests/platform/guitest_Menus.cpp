@@ -13,116 +13,117 @@ namespace {
 /// A window like the viewer's: a focusable control in the client area, a menu, actions.
 struct MenuWindow : public ::testing::Test {
   MenuWindow()
-      : actions(new gui::TActionList(&form)), copy(new gui::TAction(actions)), open(new gui::TAction(actions)),
-        gotoLine(new gui::TAction(actions)), menu(new gui::TMainMenu(&form)), fileMenu(new gui::TMenuItem(&form)),
-        lineMenu(new gui::TMenuItem(&form)), miOpen(new gui::TMenuItem(&form)), miCopy(new gui::TMenuItem(&form)),
-        miGoto(new gui::TMenuItem(&form)), popup(new gui::TPopupMenu(&form)), miPopupCopy(new gui::TMenuItem(&form)),
-        focused(new QWidget(&form)) {
-    Define(copy, "Line", "Copy", "Ctrl+C", copies);
-    Define(open, "File", "Open ...", "", opens);
-    Define(gotoLine, "Line", "Goto ...", "Ctrl+G", gotos);
-    fileMenu->SetCaption("&File");
-    lineMenu->SetCaption("&Line");
-    menu->Add(fileMenu);
-    menu->Add(lineMenu);
-    miOpen->SetAction(open);
-    miOpen->SetShortCut(gui::TextToShortCut("Ctrl+O"));
-    fileMenu->Add(miOpen);
-    miCopy->SetAction(copy);
-    miGoto->SetAction(gotoLine);
-    lineMenu->Add(miCopy);
-    lineMenu->Add(miGoto);
-    miPopupCopy->SetAction(copy);
-    popup->Add(miPopupCopy);
-    form.SetMenu(menu);
-    focused->setFocusPolicy(Qt::StrongFocus);
-    form.SetClientControl(focused);
-    form.SetClientSize(300, 200);
+      : FActions(new gui::TActionList(&FForm)), FCopy(new gui::TAction(FActions)), FOpen(new gui::TAction(FActions)),
+        FGotoLine(new gui::TAction(FActions)), FMenu(new gui::TMainMenu(&FForm)), FFileMenu(new gui::TMenuItem(&FForm)),
+        FLineMenu(new gui::TMenuItem(&FForm)), FOpenItem(new gui::TMenuItem(&FForm)),
+        FCopyItem(new gui::TMenuItem(&FForm)), FGotoItem(new gui::TMenuItem(&FForm)),
+        FPopup(new gui::TPopupMenu(&FForm)), FPopupCopyItem(new gui::TMenuItem(&FForm)), FFocused(new QWidget(&FForm)) {
+    Define(FCopy, "Line", "Copy", "Ctrl+C", FCopies);
+    Define(FOpen, "File", "Open ...", "", FOpens);
+    Define(FGotoLine, "Line", "Goto ...", "Ctrl+G", FGotos);
+    FFileMenu->SetCaption("&File");
+    FLineMenu->SetCaption("&Line");
+    FMenu->Add(FFileMenu);
+    FMenu->Add(FLineMenu);
+    FOpenItem->SetAction(FOpen);
+    FOpenItem->SetShortCut(gui::TextToShortCut("Ctrl+O"));
+    FFileMenu->Add(FOpenItem);
+    FCopyItem->SetAction(FCopy);
+    FGotoItem->SetAction(FGotoLine);
+    FLineMenu->Add(FCopyItem);
+    FLineMenu->Add(FGotoItem);
+    FPopupCopyItem->SetAction(FCopy);
+    FPopup->Add(FPopupCopyItem);
+    FForm.SetMenu(FMenu);
+    FFocused->setFocusPolicy(Qt::StrongFocus);
+    FForm.SetClientControl(FFocused);
+    FForm.SetClientSize(300, 200);
   }
-  void Define(gui::TAction* action, const char* category, const char* caption, const char* key, int& counter) {
-    action->SetCategory(category);
-    action->SetCaption(caption);
-    action->SetShortCut(gui::TextToShortCut(key));
-    action->OnExecute = [&counter](QObject*) { ++counter; };
+  void Define(gui::TAction* _Action, const char* _Category, const char* _Caption, const char* _Key, int& _Counter) {
+    _Action->SetCategory(_Category);
+    _Action->SetCaption(_Caption);
+    _Action->SetShortCut(gui::TextToShortCut(_Key));
+    _Action->OnExecute = [&_Counter](QObject*) { ++_Counter; };
   }
   void ShowFocused() {
-    form.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    focused->setFocus();
-    ASSERT_TRUE(focused->hasFocus());
+    FForm.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&FForm));
+    FFocused->setFocus();
+    ASSERT_TRUE(FFocused->hasFocus());
   }
 
-  gui::TForm form;
-  gui::TActionList* actions;
-  gui::TAction* copy;
-  gui::TAction* open;
-  gui::TAction* gotoLine;
-  gui::TMainMenu* menu;
-  gui::TMenuItem* fileMenu;
-  gui::TMenuItem* lineMenu;
-  gui::TMenuItem* miOpen;
-  gui::TMenuItem* miCopy;
-  gui::TMenuItem* miGoto;
-  gui::TPopupMenu* popup;
-  gui::TMenuItem* miPopupCopy;
-  QWidget* focused;
-  int copies = 0, opens = 0, gotos = 0;
+  gui::TForm FForm;
+  gui::TActionList* FActions;
+  gui::TAction* FCopy;
+  gui::TAction* FOpen;
+  gui::TAction* FGotoLine;
+  gui::TMainMenu* FMenu;
+  gui::TMenuItem* FFileMenu;
+  gui::TMenuItem* FLineMenu;
+  gui::TMenuItem* FOpenItem;
+  gui::TMenuItem* FCopyItem;
+  gui::TMenuItem* FGotoItem;
+  gui::TPopupMenu* FPopup;
+  gui::TMenuItem* FPopupCopyItem;
+  QWidget* FFocused;
+  int FCopies = 0, FOpens = 0, FGotos = 0;
 };
 
 TEST_F(MenuWindow, ItemsShowTheCaptionsAndShortcutsOfTheirActions) {
-  EXPECT_EQ(menu->actions().size(), 2);
-  EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("&File"));
-  EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("&Line"));
-  ASSERT_NE(lineMenu->SubMenu(), nullptr);
-  EXPECT_EQ(lineMenu->SubMenu()->actions().size(), 2);
-  EXPECT_EQ(miCopy->Caption(), "Copy");
-  EXPECT_EQ(miCopy->QtAction()->text(), QStringLiteral("Copy\t") + QKeySequence("Ctrl+C").toString(QKeySequence::NativeText));
-  EXPECT_EQ(miPopupCopy->QtAction()->text(), miCopy->QtAction()->text());
-  EXPECT_EQ(gui::ShortCutToText(miGoto->ShortCut()), "Ctrl+G");
-  EXPECT_EQ(gui::ShortCutToText(miOpen->ShortCut()), "Ctrl+O");
-  EXPECT_EQ(miOpen->QtAction()->shortcut(), QKeySequence("Ctrl+O"));
-  EXPECT_EQ(actions->ActionCount(), 3);
-  EXPECT_EQ(actions->Actions(0)->Category(), "Line");
+  EXPECT_EQ(FMenu->actions().size(), 2);
+  EXPECT_EQ(FMenu->actions()[0]->text(), QStringLiteral("&File"));
+  EXPECT_EQ(FMenu->actions()[1]->text(), QStringLiteral("&Line"));
+  ASSERT_NE(FLineMenu->SubMenu(), nullptr);
+  EXPECT_EQ(FLineMenu->SubMenu()->actions().size(), 2);
+  EXPECT_EQ(FCopyItem->Caption(), "Copy");
+  EXPECT_EQ(FCopyItem->QtAction()->text(),
+            QStringLiteral("Copy\t") + QKeySequence("Ctrl+C").toString(QKeySequence::NativeText));
+  EXPECT_EQ(FPopupCopyItem->QtAction()->text(), FCopyItem->QtAction()->text());
+  EXPECT_EQ(gui::ShortCutToText(FGotoItem->ShortCut()), "Ctrl+G");
+  EXPECT_EQ(gui::ShortCutToText(FOpenItem->ShortCut()), "Ctrl+O");
+  EXPECT_EQ(FOpenItem->QtAction()->shortcut(), QKeySequence("Ctrl+O"));
+  EXPECT_EQ(FActions->ActionCount(), 3);
+  EXPECT_EQ(FActions->Actions(0)->Category(), "Line");
 
-  copy->SetCaption("Copy lines");
-  EXPECT_TRUE(miCopy->QtAction()->text().startsWith(QStringLiteral("Copy lines\t")));
+  FCopy->SetCaption("Copy lines");
+  EXPECT_TRUE(FCopyItem->QtAction()->text().startsWith(QStringLiteral("Copy lines\t")));
 }
 
 TEST_F(MenuWindow, ShortcutsRunTheirActionOnceWhileAnotherControlHasTheFocus) {
   ShowFocused();
-  QTest::keyClick(focused, Qt::Key_C, Qt::ControlModifier);
-  QTest::keyClick(focused, Qt::Key_G, Qt::ControlModifier);
-  QTest::keyClick(focused, Qt::Key_O, Qt::ControlModifier);
-  EXPECT_EQ(copies, 1);
-  EXPECT_EQ(gotos, 1);
-  EXPECT_EQ(opens, 1);
+  QTest::keyClick(FFocused, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(FFocused, Qt::Key_G, Qt::ControlModifier);
+  QTest::keyClick(FFocused, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(FCopies, 1);
+  EXPECT_EQ(FGotos, 1);
+  EXPECT_EQ(FOpens, 1);
 }
 
 TEST_F(MenuWindow, DisabledActionRunsFromNeitherKeyNorMenu) {
   ShowFocused();
-  copy->SetEnabled(false);
-  EXPECT_FALSE(miCopy->QtAction()->isEnabled());
-  QTest::keyClick(focused, Qt::Key_C, Qt::ControlModifier);
-  miCopy->QtAction()->trigger();
-  EXPECT_FALSE(copy->Execute());
-  EXPECT_EQ(copies, 0);
-  copy->SetEnabled(true);
-  miCopy->QtAction()->trigger();
-  miPopupCopy->QtAction()->trigger();
-  EXPECT_EQ(copies, 2);
+  FCopy->SetEnabled(false);
+  EXPECT_FALSE(FCopyItem->QtAction()->isEnabled());
+  QTest::keyClick(FFocused, Qt::Key_C, Qt::ControlModifier);
+  FCopyItem->QtAction()->trigger();
+  EXPECT_FALSE(FCopy->Execute());
+  EXPECT_EQ(FCopies, 0);
+  FCopy->SetEnabled(true);
+  FCopyItem->QtAction()->trigger();
+  FPopupCopyItem->QtAction()->trigger();
+  EXPECT_EQ(FCopies, 2);
 }
 
 TEST_F(MenuWindow, ItemWithoutActionRunsOnClick) {
-  auto* item = new gui::TMenuItem(&form);
+  auto* item = new gui::TMenuItem(&FForm);
   item->SetCaption("E&xit");
   int clicks = 0;
   item->OnClick = [&](QObject*) { ++clicks; };
-  fileMenu->Add(item);
+  FFileMenu->Add(item);
   item->QtAction()->trigger();
   item->SetEnabled(false);
   item->Click();
   EXPECT_EQ(clicks, 1);
-  EXPECT_EQ(fileMenu->Count(), 2);
+  EXPECT_EQ(FFileMenu->Count(), 2);
 }
 
 } // namespace

@@ -32,8 +32,8 @@ TEST(StdCtrls, EditRaisesOnChangeForCodeAndTyping) {
   gui::TForm form;
   auto* edit = new gui::TEdit(&form);
   std::vector<std::string> seen;
-  edit->OnChange = [&](QObject* sender) {
-    EXPECT_EQ(sender, edit);
+  edit->OnChange = [&](QObject* _Sender) {
+    EXPECT_EQ(_Sender, edit);
     seen.push_back(edit->Text());
   };
   edit->SetText("250");
@@ -119,64 +119,64 @@ TEST(StdCtrls, MemoLinesAddedOneByOne) {
 }
 
 struct ComboFixture : public ::testing::Test {
-  ComboFixture() : combo(new gui::TComboBox(&form)) {
-    combo->AddItem("Alpha", &objects[0]);
-    combo->AddItem("Beta", &objects[1]);
-    combo->AddItem("Gamma", &objects[2]);
-    combo->OnChange = [this](QObject*) { ++changes; };
+  ComboFixture() : FCombo(new gui::TComboBox(&FForm)) {
+    FCombo->AddItem("Alpha", &FObjects[0]);
+    FCombo->AddItem("Beta", &FObjects[1]);
+    FCombo->AddItem("Gamma", &FObjects[2]);
+    FCombo->OnChange = [this](QObject*) { ++FChanges; };
   }
-  gui::TForm form;
-  gui::TComboBox* combo;
-  int objects[3] = {};
-  int changes = 0;
+  gui::TForm FForm;
+  gui::TComboBox* FCombo;
+  int FObjects[3] = {};
+  int FChanges = 0;
 };
 
 TEST_F(ComboFixture, ItemsKeepTheirObjectsAndAddingSelectsNothing) {
-  EXPECT_EQ(combo->ItemCount(), 3);
-  EXPECT_EQ(combo->ItemIndex(), -1);
-  EXPECT_EQ(combo->Text(), "");
-  EXPECT_EQ(combo->Items(1), "Beta");
-  EXPECT_EQ(combo->ItemObjects(2), &objects[2]);
-  EXPECT_EQ(combo->ItemObjects(3), nullptr);
-  EXPECT_EQ(combo->IndexOfItem("gAMMA"), 2);
-  EXPECT_EQ(combo->IndexOfItem("Delta"), -1);
-  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(FCombo->ItemCount(), 3);
+  EXPECT_EQ(FCombo->ItemIndex(), -1);
+  EXPECT_EQ(FCombo->Text(), "");
+  EXPECT_EQ(FCombo->Items(1), "Beta");
+  EXPECT_EQ(FCombo->ItemObjects(2), &FObjects[2]);
+  EXPECT_EQ(FCombo->ItemObjects(3), nullptr);
+  EXPECT_EQ(FCombo->IndexOfItem("gAMMA"), 2);
+  EXPECT_EQ(FCombo->IndexOfItem("Delta"), -1);
+  EXPECT_EQ(FChanges, 0);
 }
 
 TEST_F(ComboFixture, SettingTheIndexRaisesOneChange) {
-  combo->SetItemIndex(1);
-  EXPECT_EQ(combo->ItemIndex(), 1);
-  EXPECT_EQ(combo->Text(), "Beta");
-  EXPECT_EQ(changes, 1);
-  combo->SetItemIndex(1);
-  EXPECT_EQ(changes, 1);
-  combo->SetItemIndex(7);
-  EXPECT_EQ(combo->ItemIndex(), -1);
-  EXPECT_EQ(combo->Text(), "");
-  EXPECT_EQ(changes, 2);
+  FCombo->SetItemIndex(1);
+  EXPECT_EQ(FCombo->ItemIndex(), 1);
+  EXPECT_EQ(FCombo->Text(), "Beta");
+  EXPECT_EQ(FChanges, 1);
+  FCombo->SetItemIndex(1);
+  EXPECT_EQ(FChanges, 1);
+  FCombo->SetItemIndex(7);
+  EXPECT_EQ(FCombo->ItemIndex(), -1);
+  EXPECT_EQ(FCombo->Text(), "");
+  EXPECT_EQ(FChanges, 2);
 }
 
 TEST_F(ComboFixture, TypingSelectsNothingEvenWhenTheTextNamesAnItem) {
-  combo->SetItemIndex(0);
-  combo->lineEdit()->selectAll();
-  QTest::keyClicks(combo, "beta");
-  EXPECT_EQ(combo->ItemIndex(), -1);
-  EXPECT_EQ(combo->Text(), "beta");
-  EXPECT_EQ(combo->ItemCount(), 3);
-  QTest::keyClick(combo, Qt::Key_Return); // no item is added
-  EXPECT_EQ(combo->ItemCount(), 3);
-  EXPECT_GE(changes, 2);
+  FCombo->SetItemIndex(0);
+  FCombo->lineEdit()->selectAll();
+  QTest::keyClicks(FCombo, "beta");
+  EXPECT_EQ(FCombo->ItemIndex(), -1);
+  EXPECT_EQ(FCombo->Text(), "beta");
+  EXPECT_EQ(FCombo->ItemCount(), 3);
+  QTest::keyClick(FCombo, Qt::Key_Return); // no item is added
+  EXPECT_EQ(FCombo->ItemCount(), 3);
+  EXPECT_GE(FChanges, 2);
 }
 
 TEST_F(ComboFixture, TextOfADropDownListSelectsTheItem) {
-  combo->SetStyle(gui::csDropDownList);
-  combo->SetText("gamma");
-  EXPECT_EQ(combo->ItemIndex(), 2);
-  EXPECT_EQ(combo->Text(), "Gamma");
-  combo->SetStyle(gui::csDropDown);
-  combo->SetText("free text");
-  EXPECT_EQ(combo->ItemIndex(), -1);
-  EXPECT_EQ(combo->Text(), "free text");
+  FCombo->SetStyle(gui::csDropDownList);
+  FCombo->SetText("gamma");
+  EXPECT_EQ(FCombo->ItemIndex(), 2);
+  EXPECT_EQ(FCombo->Text(), "Gamma");
+  FCombo->SetStyle(gui::csDropDown);
+  FCombo->SetText("free text");
+  EXPECT_EQ(FCombo->ItemIndex(), -1);
+  EXPECT_EQ(FCombo->Text(), "free text");
 }
 
 TEST(StdCtrls, CheckBoxClicksWalkTheStates) {

@@ -10,9 +10,9 @@ using gui::TScrollMap;
 namespace {
 
 /// Rows of height 10 plus a line of 1, one fixed row; row 3 is 30 high and row 5 hidden.
-TGridAxis SampleAxis(int count = 100) {
+TGridAxis SampleAxis(int _Count = 100) {
   TGridAxis axis;
-  axis.SetCount(count);
+  axis.SetCount(_Count);
   axis.SetFixedCount(1);
   axis.SetDefaultExtent(10);
   axis.SetLineWidth(1);
@@ -22,10 +22,10 @@ TGridAxis SampleAxis(int count = 100) {
 }
 
 /// Span and CellAt by walking every cell, to check the run arithmetic against.
-int64_t SlowSpan(const TGridAxis& axis, int from, int to) {
+int64_t SlowSpan(const TGridAxis& _Axis, int _From, int _To) {
   int64_t sum = 0;
-  for (int i = from; i < to; ++i)
-    sum += axis.Step(i);
+  for (int i = _From; i < _To; ++i)
+    sum += _Axis.Step(i);
   return sum;
 }
 
@@ -73,8 +73,8 @@ TEST(GridAxis, NextShownSkipsHiddenCellsAndRuns) {
 
 TEST(GridAxis, MaxFirstIsTheSmallestTopThatStillShowsTheCellWhole) {
   TGridAxis axis = SampleAxis();
-  struct Case {
-    int last, client, expected;
+  struct TCase {
+    int Last, Client, Expected;
   } cases[] = {
       {0, 50, 0},     // a fixed cell is its own answer
       {99, 56, 96},   // 11 fixed + 4 * 11 = 55 <= 56 + 1 line
@@ -90,8 +90,8 @@ TEST(GridAxis, MaxFirstIsTheSmallestTopThatStillShowsTheCellWhole) {
       {99, 5, 99},    // nothing fits: the cell itself
       {99, 100000, 1} // everything fits
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(axis.MaxFirst(c.last, c.client), c.expected) << c.last << " in " << c.client;
+  for (const TCase& c : cases)
+    EXPECT_EQ(axis.MaxFirst(c.Last, c.Client), c.Expected) << c.Last << " in " << c.Client;
 }
 
 TEST(GridAxis, LastFullVisibleCountsOnlyWholeCells) {

@@ -11,8 +11,8 @@ using namespace gui;
 
 namespace {
 
-TShownPart ShownPartFor(TAlignment align) {
-  switch (align) {
+TShownPart ShownPartFor(TAlignment _Align) {
+  switch (_Align) {
   case taRightJustify: return TShownPart::spEnd;
   case taCenter: return TShownPart::spMiddle;
   default: return TShownPart::spStart;
@@ -22,7 +22,7 @@ TShownPart ShownPartFor(TAlignment align) {
 // Gives a flag a value for a scope and puts the old one back, also when a handler throws.
 class TFlagScope {
 public:
-  TFlagScope(bool& Flag, bool Value) : FFlag(Flag), FSaved(Flag) { FFlag = Value; }
+  TFlagScope(bool& _Flag, bool _Value) : FFlag(_Flag), FSaved(_Flag) { FFlag = _Value; }
   ~TFlagScope() { FFlag = FSaved; }
   TFlagScope(const TFlagScope&) = delete;
   TFlagScope& operator=(const TFlagScope&) = delete;
@@ -34,7 +34,7 @@ private:
 
 } // namespace
 
-TCustomjxVirtualStringGrid::TCustomjxVirtualStringGrid(QWidget* Parent) : TCustomGrid(Parent) {
+TCustomjxVirtualStringGrid::TCustomjxVirtualStringGrid(QWidget* _Parent) : TCustomGrid(_Parent) {
   SetDefaultRowHeight(16);
   SetFixedCols(0);
   SetRowCount(2);
@@ -43,74 +43,74 @@ TCustomjxVirtualStringGrid::TCustomjxVirtualStringGrid(QWidget* Parent) : TCusto
 
 TCustomjxVirtualStringGrid::~TCustomjxVirtualStringGrid() = default;
 
-void TCustomjxVirtualStringGrid::SetCellHorzAlign(TAlignment Value) {
-  FCellHorzAlign = Value;
+void TCustomjxVirtualStringGrid::SetCellHorzAlign(TAlignment _Value) {
+  FCellHorzAlign = _Value;
   Invalidate();
 }
 
-void TCustomjxVirtualStringGrid::SetCellVertAlign(TjxCellVertAlign Value) {
-  FCellVertAlign = Value;
+void TCustomjxVirtualStringGrid::SetCellVertAlign(TjxCellVertAlign _Value) {
+  FCellVertAlign = _Value;
   Invalidate();
 }
 
-void TCustomjxVirtualStringGrid::SetColumnHeaders(const rtl::TStringList& Value) {
-  FColumnHeaders.Assign(Value);
+void TCustomjxVirtualStringGrid::SetColumnHeaders(const rtl::TStringList& _Value) {
+  FColumnHeaders.Assign(_Value);
   for (int i = 0; i < FixedRows(); ++i)
     InvalidateRowAndEditor(i);
 }
 
-void TCustomjxVirtualStringGrid::InvalidateRowAndEditor(int ARow) {
+void TCustomjxVirtualStringGrid::InvalidateRowAndEditor(int _Row) {
   HideEditor();
-  InvalidateRow(ARow);
+  InvalidateRow(_Row);
   if (Options() & goAlwaysShowEditor)
     ShowEditor();
 }
 
 // --- Cell data ----------------------------------------------------------------------------------
 
-void TCustomjxVirtualStringGrid::QueryCellData(int ACol, int ARow, TGridDrawState State, std::string& Text,
-                                               TAlignment& HAlign, TjxCellVertAlign& VAlign, TFont& Font,
-                                               TColor& Color) {
-  if (ARow < FixedRows()) {
-    if (ACol < FColumnHeaders.Count())
-      Text = FColumnHeaders.Strings(ACol);
+void TCustomjxVirtualStringGrid::QueryCellData(int _Col, int _Row, TGridDrawState _State, std::string& _Text,
+                                               TAlignment& _HAlign, TjxCellVertAlign& _VAlign, TFont& _Font,
+                                               TColor& _Color) {
+  if (_Row < FixedRows()) {
+    if (_Col < FColumnHeaders.Count())
+      _Text = FColumnHeaders.Strings(_Col);
     if (OnGetColHead)
-      OnGetColHead(this, ACol, State, Text, HAlign, VAlign, Font, Color);
+      OnGetColHead(this, _Col, _State, _Text, _HAlign, _VAlign, _Font, _Color);
     if (OnGetFixedCellData)
-      OnGetFixedCellData(this, ACol, ARow, State, Text, HAlign, VAlign, Font, Color);
-  } else if (ACol < FixedCols()) {
+      OnGetFixedCellData(this, _Col, _Row, _State, _Text, _HAlign, _VAlign, _Font, _Color);
+  } else if (_Col < FixedCols()) {
     if (OnGetRowHead)
-      OnGetRowHead(this, ARow, State, Text, HAlign, VAlign, Font, Color);
+      OnGetRowHead(this, _Row, _State, _Text, _HAlign, _VAlign, _Font, _Color);
     if (OnGetFixedCellData)
-      OnGetFixedCellData(this, ACol, ARow, State, Text, HAlign, VAlign, Font, Color);
+      OnGetFixedCellData(this, _Col, _Row, _State, _Text, _HAlign, _VAlign, _Font, _Color);
   } else if (OnGetNonfixedCellData) {
-    OnGetNonfixedCellData(this, ACol - FixedCols(), ARow - FixedRows(), State, Text, HAlign, VAlign, Font, Color);
+    OnGetNonfixedCellData(this, _Col - FixedCols(), _Row - FixedRows(), _State, _Text, _HAlign, _VAlign, _Font, _Color);
   }
   if (OnGetData)
-    OnGetData(this, ACol, ARow, State, Text, HAlign, VAlign, Font, Color);
+    OnGetData(this, _Col, _Row, _State, _Text, _HAlign, _VAlign, _Font, _Color);
 }
 
-TRect TCustomjxVirtualStringGrid::GetCellRect(int ACol, int ARow) const { return CellRect(ACol, ARow); }
+TRect TCustomjxVirtualStringGrid::GetCellRect(int _Col, int _Row) const { return CellRect(_Col, _Row); }
 
-std::string TCustomjxVirtualStringGrid::GetCellText(int ACol, int ARow) {
+std::string TCustomjxVirtualStringGrid::GetCellText(int _Col, int _Row) {
   std::string text;
   TAlignment hAlign = taLeftJustify;
   TjxCellVertAlign vAlign = cvTop;
   TColor color = 0;
   TFont font;
   const TFlagScope notPainting(FPainting, false);
-  QueryCellData(ACol, ARow, 0, text, hAlign, vAlign, font, color);
+  QueryCellData(_Col, _Row, 0, text, hAlign, vAlign, font, color);
   return text;
 }
 
-void TCustomjxVirtualStringGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
+void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect, TGridDrawState _State) {
   TCanvas& canvas = Canvas();
   // Outside a paint the canvas has nothing to draw on.
   if (!canvas.Painter())
     return;
   if (OnDrawCell) {
     bool drawn = false;
-    OnDrawCell(this, ACol, ARow, ARect, AState, drawn);
+    OnDrawCell(this, _Col, _Row, _Rect, _State, drawn);
     if (drawn)
       return;
   }
@@ -126,39 +126,39 @@ void TCustomjxVirtualStringGrid::DrawCell(int ACol, int ARow, const TRect& ARect
   TColor color = startColor;
   {
     const TFlagScope painting(FPainting, true);
-    QueryCellData(ACol, ARow, AState, text, hAlign, vAlign, canvas.Font(), color);
+    QueryCellData(_Col, _Row, _State, text, hAlign, vAlign, canvas.Font(), color);
   }
 
   // Only the part of a long text that can show is decoded and measured.
   const QString shown = ShownText(text, ShownPartFor(hAlign));
   const int textHeight = canvas.TextHeight(QStringLiteral("Mg"));
   const int textWidth = canvas.TextWidth(shown);
-  int x = ARect.Left + 2;
+  int x = _Rect.Left + 2;
   if (hAlign == taRightJustify)
-    x = ARect.Right - 2 - textWidth;
+    x = _Rect.Right - 2 - textWidth;
   else if (hAlign == taCenter)
-    x = ARect.Left + (ARect.Right - ARect.Left - textWidth) / 2;
-  int y = ARect.Top + (ARect.Bottom - ARect.Top - textHeight) / 2;
+    x = _Rect.Left + (_Rect.Right - _Rect.Left - textWidth) / 2;
+  int y = _Rect.Top + (_Rect.Bottom - _Rect.Top - textHeight) / 2;
   if (vAlign == cvTop)
-    y = ARect.Top + 2;
+    y = _Rect.Top + 2;
   else if (vAlign == cvBottom)
-    y = ARect.Bottom - 2 - textHeight;
+    y = _Rect.Bottom - 2 - textHeight;
 
   if (!DefaultDrawing() || color != startColor) {
     canvas.Brush().SetColor(color);
-    canvas.FillRect(ARect);
+    canvas.FillRect(_Rect);
   }
-  canvas.TextRect(ARect, x, y, shown);
+  canvas.TextRect(_Rect, x, y, shown);
 
   canvas.Font() = savedFont;
   canvas.Brush() = savedBrush;
   canvas.Pen() = savedPen;
 }
 
-bool TCustomjxVirtualStringGrid::SelectCell(int ACol, int ARow) {
+bool TCustomjxVirtualStringGrid::SelectCell(int _Col, int _Row) {
   bool canSelect = true;
   if (OnSelectCell)
-    OnSelectCell(this, ACol, ARow, canSelect);
+    OnSelectCell(this, _Col, _Row, canSelect);
   return canSelect;
 }
 
@@ -170,23 +170,23 @@ void TCustomjxVirtualStringGrid::TopLeftChanged() {
 
 // --- Editing ----------------------------------------------------------------------------------
 
-std::string TCustomjxVirtualStringGrid::GetEditText(int ACol, int ARow) {
+std::string TCustomjxVirtualStringGrid::GetEditText(int _Col, int _Row) {
   if (!OnGetEditText)
-    return GetCellText(ACol, ARow);
+    return GetCellText(_Col, _Row);
   std::string value;
-  OnGetEditText(this, ACol, ARow, value);
+  OnGetEditText(this, _Col, _Row, value);
   return value;
 }
 
-void TCustomjxVirtualStringGrid::SetEditText(int ACol, int ARow, const std::string& Value) {
+void TCustomjxVirtualStringGrid::SetEditText(int _Col, int _Row, const std::string& _Value) {
   if (OnSetEditText)
-    OnSetEditText(this, ACol, ARow, Value);
+    OnSetEditText(this, _Col, _Row, _Value);
 }
 
-std::string TCustomjxVirtualStringGrid::GetEditMask(int ACol, int ARow) {
+std::string TCustomjxVirtualStringGrid::GetEditMask(int _Col, int _Row) {
   std::string mask;
   if (OnGetEditMask)
-    OnGetEditMask(this, ACol, ARow, mask);
+    OnGetEditMask(this, _Col, _Row, mask);
   return mask;
 }
 
@@ -204,36 +204,36 @@ bool TCustomjxVirtualStringGrid::CanEditShow() {
   return canShow;
 }
 
-bool TCustomjxVirtualStringGrid::CanEditAcceptKey(char Key) {
+bool TCustomjxVirtualStringGrid::CanEditAcceptKey(char _Key) {
   bool accept = true;
   if (OnCanEditAcceptKey)
-    OnCanEditAcceptKey(this, Key, accept);
+    OnCanEditAcceptKey(this, _Key, accept);
   return accept;
 }
 
 // --- Keys ---------------------------------------------------------------------------------------
 
-void TCustomjxVirtualStringGrid::KeyDown(int& Key, TShiftState Shift) {
-  if (!CanGridAcceptKey(Key, Shift))
-    Key = 0;
-  if (Key == Qt::Key_Tab && (Shift & ~ssShift) == 0) {
-    TabWalk((Shift & ssShift) != 0);
+void TCustomjxVirtualStringGrid::KeyDown(int& _Key, TShiftState _Shift) {
+  if (!CanGridAcceptKey(_Key, _Shift))
+    _Key = 0;
+  if (_Key == Qt::Key_Tab && (_Shift & ~ssShift) == 0) {
+    TabWalk((_Shift & ssShift) != 0);
     return;
   }
-  TCustomGrid::KeyDown(Key, Shift);
+  TCustomGrid::KeyDown(_Key, _Shift);
 }
 
-void TCustomjxVirtualStringGrid::TabWalk(bool Backward) {
+void TCustomjxVirtualStringGrid::TabWalk(bool _Backward) {
   int col = Col();
   int row = Row();
   do {
-    if (Backward) {
+    if (_Backward) {
       if (--col < FixedCols()) {
         col = ColCount() - 1;
         if (--row < FixedRows())
           row = RowCount() - 1;
       }
-      Backward = false;
+      _Backward = false;
     } else if (++col >= ColCount()) {
       col = FixedCols();
       if (++row >= RowCount())
@@ -257,10 +257,10 @@ void TCustomjxVirtualStringGrid::TabWalk(bool Backward) {
     SetRow(row);
 }
 
-bool TCustomjxVirtualStringGrid::DoInsertRow(int ARow) {
+bool TCustomjxVirtualStringGrid::DoInsertRow(int _Row) {
   bool inserted = false;
   if (OnInsertRow)
-    OnInsertRow(this, ARow, inserted);
+    OnInsertRow(this, _Row, inserted);
   return inserted;
 }
 

@@ -42,31 +42,31 @@ class TCustomjxVirtualStringGrid : public gui::TCustomGrid {
 
 public:
   /// DefaultRowHeight 16, FixedCols 0, RowCount 2, Options: the four line kinds and goColSizing.
-  explicit TCustomjxVirtualStringGrid(QWidget* Parent = nullptr);
+  explicit TCustomjxVirtualStringGrid(QWidget* _Parent = nullptr);
   ~TCustomjxVirtualStringGrid() override;
 
   gui::TAlignment CellHorzAlign() const { return FCellHorzAlign; }
-  void SetCellHorzAlign(gui::TAlignment Value);
+  void SetCellHorzAlign(gui::TAlignment _Value);
   TjxCellVertAlign CellVertAlign() const { return FCellVertAlign; }
-  void SetCellVertAlign(TjxCellVertAlign Value);
+  void SetCellVertAlign(TjxCellVertAlign _Value);
 
   /// Text of column c in every fixed row (columns past the end get none).
   const rtl::TStringList& ColumnHeaders() const { return FColumnHeaders; }
-  /// Copies the strings of `Value` (the caller keeps its list) and repaints the fixed rows.
-  void SetColumnHeaders(const rtl::TStringList& Value);
+  /// Copies the strings of `_Value` (the caller keeps its list) and repaints the fixed rows.
+  void SetColumnHeaders(const rtl::TStringList& _Value);
 
   /// The cell's rectangle: CellRect.
-  virtual gui::TRect GetCellRect(int ACol, int ARow) const;
+  virtual gui::TRect GetCellRect(int _Col, int _Row) const;
   /// The most bytes of a cell's text that DrawCell decodes and draws; of a longer text it shows
   /// only the part its alignment picks (the start, the middle or the end).
-  static constexpr int32_t MaxDrawnBytes = static_cast<int32_t>(gui::kMaxShownBytes);
+  static constexpr int32_t MaxDrawnBytes = static_cast<int32_t>(gui::MaxShownBytes);
   /// How many bytes from a text's start decide what DrawCell shows of it with the alignment
-  /// `HAlign`: a text cut to that many bytes draws exactly as the whole text does. A left-aligned
+  /// `_HAlign`: a text cut to that many bytes draws exactly as the whole text does. A left-aligned
   /// cell draws the start, and the byte after the drawn ones decides where a long text is cut
   /// between characters, so one more than MaxDrawnBytes. Centred and right-aligned cells show a
   /// middle or the end, which need the whole text: -1.
-  static constexpr int32_t DrawnPrefixBytes(gui::TAlignment HAlign) {
-    return HAlign == gui::taLeftJustify ? MaxDrawnBytes + 1 : -1;
+  static constexpr int32_t DrawnPrefixBytes(gui::TAlignment _HAlign) {
+    return _HAlign == gui::taLeftJustify ? MaxDrawnBytes + 1 : -1;
   }
   /// True only while DrawCell asks the cell-data handlers for the text it is about to draw, so
   /// that a handler may supply just what is drawn; false in GetCellText, even when that is
@@ -75,7 +75,7 @@ public:
 
   /// The whole text of a cell through the event chain (empty draw state, a default font);
   /// "" when no handler sets one.
-  virtual std::string GetCellText(int ACol, int ARow);
+  virtual std::string GetCellText(int _Col, int _Row);
   /// Selected cells as text: rows end with CR LF, cells are separated by TAB, except that no TAB
   /// goes before a cell while its row's text is still empty. OnCopyToClipboard may take over.
   virtual void CopyToClipboard();
@@ -103,27 +103,27 @@ public:
   TOnCopyToClipboard OnCopyToClipboard;
 
 protected:
-  void DrawCell(int ACol, int ARow, const gui::TRect& ARect, gui::TGridDrawState AState) override;
-  bool SelectCell(int ACol, int ARow) override;
+  void DrawCell(int _Col, int _Row, const gui::TRect& _Rect, gui::TGridDrawState _State) override;
+  bool SelectCell(int _Col, int _Row) override;
   void TopLeftChanged() override;
   bool CanEditShow() override;
   bool CanEditModify() override;
-  bool CanEditAcceptKey(char Key) override;
-  std::string GetEditText(int ACol, int ARow) override;
-  void SetEditText(int ACol, int ARow, const std::string& Value) override;
-  std::string GetEditMask(int ACol, int ARow) override;
+  bool CanEditAcceptKey(char _Key) override;
+  std::string GetEditText(int _Col, int _Row) override;
+  void SetEditText(int _Col, int _Row, const std::string& _Value) override;
+  std::string GetEditMask(int _Col, int _Row) override;
   /// Tab and Shift+Tab walk through the cells (asking OnInsertRow past the last row); every
   /// other key goes to the base grid.
-  void KeyDown(int& Key, gui::TShiftState Shift) override;
+  void KeyDown(int& _Key, gui::TShiftState _Shift) override;
 
   /// Raises OnInsertRow for the row index a new row would get; true when the owner added it.
-  bool DoInsertRow(int ARow);
+  bool DoInsertRow(int _Row);
 
 private:
-  void QueryCellData(int ACol, int ARow, gui::TGridDrawState State, std::string& Text, gui::TAlignment& HAlign,
-                     TjxCellVertAlign& VAlign, gui::TFont& Font, gui::TColor& Color);
-  void TabWalk(bool Backward);
-  void InvalidateRowAndEditor(int ARow);
+  void QueryCellData(int _Col, int _Row, gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,
+                     TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color);
+  void TabWalk(bool _Backward);
+  void InvalidateRowAndEditor(int _Row);
 
   gui::TAlignment FCellHorzAlign = gui::taLeftJustify;
   TjxCellVertAlign FCellVertAlign = cvCenter;
@@ -136,5 +136,5 @@ class TjxVirtualStringGrid : public TCustomjxVirtualStringGrid {
   Q_OBJECT
 
 public:
-  explicit TjxVirtualStringGrid(QWidget* Parent = nullptr) : TCustomjxVirtualStringGrid(Parent) {}
+  explicit TjxVirtualStringGrid(QWidget* _Parent = nullptr) : TCustomjxVirtualStringGrid(_Parent) {}
 };

@@ -10,9 +10,9 @@
 namespace {
 
 // Where the letter check reports itself; kept as the library has always named it.
-const char* const kUnitSource = "libs\\jxlib\\src\\u_jxConvertUtils";
-constexpr int kYesCheckLine = 1089;
-constexpr int kNoCheckLine = 1092;
+const char* const UnitSource = "libs\\jxlib\\src\\u_jxConvertUtils";
+constexpr int YesCheckLine = 1089;
+constexpr int NoCheckLine = 1092;
 
 rtl::TFormatSettings& MutableConversionFormatSettings() {
   static rtl::TFormatSettings settings;
@@ -20,32 +20,32 @@ rtl::TFormatSettings& MutableConversionFormatSettings() {
 }
 
 // The user's settings with the given notation.
-bool TryUserNotation(const std::string& text, rtl::TDateTime& date, char separator,
-                     const char* format, int currentYear) {
+bool TryUserNotation(const std::string& _Text, rtl::TDateTime& _Date, char _Separator,
+                     const char* _Format, int _CurrentYear) {
   rtl::TFormatSettings settings;
   GetUserLocaleSettings(settings);
-  settings.DateSeparator = separator;
-  settings.ShortDateFormat = format;
-  return rtl::TryStrToDate(text, date, settings, currentYear);
+  settings.DateSeparator = _Separator;
+  settings.ShortDateFormat = _Format;
+  return rtl::TryStrToDate(_Text, _Date, settings, _CurrentYear);
 }
 
-int DecimalOf(const std::string& digits) {
+int DecimalOf(const std::string& _Digits) {
   int value = 0;
-  for (char c : digits)
+  for (char c : _Digits)
     value = value * 10 + (c - '0');
   return value;
 }
 
-std::string LetterOrDefault(const std::string& text, const std::string& fallback) {
-  const std::string translated = DGetText(text, "jxlib");
-  return translated == text ? fallback : translated;
+std::string LetterOrDefault(const std::string& _Text, const std::string& _Fallback) {
+  const std::string translated = DGetText(_Text, "jxlib");
+  return translated == _Text ? _Fallback : translated;
 }
 
-void CheckLetter(const std::string& letter, const char* which, int line) {
-  if (letter.size() != 1)
-    throw rtl::EAssertionFailed(std::string("Translator error: One letter translation for \"") + which +
-                                    "\" (\"" + letter + "\") is not a single letter.",
-                                kUnitSource, line);
+void CheckLetter(const std::string& _Letter, const char* _Which, int _Line) {
+  if (_Letter.size() != 1)
+    throw rtl::EAssertionFailed(std::string("Translator error: One letter translation for \"") + _Which +
+                                    "\" (\"" + _Letter + "\") is not a single letter.",
+                                UnitSource, _Line);
 }
 
 } // namespace
@@ -60,31 +60,31 @@ void InitJxConvertUtilsUnit() {
 
 const rtl::TFormatSettings& ConversionFormatSettings() { return MutableConversionFormatSettings(); }
 
-bool TryParseDate(const std::string& Text, rtl::TDateTime& Date, int _CurrentYear) {
-  return rtl::TryStrToDate(Text, Date, rtl::FormatSettings(), _CurrentYear) ||
-         TryParseDottedDate(Text, Date, _CurrentYear) || TryParseIsoDate(Text, Date, _CurrentYear) ||
-         TryUserNotation(Text, Date, '/', "dd/mm/yyyy", _CurrentYear);
+bool TryParseDate(const std::string& _Text, rtl::TDateTime& _Date, int _CurrentYear) {
+  return rtl::TryStrToDate(_Text, _Date, rtl::FormatSettings(), _CurrentYear) ||
+         TryParseDottedDate(_Text, _Date, _CurrentYear) || TryParseIsoDate(_Text, _Date, _CurrentYear) ||
+         TryUserNotation(_Text, _Date, '/', "dd/mm/yyyy", _CurrentYear);
 }
 
-bool TryParseDottedDate(const std::string& Text, rtl::TDateTime& Date, int _CurrentYear) {
-  return TryUserNotation(Text, Date, '.', "dd.mm.yyyy", _CurrentYear);
+bool TryParseDottedDate(const std::string& _Text, rtl::TDateTime& _Date, int _CurrentYear) {
+  return TryUserNotation(_Text, _Date, '.', "dd.mm.yyyy", _CurrentYear);
 }
 
-bool TryParseIsoDate(const std::string& Text, rtl::TDateTime& Date, int _CurrentYear) {
-  if (TryUserNotation(Text, Date, '-', "yyyy-mm-dd", _CurrentYear))
+bool TryParseIsoDate(const std::string& _Text, rtl::TDateTime& _Date, int _CurrentYear) {
+  if (TryUserNotation(_Text, _Date, '-', "yyyy-mm-dd", _CurrentYear))
     return true;
-  if (Text.size() != 8 || !ContainsOnlyChars(Text, CharRange('0', '9')))
+  if (_Text.size() != 8 || !ContainsOnlyChars(_Text, CharRange('0', '9')))
     return false;
-  return rtl::TryEncodeDate(DecimalOf(Text.substr(0, 4)), DecimalOf(Text.substr(4, 2)),
-                            DecimalOf(Text.substr(6, 2)), Date);
+  return rtl::TryEncodeDate(DecimalOf(_Text.substr(0, 4)), DecimalOf(_Text.substr(4, 2)),
+                            DecimalOf(_Text.substr(6, 2)), _Date);
 }
 
-bool TryParseInteger(const std::string& Text, int32_t& Value) { return rtl::TryStrToInt(Text, Value); }
+bool TryParseInteger(const std::string& _Text, int32_t& _Value) { return rtl::TryStrToInt(_Text, _Value); }
 
-char DetectDecimalSeparator(const std::string& Text) {
+char DetectDecimalSeparator(const std::string& _Text) {
   char last = '.';
   int commas = 0;
-  for (char c : Text) {
+  for (char c : _Text) {
     if (c == ',') {
       ++commas;
       last = ',';
@@ -95,10 +95,10 @@ char DetectDecimalSeparator(const std::string& Text) {
   return last == ',' && commas == 1 ? ',' : '.';
 }
 
-bool TryParseFloat(const std::string& Text, long double& Value, char DecimalSeparator) {
+bool TryParseFloat(const std::string& _Text, long double& _Value, char _DecimalSeparator) {
   rtl::TFormatSettings settings = ConversionFormatSettings();
-  settings.DecimalSeparator = DecimalSeparator != '\0' ? DecimalSeparator : DetectDecimalSeparator(Text);
-  return rtl::TryStrToFloat(Text, Value, settings);
+  settings.DecimalSeparator = _DecimalSeparator != '\0' ? _DecimalSeparator : DetectDecimalSeparator(_Text);
+  return rtl::TryStrToFloat(_Text, _Value, settings);
 }
 
 std::string GetYesLetter() { return LetterOrDefault("Y(es)", "Y"); }
@@ -106,6 +106,6 @@ std::string GetYesLetter() { return LetterOrDefault("Y(es)", "Y"); }
 std::string GetNoLetter() { return LetterOrDefault("N(o)", "N"); }
 
 void CheckYesNoLetters(const std::string& _YesLetter, const std::string& _NoLetter) {
-  CheckLetter(_YesLetter, "Y", kYesCheckLine);
-  CheckLetter(_NoLetter, "N", kNoCheckLine);
+  CheckLetter(_YesLetter, "Y", YesCheckLine);
+  CheckLetter(_NoLetter, "N", NoCheckLine);
 }

@@ -18,28 +18,28 @@ const rtl::TFormatSettings& ConversionFormatSettings();
 
 /// Tries, in this order: the process-wide regional settings (rtl::FormatSettings()), the dotted
 /// notation, the ISO notation, and day/month/year with '/'. Returns true at the first that
-/// succeeds; if none does, Date is not written. _CurrentYear completes dates without a year and
+/// succeeds; if none does, `_Date` is not written. _CurrentYear completes dates without a year and
 /// centres the window for two-digit years.
-bool TryParseDate(const std::string& Text, rtl::TDateTime& Date,
+bool TryParseDate(const std::string& _Text, rtl::TDateTime& _Date,
                   int _CurrentYear = rtl::CurrentYear());
-/// Day, month and year separated by '.'; Date is not written on failure.
-bool TryParseDottedDate(const std::string& Text, rtl::TDateTime& Date,
+/// Day, month and year separated by '.'; `_Date` is not written on failure.
+bool TryParseDottedDate(const std::string& _Text, rtl::TDateTime& _Date,
                         int _CurrentYear = rtl::CurrentYear());
-/// Year, month and day separated by '-', or exactly eight digits yyyymmdd; Date is not written
+/// Year, month and day separated by '-', or exactly eight digits yyyymmdd; `_Date` is not written
 /// on failure.
-bool TryParseIsoDate(const std::string& Text, rtl::TDateTime& Date,
+bool TryParseIsoDate(const std::string& _Text, rtl::TDateTime& _Date,
                      int _CurrentYear = rtl::CurrentYear());
 
 /// The run-time's integer syntax (see rtl::TryStrToInt): decimal within the 32-bit range or
-/// hexadecimal with '$', 'x', 'X', '0x', '0X'; Value is written only on success.
-bool TryParseInteger(const std::string& Text, int32_t& Value);
+/// hexadecimal with '$', 'x', 'X', '0x', '0X'; `_Value` is written only on success.
+bool TryParseInteger(const std::string& _Text, int32_t& _Value);
 
-/// ',' when the last of the separators '.' and ',' in Text is a comma and Text holds exactly one
-/// comma; otherwise '.' (also for a Text without separators).
-char DetectDecimalSeparator(const std::string& Text);
-/// A decimal number with DecimalSeparator, or with the detected one when it is '\0'. Thousands
-/// separators are not accepted. When the result is false, Value must not be used.
-bool TryParseFloat(const std::string& Text, long double& Value, char DecimalSeparator = '\0');
+/// ',' when the last of the separators '.' and ',' in `_Text` is a comma and `_Text` holds exactly one
+/// comma; otherwise '.' (also for a `_Text` without separators).
+char DetectDecimalSeparator(const std::string& _Text);
+/// A decimal number with `_DecimalSeparator`, or with the detected one when it is '\0'. Thousands
+/// separators are not accepted. When the result is false, `_Value` must not be used.
+bool TryParseFloat(const std::string& _Text, long double& _Value, char _DecimalSeparator = '\0');
 
 /// The translated one-letter abbreviation of "Y(es)"; "Y" when there is no translation.
 std::string GetYesLetter();

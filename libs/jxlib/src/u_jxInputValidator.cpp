@@ -42,10 +42,10 @@ const char* const InputValidatorMarkerHex =
 
 namespace {
 
-/// `value` rounded to the nearest integer, halves to the even neighbour.
-int RoundHalfEven(double value) {
-  double floor = std::floor(value);
-  double diff = value - floor;
+/// `_Value` rounded to the nearest integer, halves to the even neighbour.
+int RoundHalfEven(double _Value) {
+  double floor = std::floor(_Value);
+  double diff = _Value - floor;
   int result = static_cast<int>(floor);
   if (diff > 0.5 || (diff == 0.5 && result % 2 != 0))
     ++result;

@@ -7,8 +7,8 @@
 
 namespace {
 
-unsigned char Folded(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
+unsigned char Folded(char _Char) {
+  const unsigned char u = static_cast<unsigned char>(_Char);
   return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 'a' + 'A') : u;
 }
 
@@ -21,16 +21,16 @@ std::string JxClassNameOf(const std::type_info& _Type) {
   return status == 0 && name ? std::string(name.get()) : std::string(_Type.name());
 }
 
-std::string TInputValidatorShapeList::KeyOf(TControlShapeLink* Item) const { return Item->ControlName; }
+std::string TInputValidatorShapeList::KeyOf(TControlShapeLink* _Item) const { return _Item->ControlName; }
 
-int32_t TInputValidatorShapeList::Compare(const std::string& Key1, const std::string& Key2) const {
-  const size_t common = std::min(Key1.size(), Key2.size());
+int32_t TInputValidatorShapeList::Compare(const std::string& _Key1, const std::string& _Key2) const {
+  const size_t common = std::min(_Key1.size(), _Key2.size());
   for (size_t i = 0; i < common; ++i) {
-    const unsigned char a = Folded(Key1[i]), b = Folded(Key2[i]);
+    const unsigned char a = Folded(_Key1[i]), b = Folded(_Key2[i]);
     if (a != b)
       return a < b ? -1 : 1;
   }
-  if (Key1.size() == Key2.size())
+  if (_Key1.size() == _Key2.size())
     return 0;
-  return Key1.size() < Key2.size() ? -1 : 1;
+  return _Key1.size() < _Key2.size() ? -1 : 1;
 }

@@ -32,26 +32,26 @@ public:
   _JX_LIST_TEMPLATE_& operator=(const _JX_LIST_TEMPLATE_&) = delete;
 
   /// Releases one item; does nothing on this level.
-  virtual void FreeItem(_ITEM_TYPE_* Item) { (void)Item; }
-  /// Puts Item at Index (0..Count), also on the sorted levels, where it may break the order.
-  /// Another Index raises the list index error.
-  virtual void Insert(int32_t Index, _ITEM_TYPE_* Item) { FItems->Insert(Index, Item); }
-  /// Removes the item at Index and returns it without releasing it; an Index outside
+  virtual void FreeItem(_ITEM_TYPE_* _Item) { (void)_Item; }
+  /// Puts `_Item` at `_Index` (0..Count), also on the sorted levels, where it may break the order.
+  /// Another `_Index` raises the list index error.
+  virtual void Insert(int32_t _Index, _ITEM_TYPE_* _Item) { FItems->Insert(_Index, _Item); }
+  /// Removes the item at `_Index` and returns it without releasing it; an `_Index` outside
   /// 0..Count-1 raises the list index error.
-  virtual _ITEM_TYPE_* Extract(int32_t Index) {
-    _ITEM_TYPE_* item = Items(Index);
-    FItems->Delete(Index);
+  virtual _ITEM_TYPE_* Extract(int32_t _Index) {
+    _ITEM_TYPE_* item = Items(_Index);
+    FItems->Delete(_Index);
     return item;
   }
   /// Releases every item from index 0 upwards, then empties the list.
   virtual void Clear() { ReleaseItems(); }
-  /// Appends Item and returns its index.
-  virtual int32_t Add(_ITEM_TYPE_* Item) { return FItems->Add(Item); }
+  /// Appends `_Item` and returns its index.
+  virtual int32_t Add(_ITEM_TYPE_* _Item) { return FItems->Add(_Item); }
 
   /// Number of items.
   int32_t Count() const { return FItems->Count(); }
-  /// The item at Index; an Index outside 0..Count-1 raises the list index error.
-  _ITEM_TYPE_* Items(int32_t Index) const { return static_cast<_ITEM_TYPE_*>(FItems->Get(Index)); }
+  /// The item at `_Index`; an `_Index` outside 0..Count-1 raises the list index error.
+  _ITEM_TYPE_* Items(int32_t _Index) const { return static_cast<_ITEM_TYPE_*>(FItems->Get(_Index)); }
 
 protected:
   void ReleaseItems() {
@@ -75,18 +75,18 @@ class _JX_SORTED_LIST_TEMPLATE_ : public _JX_LIST_TEMPLATE_<_ITEM_TYPE_> {
 public:
   _JX_SORTED_LIST_TEMPLATE_() : FDuplicates(DuplicatesError) {}
 
-  /// Inserts Item at the place of its key and returns the index. A key already present:
-  /// DuplicatesIgnore returns -1, DuplicatesError raises EListError (Item is then neither added
-  /// nor released: the caller keeps it), DuplicatesAccept puts Item after all equal keys.
-  int32_t Add(_ITEM_TYPE_* Item) override {
-    const std::string key = KeyOf(Item);
+  /// Inserts `_Item` at the place of its key and returns the index. A key already present:
+  /// DuplicatesIgnore returns -1, DuplicatesError raises EListError (`_Item` is then neither added
+  /// nor released: the caller keeps it), DuplicatesAccept puts `_Item` after all equal keys.
+  int32_t Add(_ITEM_TYPE_* _Item) override {
+    const std::string key = KeyOf(_Item);
     int32_t index = 0;
     if (Search(key, index)) {
       switch (FDuplicates) {
       case DuplicatesIgnore:
         return -1;
       case DuplicatesError:
-        DuplicateError(Item);
+        DuplicateError(_Item);
         return -1;
       case DuplicatesAccept:
         while (index < this->Count() && Compare(key, KeyOf(this->Items(index))) == 0)
@@ -94,42 +94,42 @@ public:
         break;
       }
     }
-    this->FItems->Insert(index, Item);
+    this->FItems->Insert(index, _Item);
     return index;
   }
 
-  /// The sort key of Item.
-  virtual std::string KeyOf(_ITEM_TYPE_* Item) const = 0;
-  /// Negative, 0 or positive as Key1 sorts before, with or after Key2.
-  virtual int32_t Compare(const std::string& Key1, const std::string& Key2) const = 0;
-  /// Compare(Key, KeyOf(item at Index)).
-  virtual int32_t CompareKeyAt(const std::string& Key, int32_t Index) const {
-    return Compare(Key, KeyOf(this->Items(Index)));
+  /// The sort key of `_Item`.
+  virtual std::string KeyOf(_ITEM_TYPE_* _Item) const = 0;
+  /// Negative, 0 or positive as `_Key1` sorts before, with or after `_Key2`.
+  virtual int32_t Compare(const std::string& _Key1, const std::string& _Key2) const = 0;
+  /// Compare(`_Key`, KeyOf(item at `_Index`)).
+  virtual int32_t CompareKeyAt(const std::string& _Key, int32_t _Index) const {
+    return Compare(_Key, KeyOf(this->Items(_Index)));
   }
   /// Raises EListError "[<class name>] List does not allow duplicates.".
-  virtual void DuplicateError(_ITEM_TYPE_* Item) {
-    (void)Item;
+  virtual void DuplicateError(_ITEM_TYPE_* _Item) {
+    (void)_Item;
     throw rtl::EListError(
         rtl::Format(JxlibGetText("[%s] List does not allow duplicates."), {JxClassNameOf(typeid(*this))}));
   }
-  /// True when Key is present; Index is then its position (the first of equal keys when
+  /// True when `_Key` is present; `_Index` is then its position (the first of equal keys when
   /// duplicates are accepted), otherwise the insertion point (0 in an empty list).
-  virtual bool Search(const std::string& Key, int32_t& Index) const {
+  virtual bool Search(const std::string& _Key, int32_t& _Index) const {
     return BinarySearch(
-        0, this->Count() - 1, Index, FDuplicates == DuplicatesAccept,
-        [this](const std::string& _Key, int32_t _Index) { return CompareKeyAt(_Key, _Index); }, Key);
+        0, this->Count() - 1, _Index, FDuplicates == DuplicatesAccept,
+        [this](const std::string& _Sought, int32_t _At) { return CompareKeyAt(_Sought, _At); }, _Key);
   }
-  /// True when Key is present.
-  virtual bool Contains(const std::string& Key) const {
+  /// True when `_Key` is present.
+  virtual bool Contains(const std::string& _Key) const {
     int32_t index = 0;
-    return Search(Key, index);
+    return Search(_Key, index);
   }
-  /// Sets Item to the item with Key and returns true; a missing Key leaves Item unchanged.
-  virtual bool TryGetItem(const std::string& Key, _ITEM_TYPE_*& Item) const {
+  /// Sets `_Item` to the item with `_Key` and returns true; a missing `_Key` leaves `_Item` unchanged.
+  virtual bool TryGetItem(const std::string& _Key, _ITEM_TYPE_*& _Item) const {
     int32_t index = 0;
-    if (!Search(Key, index))
+    if (!Search(_Key, index))
       return false;
-    Item = this->Items(index);
+    _Item = this->Items(index);
     return true;
   }
 
@@ -147,10 +147,10 @@ public:
   _JX_SORTED_OBJECT_LIST_TEMPLATE_() : FOwnsObjects(true) {}
   ~_JX_SORTED_OBJECT_LIST_TEMPLATE_() override { this->ReleaseItems(); }
 
-  /// Frees Item when the list owns its objects.
-  void FreeItem(_ITEM_TYPE_* Item) override {
+  /// Frees `_Item` when the list owns its objects.
+  void FreeItem(_ITEM_TYPE_* _Item) override {
     if (FOwnsObjects)
-      std::unique_ptr<_ITEM_TYPE_>{Item}; // the list's ownership ends here
+      std::unique_ptr<_ITEM_TYPE_>{_Item}; // the list's ownership ends here
   }
 
   bool OwnsObjects() const { return FOwnsObjects; }
@@ -175,8 +175,8 @@ public:
 /// name without regard to the case of 'a'..'z'. Owns its links, never their images.
 class TInputValidatorShapeList : public _JX_SORTED_OBJECT_LIST_TEMPLATE_<TControlShapeLink> {
 public:
-  std::string KeyOf(TControlShapeLink* Item) const override;
+  std::string KeyOf(TControlShapeLink* _Item) const override;
   /// Compares the character values after folding 'a'..'z' to 'A'..'Z' (no other folding); a
   /// proper prefix sorts first.
-  int32_t Compare(const std::string& Key1, const std::string& Key2) const override;
+  int32_t Compare(const std::string& _Key1, const std::string& _Key2) const override;
 };

@@ -85,51 +85,53 @@ bool TTextControlIntegerValidator::Check(bool _EmptyPasses, const std::function<
 }
 
 namespace {
-const char* const kNoInteger = "Value must be a valid integer number.";
-const char* const kIntegerBetween = "Value must be between %d and %d.";
-const char* const kIntegerLess = "Value must be smaller than %d.";
-const char* const kIntegerGreater = "Value must be greater than %d.";
-const char* const kIntegerGreaterOrEqual = "Value must be greater or equal %d.";
+const char* const NoInteger = "Value must be a valid integer number.";
+const char* const IntegerBetween = "Value must be between %d and %d.";
+const char* const IntegerLess = "Value must be smaller than %d.";
+const char* const IntegerGreater = "Value must be greater than %d.";
+const char* const IntegerGreaterOrEqual = "Value must be greater or equal %d.";
 } // namespace
 
 bool TTextControlIntegerValidator::IsValid() {
-  return Check(false, [](int32_t) { return true; }, Msg(kNoInteger, {}));
+  return Check(false, [](int32_t) { return true; }, Msg(NoInteger, {}));
 }
 
 bool TTextControlIntegerValidator::IsValidOrEmpty() {
-  return Check(true, [](int32_t) { return true; }, Msg(kNoInteger, {}));
+  return Check(true, [](int32_t) { return true; }, Msg(NoInteger, {}));
 }
 
 bool TTextControlIntegerValidator::IsBetween(int32_t _Min, int32_t _Max) {
-  return Check(false, [=](int32_t v) { return _Min <= v && v <= _Max; }, Msg(kIntegerBetween, {_Min, _Max}));
+  return Check(
+      false, [=](int32_t _Value) { return _Min <= _Value && _Value <= _Max; }, Msg(IntegerBetween, {_Min, _Max}));
 }
 
 bool TTextControlIntegerValidator::IsBetweenOrEmpty(int32_t _Min, int32_t _Max) {
-  return Check(true, [=](int32_t v) { return _Min <= v && v <= _Max; }, Msg(kIntegerBetween, {_Min, _Max}));
+  return Check(
+      true, [=](int32_t _Value) { return _Min <= _Value && _Value <= _Max; }, Msg(IntegerBetween, {_Min, _Max}));
 }
 
 bool TTextControlIntegerValidator::IsLessThan(int32_t _Limit) {
-  return Check(false, [=](int32_t v) { return v < _Limit; }, Msg(kIntegerLess, {_Limit}));
+  return Check(false, [=](int32_t _Value) { return _Value < _Limit; }, Msg(IntegerLess, {_Limit}));
 }
 
 bool TTextControlIntegerValidator::IsLessThanOrEmpty(int32_t _Limit) {
-  return Check(true, [=](int32_t v) { return v < _Limit; }, Msg(kIntegerLess, {_Limit}));
+  return Check(true, [=](int32_t _Value) { return _Value < _Limit; }, Msg(IntegerLess, {_Limit}));
 }
 
 bool TTextControlIntegerValidator::IsGreaterThan(int32_t _Limit) {
-  return Check(false, [=](int32_t v) { return v > _Limit; }, Msg(kIntegerGreater, {_Limit}));
+  return Check(false, [=](int32_t _Value) { return _Value > _Limit; }, Msg(IntegerGreater, {_Limit}));
 }
 
 bool TTextControlIntegerValidator::IsGreaterThanOrEmpty(int32_t _Limit) {
-  return Check(true, [=](int32_t v) { return v > _Limit; }, Msg(kIntegerGreater, {_Limit}));
+  return Check(true, [=](int32_t _Value) { return _Value > _Limit; }, Msg(IntegerGreater, {_Limit}));
 }
 
 bool TTextControlIntegerValidator::IsGreaterOrEqual(int32_t _Limit) {
-  return Check(false, [=](int32_t v) { return v >= _Limit; }, Msg(kIntegerGreaterOrEqual, {_Limit}));
+  return Check(false, [=](int32_t _Value) { return _Value >= _Limit; }, Msg(IntegerGreaterOrEqual, {_Limit}));
 }
 
 bool TTextControlIntegerValidator::IsGreaterOrEqualOrEmpty(int32_t _Limit) {
-  return Check(true, [=](int32_t v) { return v >= _Limit; }, Msg(kIntegerGreaterOrEqual, {_Limit}));
+  return Check(true, [=](int32_t _Value) { return _Value >= _Limit; }, Msg(IntegerGreaterOrEqual, {_Limit}));
 }
 
 int32_t TTextControlIntegerValidator::GetValue(bool _FocusOnError) {
@@ -157,10 +159,10 @@ bool TTextControlFloatValidator::Check(bool _EmptyPasses, const std::function<bo
 }
 
 namespace {
-const char* const kFloatGreater = "Value must be greater than %.2f.";
-const char* const kFloatGreaterOrEqual = "Value must be greater or equal %.2f.";
-const char* const kFloatLess = "Value must be less than %.2f.";
-const char* const kFloatLessOrEqual = "Value must be less or equal %.2f.";
+const char* const FloatGreater = "Value must be greater than %.2f.";
+const char* const FloatGreaterOrEqual = "Value must be greater or equal %.2f.";
+const char* const FloatLess = "Value must be less than %.2f.";
+const char* const FloatLessOrEqual = "Value must be less or equal %.2f.";
 } // namespace
 
 bool TTextControlFloatValidator::IsEmptyOrValid() { return IsValidOrEmpty(); }
@@ -174,44 +176,44 @@ bool TTextControlFloatValidator::IsValid() {
 }
 
 bool TTextControlFloatValidator::IsGreaterThan(long double _Limit) {
-  return Check(false, [=](long double v) { return v > _Limit; }, Msg(kFloatGreater, {_Limit}));
+  return Check(false, [=](long double _Value) { return _Value > _Limit; }, Msg(FloatGreater, {_Limit}));
 }
 
 bool TTextControlFloatValidator::IsGreaterThanOrEmpty(long double _Limit) {
-  return Check(true, [=](long double v) { return v > _Limit; }, Msg(kFloatGreater, {_Limit}));
+  return Check(true, [=](long double _Value) { return _Value > _Limit; }, Msg(FloatGreater, {_Limit}));
 }
 
 bool TTextControlFloatValidator::IsGreaterOrEqual(long double _Limit) {
-  return Check(false, [=](long double v) { return v >= _Limit; }, Msg(kFloatGreaterOrEqual, {_Limit}));
+  return Check(false, [=](long double _Value) { return _Value >= _Limit; }, Msg(FloatGreaterOrEqual, {_Limit}));
 }
 
 bool TTextControlFloatValidator::IsGreaterOrEqualOrEmpty(long double _Limit) {
-  return Check(true, [=](long double v) { return v >= _Limit; }, Msg(kFloatGreaterOrEqual, {_Limit}));
+  return Check(true, [=](long double _Value) { return _Value >= _Limit; }, Msg(FloatGreaterOrEqual, {_Limit}));
 }
 
 bool TTextControlFloatValidator::IsLessThan(long double _Limit) {
-  return Check(false, [=](long double v) { return v < _Limit; }, Msg(kFloatLess, {_Limit}));
+  return Check(false, [=](long double _Value) { return _Value < _Limit; }, Msg(FloatLess, {_Limit}));
 }
 
 bool TTextControlFloatValidator::IsLessThanOrEmpty(long double _Limit) {
-  return Check(true, [=](long double v) { return v < _Limit; }, Msg(kFloatLess, {_Limit}));
+  return Check(true, [=](long double _Value) { return _Value < _Limit; }, Msg(FloatLess, {_Limit}));
 }
 
 bool TTextControlFloatValidator::IsLessOrEqual(long double _Limit) {
-  return Check(false, [=](long double v) { return v <= _Limit; }, Msg(kFloatLessOrEqual, {_Limit}));
+  return Check(false, [=](long double _Value) { return _Value <= _Limit; }, Msg(FloatLessOrEqual, {_Limit}));
 }
 
 bool TTextControlFloatValidator::IsLessOrEqualOrEmpty(long double _Limit) {
-  return Check(true, [=](long double v) { return v <= _Limit; }, Msg(kFloatLessOrEqual, {_Limit}));
+  return Check(true, [=](long double _Value) { return _Value <= _Limit; }, Msg(FloatLessOrEqual, {_Limit}));
 }
 
 bool TTextControlFloatValidator::IsBetween(long double _Min, long double _Max) {
-  return Check(false, [=](long double v) { return _Min <= v && v <= _Max; },
+  return Check(false, [=](long double _Value) { return _Min <= _Value && _Value <= _Max; },
                Msg("Value must be between %.2f and %.2f.", {_Min, _Max}));
 }
 
 bool TTextControlFloatValidator::IsBetweenOrEmpty(long double _Min, long double _Max) {
-  return Check(true, [=](long double v) { return _Min <= v && v <= _Max; },
+  return Check(true, [=](long double _Value) { return _Min <= _Value && _Value <= _Max; },
                Msg("Value must be between %.2f and %.2f or empty.", {_Min, _Max}));
 }
 

@@ -17,37 +17,37 @@ TSysCharSet CharRange(char _First, char _Last) {
   return set;
 }
 
-bool IsCharInSet(char C, const TSysCharSet& Chars) { return Chars.test(static_cast<unsigned char>(C)); }
+bool IsCharInSet(char _Char, const TSysCharSet& _Chars) { return _Chars.test(static_cast<unsigned char>(_Char)); }
 
-bool ContainsOnlyChars(const std::string& Text, const TSysCharSet& Chars) {
-  for (char c : Text) {
-    if (!IsCharInSet(c, Chars))
+bool ContainsOnlyChars(const std::string& _Text, const TSysCharSet& _Chars) {
+  for (char c : _Text) {
+    if (!IsCharInSet(c, _Chars))
       return false;
   }
   return true;
 }
 
-std::string TailFrom(const std::string& Text, int32_t Start) {
-  if (Start > static_cast<int64_t>(Text.size()))
+std::string TailFrom(const std::string& _Text, int32_t _Start) {
+  if (_Start > static_cast<int64_t>(_Text.size()))
     return {};
-  if (Start < 1)
-    Start = 1;
-  return Text.substr(static_cast<size_t>(Start - 1));
+  if (_Start < 1)
+    _Start = 1;
+  return _Text.substr(static_cast<size_t>(_Start - 1));
 }
 
-std::string ExtractToken(std::string& Text, char Delimiter) {
-  const size_t at = Text.find(Delimiter);
+std::string ExtractToken(std::string& _Text, char _Delimiter) {
+  const size_t at = _Text.find(_Delimiter);
   if (at == std::string::npos) {
     std::string token;
-    token.swap(Text);
+    token.swap(_Text);
     return token;
   }
-  std::string token = Text.substr(0, at);
-  Text.erase(0, at + 1);
+  std::string token = _Text.substr(0, at);
+  _Text.erase(0, at + 1);
   return token;
 }
 
-void GetUserLocaleSettings(rtl::TFormatSettings& Settings) {
-  Settings = rtl::GetUserDefaultFormatSettings();
-  Settings.TwoDigitYearCenturyWindow = 50;
+void GetUserLocaleSettings(rtl::TFormatSettings& _Settings) {
+  _Settings = rtl::GetUserDefaultFormatSettings();
+  _Settings.TwoDigitYearCenturyWindow = 50;
 }

@@ -17,16 +17,16 @@ TSysCharSet CharSetOf(std::string_view _Chars);
 /// The set of the characters _First.._Last (empty when _Last sorts before _First).
 TSysCharSet CharRange(char _First, char _Last);
 
-/// True when C is a member of Chars.
-bool IsCharInSet(char C, const TSysCharSet& Chars);
-/// True when every character of Text is in Chars; true for an empty Text.
-bool ContainsOnlyChars(const std::string& Text, const TSysCharSet& Chars);
-/// The characters of Text from the 1-based position Start to the end; empty when Start is past
-/// the end; a Start below 1 counts from the first character.
-std::string TailFrom(const std::string& Text, int32_t Start);
-/// Returns the part of Text before the first Delimiter and leaves the part after it in Text.
-/// Without a Delimiter the result is the whole Text and Text becomes empty.
-std::string ExtractToken(std::string& Text, char Delimiter);
-/// Fills Settings from the user's default locale. TwoDigitYearCenturyWindow, which the locale
+/// True when `_Char` is a member of `_Chars`.
+bool IsCharInSet(char _Char, const TSysCharSet& _Chars);
+/// True when every character of `_Text` is in `_Chars`; true for an empty `_Text`.
+bool ContainsOnlyChars(const std::string& _Text, const TSysCharSet& _Chars);
+/// The characters of `_Text` from the 1-based position `_Start` to the end; empty when `_Start` is past
+/// the end; a `_Start` below 1 counts from the first character.
+std::string TailFrom(const std::string& _Text, int32_t _Start);
+/// Returns the part of `_Text` before the first `_Delimiter` and leaves the part after it in `_Text`.
+/// Without a `_Delimiter` the result is the whole `_Text` and `_Text` becomes empty.
+std::string ExtractToken(std::string& _Text, char _Delimiter);
+/// Fills `_Settings` from the user's default locale. TwoDigitYearCenturyWindow, which the locale
 /// does not supply, is 50.
-void GetUserLocaleSettings(rtl::TFormatSettings& Settings);
+void GetUserLocaleSettings(rtl::TFormatSettings& _Settings);

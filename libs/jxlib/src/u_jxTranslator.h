@@ -8,10 +8,10 @@
 class QWidget;
 
 /// The program's own texts (default domain).
-std::string _(const std::string& Text);
+std::string _(const std::string& _Text);
 /// A text of the given domain; the text comes first, the domain second.
-std::string DGetText(const std::string& Text, const std::string& Domain);
-/// The support library's texts: DGetText(Text, "jxlib").
-std::string JxlibGetText(const std::string& Text);
+std::string DGetText(const std::string& _Text, const std::string& _Domain);
+/// The support library's texts: DGetText(`_Text`, "jxlib").
+std::string JxlibGetText(const std::string& _Text);
 /// Translates the captions and texts of a form that has just been built.
-void TranslateComponent(QWidget* Component, const std::string& Domain = "");
+void TranslateComponent(QWidget* _Component, const std::string& _Domain = "");

@@ -13,8 +13,8 @@
 
 namespace {
 
-bool Contains(const gui::TRect& area, const gui::TPoint& p) {
-  return area.Top <= p.Y && p.Y <= area.Bottom && area.Left <= p.X && p.X <= area.Right;
+bool Contains(const gui::TRect& _Area, const gui::TPoint& _Point) {
+  return _Area.Top <= _Point.Y && _Point.Y <= _Area.Bottom && _Area.Left <= _Point.X && _Point.X <= _Area.Right;
 }
 
 gui::TForm* DefaultReference() {
@@ -24,17 +24,17 @@ gui::TForm* DefaultReference() {
   return gui::Screen()->FormCount() > 0 ? gui::Screen()->Forms(0) : nullptr;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
+int HexDigit(char _Char) {
+  if (_Char >= '0' && _Char <= '9')
+    return _Char - '0';
+  if (_Char >= 'a' && _Char <= 'f')
+    return _Char - 'a' + 10;
   return -1;
 }
 
-gui::TForm* OutermostForm(QWidget* control) {
+gui::TForm* OutermostForm(QWidget* _Control) {
   gui::TForm* outermost = nullptr;
-  for (QWidget* w = control; w; w = w->parentWidget()) {
+  for (QWidget* w = _Control; w; w = w->parentWidget()) {
     if (auto* form = qobject_cast<gui::TForm*>(w))
       outermost = form;
     if (w->isWindow())
@@ -110,8 +110,8 @@ void FitBoxIntoArea(const gui::TRect& _Area, int32_t& _Left, int32_t& _Top, int3
     _Top = _Area.Top;
 }
 
-void LoadBitmapFromHex(gui::TBitmap& Bitmap, const std::string& HexText, bool SkipPrefix) {
-  std::string text = SkipPrefix ? (HexText.size() > 8 ? HexText.substr(8) : std::string()) : HexText;
+void LoadBitmapFromHex(gui::TBitmap& _Bitmap, const std::string& _HexText, bool _SkipPrefix) {
+  std::string text = _SkipPrefix ? (_HexText.size() > 8 ? _HexText.substr(8) : std::string()) : _HexText;
   for (char& c : text)
     if (c >= 'A' && c <= 'Z')
       c = static_cast<char>(c - 'A' + 'a');
@@ -128,28 +128,28 @@ void LoadBitmapFromHex(gui::TBitmap& Bitmap, const std::string& HexText, bool Sk
   if (bytes.size() < n)
     throw rtl::Exception(rtl::Format(DGetText("Bitmap string contained invalid character at position %d.", "jxlib"),
                                      {static_cast<int>(bytes.size())}));
-  if (!Bitmap.TryLoadFromBytes(bytes))
+  if (!_Bitmap.TryLoadFromBytes(bytes))
     throw gui::EInvalidGraphic(DGetText("Bitmap image is not valid.", "jxlib"));
 }
 
-void SetComboBoxIndexQuietly(gui::TComboBox* ComboBox, int32_t Index) {
-  gui::TNotifyEvent handler = std::exchange(ComboBox->OnChange, nullptr);
+void SetComboBoxIndexQuietly(gui::TComboBox* _ComboBox, int32_t _Index) {
+  gui::TNotifyEvent handler = std::exchange(_ComboBox->OnChange, nullptr);
   struct TRestore {
     gui::TComboBox* Box;
     gui::TNotifyEvent& Handler;
     ~TRestore() { Box->OnChange = std::move(Handler); }
-  } restore{ComboBox, handler};
-  ComboBox->SetItemIndex(Index);
+  } restore{_ComboBox, handler};
+  _ComboBox->SetItemIndex(_Index);
 }
 
-bool TryFocusControl(QWidget* Control) {
-  gui::TForm* form = Control ? OutermostForm(Control) : nullptr;
+bool TryFocusControl(QWidget* _Control) {
+  gui::TForm* form = _Control ? OutermostForm(_Control) : nullptr;
   if (!form)
     return false;
   try {
-    form->SetActiveControl(Control);
-    if (form->isVisible() && form->isEnabled() && Control->isVisible() && Control->isEnabled())
-      Control->setFocus(Qt::OtherFocusReason);
+    form->SetActiveControl(_Control);
+    if (form->isVisible() && form->isEnabled() && _Control->isVisible() && _Control->isEnabled())
+      _Control->setFocus(Qt::OtherFocusReason);
   } catch (const rtl::EInvalidOperation&) {
     return false;
   }

@@ -37,15 +37,15 @@ void MoveRectIntoArea(const gui::TRect& _Area, gui::TRect& _Rect, int32_t& _Widt
 /// a box larger than the area keeps its left and top edges on the area's.
 void FitBoxIntoArea(const gui::TRect& _Area, int32_t& _Left, int32_t& _Top, int32_t _Width, int32_t _Height);
 
-/// Loads `Bitmap` from the hexadecimal text of a BMP file image (upper or lower case; the first
-/// eight characters skipped when `SkipPrefix`; a last unpaired character ignored). A pair that is
+/// Loads `_Bitmap` from the hexadecimal text of a BMP file image (upper or lower case; the first
+/// eight characters skipped when `_SkipPrefix`; a last unpaired character ignored). A pair that is
 /// not two hex digits raises rtl::Exception "Bitmap string contained invalid character at
 /// position %d." with the 0-based index of that byte; bytes that are no BMP picture raise
 /// gui::EInvalidGraphic. On either error the bitmap keeps its picture.
-void LoadBitmapFromHex(gui::TBitmap& Bitmap, const std::string& HexText, bool SkipPrefix);
+void LoadBitmapFromHex(gui::TBitmap& _Bitmap, const std::string& _HexText, bool _SkipPrefix);
 /// Sets the combobox's item index without raising its OnChange; the handler is back afterwards,
 /// also when setting the index raises.
-void SetComboBoxIndexQuietly(gui::TComboBox* ComboBox, int32_t Index);
-/// Makes `Control` the active control of its outermost form and focuses it when the form is
+void SetComboBoxIndexQuietly(gui::TComboBox* _ComboBox, int32_t _Index);
+/// Makes `_Control` the active control of its outermost form and focuses it when the form is
 /// shown and enabled; false when it has no form or the form refuses (hidden or disabled control).
-bool TryFocusControl(QWidget* Control);
+bool TryFocusControl(QWidget* _Control);

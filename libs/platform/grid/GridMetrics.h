@@ -17,48 +17,48 @@ class TGridAxis {
 public:
   int Count() const { return FCount; }
   /// Values below 0 count as 0; extents set for cells at or past the new count are dropped.
-  void SetCount(int Value);
+  void SetCount(int _Value);
   int FixedCount() const { return FFixedCount; }
-  void SetFixedCount(int Value) { FFixedCount = Value < 0 ? 0 : Value; }
+  void SetFixedCount(int _Value) { FFixedCount = _Value < 0 ? 0 : _Value; }
   int DefaultExtent() const { return FDefaultExtent; }
   /// Also forgets every extent set for a single cell.
-  void SetDefaultExtent(int Value);
+  void SetDefaultExtent(int _Value);
   int LineWidth() const { return FLineWidth; }
-  void SetLineWidth(int Value) { FLineWidth = Value < 0 ? 0 : Value; }
+  void SetLineWidth(int _Value) { FLineWidth = _Value < 0 ? 0 : _Value; }
 
-  /// The extent of `Index`: the one set for it or the default; any index outside gives the default.
-  int Extent(int Index) const;
+  /// The extent of `_Index`: the one set for it or the default; any index outside gives the default.
+  int Extent(int _Index) const;
   /// Setting the default value removes the cell's own entry; indexes outside are ignored.
-  void SetExtent(int Index, int Value);
+  void SetExtent(int _Index, int _Value);
   /// How many cells carry an extent of their own (what every query walks over).
   int OverrideCount() const { return static_cast<int>(FExtents.size()); }
 
   /// The room one cell takes: extent plus line width, or 0 when hidden.
-  int64_t Step(int Index) const { return StepOf(Extent(Index)); }
-  /// The room of cells From..To-1 (0 when To <= From).
-  int64_t Span(int From, int To) const;
+  int64_t Step(int _Index) const { return StepOf(Extent(_Index)); }
+  /// The room of cells `_From`..`_To` - 1 (0 when `_To` <= `_From`).
+  int64_t Span(int _From, int _To) const;
   /// Where the scrolled cells start: the room of the fixed cells.
   int64_t FixedBoundary() const { return Span(0, FFixedCount); }
 
-  /// The cell at `Offset` pixels after the start of `From` (hidden cells never answer); Count
-  /// when the offset lies past the last cell; From when the offset is negative.
-  int CellAt(int From, int64_t Offset) const;
-  /// The first cell at or after `Index` that is not hidden; Count when there is none.
-  int NextShown(int Index) const;
-  /// The smallest first visible cell from which `Last` is still wholly inside `ClientExtent`,
-  /// never a hidden one; a fixed `Last` is its own answer, and so is a cell too large to fit at
-  /// all. A hidden `Last` with no shown cell that fits gives the shown cell before it, if any.
-  int MaxFirst(int Last, int ClientExtent) const;
-  /// The last cell wholly inside `ClientExtent` when `First` is the first scrolled cell shown;
-  /// First - 1 when not even `First` fits; at most Count - 1.
-  int LastFullVisible(int First, int ClientExtent) const;
+  /// The cell at `_Offset` pixels after the start of `_From` (hidden cells never answer); Count
+  /// when the offset lies past the last cell; `_From` when the offset is negative.
+  int CellAt(int _From, int64_t _Offset) const;
+  /// The first cell at or after `_Index` that is not hidden; Count when there is none.
+  int NextShown(int _Index) const;
+  /// The smallest first visible cell from which `_Last` is still wholly inside `_ClientExtent`,
+  /// never a hidden one; a fixed `_Last` is its own answer, and so is a cell too large to fit at
+  /// all. A hidden `_Last` with no shown cell that fits gives the shown cell before it, if any.
+  int MaxFirst(int _Last, int _ClientExtent) const;
+  /// The last cell wholly inside `_ClientExtent` when `_First` is the first scrolled cell shown;
+  /// `_First` - 1 when not even `_First` fits; at most Count - 1.
+  int LastFullVisible(int _First, int _ClientExtent) const;
 
 private:
-  int64_t StepOf(int extent) const { return extent > 0 ? int64_t(extent) + FLineWidth : 0; }
-  /// The smallest I in FixedCount..Last with Span(I, Last + 1) <= Room; Last + 1 when none.
-  int FirstFitting(int Last, int64_t Room) const;
-  /// The last cell in Low..Index that is not hidden; Low - 1 when there is none.
-  int PrevShown(int Index, int Low) const;
+  int64_t StepOf(int _Extent) const { return _Extent > 0 ? int64_t(_Extent) + FLineWidth : 0; }
+  /// The smallest I in FixedCount..`_Last` with Span(I, `_Last` + 1) <= `_Room`; `_Last` + 1 when none.
+  int FirstFitting(int _Last, int64_t _Room) const;
+  /// The last cell in `_Low`..`_Index` that is not hidden; `_Low` - 1 when there is none.
+  int PrevShown(int _Index, int _Low) const;
 
   int FCount = 0;
   int FFixedCount = 0;
@@ -75,10 +75,10 @@ struct TScrollMap {
   int64_t Last = 0;
 
   int Maximum() const;
-  /// The value for `Index`, clamped into First..Last first.
-  int ToScroll(int64_t Index) const;
-  /// The cell for `Value`, clamped into 0..Maximum() first.
-  int64_t FromScroll(int Value) const;
+  /// The value for `_Index`, clamped into First..Last first.
+  int ToScroll(int64_t _Index) const;
+  /// The cell for `_Value`, clamped into 0..Maximum() first.
+  int64_t FromScroll(int _Value) const;
 };
 
 } // namespace gui

@@ -6,32 +6,34 @@
 
 namespace gui {
 
-TShortCut TextToShortCut(const std::string& text) { return QKeySequence(QStr(text), QKeySequence::PortableText); }
+TShortCut TextToShortCut(const std::string& _Text) { return QKeySequence(QStr(_Text), QKeySequence::PortableText); }
 
-std::string ShortCutToText(const TShortCut& shortCut) { return StdStr(shortCut.toString(QKeySequence::PortableText)); }
+std::string ShortCutToText(const TShortCut& _ShortCut) {
+  return StdStr(_ShortCut.toString(QKeySequence::PortableText));
+}
 
-TActionList::TActionList(QWidget* AOwner) : QObject(AOwner), FOwner(AOwner) {}
+TActionList::TActionList(QWidget* _Owner) : QObject(_Owner), FOwner(_Owner) {}
 
 int TActionList::ActionCount() const { return static_cast<int>(FActions.size()); }
 
-TAction* TActionList::Actions(int index) const { return FActions.at(static_cast<size_t>(index)); }
+TAction* TActionList::Actions(int _Index) const { return FActions.at(static_cast<size_t>(_Index)); }
 
-TAction::TAction(TActionList* AList) : QObject(AList), FQAction(new QAction(this)) {
+TAction::TAction(TActionList* _List) : QObject(_List), FQAction(new QAction(this)) {
   FQAction->setShortcutContext(Qt::WindowShortcut);
   QObject::connect(FQAction, &QAction::triggered, this, [this] { CallHandler([this] { Execute(); }); });
-  if (AList) {
-    AList->FActions.push_back(this);
-    if (AList->Owner())
-      AList->Owner()->addAction(FQAction);
+  if (_List) {
+    _List->FActions.push_back(this);
+    if (_List->Owner())
+      _List->Owner()->addAction(FQAction);
   }
 }
 
 std::string TAction::Name() const { return StdStr(objectName()); }
-void TAction::SetName(const std::string& name) { setObjectName(QStr(name)); }
+void TAction::SetName(const std::string& _Name) { setObjectName(QStr(_Name)); }
 std::string TAction::Caption() const { return StdStr(FQAction->text()); }
-void TAction::SetCaption(const std::string& caption) { FQAction->setText(QStr(caption)); }
-void TAction::SetShortCut(const TShortCut& shortCut) { FQAction->setShortcut(shortCut); }
-void TAction::SetEnabled(bool enabled) { FQAction->setEnabled(enabled); }
+void TAction::SetCaption(const std::string& _Caption) { FQAction->setText(QStr(_Caption)); }
+void TAction::SetShortCut(const TShortCut& _ShortCut) { FQAction->setShortcut(_ShortCut); }
+void TAction::SetEnabled(bool _Enabled) { FQAction->setEnabled(_Enabled); }
 
 bool TAction::Execute() {
   if (!Enabled() || !OnExecute)

@@ -16,9 +16,9 @@ namespace gui {
 
 using TShortCut = QKeySequence;
 /// "Ctrl+C" as a shortcut; an empty or unknown text gives no shortcut.
-TShortCut TextToShortCut(const std::string& text);
+TShortCut TextToShortCut(const std::string& _Text);
 /// The portable text of a shortcut ("Ctrl+C"); empty for none.
-std::string ShortCutToText(const TShortCut& shortCut);
+std::string ShortCutToText(const TShortCut& _ShortCut);
 
 class TAction;
 
@@ -26,11 +26,11 @@ class TActionList : public QObject {
   Q_OBJECT
 
 public:
-  /// The shortcuts of the list's actions work while any widget of `AOwner`'s window has the focus.
-  explicit TActionList(QWidget* AOwner);
+  /// The shortcuts of the list's actions work while any widget of `_Owner`'s window has the focus.
+  explicit TActionList(QWidget* _Owner);
   QWidget* Owner() const { return FOwner; }
   int ActionCount() const;
-  TAction* Actions(int index) const;
+  TAction* Actions(int _Index) const;
 
 private:
   friend class TAction;
@@ -42,21 +42,21 @@ class TAction : public QObject {
   Q_OBJECT
 
 public:
-  /// An action of `AList`, owned by it.
-  explicit TAction(TActionList* AList);
+  /// An action of `_List`, owned by it.
+  explicit TAction(TActionList* _List);
 
   std::string Name() const;
-  void SetName(const std::string& name);
+  void SetName(const std::string& _Name);
   std::string Category() const { return FCategory; }
-  void SetCategory(const std::string& category) { FCategory = category; }
+  void SetCategory(const std::string& _Category) { FCategory = _Category; }
   /// "&" marks the accelerator letter of the menu items that show the action.
   std::string Caption() const;
-  void SetCaption(const std::string& caption);
+  void SetCaption(const std::string& _Caption);
   TShortCut ShortCut() const { return FQAction->shortcut(); }
-  void SetShortCut(const TShortCut& shortCut);
+  void SetShortCut(const TShortCut& _ShortCut);
   bool Enabled() const { return FQAction->isEnabled(); }
   /// A disabled action neither runs from its shortcut nor from its menu items.
-  void SetEnabled(bool enabled);
+  void SetEnabled(bool _Enabled);
 
   /// Runs OnExecute; returns false (and runs nothing) while disabled or without a handler.
   /// Called from code, exceptions of the handler pass to the caller.

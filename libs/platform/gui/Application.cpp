@@ -11,22 +11,22 @@
 
 namespace gui {
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& _Argc, char** _Argv) : QApplication(_Argc, _Argv) {}
 
 TApplication::~TApplication() { FreeForms(); }
 
-bool TApplication::notify(QObject* receiver, QEvent* event) {
+bool TApplication::notify(QObject* _Receiver, QEvent* _Event) {
   try {
-    return QApplication::notify(receiver, event);
+    return QApplication::notify(_Receiver, _Event);
   } catch (...) {
     HandleException(std::current_exception());
     return false;
   }
 }
 
-void TApplication::HandleException(std::exception_ptr error) {
+void TApplication::HandleException(std::exception_ptr _Error) {
   try {
-    std::rethrow_exception(error);
+    std::rethrow_exception(_Error);
   } catch (const rtl::EAbort&) {
   } catch (const std::exception& e) {
     ShowException(e.what());
@@ -35,19 +35,19 @@ void TApplication::HandleException(std::exception_ptr error) {
   }
 }
 
-void TApplication::ShowException(const std::string& message) {
+void TApplication::ShowException(const std::string& _Message) {
   std::string title = Title.empty() ? StdStr(applicationName()) : Title;
   if (OnShowException) {
-    OnShowException(title, message);
+    OnShowException(title, _Message);
     return;
   }
-  QMessageBox::critical(activeWindow(), QStr(title), QStr(message));
+  QMessageBox::critical(activeWindow(), QStr(title), QStr(_Message));
 }
 
-void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
+void TApplication::AdoptForm(std::unique_ptr<TForm> _Form) {
   if (!FMainForm)
-    FMainForm = form.get();
-  FForms.push_back(std::move(form));
+    FMainForm = _Form.get();
+  FForms.push_back(std::move(_Form));
 }
 
 void TApplication::FreeForms() {
@@ -70,11 +70,11 @@ void TApplication::Terminate() { quit(); }
 
 TApplication* Application() { return dynamic_cast<TApplication*>(QCoreApplication::instance()); }
 
-void CallHandler(const std::function<void()>& handler) {
-  if (!handler)
+void CallHandler(const std::function<void()>& _Handler) {
+  if (!_Handler)
     return;
   try {
-    handler();
+    _Handler();
   } catch (...) {
     if (TApplication* app = Application()) {
       app->HandleException(std::current_exception());

@@ -18,16 +18,16 @@ namespace gui {
 
 class TApplication : public QApplication {
 public:
-  TApplication(int& argc, char** argv);
+  TApplication(int& _Argc, char** _Argv);
   ~TApplication() override;
 
   /// Delivers the event; an exception out of its handling goes to HandleException.
-  bool notify(QObject* receiver, QEvent* event) override;
+  bool notify(QObject* _Receiver, QEvent* _Event) override;
 
-  /// Shows the exception held by `error` with ShowException; EAbort is dropped silently.
-  void HandleException(std::exception_ptr error);
-  /// Shows `message` with OnShowException when set, else in a modal message box.
-  void ShowException(const std::string& message);
+  /// Shows the exception held by `_Error` with ShowException; EAbort is dropped silently.
+  void HandleException(std::exception_ptr _Error);
+  /// Shows `_Message` with OnShowException when set, else in a modal message box.
+  void ShowException(const std::string& _Message);
 
   /// Replaces the message box, so that tests can watch without a modal box blocking.
   std::function<void(const std::string& _Title, const std::string& _Message)> OnShowException;
@@ -39,16 +39,16 @@ public:
 
   /// Creates a form the application owns; the first one becomes the main form.
   template <class F, class... Args>
-  F* CreateForm(Args&&... args) {
-    auto form = std::make_unique<F>(std::forward<Args>(args)...);
+  F* CreateForm(Args&&... _Args) {
+    auto form = std::make_unique<F>(std::forward<Args>(_Args)...);
     F* result = form.get();
     AdoptForm(std::move(form));
     return result;
   }
   /// The main form, or none.
   TForm* MainForm() const { return FMainForm; }
-  /// Makes `form` the main form without taking ownership (none clears it).
-  void SetMainForm(TForm* form) { FMainForm = form; }
+  /// Makes `_Form` the main form without taking ownership (none clears it).
+  void SetMainForm(TForm* _Form) { FMainForm = _Form; }
 
   /// Shows the main form and runs the loop until it is closed; then frees the forms the
   /// application owns. Returns the loop's exit code; without a main form, returns 0 at once.
@@ -57,7 +57,7 @@ public:
   void Terminate();
 
 private:
-  void AdoptForm(std::unique_ptr<TForm> form);
+  void AdoptForm(std::unique_ptr<TForm> _Form);
   void FreeForms();
 
   QPointer<TForm> FMainForm;
@@ -67,9 +67,9 @@ private:
 /// The running TApplication, or none when the QApplication is not one.
 TApplication* Application();
 
-/// Runs `handler` as an event handler: an exception it raises is handled by the application
+/// Runs `_Handler` as an event handler: an exception it raises is handled by the application
 /// (shown, or dropped for EAbort) instead of unwinding into Qt. Without a TApplication the
 /// message goes to standard error.
-void CallHandler(const std::function<void()>& handler);
+void CallHandler(const std::function<void()>& _Handler);
 
 } // namespace gui

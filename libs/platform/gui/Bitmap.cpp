@@ -5,45 +5,45 @@
 
 namespace gui {
 
-void TBitmap::SetSize(int width, int height) {
-  FImage = QImage(std::max(0, width), std::max(0, height), QImage::Format_RGB32);
+void TBitmap::SetSize(int _Width, int _Height) {
+  FImage = QImage(std::max(0, _Width), std::max(0, _Height), QImage::Format_RGB32);
   FImage.fill(Qt::white);
   Changed();
 }
 
-TColor TBitmap::Pixel(int x, int y) const {
-  if (!FImage.valid(x, y))
+TColor TBitmap::Pixel(int _X, int _Y) const {
+  if (!FImage.valid(_X, _Y))
     return clNone;
-  return QColorToColor(FImage.pixelColor(x, y));
+  return QColorToColor(FImage.pixelColor(_X, _Y));
 }
 
-void TBitmap::SetPixel(int x, int y, TColor color) {
-  if (!FImage.valid(x, y))
+void TBitmap::SetPixel(int _X, int _Y, TColor _Color) {
+  if (!FImage.valid(_X, _Y))
     return;
   if (FImage.format() != QImage::Format_RGB32)
     FImage = FImage.convertToFormat(QImage::Format_RGB32);
-  FImage.setPixelColor(x, y, ColorToQColor(color));
+  FImage.setPixelColor(_X, _Y, ColorToQColor(_Color));
   Changed();
 }
 
-bool TBitmap::TryLoadFromBytes(const std::string& bytes) {
+bool TBitmap::TryLoadFromBytes(const std::string& _Bytes) {
   QImage image;
-  if (bytes.size() < 2 || bytes.compare(0, 2, "BM") != 0)
+  if (_Bytes.size() < 2 || _Bytes.compare(0, 2, "BM") != 0)
     return false;
-  if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "BMP"))
+  if (!image.loadFromData(reinterpret_cast<const uchar*>(_Bytes.data()), static_cast<int>(_Bytes.size()), "BMP"))
     return false;
   FImage = image;
   Changed();
   return true;
 }
 
-void TBitmap::LoadFromBytes(const std::string& bytes) {
-  if (!TryLoadFromBytes(bytes))
+void TBitmap::LoadFromBytes(const std::string& _Bytes) {
+  if (!TryLoadFromBytes(_Bytes))
     throw EInvalidGraphic("Bitmap image is not valid");
 }
 
-void TBitmap::SetTransparent(bool transparent) {
-  FTransparent = transparent;
+void TBitmap::SetTransparent(bool _Transparent) {
+  FTransparent = _Transparent;
   Changed();
 }
 

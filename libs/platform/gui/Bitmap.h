@@ -29,21 +29,21 @@ public:
   int Height() const { return FImage.height(); }
   bool Empty() const { return FImage.isNull(); }
   /// A new picture of the given size, filled with white.
-  void SetSize(int width, int height);
+  void SetSize(int _Width, int _Height);
 
   /// The RGB colour of a pixel; clNone outside the picture.
-  TColor Pixel(int x, int y) const;
-  void SetPixel(int x, int y, TColor color);
+  TColor Pixel(int _X, int _Y) const;
+  void SetPixel(int _X, int _Y, TColor _Color);
 
   /// Loads a complete BMP file image ("BM" first); on failure the picture is unchanged and the
   /// result is false.
-  bool TryLoadFromBytes(const std::string& bytes);
+  bool TryLoadFromBytes(const std::string& _Bytes);
   /// The same, raising EInvalidGraphic ("Bitmap image is not valid") on failure.
-  void LoadFromBytes(const std::string& bytes);
+  void LoadFromBytes(const std::string& _Bytes);
 
   /// When on, pixels of TransparentColor are not drawn.
   bool Transparent() const { return FTransparent; }
-  void SetTransparent(bool transparent);
+  void SetTransparent(bool _Transparent);
   /// The colour of the bottom-left pixel; clNone for an empty picture.
   TColor TransparentColor() const;
 

@@ -11,14 +11,14 @@
 namespace gui {
 namespace {
 
-constexpr int kPixelsPerInch = 96;
+constexpr int PixelsPerInch = 96;
 
-bool IsDesktopFontName(const std::string& name) { return name.empty() || name == "Tahoma"; }
+bool IsDesktopFontName(const std::string& _Name) { return _Name.empty() || _Name == "Tahoma"; }
 
 } // namespace
 
-void TFont::SetName(const std::string& Value) {
-  FName = Value;
+void TFont::SetName(const std::string& _Value) {
+  FName = _Value;
   FQFont.reset();
 }
 
@@ -26,24 +26,24 @@ int TFont::Size() const {
   // A negative height is the character height; a positive one includes the internal leading,
   // which the sizes below count as part of the point size, as a close enough match.
   int pixels = FHeight < 0 ? -FHeight : FHeight;
-  return std::max(1, static_cast<int>(std::lround(pixels * 72.0 / kPixelsPerInch)));
+  return std::max(1, static_cast<int>(std::lround(pixels * 72.0 / PixelsPerInch)));
 }
 
-void TFont::SetSize(int Value) {
-  Value = std::max(1, Value);
-  FHeight = -static_cast<int>(std::lround(Value * static_cast<double>(kPixelsPerInch) / 72.0));
+void TFont::SetSize(int _Value) {
+  _Value = std::max(1, _Value);
+  FHeight = -static_cast<int>(std::lround(_Value * static_cast<double>(PixelsPerInch) / 72.0));
   FQFont.reset();
 }
 
-void TFont::SetHeight(int Value) {
-  if (Value == 0)
+void TFont::SetHeight(int _Value) {
+  if (_Value == 0)
     return;
-  FHeight = Value;
+  FHeight = _Value;
   FQFont.reset();
 }
 
-void TFont::SetStyle(TFontStyles Value) {
-  FStyle = Value;
+void TFont::SetStyle(TFontStyles _Value) {
+  FStyle = _Value;
   FQFont.reset();
 }
 
@@ -62,32 +62,32 @@ const QFont& TFont::ToQFont() const {
   return *FQFont;
 }
 
-void TFont::FromQFont(const QFont& Font) {
-  QByteArray family = Font.family().toLocal8Bit();
+void TFont::FromQFont(const QFont& _Font) {
+  QByteArray family = _Font.family().toLocal8Bit();
   FName = std::string(family.constData(), static_cast<size_t>(family.size()));
-  if (Font.pointSize() > 0)
-    SetSize(Font.pointSize());
-  else if (Font.pixelSize() > 0)
-    FHeight = -Font.pixelSize();
+  if (_Font.pointSize() > 0)
+    SetSize(_Font.pointSize());
+  else if (_Font.pixelSize() > 0)
+    FHeight = -_Font.pixelSize();
   TFontStyles style = 0;
-  if (Font.bold())
+  if (_Font.bold())
     style |= fsBold;
-  if (Font.italic())
+  if (_Font.italic())
     style |= fsItalic;
-  if (Font.underline())
+  if (_Font.underline())
     style |= fsUnderline;
-  if (Font.strikeOut())
+  if (_Font.strikeOut())
     style |= fsStrikeOut;
   FStyle = style;
   FQFont.reset();
 }
 
-void TCanvas::SetPainter(QPainter* Painter, const QPalette* Palette) {
-  FPainter = Painter;
-  FPalette = Palette;
+void TCanvas::SetPainter(QPainter* _Painter, const QPalette* _Palette) {
+  FPainter = _Painter;
+  FPalette = _Palette;
 }
 
-QColor TCanvas::ToQColor(TColor Color) const { return ColorToQColor(Color, FPalette); }
+QColor TCanvas::ToQColor(TColor _Color) const { return ColorToQColor(_Color, FPalette); }
 
 QFontMetrics TCanvas::Metrics() const {
   if (FPainter && FPainter->device())
@@ -95,69 +95,69 @@ QFontMetrics TCanvas::Metrics() const {
   return QFontMetrics(FFont.ToQFont());
 }
 
-void TCanvas::FillRect(const TRect& Rect) {
-  if (!FPainter || Rect.Width() <= 0 || Rect.Height() <= 0)
+void TCanvas::FillRect(const TRect& _Rect) {
+  if (!FPainter || _Rect.Width() <= 0 || _Rect.Height() <= 0)
     return;
-  FPainter->fillRect(ToQRect(Rect), ToQColor(FBrush.Color()));
+  FPainter->fillRect(ToQRect(_Rect), ToQColor(FBrush.Color()));
 }
 
-void TCanvas::TextRect(const TRect& Rect, int X, int Y, const QString& Text) {
-  if (!FPainter || Rect.Width() <= 0 || Rect.Height() <= 0)
+void TCanvas::TextRect(const TRect& _Rect, int _X, int _Y, const QString& _Text) {
+  if (!FPainter || _Rect.Width() <= 0 || _Rect.Height() <= 0)
     return;
   FPainter->save();
-  FPainter->setClipRect(ToQRect(Rect), Qt::IntersectClip);
+  FPainter->setClipRect(ToQRect(_Rect), Qt::IntersectClip);
   if (FBrush.Style() == TBrushStyle::bsSolid)
-    FPainter->fillRect(ToQRect(Rect), ToQColor(FBrush.Color()));
-  if (!Text.isEmpty()) {
+    FPainter->fillRect(ToQRect(_Rect), ToQColor(FBrush.Color()));
+  if (!_Text.isEmpty()) {
     FPainter->setFont(FFont.ToQFont());
     FPainter->setPen(ToQColor(FFont.Color()));
-    FPainter->drawText(QPoint(X, Y + TextAscent()), Text);
+    FPainter->drawText(QPoint(_X, _Y + TextAscent()), _Text);
   }
   FPainter->restore();
 }
 
-void TCanvas::TextOut(int X, int Y, const QString& Text) {
-  if (!FPainter || Text.isEmpty())
+void TCanvas::TextOut(int _X, int _Y, const QString& _Text) {
+  if (!FPainter || _Text.isEmpty())
     return;
   if (FBrush.Style() == TBrushStyle::bsSolid)
-    FillRect(Bounds(X, Y, TextWidth(Text), TextHeight(Text)));
+    FillRect(Bounds(_X, _Y, TextWidth(_Text), TextHeight(_Text)));
   FPainter->setFont(FFont.ToQFont());
   FPainter->setPen(ToQColor(FFont.Color()));
-  FPainter->drawText(QPoint(X, Y + TextAscent()), Text);
+  FPainter->drawText(QPoint(_X, _Y + TextAscent()), _Text);
 }
 
-int TCanvas::TextWidth(const QString& Text) const { return Metrics().horizontalAdvance(Text); }
+int TCanvas::TextWidth(const QString& _Text) const { return Metrics().horizontalAdvance(_Text); }
 
 int TCanvas::TextHeight(const QString&) const { return Metrics().height(); }
 
 int TCanvas::TextAscent() const { return Metrics().ascent(); }
 
-void TCanvas::LineTo(int X, int Y) {
+void TCanvas::LineTo(int _X, int _Y) {
   if (FPainter) {
     int width = std::max(1, FPen.Width());
     QColor color = ToQColor(FPen.Color());
     // Lines are drawn as filled rectangles so that the end pixel is left out exactly and wide
     // pens grow right and down from the line, as grid lines need.
-    if (Y == FPenPos.Y)
-      FPainter->fillRect(QRect(std::min(FPenPos.X, X), Y, std::abs(X - FPenPos.X), width), color);
-    else if (X == FPenPos.X)
-      FPainter->fillRect(QRect(X, std::min(FPenPos.Y, Y), width, std::abs(Y - FPenPos.Y)), color);
+    if (_Y == FPenPos.Y)
+      FPainter->fillRect(QRect(std::min(FPenPos.X, _X), _Y, std::abs(_X - FPenPos.X), width), color);
+    else if (_X == FPenPos.X)
+      FPainter->fillRect(QRect(_X, std::min(FPenPos.Y, _Y), width, std::abs(_Y - FPenPos.Y)), color);
     else {
       FPainter->setPen(QPen(color, width));
-      FPainter->drawLine(ToQPoint(FPenPos), QPoint(X, Y));
+      FPainter->drawLine(ToQPoint(FPenPos), QPoint(_X, _Y));
     }
   }
-  FPenPos = TPoint{X, Y};
+  FPenPos = TPoint{_X, _Y};
 }
 
-void TCanvas::DrawFocusRect(const TRect& Rect) {
-  if (!FPainter || Rect.Width() <= 1 || Rect.Height() <= 1)
+void TCanvas::DrawFocusRect(const TRect& _Rect) {
+  if (!FPainter || _Rect.Width() <= 1 || _Rect.Height() <= 1)
     return;
   FPainter->save();
   QPen pen(ToQColor(FFont.Color()), 1, Qt::DotLine);
   FPainter->setPen(pen);
   FPainter->setBrush(Qt::NoBrush);
-  FPainter->drawRect(QRect(Rect.Left, Rect.Top, Rect.Width() - 1, Rect.Height() - 1));
+  FPainter->drawRect(QRect(_Rect.Left, _Rect.Top, _Rect.Width() - 1, _Rect.Height() - 1));
   FPainter->restore();
 }
 

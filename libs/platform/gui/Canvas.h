@@ -31,27 +31,27 @@ public:
   TFont() = default;
 
   const std::string& Name() const { return FName; }
-  void SetName(const std::string& Value);
+  void SetName(const std::string& _Value);
   /// Points, rounded; setting a size below 1 keeps 1.
   int Size() const;
-  void SetSize(int Value);
+  void SetSize(int _Value);
   int Height() const { return FHeight; }
   /// 0 keeps the current height.
-  void SetHeight(int Value);
+  void SetHeight(int _Value);
   TFontStyles Style() const { return FStyle; }
-  void SetStyle(TFontStyles Value);
+  void SetStyle(TFontStyles _Value);
   TColor Color() const { return FColor; }
-  void SetColor(TColor Value) { FColor = Value; }
+  void SetColor(TColor _Value) { FColor = _Value; }
 
-  void Assign(const TFont& Source) { *this = Source; }
+  void Assign(const TFont& _Source) { *this = _Source; }
 
   /// The Qt font: the name "Tahoma" (and an empty name) stand for the desktop's default UI font.
   const QFont& ToQFont() const;
-  /// Name, size and style of `Font`; the colour stays.
-  void FromQFont(const QFont& Font);
+  /// Name, size and style of `_Font`; the colour stays.
+  void FromQFont(const QFont& _Font);
 
-  friend bool operator==(const TFont& a, const TFont& b) {
-    return a.FName == b.FName && a.FHeight == b.FHeight && a.FStyle == b.FStyle && a.FColor == b.FColor;
+  friend bool operator==(const TFont& _A, const TFont& _B) {
+    return _A.FName == _B.FName && _A.FHeight == _B.FHeight && _A.FStyle == _B.FStyle && _A.FColor == _B.FColor;
   }
 
 private:
@@ -67,10 +67,10 @@ enum class TBrushStyle { bsSolid, bsClear };
 class TBrush {
 public:
   TColor Color() const { return FColor; }
-  void SetColor(TColor Value) { FColor = Value; }
+  void SetColor(TColor _Value) { FColor = _Value; }
   TBrushStyle Style() const { return FStyle; }
-  void SetStyle(TBrushStyle Value) { FStyle = Value; }
-  void Assign(const TBrush& Source) { *this = Source; }
+  void SetStyle(TBrushStyle _Value) { FStyle = _Value; }
+  void Assign(const TBrush& _Source) { *this = _Source; }
 
 private:
   TColor FColor = clWhite;
@@ -80,11 +80,11 @@ private:
 class TPen {
 public:
   TColor Color() const { return FColor; }
-  void SetColor(TColor Value) { FColor = Value; }
+  void SetColor(TColor _Value) { FColor = _Value; }
   /// Pixels; below 1 draws 1 pixel wide.
   int Width() const { return FWidth; }
-  void SetWidth(int Value) { FWidth = Value; }
-  void Assign(const TPen& Source) { *this = Source; }
+  void SetWidth(int _Value) { FWidth = _Value; }
+  void Assign(const TPen& _Source) { *this = _Source; }
 
 private:
   TColor FColor = clBlack;
@@ -96,12 +96,12 @@ private:
 class TCanvas {
 public:
   TCanvas() = default;
-  explicit TCanvas(QPainter* Painter, const QPalette* Palette = nullptr) : FPainter(Painter), FPalette(Palette) {}
+  explicit TCanvas(QPainter* _Painter, const QPalette* _Palette = nullptr) : FPainter(_Painter), FPalette(_Palette) {}
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
 
   /// Binds (or with nullptr unbinds) the painter; the canvas never owns it.
-  void SetPainter(QPainter* Painter, const QPalette* Palette = nullptr);
+  void SetPainter(QPainter* _Painter, const QPalette* _Palette = nullptr);
   QPainter* Painter() const { return FPainter; }
 
   TFont& Font() { return FFont; }
@@ -111,30 +111,30 @@ public:
   const TBrush& Brush() const { return FBrush; }
   const TPen& Pen() const { return FPen; }
 
-  /// The QColor of `Color`, system colours taken from the canvas's palette.
-  QColor ToQColor(TColor Color) const;
+  /// The QColor of `_Color`, system colours taken from the canvas's palette.
+  QColor ToQColor(TColor _Color) const;
 
-  /// Fills `Rect` (Right and Bottom outside) with the brush colour, whatever the brush style.
-  void FillRect(const TRect& Rect);
-  /// Draws `Text` with its top-left corner at (X, Y), clipped to `Rect`; with a solid brush
-  /// `Rect` is first filled with the brush colour. An empty `Rect` draws nothing.
-  void TextRect(const TRect& Rect, int X, int Y, const QString& Text);
-  /// Draws `Text` with its top-left corner at (X, Y), unclipped, behind it the brush when solid.
-  void TextOut(int X, int Y, const QString& Text);
-  /// Width in pixels of `Text` in the canvas font (tabs are not expanded).
-  int TextWidth(const QString& Text) const;
+  /// Fills `_Rect` (Right and Bottom outside) with the brush colour, whatever the brush style.
+  void FillRect(const TRect& _Rect);
+  /// Draws `_Text` with its top-left corner at (`_X`, `_Y`), clipped to `_Rect`; with a solid brush
+  /// `_Rect` is first filled with the brush colour. An empty `_Rect` draws nothing.
+  void TextRect(const TRect& _Rect, int _X, int _Y, const QString& _Text);
+  /// Draws `_Text` with its top-left corner at (`_X`, `_Y`), unclipped, behind it the brush when solid.
+  void TextOut(int _X, int _Y, const QString& _Text);
+  /// Width in pixels of `_Text` in the canvas font (tabs are not expanded).
+  int TextWidth(const QString& _Text) const;
   /// Line height of the canvas font in pixels (the same for every text).
-  int TextHeight(const QString& Text) const;
+  int TextHeight(const QString& _Text) const;
   /// The text baseline's distance from the top of a text line.
   int TextAscent() const;
 
-  void MoveTo(int X, int Y) { FPenPos = TPoint{X, Y}; }
-  /// A line in the pen from the pen position to (X, Y), which is not drawn, as a pen of width 1
+  void MoveTo(int _X, int _Y) { FPenPos = TPoint{_X, _Y}; }
+  /// A line in the pen from the pen position to (`_X`, `_Y`), which is not drawn, as a pen of width 1
   /// covers the pixels from the start up to the end.
-  void LineTo(int X, int Y);
+  void LineTo(int _X, int _Y);
   TPoint PenPos() const { return FPenPos; }
-  /// A dotted frame inside `Rect` marking the focused cell.
-  void DrawFocusRect(const TRect& Rect);
+  /// A dotted frame inside `_Rect` marking the focused cell.
+  void DrawFocusRect(const TRect& _Rect);
 
 private:
   QFontMetrics Metrics() const;

@@ -12,8 +12,8 @@ std::string TClipboard::AsText() const {
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-void TClipboard::SetAsText(const std::string& Value) {
-  QGuiApplication::clipboard()->setText(QString::fromLocal8Bit(Value.data(), static_cast<qsizetype>(Value.size())));
+void TClipboard::SetAsText(const std::string& _Value) {
+  QGuiApplication::clipboard()->setText(QString::fromLocal8Bit(_Value.data(), static_cast<qsizetype>(_Value.size())));
 }
 
 TClipboard& Clipboard() {

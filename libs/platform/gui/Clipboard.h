@@ -10,9 +10,9 @@ class TClipboard {
 public:
   /// The clipboard's text converted to the locale charset; "" when it holds no text.
   std::string AsText() const;
-  /// Replaces the clipboard's content by `Value`, decoded from the locale charset (invalid bytes
+  /// Replaces the clipboard's content by `_Value`, decoded from the locale charset (invalid bytes
   /// become replacement characters; a NUL byte does not end the text).
-  void SetAsText(const std::string& Value);
+  void SetAsText(const std::string& _Value);
 };
 
 /// The one clipboard object of the program.

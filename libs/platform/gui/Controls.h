@@ -13,24 +13,24 @@ class QWidget;
 namespace gui {
 
 /// The system's 8-bit text (UTF-8) as a QString; invalid bytes become replacement characters.
-QString QStr(const std::string& text);
+QString QStr(const std::string& _Text);
 /// A QString as 8-bit text (UTF-8).
-std::string StdStr(const QString& text);
+std::string StdStr(const QString& _Text);
 
-/// Paints the background of any widget in `color` through its palette (window, base and button
+/// Paints the background of any widget in `_Color` through its palette (window, base and button
 /// roles) and remembers the value, so that ControlColor gives back exactly what was set.
-void SetControlColor(QWidget* control, TColor color);
+void SetControlColor(QWidget* _Control, TColor _Color);
 /// The colour last set with SetControlColor; clWindow for a widget never painted.
-TColor ControlColor(const QWidget* control);
+TColor ControlColor(const QWidget* _Control);
 
 /// The hint of a control; it appears as the tool tip while ShowHint is on.
-void SetControlHint(QWidget* control, const std::string& hint);
-std::string ControlHint(const QWidget* control);
+void SetControlHint(QWidget* _Control, const std::string& _Hint);
+std::string ControlHint(const QWidget* _Control);
 /// Off (the default) keeps the hint but shows no tool tip.
-void SetControlShowHint(QWidget* control, bool show);
-bool ControlShowHint(const QWidget* control);
+void SetControlShowHint(QWidget* _Control, bool _Show);
+bool ControlShowHint(const QWidget* _Control);
 
 /// Text with the accelerator marks removed: "&File" gives "File", "&&" gives "&".
-std::string StripAccelChars(const std::string& caption);
+std::string StripAccelChars(const std::string& _Caption);
 
 } // namespace gui

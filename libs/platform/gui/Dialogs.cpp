@@ -10,16 +10,16 @@
 namespace gui {
 namespace {
 
-std::vector<std::string> SplitBars(const std::string& text) {
+std::vector<std::string> SplitBars(const std::string& _Text) {
   std::vector<std::string> parts;
   size_t start = 0;
-  while (start <= text.size()) {
-    size_t bar = text.find('|', start);
+  while (start <= _Text.size()) {
+    size_t bar = _Text.find('|', start);
     if (bar == std::string::npos) {
-      parts.push_back(text.substr(start));
+      parts.push_back(_Text.substr(start));
       break;
     }
-    parts.push_back(text.substr(start, bar - start));
+    parts.push_back(_Text.substr(start, bar - start));
     start = bar + 1;
   }
   return parts;
@@ -29,11 +29,11 @@ std::vector<std::string> SplitBars(const std::string& text) {
 
 std::function<bool(TOpenDialog&)> TOpenDialog::ExecuteHook;
 
-TOpenDialog::TOpenDialog(QWidget* AOwner) : QObject(AOwner), FOwner(AOwner) {}
+TOpenDialog::TOpenDialog(QWidget* _Owner) : QObject(_Owner), FOwner(_Owner) {}
 
-QStringList TOpenDialog::MaskPatterns(const std::string& mask) {
+QStringList TOpenDialog::MaskPatterns(const std::string& _Mask) {
   QStringList patterns;
-  for (const QString& part : QStr(mask).split(u';', Qt::SkipEmptyParts)) {
+  for (const QString& part : QStr(_Mask).split(u';', Qt::SkipEmptyParts)) {
     QString pattern = part.trimmed();
     if (pattern.isEmpty())
       continue;
@@ -42,9 +42,9 @@ QStringList TOpenDialog::MaskPatterns(const std::string& mask) {
   return patterns;
 }
 
-QStringList TOpenDialog::QtNameFilters(const std::string& filter) {
+QStringList TOpenDialog::QtNameFilters(const std::string& _Filter) {
   QStringList filters;
-  std::vector<std::string> parts = SplitBars(filter);
+  std::vector<std::string> parts = SplitBars(_Filter);
   for (size_t i = 0; i + 1 < parts.size(); i += 2) {
     QStringList patterns = MaskPatterns(parts[i + 1]);
     if (patterns.isEmpty())

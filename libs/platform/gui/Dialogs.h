@@ -19,18 +19,18 @@ class TOpenDialog : public QObject {
   Q_OBJECT
 
 public:
-  explicit TOpenDialog(QWidget* AOwner);
+  explicit TOpenDialog(QWidget* _Owner);
 
   /// "description|mask|description|mask..."; masks may hold several patterns separated by ';'.
   std::string Filter() const { return FFilter; }
-  void SetFilter(const std::string& filter) { FFilter = filter; }
+  void SetFilter(const std::string& _Filter) { FFilter = _Filter; }
   /// The chosen file after a successful Execute; the proposed one before.
   std::string FileName() const { return FFileName; }
-  void SetFileName(const std::string& fileName) { FFileName = fileName; }
+  void SetFileName(const std::string& _FileName) { FFileName = _FileName; }
   std::string InitialDir() const { return FInitialDir; }
-  void SetInitialDir(const std::string& dir) { FInitialDir = dir; }
+  void SetInitialDir(const std::string& _Dir) { FInitialDir = _Dir; }
   std::string Title() const { return FTitle; }
-  void SetTitle(const std::string& title) { FTitle = title; }
+  void SetTitle(const std::string& _Title) { FTitle = _Title; }
 
   /// Runs the dialog modally (Qt's own file dialog, named "TheOpenDialog" unless the component
   /// has a name); true with FileName set when the user chose an existing file, false when cancelled.
@@ -42,9 +42,9 @@ public:
 
   /// The filter as Qt name filters: "*.*" becomes "*", so that it matches every name, also names
   /// without a dot (most log files); descriptions stay as given.
-  static QStringList QtNameFilters(const std::string& filter);
+  static QStringList QtNameFilters(const std::string& _Filter);
   /// The patterns of one mask as QDir name filters ("*.*" as "*").
-  static QStringList MaskPatterns(const std::string& mask);
+  static QStringList MaskPatterns(const std::string& _Mask);
 
 private:
   QPointer<QWidget> FOwner;

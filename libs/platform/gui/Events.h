@@ -8,6 +8,6 @@ class QObject;
 
 namespace gui {
 
-using TNotifyEvent = std::function<void(QObject* Sender)>;
+using TNotifyEvent = std::function<void(QObject* _Sender)>;
 
 } // namespace gui

@@ -12,17 +12,17 @@ namespace gui {
 
 // --- TImage
 
-TImage::TImage(QWidget* AParent) : TControlOf<QWidget>(AParent) {
+TImage::TImage(QWidget* _Parent) : TControlOf<QWidget>(_Parent) {
   FPicture.Bitmap().OnChange = [this] { PictureChanged(); };
 }
 
-void TImage::SetTransparent(bool transparent) {
-  FTransparent = transparent;
-  FPicture.Bitmap().SetTransparent(transparent);
+void TImage::SetTransparent(bool _Transparent) {
+  FTransparent = _Transparent;
+  FPicture.Bitmap().SetTransparent(_Transparent);
 }
 
-void TImage::SetAutoSize(bool autoSize) {
-  FAutoSize = autoSize;
+void TImage::SetAutoSize(bool _AutoSize) {
+  FAutoSize = _AutoSize;
   PictureChanged();
 }
 
@@ -46,18 +46,18 @@ void TImage::paintEvent(QPaintEvent*) {
 
 // --- TTimer
 
-TTimer::TTimer(QObject* AOwner) : QObject(AOwner) {
+TTimer::TTimer(QObject* _Owner) : QObject(_Owner) {
   QObject::connect(&FTimer, &QTimer::timeout, this, [this] { CallHandler([this] { if (OnTimer) OnTimer(this); }); });
   Update();
 }
 
-void TTimer::SetEnabled(bool enabled) {
-  FEnabled = enabled;
+void TTimer::SetEnabled(bool _Enabled) {
+  FEnabled = _Enabled;
   Update();
 }
 
-void TTimer::SetInterval(int milliseconds) {
-  FInterval = std::max(0, milliseconds);
+void TTimer::SetInterval(int _Milliseconds) {
+  FInterval = std::max(0, _Milliseconds);
   Update();
 }
 
@@ -70,7 +70,7 @@ void TTimer::Update() {
 
 // --- TStatusPanel
 
-TStatusPanel::TStatusPanel(QWidget* AParent) : QLabel(AParent) {
+TStatusPanel::TStatusPanel(QWidget* _Parent) : QLabel(_Parent) {
   setTextFormat(Qt::PlainText);
   setFrameShape(QFrame::Panel);
   setFrameShadow(QFrame::Sunken);
@@ -78,21 +78,21 @@ TStatusPanel::TStatusPanel(QWidget* AParent) : QLabel(AParent) {
   UpdateWidth();
 }
 
-void TStatusPanel::SetWidth(int width) {
-  FWidth = std::max(0, width);
+void TStatusPanel::SetWidth(int _Width) {
+  FWidth = std::max(0, _Width);
   UpdateWidth();
 }
 
 std::string TStatusPanel::Text() const { return StdStr(text()); }
 
-void TStatusPanel::SetText(const std::string& text) {
-  setText(QStr(text));
-  setToolTip(QStr(text));
+void TStatusPanel::SetText(const std::string& _Text) {
+  setText(QStr(_Text));
+  setToolTip(QStr(_Text));
   UpdateWidth();
 }
 
-void TStatusPanel::SetLast(bool last) {
-  FLast = last;
+void TStatusPanel::SetLast(bool _Last) {
+  FLast = _Last;
   UpdateWidth();
 }
 
@@ -117,7 +117,7 @@ void TStatusPanel::UpdateWidth() {
 
 // --- TStatusBar
 
-TStatusBar::TStatusBar(QWidget* AParent) : TControlOf<QWidget>(AParent), FLayout(new QHBoxLayout(this)) {
+TStatusBar::TStatusBar(QWidget* _Parent) : TControlOf<QWidget>(_Parent), FLayout(new QHBoxLayout(this)) {
   FLayout->setContentsMargins(0, 2, 0, 0);
   FLayout->setSpacing(2);
   // The panels never make the window wider: a long message would otherwise resize the window
@@ -126,14 +126,14 @@ TStatusBar::TStatusBar(QWidget* AParent) : TControlOf<QWidget>(AParent), FLayout
   SetHeight(19);
 }
 
-TStatusPanel* TStatusBar::AddPanel(int width, const std::string& text) {
+TStatusPanel* TStatusBar::AddPanel(int _Width, const std::string& _Text) {
   if (!FPanels.empty()) {
     FPanels.back()->SetLast(false);
     FLayout->setStretchFactor(FPanels.back(), 0);
   }
   auto* panel = new TStatusPanel(this);
-  panel->SetWidth(width);
-  panel->SetText(text);
+  panel->SetWidth(_Width);
+  panel->SetText(_Text);
   panel->SetLast(true);
   FLayout->addWidget(panel, 1);
   FPanels.push_back(panel);

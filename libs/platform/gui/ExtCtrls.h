@@ -32,17 +32,17 @@ class TImage : public TControlOf<QWidget> {
   Q_OBJECT
 
 public:
-  explicit TImage(QWidget* AParent);
+  explicit TImage(QWidget* _Parent);
   TPicture* Picture() { return &FPicture; }
   /// Draws the bitmap without its transparent colour (the bottom-left pixel's).
   bool Transparent() const { return FTransparent; }
-  void SetTransparent(bool transparent);
+  void SetTransparent(bool _Transparent);
   /// On, the control takes the bitmap's size whenever the bitmap changes.
   bool AutoSize() const { return FAutoSize; }
-  void SetAutoSize(bool autoSize);
+  void SetAutoSize(bool _AutoSize);
 
 protected:
-  void paintEvent(QPaintEvent* event) override;
+  void paintEvent(QPaintEvent* _Event) override;
 
 private:
   void PictureChanged();
@@ -56,13 +56,13 @@ class TTimer : public QObject {
 
 public:
   /// Starts enabled with an interval of 1000 ms.
-  explicit TTimer(QObject* AOwner);
+  explicit TTimer(QObject* _Owner);
   bool Enabled() const { return FEnabled; }
   /// Enabling restarts the interval; disabling stops pending ticks.
-  void SetEnabled(bool enabled);
+  void SetEnabled(bool _Enabled);
   int Interval() const { return FInterval; }
   /// 0 stops the timer while keeping Enabled.
-  void SetInterval(int milliseconds);
+  void SetInterval(int _Milliseconds);
   /// Whether ticks are due: enabled with an interval above 0.
   bool Running() const { return FTimer.isActive(); }
   /// Raised on the GUI thread every Interval while enabled; its exceptions are shown.
@@ -82,12 +82,12 @@ class TStatusPanel : public QLabel {
   Q_OBJECT
 
 public:
-  explicit TStatusPanel(QWidget* AParent);
+  explicit TStatusPanel(QWidget* _Parent);
   int Width() const { return FWidth; }
-  void SetWidth(int width);
+  void SetWidth(int _Width);
   std::string Text() const;
-  void SetText(const std::string& text);
-  void SetLast(bool last);
+  void SetText(const std::string& _Text);
+  void SetLast(bool _Last);
 
 private:
   void UpdateWidth();
@@ -99,14 +99,14 @@ class TStatusBar : public TControlOf<QWidget> {
   Q_OBJECT
 
 public:
-  explicit TStatusBar(QWidget* AParent);
+  explicit TStatusBar(QWidget* _Parent);
   /// Appends a panel; the last panel also takes the rest of the bar.
-  TStatusPanel* AddPanel(int width, const std::string& text = "");
+  TStatusPanel* AddPanel(int _Width, const std::string& _Text = "");
   int PanelCount() const { return static_cast<int>(FPanels.size()); }
   /// Raises std::out_of_range for an index out of range.
-  TStatusPanel* Panels(int index) const { return FPanels.at(static_cast<size_t>(index)); }
+  TStatusPanel* Panels(int _Index) const { return FPanels.at(static_cast<size_t>(_Index)); }
   /// Minimum height; the bar grows when its font needs more.
-  void SetHeight(int height) { setMinimumHeight(height); }
+  void SetHeight(int _Height) { setMinimumHeight(_Height); }
 
 private:
   QHBoxLayout* FLayout;

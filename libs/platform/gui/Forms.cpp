@@ -27,26 +27,28 @@ QFont DefaultFormFont() {
   return font;
 }
 
-QRect CenteredOn(const QRect& area, const QSize& outer) {
-  return QRect(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2,
-               outer.width(), outer.height());
+QRect CenteredOn(const QRect& _Area, const QSize& _Outer) {
+  return QRect(_Area.x() + (_Area.width() - _Outer.width()) / 2, _Area.y() + (_Area.height() - _Outer.height()) / 2,
+               _Outer.width(), _Outer.height());
 }
 
-int64_t DistanceSquared(const TRect& r, const TPoint& p) {
-  int64_t dx = p.X < r.Left ? r.Left - p.X : (p.X >= r.Right ? p.X - r.Right + 1 : 0);
-  int64_t dy = p.Y < r.Top ? r.Top - p.Y : (p.Y >= r.Bottom ? p.Y - r.Bottom + 1 : 0);
+int64_t DistanceSquared(const TRect& _Rect, const TPoint& _Point) {
+  int64_t dx =
+      _Point.X < _Rect.Left ? _Rect.Left - _Point.X : (_Point.X >= _Rect.Right ? _Point.X - _Rect.Right + 1 : 0);
+  int64_t dy =
+      _Point.Y < _Rect.Top ? _Rect.Top - _Point.Y : (_Point.Y >= _Rect.Bottom ? _Point.Y - _Rect.Bottom + 1 : 0);
   return dx * dx + dy * dy;
 }
 
-int64_t OverlapArea(const TRect& a, const TRect& b) {
-  int64_t w = std::min(a.Right, b.Right) - std::max(a.Left, b.Left);
-  int64_t h = std::min(a.Bottom, b.Bottom) - std::max(a.Top, b.Top);
+int64_t OverlapArea(const TRect& _A, const TRect& _B) {
+  int64_t w = std::min(_A.Right, _B.Right) - std::max(_A.Left, _B.Left);
+  int64_t h = std::min(_A.Bottom, _B.Bottom) - std::max(_A.Top, _B.Top);
   return w > 0 && h > 0 ? w * h : 0;
 }
 
 } // namespace
 
-TForm::TForm(QWidget* AOwner) : QDialog(AOwner), FOwner(AOwner), FColor(clBtnFace) {
+TForm::TForm(QWidget* _Owner) : QDialog(_Owner), FOwner(_Owner), FColor(clBtnFace) {
   setFont(DefaultFormFont());
   SetColor(clBtnFace);
   ApplyWindowFlags();
@@ -56,9 +58,9 @@ TForm::TForm(QWidget* AOwner) : QDialog(AOwner), FOwner(AOwner), FColor(clBtnFac
 TForm::~TForm() { Screen()->RemoveForm(this); }
 
 std::string TForm::Name() const { return StdStr(objectName()); }
-void TForm::SetName(const std::string& name) { setObjectName(QStr(name)); }
+void TForm::SetName(const std::string& _Name) { setObjectName(QStr(_Name)); }
 std::string TForm::Caption() const { return StdStr(windowTitle()); }
-void TForm::SetCaption(const std::string& caption) { setWindowTitle(QStr(caption)); }
+void TForm::SetCaption(const std::string& _Caption) { setWindowTitle(QStr(_Caption)); }
 
 int TForm::MenuHeight() const {
   if (!FMenu || FMenu->isHidden())
@@ -71,39 +73,39 @@ QSize TForm::FrameExtra() const { return isWindow() ? frameGeometry().size() - s
 
 int TForm::ClientWidth() const { return width(); }
 int TForm::ClientHeight() const { return height() - MenuHeight(); }
-void TForm::SetClientWidth(int width) { resize(width, height()); }
-void TForm::SetClientHeight(int height) { resize(width(), height + MenuHeight()); }
-void TForm::SetClientSize(int width, int height) { resize(width, height + MenuHeight()); }
+void TForm::SetClientWidth(int _Width) { resize(_Width, height()); }
+void TForm::SetClientHeight(int _Height) { resize(width(), _Height + MenuHeight()); }
+void TForm::SetClientSize(int _Width, int _Height) { resize(_Width, _Height + MenuHeight()); }
 
 int TForm::Left() const { return x(); }
 int TForm::Top() const { return y(); }
 int TForm::Width() const { return width() + FrameExtra().width(); }
 int TForm::Height() const { return height() + FrameExtra().height(); }
-void TForm::SetLeft(int left) { move(left, y()); }
-void TForm::SetTop(int top) { move(x(), top); }
-void TForm::SetWidth(int width) { resize(width - FrameExtra().width(), height()); }
-void TForm::SetHeight(int height) { resize(width(), height - FrameExtra().height()); }
+void TForm::SetLeft(int _Left) { move(_Left, y()); }
+void TForm::SetTop(int _Top) { move(x(), _Top); }
+void TForm::SetWidth(int _Width) { resize(_Width - FrameExtra().width(), height()); }
+void TForm::SetHeight(int _Height) { resize(width(), _Height - FrameExtra().height()); }
 
-void TForm::SetBounds(int left, int top, int width, int height) {
+void TForm::SetBounds(int _Left, int _Top, int _Width, int _Height) {
   QSize extra = FrameExtra();
-  move(left, top);
-  resize(width - extra.width(), height - extra.height());
+  move(_Left, _Top);
+  resize(_Width - extra.width(), _Height - extra.height());
 }
 
 TRect TForm::BoundsRect() const { return Bounds(Left(), Top(), Width(), Height()); }
-void TForm::SetBoundsRect(const TRect& rect) { SetBounds(rect.Left, rect.Top, rect.Width(), rect.Height()); }
+void TForm::SetBoundsRect(const TRect& _Rect) { SetBounds(_Rect.Left, _Rect.Top, _Rect.Width(), _Rect.Height()); }
 
-void TForm::SetColor(TColor color) {
-  FColor = color;
+void TForm::SetColor(TColor _Color) {
+  FColor = _Color;
   QPalette base = QApplication::palette(this);
   QPalette p = palette();
-  p.setColor(QPalette::Window, ColorToQColor(color, &base));
+  p.setColor(QPalette::Window, ColorToQColor(_Color, &base));
   setPalette(p);
   setAutoFillBackground(true);
 }
 
-void TForm::SetBorderStyle(TFormBorderStyle style) {
-  FBorderStyle = style;
+void TForm::SetBorderStyle(TFormBorderStyle _Style) {
+  FBorderStyle = _Style;
   ApplyWindowFlags();
 }
 
@@ -128,25 +130,25 @@ void TForm::ApplyWindowFlags() {
   setWindowFlags(flags);
 }
 
-TPoint TForm::ClientToScreen(const TPoint& point) const {
-  return FromQPoint(mapToGlobal(QPoint(point.X, point.Y + MenuHeight())));
+TPoint TForm::ClientToScreen(const TPoint& _Point) const {
+  return FromQPoint(mapToGlobal(QPoint(_Point.X, _Point.Y + MenuHeight())));
 }
 
 QWidget* TForm::Parent() const { return isWindow() ? nullptr : parentWidget(); }
 
-void TForm::SetParent(QWidget* parent) {
-  if (parent) {
-    QWidget::setParent(parent, Qt::Widget);
+void TForm::SetParent(QWidget* _Parent) {
+  if (_Parent) {
+    QWidget::setParent(_Parent, Qt::Widget);
     return;
   }
   QWidget::setParent(FOwner);
   ApplyWindowFlags();
 }
 
-void TForm::SetModalResult(TModalResult result) {
-  FModalResult = result;
-  if (FInModal && result != mrNone)
-    QDialog::done(result);
+void TForm::SetModalResult(TModalResult _Result) {
+  FModalResult = _Result;
+  if (FInModal && _Result != mrNone)
+    QDialog::done(_Result);
 }
 
 TModalResult TForm::ShowModal() {
@@ -175,8 +177,8 @@ void TForm::reject() {
     QDialog::reject();
 }
 
-void TForm::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+void TForm::keyPressEvent(QKeyEvent* _Event) {
+  if (_Event->key() == Qt::Key_Escape && _Event->modifiers() == Qt::NoModifier) {
     // Esc acts only through a Cancel button; a form without one (the main window) ignores it.
     for (TButton* button : findChildren<TButton*>()) {
       if (button->Cancel() && button->isVisible() && button->isEnabled()) {
@@ -184,10 +186,10 @@ void TForm::keyPressEvent(QKeyEvent* event) {
         break;
       }
     }
-    event->accept();
+    _Event->accept();
     return;
   }
-  QDialog::keyPressEvent(event);
+  QDialog::keyPressEvent(_Event);
 }
 
 QWidget* TForm::ActiveControl() const {
@@ -195,15 +197,15 @@ QWidget* TForm::ActiveControl() const {
   return focus && isAncestorOf(focus) ? focus : nullptr;
 }
 
-void TForm::SetActiveControl(QWidget* control) {
-  if (!control) {
+void TForm::SetActiveControl(QWidget* _Control) {
+  if (!_Control) {
     if (QWidget* focus = ActiveControl())
       focus->clearFocus();
     return;
   }
-  if (!isAncestorOf(control) || !control->isVisibleTo(this) || !control->isEnabledTo(this))
+  if (!isAncestorOf(_Control) || !_Control->isVisibleTo(this) || !_Control->isEnabledTo(this))
     throw rtl::EInvalidOperation("Cannot focus a disabled or invisible window");
-  control->setFocus(Qt::OtherFocusReason);
+  _Control->setFocus(Qt::OtherFocusReason);
 }
 
 QVBoxLayout* TForm::EnsureLayout() {
@@ -220,46 +222,46 @@ QVBoxLayout* TForm::EnsureLayout() {
 
 TMainMenu* TForm::Menu() const { return static_cast<TMainMenu*>(FMenu.data()); }
 
-void TForm::SetMenu(TMainMenu* menu) {
+void TForm::SetMenu(TMainMenu* _Menu) {
   QSize client(ClientWidth(), ClientHeight());
-  if (FMenu && FMenu != menu)
+  if (FMenu && FMenu != _Menu)
     FMenu->hide();
-  FMenu = menu;
-  EnsureLayout()->setMenuBar(menu);
-  if (menu) {
-    if (menu->parentWidget() != this)
-      menu->setParent(this);
-    menu->show();
+  FMenu = _Menu;
+  EnsureLayout()->setMenuBar(_Menu);
+  if (_Menu) {
+    if (_Menu->parentWidget() != this)
+      _Menu->setParent(this);
+    _Menu->show();
   }
   SetClientSize(client.width(), client.height());
 }
 
-void TForm::SetStatusBar(TStatusBar* statusBar) {
+void TForm::SetStatusBar(TStatusBar* _StatusBar) {
   if (FStatusBar)
     EnsureLayout()->removeWidget(FStatusBar);
-  FStatusBar = statusBar;
-  if (statusBar)
-    EnsureLayout()->addWidget(statusBar, 0);
+  FStatusBar = _StatusBar;
+  if (_StatusBar)
+    EnsureLayout()->addWidget(_StatusBar, 0);
 }
 
-void TForm::SetClientControl(QWidget* control) {
+void TForm::SetClientControl(QWidget* _Control) {
   QVBoxLayout* box = EnsureLayout();
   std::unique_ptr<QLayoutItem> first(box->takeAt(0));
-  FClientControl = control;
-  if (control)
-    box->insertWidget(0, control, 1);
+  FClientControl = _Control;
+  if (_Control)
+    box->insertWidget(0, _Control, 1);
   else
     box->insertStretch(0, 1);
 }
 
-void TForm::setVisible(bool visible) {
-  if (visible && !FPlaced && isWindow()) {
+void TForm::setVisible(bool _Visible) {
+  if (_Visible && !FPlaced && isWindow()) {
     FPlaced = true;
     ApplyPosition();
     if (FBorderStyle == bsDialog || FBorderStyle == bsSingle)
       setFixedSize(size());
   }
-  QDialog::setVisible(visible);
+  QDialog::setVisible(_Visible);
 }
 
 void TForm::ApplyPosition() {
@@ -293,8 +295,8 @@ void TForm::ApplyPosition() {
   move(placed.topLeft());
 }
 
-TForm* GetParentForm(const QWidget* control) {
-  for (QWidget* w = const_cast<QWidget*>(control); w; w = w->parentWidget())
+TForm* GetParentForm(const QWidget* _Control) {
+  for (QWidget* w = const_cast<QWidget*>(_Control); w; w = w->parentWidget())
     if (auto* form = qobject_cast<TForm*>(w))
       return form;
   return nullptr;
@@ -321,17 +323,17 @@ int TScreen::MonitorCount() {
   return static_cast<int>(FMonitors.size());
 }
 
-TMonitor* TScreen::Monitors(int index) {
+TMonitor* TScreen::Monitors(int _Index) {
   SyncMonitors();
-  return FMonitors.at(static_cast<size_t>(index)).get();
+  return FMonitors.at(static_cast<size_t>(_Index)).get();
 }
 
-TMonitor* TScreen::MonitorFromPoint(const TPoint& point) {
+TMonitor* TScreen::MonitorFromPoint(const TPoint& _Point) {
   SyncMonitors();
   TMonitor* nearest = nullptr;
   int64_t best = INT64_MAX;
   for (auto& monitor : FMonitors) {
-    int64_t d = DistanceSquared(monitor->BoundsRect(), point);
+    int64_t d = DistanceSquared(monitor->BoundsRect(), _Point);
     if (d < best) {
       best = d;
       nearest = monitor.get();
@@ -340,18 +342,18 @@ TMonitor* TScreen::MonitorFromPoint(const TPoint& point) {
   return nearest;
 }
 
-TMonitor* TScreen::MonitorFromRect(const TRect& rect) {
+TMonitor* TScreen::MonitorFromRect(const TRect& _Rect) {
   SyncMonitors();
   TMonitor* most = nullptr;
   int64_t best = 0;
   for (auto& monitor : FMonitors) {
-    int64_t area = OverlapArea(monitor->BoundsRect(), rect);
+    int64_t area = OverlapArea(monitor->BoundsRect(), _Rect);
     if (area > best) {
       best = area;
       most = monitor.get();
     }
   }
-  return most ? most : MonitorFromPoint(Point(rect.Left + rect.Width() / 2, rect.Top + rect.Height() / 2));
+  return most ? most : MonitorFromPoint(Point(_Rect.Left + _Rect.Width() / 2, _Rect.Top + _Rect.Height() / 2));
 }
 
 int TScreen::Width() {
@@ -368,13 +370,13 @@ int TScreen::Height() {
   return primary ? primary->geometry().height() : 0;
 }
 
-void TScreen::UseMonitors(const std::vector<TMonitorRects>& monitors, int width, int height) {
+void TScreen::UseMonitors(const std::vector<TMonitorRects>& _Monitors, int _Width, int _Height) {
   FFixed = true;
-  FFixedWidth = width;
-  FFixedHeight = height;
+  FFixedWidth = _Width;
+  FFixedHeight = _Height;
   FSyncedScreens.clear();
   FMonitors.clear();
-  for (const TMonitorRects& m : monitors)
+  for (const TMonitorRects& m : _Monitors)
     FMonitors.push_back(std::make_unique<TMonitor>(m.Bounds, m.Workarea));
 }
 
@@ -384,7 +386,7 @@ void TScreen::UseSystemMonitors() {
   FMonitors.clear();
 }
 
-void TScreen::RemoveForm(TForm* form) { FForms.erase(std::remove(FForms.begin(), FForms.end(), form), FForms.end()); }
+void TScreen::RemoveForm(TForm* _Form) { FForms.erase(std::remove(FForms.begin(), FForms.end(), _Form), FForms.end()); }
 
 TScreen* Screen() {
   static TScreen screen;

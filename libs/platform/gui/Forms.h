@@ -50,60 +50,60 @@ class TForm : public QDialog {
   Q_OBJECT
 
 public:
-  /// A form owned by `AOwner` (freed with it) or, with none, a top-level main window.
-  explicit TForm(QWidget* AOwner = nullptr);
+  /// A form owned by `_Owner` (freed with it) or, with none, a top-level main window.
+  explicit TForm(QWidget* _Owner = nullptr);
   ~TForm() override;
 
   QWidget* Owner() const { return FOwner; }
   std::string Name() const;
-  void SetName(const std::string& name);
+  void SetName(const std::string& _Name);
   std::string Caption() const;
-  void SetCaption(const std::string& caption);
+  void SetCaption(const std::string& _Caption);
 
   /// Client size: the form less its menu bar (the status bar lies inside the client area).
   int ClientWidth() const;
   int ClientHeight() const;
-  void SetClientWidth(int width);
-  void SetClientHeight(int height);
-  void SetClientSize(int width, int height);
+  void SetClientWidth(int _Width);
+  void SetClientHeight(int _Height);
+  void SetClientSize(int _Width, int _Height);
 
   /// Outer frame geometry; for an embedded form, relative to its parent.
   int Left() const;
   int Top() const;
   int Width() const;
   int Height() const;
-  void SetLeft(int left);
-  void SetTop(int top);
-  void SetWidth(int width);
-  void SetHeight(int height);
+  void SetLeft(int _Left);
+  void SetTop(int _Top);
+  void SetWidth(int _Width);
+  void SetHeight(int _Height);
   /// Sets position and outer size in one step.
-  void SetBounds(int left, int top, int width, int height);
+  void SetBounds(int _Left, int _Top, int _Width, int _Height);
   TRect BoundsRect() const;
-  void SetBoundsRect(const TRect& rect);
+  void SetBoundsRect(const TRect& _Rect);
 
   TColor Color() const { return FColor; }
-  void SetColor(TColor color);
+  void SetColor(TColor _Color);
   TFormBorderStyle BorderStyle() const { return FBorderStyle; }
   /// Takes effect before the form is first shown.
-  void SetBorderStyle(TFormBorderStyle style);
+  void SetBorderStyle(TFormBorderStyle _Style);
 
   /// Placement applied when the form is first shown.
   TPosition Position() const { return FPosition; }
-  void SetPosition(TPosition position) { FPosition = position; }
+  void SetPosition(TPosition _Position) { FPosition = _Position; }
   /// Kept for the placement code; Qt never moves a shown form to another monitor.
   TDefaultMonitor DefaultMonitor() const { return FDefaultMonitor; }
-  void SetDefaultMonitor(TDefaultMonitor monitor) { FDefaultMonitor = monitor; }
+  void SetDefaultMonitor(TDefaultMonitor _Monitor) { FDefaultMonitor = _Monitor; }
 
   /// A client point in screen coordinates.
-  TPoint ClientToScreen(const TPoint& point) const;
+  TPoint ClientToScreen(const TPoint& _Point) const;
   /// The control this form is embedded in, or none for a window (an owner is not a parent).
   QWidget* Parent() const;
-  /// Embeds the form in `parent`; none makes it a window of its owner again.
-  void SetParent(QWidget* parent);
+  /// Embeds the form in `_Parent`; none makes it a window of its owner again.
+  void SetParent(QWidget* _Parent);
 
   TModalResult ModalResult() const { return FModalResult; }
   /// Any result but mrNone ends a running ShowModal with it.
-  void SetModalResult(TModalResult result);
+  void SetModalResult(TModalResult _Result);
   /// Shows the form modally and returns the result that ended it: a button's ModalResult,
   /// mrCancel for the close box or for Esc through a Cancel button.
   TModalResult ShowModal();
@@ -116,22 +116,22 @@ public:
 
   /// The control that has (or gets, once the form is active) the focus; none when none.
   QWidget* ActiveControl() const;
-  /// Raises rtl::EInvalidOperation when `control` is not on this form or is hidden or disabled.
-  void SetActiveControl(QWidget* control);
+  /// Raises rtl::EInvalidOperation when `_Control` is not on this form or is hidden or disabled.
+  void SetActiveControl(QWidget* _Control);
 
   /// The main menu slot: the bar is shown above the client area; none removes it.
-  void SetMenu(TMainMenu* menu);
+  void SetMenu(TMainMenu* _Menu);
   TMainMenu* Menu() const;
   /// The status bar slot, at the bottom of the client area.
-  void SetStatusBar(TStatusBar* statusBar);
+  void SetStatusBar(TStatusBar* _StatusBar);
   /// The control that fills the client area above the status bar (aligned to the client).
-  void SetClientControl(QWidget* control);
+  void SetClientControl(QWidget* _Control);
 
-  void setVisible(bool visible) override;
+  void setVisible(bool _Visible) override;
   void reject() override;
 
 protected:
-  void keyPressEvent(QKeyEvent* event) override;
+  void keyPressEvent(QKeyEvent* _Event) override;
 
 private:
   QVBoxLayout* EnsureLayout();
@@ -154,15 +154,15 @@ private:
 };
 
 /// The form a widget lies on (the nearest TForm among it and its parents), or none.
-TForm* GetParentForm(const QWidget* control);
+TForm* GetParentForm(const QWidget* _Control);
 
 /// One monitor: its whole rectangle and its work area (less task bars and docks).
 class TMonitor {
 public:
   /// A monitor with fixed rectangles, as tests give them.
-  TMonitor(const TRect& bounds, const TRect& workarea) : FBounds(bounds), FWorkarea(workarea) {}
+  TMonitor(const TRect& _Bounds, const TRect& _WorkArea) : FBounds(_Bounds), FWorkarea(_WorkArea) {}
   /// A monitor that follows one of Qt's screens.
-  explicit TMonitor(QScreen* screen) : FScreen(screen) {}
+  explicit TMonitor(QScreen* _Screen) : FScreen(_Screen) {}
 
   TRect BoundsRect() const;
   TRect WorkareaRect() const;
@@ -184,28 +184,28 @@ class TScreen {
 public:
   /// Monitors in the platform's order (Qt's screen list, the primary screen first is not implied).
   int MonitorCount();
-  TMonitor* Monitors(int index);
-  /// The monitor whose rectangle holds `point`, else the nearest one; none without monitors.
-  TMonitor* MonitorFromPoint(const TPoint& point);
-  /// The monitor that overlaps `rect` most, else the one nearest its centre.
-  TMonitor* MonitorFromRect(const TRect& rect);
+  TMonitor* Monitors(int _Index);
+  /// The monitor whose rectangle holds `_Point`, else the nearest one; none without monitors.
+  TMonitor* MonitorFromPoint(const TPoint& _Point);
+  /// The monitor that overlaps `_Rect` most, else the one nearest its centre.
+  TMonitor* MonitorFromRect(const TRect& _Rect);
   /// Size of the primary monitor.
   int Width();
   int Height();
 
   /// Forms alive, in the order they were created.
   int FormCount() const { return static_cast<int>(FForms.size()); }
-  TForm* Forms(int index) const { return FForms.at(static_cast<size_t>(index)); }
+  TForm* Forms(int _Index) const { return FForms.at(static_cast<size_t>(_Index)); }
 
   /// Replaces Qt's screens with fixed monitors and a fixed screen size until UseSystemMonitors.
-  void UseMonitors(const std::vector<TMonitorRects>& monitors, int width, int height);
+  void UseMonitors(const std::vector<TMonitorRects>& _Monitors, int _Width, int _Height);
   void UseSystemMonitors();
 
 private:
   friend class TForm;
   void SyncMonitors();
-  void AddForm(TForm* form) { FForms.push_back(form); }
-  void RemoveForm(TForm* form);
+  void AddForm(TForm* _Form) { FForms.push_back(_Form); }
+  void RemoveForm(TForm* _Form);
 
   std::vector<std::unique_ptr<TMonitor>> FMonitors;
   std::vector<QScreen*> FSyncedScreens;

@@ -26,15 +26,17 @@ struct TRect {
   friend bool operator==(const TRect&, const TRect&) = default;
 };
 
-inline TPoint Point(int32_t x, int32_t y) { return TPoint{x, y}; }
-inline TRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) { return TRect{left, top, right, bottom}; }
-inline TRect Bounds(int32_t left, int32_t top, int32_t width, int32_t height) {
-  return TRect{left, top, left + width, top + height};
+inline TPoint Point(int32_t _X, int32_t _Y) { return TPoint{_X, _Y}; }
+inline TRect Rect(int32_t _Left, int32_t _Top, int32_t _Right, int32_t _Bottom) {
+  return TRect{_Left, _Top, _Right, _Bottom};
+}
+inline TRect Bounds(int32_t _Left, int32_t _Top, int32_t _Width, int32_t _Height) {
+  return TRect{_Left, _Top, _Left + _Width, _Top + _Height};
 }
 
-inline QPoint ToQPoint(const TPoint& p) { return QPoint(p.X, p.Y); }
-inline TPoint FromQPoint(const QPoint& p) { return TPoint{p.x(), p.y()}; }
-inline QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
-inline TRect FromQRect(const QRect& r) { return Bounds(r.x(), r.y(), r.width(), r.height()); }
+inline QPoint ToQPoint(const TPoint& _Point) { return QPoint(_Point.X, _Point.Y); }
+inline TPoint FromQPoint(const QPoint& _Point) { return TPoint{_Point.x(), _Point.y()}; }
+inline QRect ToQRect(const TRect& _Rect) { return QRect(_Rect.Left, _Rect.Top, _Rect.Width(), _Rect.Height()); }
+inline TRect FromQRect(const QRect& _Rect) { return Bounds(_Rect.x(), _Rect.y(), _Rect.width(), _Rect.height()); }
 
 } // namespace gui

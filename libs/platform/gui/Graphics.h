@@ -13,7 +13,7 @@ namespace gui {
 using TColor = int32_t;
 
 /// System colour references carry the high byte 0xFF; the low byte names the system colour.
-constexpr TColor SystemColor(int index) { return static_cast<TColor>(0xFF000000u | static_cast<uint32_t>(index)); }
+constexpr TColor SystemColor(int _Index) { return static_cast<TColor>(0xFF000000u | static_cast<uint32_t>(_Index)); }
 
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clMaroon = 0x000080;
@@ -65,14 +65,14 @@ constexpr TColor clInfoBk = SystemColor(24);
 enum TAlignment { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
 
 /// An RGB colour from its parts.
-constexpr TColor RGB(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+constexpr TColor RGB(int _R, int _G, int _B) { return _R | (_G << 8) | (_B << 16); }
 
 /// True for a system colour reference.
-constexpr bool IsSystemColor(TColor color) { return (static_cast<uint32_t>(color) & 0xFF000000u) == 0xFF000000u; }
+constexpr bool IsSystemColor(TColor _Color) { return (static_cast<uint32_t>(_Color) & 0xFF000000u) == 0xFF000000u; }
 
-/// The QColor of a TColor; system colours are taken from `palette` (the application's when omitted).
-QColor ColorToQColor(TColor color, const QPalette* palette = nullptr);
+/// The QColor of a TColor; system colours are taken from `_Palette` (the application's when omitted).
+QColor ColorToQColor(TColor _Color, const QPalette* _Palette = nullptr);
 /// The RGB TColor of a QColor.
-TColor QColorToColor(const QColor& color);
+TColor QColorToColor(const QColor& _Color);
 
 } // namespace gui

@@ -12,24 +12,24 @@
 namespace gui {
 namespace {
 
-constexpr TGridOptions kDefaultOptions = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
+constexpr TGridOptions DefaultOptions = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
 
-int ClampInt(int64_t value, int low, int high) {
-  return static_cast<int>(std::clamp<int64_t>(value, low, std::max(low, high)));
+int ClampInt(int64_t _Value, int _Low, int _High) {
+  return static_cast<int>(std::clamp<int64_t>(_Value, _Low, std::max(_Low, _High)));
 }
 
-Qt::ScrollBarPolicy PolicyOf(bool wanted) { return wanted ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff; }
+Qt::ScrollBarPolicy PolicyOf(bool _Wanted) { return _Wanted ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff; }
 
 } // namespace
 
-TCustomGrid::TCustomGrid(QWidget* Parent) : QAbstractScrollArea(Parent) {
+TCustomGrid::TCustomGrid(QWidget* _Parent) : QAbstractScrollArea(_Parent) {
   FCols.SetCount(5);
   FCols.SetFixedCount(1);
   FCols.SetDefaultExtent(64);
   FRows.SetCount(5);
   FRows.SetFixedCount(1);
   FRows.SetDefaultExtent(24);
-  FOptions = kDefaultOptions;
+  FOptions = DefaultOptions;
   UpdateLineWidths();
   FCurrent = FAnchor = FTopLeft = TGridCoord{1, 1};
 
@@ -37,9 +37,9 @@ TCustomGrid::TCustomGrid(QWidget* Parent) : QAbstractScrollArea(Parent) {
   viewport()->setMouseTracking(true);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
-          [this](int value) { OnScrollValue(Qt::Vertical, value); });
+          [this](int _Value) { OnScrollValue(Qt::Vertical, _Value); });
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, this,
-          [this](int value) { OnScrollValue(Qt::Horizontal, value); });
+          [this](int _Value) { OnScrollValue(Qt::Horizontal, _Value); });
   UpdateScrollBars();
 }
 
@@ -47,95 +47,95 @@ TCustomGrid::~TCustomGrid() = default;
 
 // --- Sizes and options -----------------------------------------------------------------------
 
-void TCustomGrid::SetColCount(int Value) {
-  Value = std::max(1, Value);
-  if (Value == ColCount())
+void TCustomGrid::SetColCount(int _Value) {
+  _Value = std::max(1, _Value);
+  if (_Value == ColCount())
     return;
-  if (FixedCols() >= Value)
-    FCols.SetFixedCount(Value - 1);
-  FCols.SetCount(Value);
-  FTabStops.erase(FTabStops.lower_bound(Value), FTabStops.end());
-  FCurrent.X = std::min(FCurrent.X, Value - 1);
-  FAnchor.X = std::min(FAnchor.X, Value - 1);
+  if (FixedCols() >= _Value)
+    FCols.SetFixedCount(_Value - 1);
+  FCols.SetCount(_Value);
+  FTabStops.erase(FTabStops.lower_bound(_Value), FTabStops.end());
+  FCurrent.X = std::min(FCurrent.X, _Value - 1);
+  FAnchor.X = std::min(FAnchor.X, _Value - 1);
   AfterSizeChange();
 }
 
-void TCustomGrid::SetRowCount(int Value) {
-  Value = std::max(1, Value);
-  if (Value == RowCount())
+void TCustomGrid::SetRowCount(int _Value) {
+  _Value = std::max(1, _Value);
+  if (_Value == RowCount())
     return;
-  if (FixedRows() >= Value)
-    FRows.SetFixedCount(Value - 1);
-  FRows.SetCount(Value);
-  FCurrent.Y = std::min(FCurrent.Y, Value - 1);
-  FAnchor.Y = std::min(FAnchor.Y, Value - 1);
+  if (FixedRows() >= _Value)
+    FRows.SetFixedCount(_Value - 1);
+  FRows.SetCount(_Value);
+  FCurrent.Y = std::min(FCurrent.Y, _Value - 1);
+  FAnchor.Y = std::min(FAnchor.Y, _Value - 1);
   AfterSizeChange();
 }
 
-void TCustomGrid::SetFixedCols(int Value) {
-  if (Value < 0 || Value >= ColCount())
+void TCustomGrid::SetFixedCols(int _Value) {
+  if (_Value < 0 || _Value >= ColCount())
     throw rtl::EInvalidOperation("Fixed column count must be less than column count");
-  FCols.SetFixedCount(Value);
+  FCols.SetFixedCount(_Value);
   ResetPositions();
   AfterSizeChange();
 }
 
-void TCustomGrid::SetFixedRows(int Value) {
-  if (Value < 0 || Value >= RowCount())
+void TCustomGrid::SetFixedRows(int _Value) {
+  if (_Value < 0 || _Value >= RowCount())
     throw rtl::EInvalidOperation("Fixed row count must be less than row count");
-  FRows.SetFixedCount(Value);
+  FRows.SetFixedCount(_Value);
   ResetPositions();
   AfterSizeChange();
 }
 
-void TCustomGrid::SetDefaultColWidth(int Value) {
-  FCols.SetDefaultExtent(Value);
+void TCustomGrid::SetDefaultColWidth(int _Value) {
+  FCols.SetDefaultExtent(_Value);
   AfterSizeChange();
 }
 
-void TCustomGrid::SetDefaultRowHeight(int Value) {
-  FRows.SetDefaultExtent(Value);
+void TCustomGrid::SetDefaultRowHeight(int _Value) {
+  FRows.SetDefaultExtent(_Value);
   AfterSizeChange();
 }
 
-void TCustomGrid::SetGridLineWidth(int Value) {
-  FGridLineWidth = std::max(0, Value);
+void TCustomGrid::SetGridLineWidth(int _Value) {
+  FGridLineWidth = std::max(0, _Value);
   UpdateLineWidths();
   AfterSizeChange();
 }
 
-void TCustomGrid::SetColWidths(int Index, int Value) {
-  if (Index < 0 || Index >= ColCount() || ColWidths(Index) == Value)
+void TCustomGrid::SetColWidths(int _Index, int _Value) {
+  if (_Index < 0 || _Index >= ColCount() || ColWidths(_Index) == _Value)
     return;
-  FCols.SetExtent(Index, Value);
+  FCols.SetExtent(_Index, _Value);
   AfterSizeChange();
 }
 
-void TCustomGrid::SetRowHeights(int Index, int Value) {
-  if (Index < 0 || Index >= RowCount() || RowHeights(Index) == Value)
+void TCustomGrid::SetRowHeights(int _Index, int _Value) {
+  if (_Index < 0 || _Index >= RowCount() || RowHeights(_Index) == _Value)
     return;
-  FRows.SetExtent(Index, Value);
+  FRows.SetExtent(_Index, _Value);
   AfterSizeChange();
 }
 
-bool TCustomGrid::TabStops(int Index) const {
-  auto it = FTabStops.find(Index);
+bool TCustomGrid::TabStops(int _Index) const {
+  auto it = FTabStops.find(_Index);
   return it == FTabStops.end() || it->second;
 }
 
-void TCustomGrid::SetTabStops(int Index, bool Value) {
-  if (Index < 0 || Index >= ColCount())
+void TCustomGrid::SetTabStops(int _Index, bool _Value) {
+  if (_Index < 0 || _Index >= ColCount())
     return;
-  if (Value)
-    FTabStops.erase(Index);
+  if (_Value)
+    FTabStops.erase(_Index);
   else
-    FTabStops[Index] = false;
+    FTabStops[_Index] = false;
 }
 
-void TCustomGrid::SetOptions(TGridOptions Value) {
-  if (Value == FOptions)
+void TCustomGrid::SetOptions(TGridOptions _Value) {
+  if (_Value == FOptions)
     return;
-  FOptions = Value;
+  FOptions = _Value;
   if (!(FOptions & goEditing))
     HideEditor();
   UpdateLineWidths();
@@ -144,30 +144,30 @@ void TCustomGrid::SetOptions(TGridOptions Value) {
     SetEditorMode(true);
 }
 
-void TCustomGrid::SetDefaultDrawing(bool Value) {
-  FDefaultDrawing = Value;
+void TCustomGrid::SetDefaultDrawing(bool _Value) {
+  FDefaultDrawing = _Value;
   Invalidate();
 }
 
-void TCustomGrid::SetColor(TColor Value) {
-  FColor = Value;
+void TCustomGrid::SetColor(TColor _Value) {
+  FColor = _Value;
   Invalidate();
 }
 
-void TCustomGrid::SetFixedColor(TColor Value) {
-  FFixedColor = Value;
+void TCustomGrid::SetFixedColor(TColor _Value) {
+  FFixedColor = _Value;
   Invalidate();
 }
 
-void TCustomGrid::SetFont(const TFont& Value) {
-  FFont = Value;
+void TCustomGrid::SetFont(const TFont& _Value) {
+  FFont = _Value;
   if (FEditor)
     FEditor->setFont(FFont.ToQFont());
   Invalidate();
 }
 
-void TCustomGrid::SetScrollBars(TScrollStyle Value) {
-  FScrollBars = Value;
+void TCustomGrid::SetScrollBars(TScrollStyle _Value) {
+  FScrollBars = _Value;
   UpdateScrollBars();
 }
 
@@ -193,60 +193,60 @@ void TCustomGrid::AfterSizeChange() {
 
 // --- Position ----------------------------------------------------------------------------------
 
-void TCustomGrid::SetCol(int Value) {
-  if (Value != Col())
-    FocusCell(Value, Row(), true);
+void TCustomGrid::SetCol(int _Value) {
+  if (_Value != Col())
+    FocusCell(_Value, Row(), true);
 }
 
-void TCustomGrid::SetRow(int Value) {
-  if (Value != Row())
-    FocusCell(Col(), Value, true);
+void TCustomGrid::SetRow(int _Value) {
+  if (_Value != Row())
+    FocusCell(Col(), _Value, true);
 }
 
-void TCustomGrid::SetLeftCol(int Value) { MoveTopLeft(Value, TopRow()); }
+void TCustomGrid::SetLeftCol(int _Value) { MoveTopLeft(_Value, TopRow()); }
 
-void TCustomGrid::SetTopRow(int Value) { MoveTopLeft(LeftCol(), Value); }
+void TCustomGrid::SetTopRow(int _Value) { MoveTopLeft(LeftCol(), _Value); }
 
-void TCustomGrid::SetSelection(const TGridRect& Value) {
+void TCustomGrid::SetSelection(const TGridRect& _Value) {
   TGridRect old = Selection();
-  FAnchor = TGridCoord{ClampInt(Value.Left, 0, ColCount() - 1), ClampInt(Value.Top, 0, RowCount() - 1)};
-  FCurrent = TGridCoord{ClampInt(Value.Right, 0, ColCount() - 1), ClampInt(Value.Bottom, 0, RowCount() - 1)};
+  FAnchor = TGridCoord{ClampInt(_Value.Left, 0, ColCount() - 1), ClampInt(_Value.Top, 0, RowCount() - 1)};
+  FCurrent = TGridCoord{ClampInt(_Value.Right, 0, ColCount() - 1), ClampInt(_Value.Bottom, 0, RowCount() - 1)};
   InvalidateRect(old);
   InvalidateRect(Selection());
 }
 
-void TCustomGrid::FocusCell(int ACol, int ARow, bool MoveAnchor) {
-  MoveCurrent(ACol, ARow, MoveAnchor, true);
+void TCustomGrid::FocusCell(int _Col, int _Row, bool _MoveAnchor) {
+  MoveCurrent(_Col, _Row, _MoveAnchor, true);
   UpdateEditor();
   if (OnClick)
     OnClick(this);
 }
 
-void TCustomGrid::MoveCurrent(int ACol, int ARow, bool MoveAnchor, bool Show) {
-  if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount())
+void TCustomGrid::MoveCurrent(int _Col, int _Row, bool _MoveAnchor, bool _Show) {
+  if (_Col < 0 || _Row < 0 || _Col >= ColCount() || _Row >= RowCount())
     throw rtl::EInvalidOperation("Grid index out of range");
-  if (!SelectCell(ACol, ARow))
+  if (!SelectCell(_Col, _Row))
     return;
   TGridRect old = Selection();
-  FCurrent = TGridCoord{ACol, ARow};
+  FCurrent = TGridCoord{_Col, _Row};
   if (!(FOptions & goAlwaysShowEditor))
     HideEditor();
-  if (MoveAnchor || !(FOptions & goRangeSelect)) {
+  if (_MoveAnchor || !(FOptions & goRangeSelect)) {
     FAnchor = FCurrent;
     if (FOptions & goRowSelect)
       FAnchor.X = ColCount() - 1;
   }
   if (FOptions & goRowSelect)
     FCurrent.X = FixedCols();
-  if (Show)
+  if (_Show)
     ClampInView(FCurrent);
   InvalidateRect(old);
   InvalidateRect(Selection());
 }
 
-void TCustomGrid::MoveTopLeft(int ALeft, int ATop) {
+void TCustomGrid::MoveTopLeft(int _Left, int _Top) {
   TGridCoord max = MaxTopLeft(TGridCoord{ColCount() - 1, RowCount() - 1});
-  TGridCoord next{ClampInt(ALeft, FixedCols(), max.X), ClampInt(ATop, FixedRows(), max.Y)};
+  TGridCoord next{ClampInt(_Left, FixedCols(), max.X), ClampInt(_Top, FixedRows(), max.Y)};
   if (next == FTopLeft)
     return;
   FTopLeft = next;
@@ -256,20 +256,20 @@ void TCustomGrid::MoveTopLeft(int ALeft, int ATop) {
   TopLeftChanged();
 }
 
-void TCustomGrid::ClampInView(TGridCoord Cell) {
+void TCustomGrid::ClampInView(TGridCoord _Cell) {
   int left = LeftCol();
   int top = TopRow();
-  if (Cell.X >= FixedCols()) {
-    if (Cell.X < left)
-      left = Cell.X;
-    else if (Cell.X > FCols.LastFullVisible(left, ClientWidth()))
-      left = FCols.MaxFirst(Cell.X, ClientWidth());
+  if (_Cell.X >= FixedCols()) {
+    if (_Cell.X < left)
+      left = _Cell.X;
+    else if (_Cell.X > FCols.LastFullVisible(left, ClientWidth()))
+      left = FCols.MaxFirst(_Cell.X, ClientWidth());
   }
-  if (Cell.Y >= FixedRows()) {
-    if (Cell.Y < top)
-      top = Cell.Y;
-    else if (Cell.Y > FRows.LastFullVisible(top, ClientHeight()))
-      top = FRows.MaxFirst(Cell.Y, ClientHeight());
+  if (_Cell.Y >= FixedRows()) {
+    if (_Cell.Y < top)
+      top = _Cell.Y;
+    else if (_Cell.Y > FRows.LastFullVisible(top, ClientHeight()))
+      top = FRows.MaxFirst(_Cell.Y, ClientHeight());
   }
   MoveTopLeft(left, top);
 }
@@ -299,75 +299,76 @@ int TCustomGrid::VisibleRowCount() const {
   return std::max(0, FRows.LastFullVisible(TopRow(), ClientHeight()) - TopRow() + 1);
 }
 
-TGridCoord TCustomGrid::MaxTopLeft(TGridCoord Cell) const {
-  return TGridCoord{FCols.MaxFirst(Cell.X, ClientWidth()), FRows.MaxFirst(Cell.Y, ClientHeight())};
+TGridCoord TCustomGrid::MaxTopLeft(TGridCoord _Cell) const {
+  return TGridCoord{FCols.MaxFirst(_Cell.X, ClientWidth()), FRows.MaxFirst(_Cell.Y, ClientHeight())};
 }
 
-int64_t TCustomGrid::CellPos(const TGridAxis& Axis, int First, int Index) const {
-  if (Index < Axis.FixedCount())
-    return Axis.Span(0, Index);
-  if (Index < First)
+int64_t TCustomGrid::CellPos(const TGridAxis& _Axis, int _First, int _Index) const {
+  if (_Index < _Axis.FixedCount())
+    return _Axis.Span(0, _Index);
+  if (_Index < _First)
     return -1;
-  return Axis.FixedBoundary() + Axis.Span(First, Index);
+  return _Axis.FixedBoundary() + _Axis.Span(_First, _Index);
 }
 
-int TCustomGrid::CellAtPixel(const TGridAxis& Axis, int First, int Pixel, int ClientExtent) const {
-  if (Pixel < 0 || Pixel >= ClientExtent)
+int TCustomGrid::CellAtPixel(const TGridAxis& _Axis, int _First, int _Pixel, int _ClientExtent) const {
+  if (_Pixel < 0 || _Pixel >= _ClientExtent)
     return -1;
-  int64_t boundary = Axis.FixedBoundary();
-  int cell = Pixel < boundary ? Axis.CellAt(0, Pixel) : Axis.CellAt(First, Pixel - boundary);
-  return cell >= Axis.Count() ? -1 : cell;
+  int64_t boundary = _Axis.FixedBoundary();
+  int cell = _Pixel < boundary ? _Axis.CellAt(0, _Pixel) : _Axis.CellAt(_First, _Pixel - boundary);
+  return cell >= _Axis.Count() ? -1 : cell;
 }
 
-TRect TCustomGrid::CellRect(int ACol, int ARow) const {
-  if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount())
+TRect TCustomGrid::CellRect(int _Col, int _Row) const {
+  if (_Col < 0 || _Row < 0 || _Col >= ColCount() || _Row >= RowCount())
     return TRect{};
-  int64_t x = CellPos(FCols, LeftCol(), ACol);
-  int64_t y = CellPos(FRows, TopRow(), ARow);
-  int width = ColWidths(ACol);
-  int height = RowHeights(ARow);
+  int64_t x = CellPos(FCols, LeftCol(), _Col);
+  int64_t y = CellPos(FRows, TopRow(), _Row);
+  int width = ColWidths(_Col);
+  int height = RowHeights(_Row);
   if (x < 0 || y < 0 || x >= ClientWidth() || y >= ClientHeight() || width <= 0 || height <= 0)
     return TRect{};
   return Bounds(static_cast<int>(x), static_cast<int>(y), width, height);
 }
 
-TGridCoord TCustomGrid::MouseCoord(int X, int Y) const {
-  return TGridCoord{CellAtPixel(FCols, LeftCol(), X, ClientWidth()), CellAtPixel(FRows, TopRow(), Y, ClientHeight())};
+TGridCoord TCustomGrid::MouseCoord(int _X, int _Y) const {
+  return TGridCoord{CellAtPixel(FCols, LeftCol(), _X, ClientWidth()), CellAtPixel(FRows, TopRow(), _Y, ClientHeight())};
 }
 
-void TCustomGrid::MouseToCell(int X, int Y, int& ACol, int& ARow) const {
-  TGridCoord cell = MouseCoord(X, Y);
-  ACol = cell.X;
-  ARow = cell.Y;
+void TCustomGrid::MouseToCell(int _X, int _Y, int& _Col, int& _Row) const {
+  TGridCoord cell = MouseCoord(_X, _Y);
+  _Col = cell.X;
+  _Row = cell.Y;
 }
 
-TRect TCustomGrid::PixelRectOf(const TGridRect& ARect) const {
+TRect TCustomGrid::PixelRectOf(const TGridRect& _Rect) const {
   // Per axis: the pixels of the block's fixed part and of its part from the first scrolled
   // cell on, clipped to the client area; the block's cells scrolled away have no pixels.
-  auto axisPixels = [](const TGridAxis& axis, int first, int low, int high, int client, int64_t& start, int64_t& end) {
-    start = INT64_MAX;
-    end = -1;
-    low = std::max(low, 0);
-    high = std::min(high, axis.Count() - 1);
-    if (high < low)
+  auto axisPixels = [](const TGridAxis& _Axis, int _First, int _Low, int _High, int _Client, int64_t& _Start,
+                       int64_t& _End) {
+    _Start = INT64_MAX;
+    _End = -1;
+    _Low = std::max(_Low, 0);
+    _High = std::min(_High, _Axis.Count() - 1);
+    if (_High < _Low)
       return;
-    if (low < axis.FixedCount()) {
-      start = axis.Span(0, low);
-      end = axis.Span(0, std::min(high, axis.FixedCount() - 1) + 1);
+    if (_Low < _Axis.FixedCount()) {
+      _Start = _Axis.Span(0, _Low);
+      _End = _Axis.Span(0, std::min(_High, _Axis.FixedCount() - 1) + 1);
     }
-    if (high >= first) {
-      int from = std::max(low, first);
-      int64_t scrolledStart = axis.FixedBoundary() + axis.Span(first, from);
-      if (scrolledStart < client) {
-        start = std::min(start, scrolledStart);
-        end = std::max(end, axis.FixedBoundary() + axis.Span(first, high + 1));
+    if (_High >= _First) {
+      int from = std::max(_Low, _First);
+      int64_t scrolledStart = _Axis.FixedBoundary() + _Axis.Span(_First, from);
+      if (scrolledStart < _Client) {
+        _Start = std::min(_Start, scrolledStart);
+        _End = std::max(_End, _Axis.FixedBoundary() + _Axis.Span(_First, _High + 1));
       }
     }
-    end = std::min<int64_t>(end, client);
+    _End = std::min<int64_t>(_End, _Client);
   };
   int64_t left, right, top, bottom;
-  axisPixels(FCols, LeftCol(), ARect.Left, ARect.Right, ClientWidth(), left, right);
-  axisPixels(FRows, TopRow(), ARect.Top, ARect.Bottom, ClientHeight(), top, bottom);
+  axisPixels(FCols, LeftCol(), _Rect.Left, _Rect.Right, ClientWidth(), left, right);
+  axisPixels(FRows, TopRow(), _Rect.Top, _Rect.Bottom, ClientHeight(), top, bottom);
   if (right <= left || bottom <= top)
     return TRect{};
   return TRect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
@@ -375,17 +376,17 @@ TRect TCustomGrid::PixelRectOf(const TGridRect& ARect) const {
 
 // --- Repainting ----------------------------------------------------------------------------------
 
-void TCustomGrid::InvalidateRect(const TGridRect& ARect) {
-  TRect pixels = PixelRectOf(ARect);
+void TCustomGrid::InvalidateRect(const TGridRect& _Rect) {
+  TRect pixels = PixelRectOf(_Rect);
   if (pixels.Width() > 0 && pixels.Height() > 0)
     viewport()->update(ToQRect(pixels));
 }
 
-void TCustomGrid::InvalidateCell(int ACol, int ARow) { InvalidateRect(TGridRect{ACol, ARow, ACol, ARow}); }
+void TCustomGrid::InvalidateCell(int _Col, int _Row) { InvalidateRect(TGridRect{_Col, _Row, _Col, _Row}); }
 
-void TCustomGrid::InvalidateRow(int ARow) { InvalidateRect(TGridRect{0, ARow, ColCount() - 1, ARow}); }
+void TCustomGrid::InvalidateRow(int _Row) { InvalidateRect(TGridRect{0, _Row, ColCount() - 1, _Row}); }
 
-void TCustomGrid::InvalidateCol(int ACol) { InvalidateRect(TGridRect{ACol, 0, ACol, RowCount() - 1}); }
+void TCustomGrid::InvalidateCol(int _Col) { InvalidateRect(TGridRect{_Col, 0, _Col, RowCount() - 1}); }
 
 void TCustomGrid::Invalidate() { viewport()->update(); }
 
@@ -423,21 +424,21 @@ void TCustomGrid::UpdateScrollBars() {
   FUpdatingScrollBars = wasUpdating;
 }
 
-void TCustomGrid::OnScrollValue(Qt::Orientation Orientation, int Value) {
+void TCustomGrid::OnScrollValue(Qt::Orientation _Orientation, int _Value) {
   if (FUpdatingScrollBars)
     return;
-  if (Orientation == Qt::Vertical)
-    MoveTopLeft(LeftCol(), static_cast<int>(RowScrollMap().FromScroll(Value)));
+  if (_Orientation == Qt::Vertical)
+    MoveTopLeft(LeftCol(), static_cast<int>(RowScrollMap().FromScroll(_Value)));
   else
-    MoveTopLeft(static_cast<int>(ColScrollMap().FromScroll(Value)), TopRow());
+    MoveTopLeft(static_cast<int>(ColScrollMap().FromScroll(_Value)), TopRow());
 }
 
 void TCustomGrid::scrollContentsBy(int, int) {
   // The top-left cell follows the scroll bars through OnScrollValue, which repaints.
 }
 
-void TCustomGrid::resizeEvent(QResizeEvent* Event) {
-  QAbstractScrollArea::resizeEvent(Event);
+void TCustomGrid::resizeEvent(QResizeEvent* _Event) {
+  QAbstractScrollArea::resizeEvent(_Event);
   ClampPositions();
   UpdateScrollBars();
   UpdateEditor();

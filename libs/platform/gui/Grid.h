@@ -25,58 +25,58 @@ class TCustomGrid : public QAbstractScrollArea {
   Q_OBJECT
 
 public:
-  explicit TCustomGrid(QWidget* Parent = nullptr);
+  explicit TCustomGrid(QWidget* _Parent = nullptr);
   ~TCustomGrid() override;
 
   // --- Size and look ---------------------------------------------------------------------
   int ColCount() const { return FCols.Count(); }
   /// Below 1 counts as 1; FixedCols shrinks to stay below it; the current cell, the selection
   /// and LeftCol are pulled back inside.
-  void SetColCount(int Value);
+  void SetColCount(int _Value);
   int RowCount() const { return FRows.Count(); }
   /// Below 1 counts as 1; FixedRows shrinks to stay below it; the current cell, the selection
   /// and TopRow are pulled back inside. O(1) whatever the count.
-  void SetRowCount(int Value);
+  void SetRowCount(int _Value);
   int FixedCols() const { return FCols.FixedCount(); }
   /// A value below 0 or not below ColCount raises EInvalidOperation. The current cell and the
   /// top-left cell go back to the first non-fixed cell.
-  void SetFixedCols(int Value);
+  void SetFixedCols(int _Value);
   int FixedRows() const { return FRows.FixedCount(); }
   /// A value below 0 or not below RowCount raises EInvalidOperation; positions reset as above.
-  void SetFixedRows(int Value);
+  void SetFixedRows(int _Value);
   int DefaultColWidth() const { return FCols.DefaultExtent(); }
   /// Also resets every column width set before.
-  void SetDefaultColWidth(int Value);
+  void SetDefaultColWidth(int _Value);
   int DefaultRowHeight() const { return FRows.DefaultExtent(); }
   /// Also resets every row height set before.
-  void SetDefaultRowHeight(int Value);
+  void SetDefaultRowHeight(int _Value);
   int GridLineWidth() const { return FGridLineWidth; }
-  void SetGridLineWidth(int Value);
-  /// Width of column `Index`; an index outside 0..ColCount-1 gives DefaultColWidth.
-  int ColWidths(int Index) const { return FCols.Extent(Index); }
+  void SetGridLineWidth(int _Value);
+  /// Width of column `_Index`; an index outside 0..ColCount-1 gives DefaultColWidth.
+  int ColWidths(int _Index) const { return FCols.Extent(_Index); }
   /// Ignored for an index outside the grid; 0 or less hides the column.
-  void SetColWidths(int Index, int Value);
-  int RowHeights(int Index) const { return FRows.Extent(Index); }
-  void SetRowHeights(int Index, int Value);
-  /// Whether Tab stops on column `Index`; every column does unless switched off.
-  bool TabStops(int Index) const;
-  void SetTabStops(int Index, bool Value);
+  void SetColWidths(int _Index, int _Value);
+  int RowHeights(int _Index) const { return FRows.Extent(_Index); }
+  void SetRowHeights(int _Index, int _Value);
+  /// Whether Tab stops on column `_Index`; every column does unless switched off.
+  bool TabStops(int _Index) const;
+  void SetTabStops(int _Index, bool _Value);
   TGridOptions Options() const { return FOptions; }
-  void SetOptions(TGridOptions Value);
+  void SetOptions(TGridOptions _Value);
   bool DefaultDrawing() const { return FDefaultDrawing; }
-  void SetDefaultDrawing(bool Value);
+  void SetDefaultDrawing(bool _Value);
   TColor Color() const { return FColor; }
-  void SetColor(TColor Value);
+  void SetColor(TColor _Value);
   TColor FixedColor() const { return FFixedColor; }
-  void SetFixedColor(TColor Value);
+  void SetFixedColor(TColor _Value);
   /// The font cells start with; after changing it in place call Invalidate.
   TFont& Font() { return FFont; }
-  void SetFont(const TFont& Value);
+  void SetFont(const TFont& _Value);
   TScrollStyle ScrollBars() const { return FScrollBars; }
-  void SetScrollBars(TScrollStyle Value);
+  void SetScrollBars(TScrollStyle _Value);
   /// Shown on a right click; not owned (the form owns it); nullptr shows none.
   QMenu* PopupMenu() const { return FPopupMenu; }
-  void SetPopupMenu(QMenu* Value) { FPopupMenu = Value; }
+  void SetPopupMenu(QMenu* _Value) { FPopupMenu = _Value; }
   /// The canvas DrawCell draws on; it has a painter only while the grid paints.
   TCanvas& Canvas() { return FCanvas; }
 
@@ -84,20 +84,20 @@ public:
   int Col() const { return FCurrent.X; }
   /// Moves the current cell (SelectCell asked first, scrolled into view, OnClick raised); an
   /// index outside the grid raises EInvalidOperation.
-  void SetCol(int Value);
+  void SetCol(int _Value);
   int Row() const { return FCurrent.Y; }
-  void SetRow(int Value);
+  void SetRow(int _Value);
   int LeftCol() const { return FTopLeft.X; }
   /// Clamped into FixedCols..the largest useful first column.
-  void SetLeftCol(int Value);
+  void SetLeftCol(int _Value);
   int TopRow() const { return FTopLeft.Y; }
   /// Clamped into FixedRows..the largest first row that leaves no empty space at the end.
-  void SetTopRow(int Value);
+  void SetTopRow(int _Value);
   /// The block between the anchor and the current cell.
   TGridRect Selection() const { return GridRectOf(FAnchor, FCurrent); }
   /// The anchor goes to the top-left corner and the current cell to the bottom-right one (both
   /// clamped into the grid); SelectCell is not asked and nothing scrolls.
-  void SetSelection(const TGridRect& Value);
+  void SetSelection(const TGridRect& _Value);
   /// Scrolled columns / rows wholly visible from LeftCol / TopRow (0 when none fits).
   int VisibleColCount() const;
   int VisibleRowCount() const;
@@ -106,25 +106,25 @@ public:
   int ClientHeight() const;
   /// The cell's rectangle in viewport pixels (the grid line after it excluded); an empty
   /// rectangle (all zero) when the cell lies outside the grid or outside the visible area.
-  TRect CellRect(int ACol, int ARow) const;
+  TRect CellRect(int _Col, int _Row) const;
   /// The cell under a viewport point; X or Y is -1 where the point lies on no cell.
-  TGridCoord MouseCoord(int X, int Y) const;
-  void MouseToCell(int X, int Y, int& ACol, int& ARow) const;
-  /// The largest top-left cell from which `Cell` is still wholly visible (per axis).
-  TGridCoord MaxTopLeft(TGridCoord Cell) const;
+  TGridCoord MouseCoord(int _X, int _Y) const;
+  void MouseToCell(int _X, int _Y, int& _Col, int& _Row) const;
+  /// The largest top-left cell from which `_Cell` is still wholly visible (per axis).
+  TGridCoord MaxTopLeft(TGridCoord _Cell) const;
 
   // --- Editor and repainting ---------------------------------------------------------------
   bool EditorMode() const { return FEditorMode; }
   /// True shows the in-place editor on the current cell when CanEditShow allows it.
-  void SetEditorMode(bool Value);
+  void SetEditorMode(bool _Value);
   /// The in-place editor, or nullptr before it was first shown.
   QLineEdit* InplaceEditor() const { return FEditor; }
 
-  void InvalidateCell(int ACol, int ARow);
-  void InvalidateRow(int ARow);
-  void InvalidateCol(int ACol);
+  void InvalidateCell(int _Col, int _Row);
+  void InvalidateRow(int _Row);
+  void InvalidateCol(int _Col);
   /// Repaints the visible part of a block of cells.
-  void InvalidateRect(const TGridRect& ARect);
+  void InvalidateRect(const TGridRect& _Rect);
   /// Repaints everything later; Repaint repaints at once.
   void Invalidate();
   void Repaint();
@@ -148,38 +148,38 @@ public:
 protected:
   /// Draws one visible cell. With DefaultDrawing on, the canvas's brush and font are set for the
   /// state and the rectangle is filled before it is called.
-  virtual void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) = 0;
-  /// Asked before the current cell moves to (ACol, ARow); false keeps the current cell.
-  virtual bool SelectCell(int ACol, int ARow);
+  virtual void DrawCell(int _Col, int _Row, const TRect& _Rect, TGridDrawState _State) = 0;
+  /// Asked before the current cell moves to (`_Col`, `_Row`); false keeps the current cell.
+  virtual bool SelectCell(int _Col, int _Row);
   /// Called after LeftCol or TopRow changed (scroll bars and editor are already updated).
   virtual void TopLeftChanged();
-  /// The grid's key handling: raises OnKeyDown, then moves by Key (a Qt::Key; 0 = consumed).
-  virtual void KeyDown(int& Key, TShiftState Shift);
+  /// The grid's key handling: raises OnKeyDown, then moves by `_Key` (a Qt::Key; 0 = consumed).
+  virtual void KeyDown(int& _Key, TShiftState _Shift);
   /// A typed 8-bit character: raises OnKeyPress; with goEditing it opens the editor with it.
-  virtual void KeyPress(char& Key);
+  virtual void KeyPress(char& _Key);
   /// The key filter: every key passes.
-  virtual bool CanGridAcceptKey(int Key, TShiftState Shift) const;
+  virtual bool CanGridAcceptKey(int _Key, TShiftState _Shift) const;
   /// goEditing without goRowSelect, and EditorMode on.
   virtual bool CanEditShow();
   /// True: the editor may change the current cell.
   virtual bool CanEditModify();
   /// True: every typed character goes into the editor.
-  virtual bool CanEditAcceptKey(char Key);
+  virtual bool CanEditAcceptKey(char _Key);
   /// Text put into the editor; the base gives "".
-  virtual std::string GetEditText(int ACol, int ARow);
+  virtual std::string GetEditText(int _Col, int _Row);
   /// Every change of the editor's text; the base keeps nothing.
-  virtual void SetEditText(int ACol, int ARow, const std::string& Value);
+  virtual void SetEditText(int _Col, int _Row, const std::string& _Value);
   /// Qt input mask of the editor for the cell; "" for none.
-  virtual std::string GetEditMask(int ACol, int ARow);
+  virtual std::string GetEditMask(int _Col, int _Row);
 
   /// Moves the current cell as the user does: MoveCurrent, then the editor, then OnClick.
-  void FocusCell(int ACol, int ARow, bool MoveAnchor);
+  void FocusCell(int _Col, int _Row, bool _MoveAnchor);
   /// Moves the current cell if SelectCell agrees; the anchor follows unless range selecting.
-  void MoveCurrent(int ACol, int ARow, bool MoveAnchor, bool Show);
+  void MoveCurrent(int _Col, int _Row, bool _MoveAnchor, bool _Show);
   /// Sets LeftCol and TopRow (clamped) and raises TopLeftChanged if they changed.
-  void MoveTopLeft(int ALeft, int ATop);
-  /// Scrolls so that `Cell` is wholly visible when it can be.
-  void ClampInView(TGridCoord Cell);
+  void MoveTopLeft(int _Left, int _Top);
+  /// Scrolls so that `_Cell` is wholly visible when it can be.
+  void ClampInView(TGridCoord _Cell);
   void ShowEditor();
   void HideEditor();
   /// Puts the editor on the current cell when it is shown; its text, mask and read-only state
@@ -191,21 +191,21 @@ protected:
   const TGridAxis& RowAxis() const { return FRows; }
 
   // Qt events
-  void paintEvent(QPaintEvent* Event) override;
-  void resizeEvent(QResizeEvent* Event) override;
-  void keyPressEvent(QKeyEvent* Event) override;
-  void keyReleaseEvent(QKeyEvent* Event) override;
-  void mousePressEvent(QMouseEvent* Event) override;
-  void mouseMoveEvent(QMouseEvent* Event) override;
-  void mouseReleaseEvent(QMouseEvent* Event) override;
-  void mouseDoubleClickEvent(QMouseEvent* Event) override;
-  void wheelEvent(QWheelEvent* Event) override;
-  void contextMenuEvent(QContextMenuEvent* Event) override;
-  void focusInEvent(QFocusEvent* Event) override;
-  void focusOutEvent(QFocusEvent* Event) override;
-  bool focusNextPrevChild(bool Next) override;
-  void scrollContentsBy(int Dx, int Dy) override;
-  bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void paintEvent(QPaintEvent* _Event) override;
+  void resizeEvent(QResizeEvent* _Event) override;
+  void keyPressEvent(QKeyEvent* _Event) override;
+  void keyReleaseEvent(QKeyEvent* _Event) override;
+  void mousePressEvent(QMouseEvent* _Event) override;
+  void mouseMoveEvent(QMouseEvent* _Event) override;
+  void mouseReleaseEvent(QMouseEvent* _Event) override;
+  void mouseDoubleClickEvent(QMouseEvent* _Event) override;
+  void wheelEvent(QWheelEvent* _Event) override;
+  void contextMenuEvent(QContextMenuEvent* _Event) override;
+  void focusInEvent(QFocusEvent* _Event) override;
+  void focusOutEvent(QFocusEvent* _Event) override;
+  bool focusNextPrevChild(bool _Next) override;
+  void scrollContentsBy(int _Dx, int _Dy) override;
+  bool eventFilter(QObject* _Watched, QEvent* _Event) override;
 
 private:
   enum class TGridState { gsNormal, gsSelecting, gsColSizing };
@@ -216,21 +216,21 @@ private:
   void ClampPositions();
   void ResetPositions();
   void AfterSizeChange();
-  void OnScrollValue(Qt::Orientation Orientation, int Value);
+  void OnScrollValue(Qt::Orientation _Orientation, int _Value);
   TScrollMap RowScrollMap() const;
   TScrollMap ColScrollMap() const;
-  TRect PixelRectOf(const TGridRect& ARect) const;
-  int64_t CellPos(const TGridAxis& Axis, int First, int Index) const;
-  int CellAtPixel(const TGridAxis& Axis, int First, int Pixel, int ClientExtent) const;
+  TRect PixelRectOf(const TGridRect& _Rect) const;
+  int64_t CellPos(const TGridAxis& _Axis, int _First, int _Index) const;
+  int CellAtPixel(const TGridAxis& _Axis, int _First, int _Pixel, int _ClientExtent) const;
   // GridPaint.cpp
-  TGridDrawState DrawStateOf(int ACol, int ARow) const;
-  void PrepareCanvas(TGridDrawState State);
-  void PaintCell(int ACol, int ARow, const TRect& ARect);
-  void PaintLines(int ACol, int ARow, const TRect& ARect);
+  TGridDrawState DrawStateOf(int _Col, int _Row) const;
+  void PrepareCanvas(TGridDrawState _State);
+  void PaintCell(int _Col, int _Row, const TRect& _Rect);
+  void PaintLines(int _Col, int _Row, const TRect& _Rect);
   // GridInput.cpp
-  int SizingColumnAt(int X, int Y) const;
-  void SelectByMouse(int X, int Y);
-  void EditorKey(QKeyEvent* Event, bool& Consumed);
+  int SizingColumnAt(int _X, int _Y) const;
+  void SelectByMouse(int _X, int _Y);
+  void EditorKey(QKeyEvent* _Event, bool& _Consumed);
   void EnsureEditor();
 
   TGridAxis FCols;

@@ -17,20 +17,22 @@ namespace gui {
 namespace {
 
 /// How close to a column's right edge the pointer must be to size the column.
-constexpr int kSizingMargin = 3;
+constexpr int SizingMargin = 3;
 
-int ClampTo(int64_t value, int low, int high) { return static_cast<int>(std::clamp<int64_t>(value, low, std::max(low, high))); }
+int ClampTo(int64_t _Value, int _Low, int _High) {
+  return static_cast<int>(std::clamp<int64_t>(_Value, _Low, std::max(_Low, _High)));
+}
 
-TMouseButton ButtonOf(Qt::MouseButton button) {
-  switch (button) {
+TMouseButton ButtonOf(Qt::MouseButton _Button) {
+  switch (_Button) {
   case Qt::RightButton: return TMouseButton::mbRight;
   case Qt::MiddleButton: return TMouseButton::mbMiddle;
   default: return TMouseButton::mbLeft;
   }
 }
 
-std::string BytesOf(const QString& text) {
-  QByteArray bytes = text.toLocal8Bit();
+std::string BytesOf(const QString& _Text) {
+  QByteArray bytes = _Text.toLocal8Bit();
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
@@ -40,22 +42,22 @@ std::string BytesOf(const QString& text) {
 
 bool TCustomGrid::CanGridAcceptKey(int, TShiftState) const { return true; }
 
-void TCustomGrid::KeyDown(int& Key, TShiftState Shift) {
+void TCustomGrid::KeyDown(int& _Key, TShiftState _Shift) {
   if (OnKeyDown)
-    OnKeyDown(this, Key, Shift);
-  if (Key == 0)
+    OnKeyDown(this, _Key, _Shift);
+  if (_Key == 0)
     return;
-  if (!CanGridAcceptKey(Key, Shift)) {
-    Key = 0;
+  if (!CanGridAcceptKey(_Key, _Shift)) {
+    _Key = 0;
     return;
   }
   // New positions are 64-bit so that a page step near row 2^31 - 1 cannot overflow.
   int64_t col = Col(), row = Row(), left = LeftCol(), top = TopRow();
   const int pageRows = std::max(1, VisibleRowCount());
   const int pageCols = std::max(1, VisibleColCount());
-  const bool ctrl = Shift & ssCtrl;
+  const bool ctrl = _Shift & ssCtrl;
   const bool rowSelect = FOptions & goRowSelect;
-  switch (Key) {
+  switch (_Key) {
   case Qt::Key_Up: (ctrl ? top : row) -= 1; break;
   case Qt::Key_Down: (ctrl ? top : row) += 1; break;
   case Qt::Key_Left:
@@ -99,10 +101,10 @@ void TCustomGrid::KeyDown(int& Key, TShiftState Shift) {
       (rowSelect ? row : col) = rowSelect ? RowCount() - 1 : ColCount() - 1;
     break;
   case Qt::Key_Tab:
-    if (ctrl || (Shift & ssAlt))
+    if (ctrl || (_Shift & ssAlt))
       return;
     {
-      bool backward = Shift & ssShift;
+      bool backward = _Shift & ssShift;
       do {
         if (backward) {
           if (--col < FixedCols()) {
@@ -118,7 +120,7 @@ void TCustomGrid::KeyDown(int& Key, TShiftState Shift) {
         }
       } while (!TabStops(static_cast<int>(col)) && col != Col());
     }
-    Shift &= static_cast<TShiftState>(~ssShift);
+    _Shift &= static_cast<TShiftState>(~ssShift);
     break;
   case Qt::Key_F2: SetEditorMode(true); return;
   default: return;
@@ -128,103 +130,103 @@ void TCustomGrid::KeyDown(int& Key, TShiftState Shift) {
   int newCol = ClampTo(col, FixedCols(), ColCount() - 1);
   int newRow = ClampTo(row, FixedRows(), RowCount() - 1);
   if (newCol != Col() || newRow != Row())
-    FocusCell(newCol, newRow, !(Shift & ssShift));
+    FocusCell(newCol, newRow, !(_Shift & ssShift));
 }
 
-void TCustomGrid::KeyPress(char& Key) {
+void TCustomGrid::KeyPress(char& _Key) {
   if (OnKeyPress)
-    OnKeyPress(this, Key);
-  if (Key == 0 || !(FOptions & goEditing))
+    OnKeyPress(this, _Key);
+  if (_Key == 0 || !(FOptions & goEditing))
     return;
-  if (Key == '\r') {
+  if (_Key == '\r') {
     SetEditorMode(!FEditorMode || !FEditor || !FEditor->isVisible());
-    Key = 0;
+    _Key = 0;
     return;
   }
-  auto byte = static_cast<unsigned char>(Key);
+  auto byte = static_cast<unsigned char>(_Key);
   if (byte < 0x20 || byte == 0x7F)
     return;
   SetEditorMode(true);
-  if (FEditor && FEditor->isVisible() && !FEditor->isReadOnly() && CanEditAcceptKey(Key)) {
-    FEditor->setText(QString::fromLocal8Bit(&Key, 1));
-    SetEditText(Col(), Row(), std::string(1, Key));
+  if (FEditor && FEditor->isVisible() && !FEditor->isReadOnly() && CanEditAcceptKey(_Key)) {
+    FEditor->setText(QString::fromLocal8Bit(&_Key, 1));
+    SetEditText(Col(), Row(), std::string(1, _Key));
   }
 }
 
-void TCustomGrid::keyPressEvent(QKeyEvent* Event) {
-  int key = Event->key();
-  TShiftState shift = ShiftStateOf(*Event);
+void TCustomGrid::keyPressEvent(QKeyEvent* _Event) {
+  int key = _Event->key();
+  TShiftState shift = ShiftStateOf(*_Event);
   if (key == Qt::Key_Backtab) {
     key = Qt::Key_Tab;
     shift |= ssShift;
   }
   KeyDown(key, shift);
-  std::string typed = BytesOf(Event->text());
+  std::string typed = BytesOf(_Event->text());
   for (char c : typed)
     KeyPress(c);
-  Event->accept();
+  _Event->accept();
 }
 
-void TCustomGrid::keyReleaseEvent(QKeyEvent* Event) {
-  int key = Event->key();
+void TCustomGrid::keyReleaseEvent(QKeyEvent* _Event) {
+  int key = _Event->key();
   if (OnKeyUp)
-    OnKeyUp(this, key, ShiftStateOf(*Event));
-  Event->accept();
+    OnKeyUp(this, key, ShiftStateOf(*_Event));
+  _Event->accept();
 }
 
-bool TCustomGrid::focusNextPrevChild(bool Next) {
+bool TCustomGrid::focusNextPrevChild(bool _Next) {
   // With goTabs the grid keeps Tab and Shift+Tab for its own walk through the cells.
   if (FOptions & goTabs)
     return false;
-  return QAbstractScrollArea::focusNextPrevChild(Next);
+  return QAbstractScrollArea::focusNextPrevChild(_Next);
 }
 
 // --- Mouse -------------------------------------------------------------------------------------
 
-int TCustomGrid::SizingColumnAt(int X, int Y) const {
+int TCustomGrid::SizingColumnAt(int _X, int _Y) const {
   if (!(FOptions & goColSizing))
     return -1;
   // Columns are sized from the header rows; a grid without them sizes from any row.
-  if (FixedRows() > 0 && Y >= FRows.FixedBoundary())
+  if (FixedRows() > 0 && _Y >= FRows.FixedBoundary())
     return -1;
-  TGridCoord cell = MouseCoord(X, std::max(0, Y));
+  TGridCoord cell = MouseCoord(_X, std::max(0, _Y));
   if (cell.X < 0)
     return -1;
   for (int candidate : {cell.X, cell.X - 1}) {
     if (candidate < 0)
       continue;
     TRect rect = CellRect(candidate, cell.Y >= 0 ? cell.Y : 0);
-    if (rect.Width() > 0 && std::abs(X - rect.Right) <= kSizingMargin)
+    if (rect.Width() > 0 && std::abs(_X - rect.Right) <= SizingMargin)
       return candidate;
   }
   return -1;
 }
 
-void TCustomGrid::SelectByMouse(int X, int Y) {
+void TCustomGrid::SelectByMouse(int _X, int _Y) {
   // Past an edge, the selection follows to the next cell there and the grid scrolls one cell.
   int col = Col(), row = Row();
-  if (Y >= ClientHeight())
+  if (_Y >= ClientHeight())
     row = std::min(RowCount() - 1, FRows.LastFullVisible(TopRow(), ClientHeight()) + 1);
-  else if (Y < static_cast<int>(FRows.FixedBoundary()))
+  else if (_Y < static_cast<int>(FRows.FixedBoundary()))
     row = std::max(FixedRows(), TopRow() - 1);
   else
-    row = MouseCoord(0, Y).Y;
-  if (X >= ClientWidth())
+    row = MouseCoord(0, _Y).Y;
+  if (_X >= ClientWidth())
     col = std::min(ColCount() - 1, FCols.LastFullVisible(LeftCol(), ClientWidth()) + 1);
-  else if (X < static_cast<int>(FCols.FixedBoundary()))
+  else if (_X < static_cast<int>(FCols.FixedBoundary()))
     col = std::max(FixedCols(), LeftCol() - 1);
   else
-    col = MouseCoord(X, 0).X;
+    col = MouseCoord(_X, 0).X;
   if (col < FixedCols() || row < FixedRows() || (col == Col() && row == Row()))
     return;
   MoveCurrent(col, row, false, true);
 }
 
-void TCustomGrid::mousePressEvent(QMouseEvent* Event) {
+void TCustomGrid::mousePressEvent(QMouseEvent* _Event) {
   setFocus(Qt::MouseFocusReason);
-  const QPoint pos = Event->position().toPoint();
+  const QPoint pos = _Event->position().toPoint();
   FPressedOnCell = false;
-  if (Event->button() == Qt::LeftButton) {
+  if (_Event->button() == Qt::LeftButton) {
     int sizing = SizingColumnAt(pos.x(), pos.y());
     if (sizing >= 0) {
       FState = TGridState::gsColSizing;
@@ -235,7 +237,7 @@ void TCustomGrid::mousePressEvent(QMouseEvent* Event) {
       if (cell.X >= FixedCols() && cell.Y >= FixedRows()) {
         FPressedOnCell = true;
         bool again = cell.X == Col() && cell.Y == Row();
-        bool extend = (Event->modifiers() & Qt::ShiftModifier) && (FOptions & goRangeSelect);
+        bool extend = (_Event->modifiers() & Qt::ShiftModifier) && (FOptions & goRangeSelect);
         MoveCurrent(cell.X, cell.Y, !extend, true);
         if (FOptions & goRangeSelect)
           FState = TGridState::gsSelecting;
@@ -245,12 +247,12 @@ void TCustomGrid::mousePressEvent(QMouseEvent* Event) {
     }
   }
   if (OnMouseDown)
-    OnMouseDown(this, ButtonOf(Event->button()), ShiftStateOf(*Event), pos.x(), pos.y());
-  Event->accept();
+    OnMouseDown(this, ButtonOf(_Event->button()), ShiftStateOf(*_Event), pos.x(), pos.y());
+  _Event->accept();
 }
 
-void TCustomGrid::mouseMoveEvent(QMouseEvent* Event) {
-  const QPoint pos = Event->position().toPoint();
+void TCustomGrid::mouseMoveEvent(QMouseEvent* _Event) {
+  const QPoint pos = _Event->position().toPoint();
   switch (FState) {
   case TGridState::gsColSizing: SetColWidths(FSizingCol, std::max(1, pos.x() - FSizingLeft)); break;
   case TGridState::gsSelecting: SelectByMouse(pos.x(), pos.y()); break;
@@ -259,69 +261,69 @@ void TCustomGrid::mouseMoveEvent(QMouseEvent* Event) {
     break;
   }
   if (OnMouseMove)
-    OnMouseMove(this, ShiftStateOf(*Event), pos.x(), pos.y());
-  Event->accept();
+    OnMouseMove(this, ShiftStateOf(*_Event), pos.x(), pos.y());
+  _Event->accept();
 }
 
-void TCustomGrid::mouseReleaseEvent(QMouseEvent* Event) {
-  const QPoint pos = Event->position().toPoint();
+void TCustomGrid::mouseReleaseEvent(QMouseEvent* _Event) {
+  const QPoint pos = _Event->position().toPoint();
   TGridState state = FState;
   FState = TGridState::gsNormal;
   if (state == TGridState::gsSelecting)
     SelectByMouse(pos.x(), pos.y());
-  if (Event->button() == Qt::LeftButton && FPressedOnCell) {
+  if (_Event->button() == Qt::LeftButton && FPressedOnCell) {
     FPressedOnCell = false;
     UpdateEditor();
     if (OnClick)
       OnClick(this);
   }
   if (OnMouseUp)
-    OnMouseUp(this, ButtonOf(Event->button()), ShiftStateOf(*Event), pos.x(), pos.y());
-  Event->accept();
+    OnMouseUp(this, ButtonOf(_Event->button()), ShiftStateOf(*_Event), pos.x(), pos.y());
+  _Event->accept();
 }
 
-void TCustomGrid::mouseDoubleClickEvent(QMouseEvent* Event) {
+void TCustomGrid::mouseDoubleClickEvent(QMouseEvent* _Event) {
   if (OnDblClick)
     OnDblClick(this);
-  if (Event->button() == Qt::LeftButton && (FOptions & goEditing)) {
-    TGridCoord cell = MouseCoord(Event->position().toPoint().x(), Event->position().toPoint().y());
+  if (_Event->button() == Qt::LeftButton && (FOptions & goEditing)) {
+    TGridCoord cell = MouseCoord(_Event->position().toPoint().x(), _Event->position().toPoint().y());
     if (cell.X == Col() && cell.Y == Row())
       SetEditorMode(true);
   }
-  Event->accept();
+  _Event->accept();
 }
 
-void TCustomGrid::wheelEvent(QWheelEvent* Event) {
+void TCustomGrid::wheelEvent(QWheelEvent* _Event) {
   // The wheel scrolls by rows and leaves the current cell where it is; partial steps of
   // high-resolution wheels add up until they make a whole notch.
-  FWheelRemainder += Event->angleDelta().y();
+  FWheelRemainder += _Event->angleDelta().y();
   int notches = FWheelRemainder / QWheelEvent::DefaultDeltasPerStep;
   FWheelRemainder -= notches * QWheelEvent::DefaultDeltasPerStep;
-  const QPoint pos = Event->position().toPoint();
+  const QPoint pos = _Event->position().toPoint();
   for (; notches != 0; notches += notches > 0 ? -1 : 1) {
     bool handled = false;
     const TMouseWheelUpDownEvent& handler = notches > 0 ? OnMouseWheelUp : OnMouseWheelDown;
     if (handler)
-      handler(this, ShiftStateOf(Event->modifiers()), FromQPoint(pos), handled);
+      handler(this, ShiftStateOf(_Event->modifiers()), FromQPoint(pos), handled);
     if (!handled) {
       int64_t lines = QApplication::wheelScrollLines();
       MoveTopLeft(LeftCol(), ClampTo(TopRow() + (notches > 0 ? -lines : lines), FixedRows(), RowCount() - 1));
     }
   }
-  Event->accept();
+  _Event->accept();
 }
 
-void TCustomGrid::contextMenuEvent(QContextMenuEvent* Event) {
+void TCustomGrid::contextMenuEvent(QContextMenuEvent* _Event) {
   bool handled = false;
   if (OnContextPopup)
-    OnContextPopup(this, FromQPoint(Event->pos()), handled);
+    OnContextPopup(this, FromQPoint(_Event->pos()), handled);
   if (!handled && FPopupMenu)
-    FPopupMenu->popup(Event->globalPos());
-  Event->accept();
+    FPopupMenu->popup(_Event->globalPos());
+  _Event->accept();
 }
 
-void TCustomGrid::focusInEvent(QFocusEvent* Event) {
-  QAbstractScrollArea::focusInEvent(Event);
+void TCustomGrid::focusInEvent(QFocusEvent* _Event) {
+  QAbstractScrollArea::focusInEvent(_Event);
   InvalidateCell(Col(), Row());
   if (FOptions & goAlwaysShowEditor)
     SetEditorMode(true);
@@ -329,8 +331,8 @@ void TCustomGrid::focusInEvent(QFocusEvent* Event) {
     OnEnter(this);
 }
 
-void TCustomGrid::focusOutEvent(QFocusEvent* Event) {
-  QAbstractScrollArea::focusOutEvent(Event);
+void TCustomGrid::focusOutEvent(QFocusEvent* _Event) {
+  QAbstractScrollArea::focusOutEvent(_Event);
   InvalidateCell(Col(), Row());
   if (OnExit)
     OnExit(this);
@@ -350,8 +352,8 @@ void TCustomGrid::SetEditText(int, int, const std::string&) {}
 
 std::string TCustomGrid::GetEditMask(int, int) { return std::string(); }
 
-void TCustomGrid::SetEditorMode(bool Value) {
-  if (Value)
+void TCustomGrid::SetEditorMode(bool _Value) {
+  if (_Value)
     ShowEditor();
   else
     HideEditor();
@@ -366,7 +368,7 @@ void TCustomGrid::EnsureEditor() {
   FEditor->hide();
   FEditor->installEventFilter(this);
   connect(FEditor, &QLineEdit::textEdited, this,
-          [this](const QString& text) { SetEditText(Col(), Row(), BytesOf(text)); });
+          [this](const QString& _Text) { SetEditText(Col(), Row(), BytesOf(_Text)); });
 }
 
 void TCustomGrid::ShowEditor() {
@@ -415,9 +417,9 @@ void TCustomGrid::UpdateEditor() {
   FEditor->setFocus(Qt::OtherFocusReason);
 }
 
-void TCustomGrid::EditorKey(QKeyEvent* Event, bool& Consumed) {
-  Consumed = true;
-  switch (Event->key()) {
+void TCustomGrid::EditorKey(QKeyEvent* _Event, bool& _Consumed) {
+  _Consumed = true;
+  switch (_Event->key()) {
   case Qt::Key_Escape:
     FEditor->setText(QString::fromLocal8Bit(FEditorOriginal.data(), static_cast<qsizetype>(FEditorOriginal.size())));
     SetEditText(Col(), Row(), FEditorOriginal);
@@ -432,40 +434,40 @@ void TCustomGrid::EditorKey(QKeyEvent* Event, bool& Consumed) {
   case Qt::Key_Tab:
   case Qt::Key_Backtab:
     // Without goTabs a plain Tab moves the focus on, from the editor as from the grid itself.
-    if (!(FOptions & goTabs) && !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-      Consumed = false;
+    if (!(FOptions & goTabs) && !(_Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      _Consumed = false;
       return;
     }
-    keyPressEvent(Event);
+    keyPressEvent(_Event);
     return;
   case Qt::Key_Up:
   case Qt::Key_Down:
   case Qt::Key_PageUp:
   case Qt::Key_PageDown:
-    keyPressEvent(Event);
+    keyPressEvent(_Event);
     return;
   default: break;
   }
-  if ((Event->modifiers() & Qt::ControlModifier) && (Event->key() == Qt::Key_Home || Event->key() == Qt::Key_End)) {
-    keyPressEvent(Event);
+  if ((_Event->modifiers() & Qt::ControlModifier) && (_Event->key() == Qt::Key_Home || _Event->key() == Qt::Key_End)) {
+    keyPressEvent(_Event);
     return;
   }
-  std::string typed = BytesOf(Event->text());
+  std::string typed = BytesOf(_Event->text());
   bool printable = !typed.empty() && static_cast<unsigned char>(typed[0]) >= 0x20 && typed[0] != 0x7F;
-  Consumed = false;
+  _Consumed = false;
   if (printable)
     for (char c : typed)
       if (!CanEditAcceptKey(c))
-        Consumed = true;
+        _Consumed = true;
 }
 
-bool TCustomGrid::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched == FEditor && Event->type() == QEvent::KeyPress) {
+bool TCustomGrid::eventFilter(QObject* _Watched, QEvent* _Event) {
+  if (_Watched == FEditor && _Event->type() == QEvent::KeyPress) {
     bool consumed = false;
-    EditorKey(static_cast<QKeyEvent*>(Event), consumed);
+    EditorKey(static_cast<QKeyEvent*>(_Event), consumed);
     return consumed;
   }
-  return QAbstractScrollArea::eventFilter(Watched, Event);
+  return QAbstractScrollArea::eventFilter(_Watched, _Event);
 }
 
 } // namespace gui

@@ -12,8 +12,8 @@ namespace {
 /// Unbinds the canvas from the painter however the paint ends.
 class TCanvasBinding {
 public:
-  TCanvasBinding(TCanvas& canvas, QPainter* painter, const QPalette* palette) : FCanvas(canvas) {
-    FCanvas.SetPainter(painter, palette);
+  TCanvasBinding(TCanvas& _Canvas, QPainter* _Painter, const QPalette* _Palette) : FCanvas(_Canvas) {
+    FCanvas.SetPainter(_Painter, _Palette);
   }
   ~TCanvasBinding() { FCanvas.SetPainter(nullptr); }
   TCanvasBinding(const TCanvasBinding&) = delete;
@@ -29,29 +29,29 @@ struct TShownCell {
   int Pos;
 };
 
-/// The cells of an axis that reach into [DirtyLow, DirtyHigh): the fixed ones, then the scrolled
-/// ones from `First`, stopping at the client edge; hidden cells are skipped without a walk.
-std::vector<TShownCell> ShownCells(const TGridAxis& axis, int first, int client, int dirtyLow, int dirtyHigh) {
+/// The cells of an axis that reach into [`_DirtyLow`, `_DirtyHigh`): the fixed ones, then the
+/// scrolled ones from `_First`, stopping at the client edge; hidden cells are skipped without a walk.
+std::vector<TShownCell> ShownCells(const TGridAxis& _Axis, int _First, int _Client, int _DirtyLow, int _DirtyHigh) {
   std::vector<TShownCell> cells;
-  auto walk = [&](int from, int to, int64_t pos) {
-    for (int i = axis.NextShown(from); i < to && pos < client && pos < dirtyHigh; i = axis.NextShown(i + 1)) {
-      int64_t end = pos + axis.Step(i);
-      if (end > dirtyLow)
-        cells.push_back(TShownCell{i, static_cast<int>(pos)});
-      pos = end;
+  auto walk = [&](int _From, int _To, int64_t _Pos) {
+    for (int i = _Axis.NextShown(_From); i < _To && _Pos < _Client && _Pos < _DirtyHigh; i = _Axis.NextShown(i + 1)) {
+      int64_t end = _Pos + _Axis.Step(i);
+      if (end > _DirtyLow)
+        cells.push_back(TShownCell{i, static_cast<int>(_Pos)});
+      _Pos = end;
     }
   };
-  walk(0, axis.FixedCount(), 0);
-  walk(first, axis.Count(), axis.FixedBoundary());
+  walk(0, _Axis.FixedCount(), 0);
+  walk(_First, _Axis.Count(), _Axis.FixedBoundary());
   return cells;
 }
 
 } // namespace
 
-void TCustomGrid::paintEvent(QPaintEvent* Event) {
+void TCustomGrid::paintEvent(QPaintEvent* _Event) {
   QPainter painter(viewport());
   TCanvasBinding binding(FCanvas, &painter, &palette());
-  const QRect dirty = Event->rect();
+  const QRect dirty = _Event->rect();
   painter.fillRect(dirty, ColorToQColor(FColor, &palette()));
   std::vector<TShownCell> cols = ShownCells(FCols, LeftCol(), ClientWidth(), dirty.left(), dirty.right() + 1);
   std::vector<TShownCell> rows = ShownCells(FRows, TopRow(), ClientHeight(), dirty.top(), dirty.bottom() + 1);
@@ -64,25 +64,25 @@ void TCustomGrid::paintEvent(QPaintEvent* Event) {
   }
 }
 
-TGridDrawState TCustomGrid::DrawStateOf(int ACol, int ARow) const {
-  if (ACol < FixedCols() || ARow < FixedRows())
+TGridDrawState TCustomGrid::DrawStateOf(int _Col, int _Row) const {
+  if (_Col < FixedCols() || _Row < FixedRows())
     return gdFixed;
   TGridDrawState state = 0;
-  if (Selection().Contains(ACol, ARow))
+  if (Selection().Contains(_Col, _Row))
     state |= gdSelected;
   bool focused = hasFocus() || (FEditor && FEditor->hasFocus());
-  if (focused && ACol == Col() && ARow == Row())
+  if (focused && _Col == Col() && _Row == Row())
     state |= gdFocused;
   return state;
 }
 
-void TCustomGrid::PrepareCanvas(TGridDrawState State) {
+void TCustomGrid::PrepareCanvas(TGridDrawState _State) {
   FCanvas.Font() = FFont;
   FCanvas.Brush() = TBrush();
   FCanvas.Pen() = TPen();
-  bool highlighted = (State & gdSelected) &&
-                     (!(State & gdFocused) || (FOptions & (goDrawFocusSelected | goRowSelect)));
-  if (State & gdFixed) {
+  bool highlighted = (_State & gdSelected) &&
+                     (!(_State & gdFocused) || (FOptions & (goDrawFocusSelected | goRowSelect)));
+  if (_State & gdFixed) {
     FCanvas.Brush().SetColor(FFixedColor);
   } else if (highlighted) {
     FCanvas.Brush().SetColor(clHighlight);
@@ -92,29 +92,29 @@ void TCustomGrid::PrepareCanvas(TGridDrawState State) {
   }
 }
 
-void TCustomGrid::PaintCell(int ACol, int ARow, const TRect& ARect) {
-  TGridDrawState state = DrawStateOf(ACol, ARow);
+void TCustomGrid::PaintCell(int _Col, int _Row, const TRect& _Rect) {
+  TGridDrawState state = DrawStateOf(_Col, _Row);
   PrepareCanvas(state);
   if (FDefaultDrawing)
-    FCanvas.FillRect(ARect);
-  DrawCell(ACol, ARow, ARect, state);
+    FCanvas.FillRect(_Rect);
+  DrawCell(_Col, _Row, _Rect, state);
   bool editorShown = FEditor && FEditor->isVisible();
   if (FDefaultDrawing && (state & gdFocused) && !(FOptions & goRowSelect) && !editorShown) {
     FCanvas.Font().SetColor(FFont.Color());
-    FCanvas.DrawFocusRect(ARect);
+    FCanvas.DrawFocusRect(_Rect);
   }
 }
 
-void TCustomGrid::PaintLines(int ACol, int ARow, const TRect& ARect) {
+void TCustomGrid::PaintLines(int _Col, int _Row, const TRect& _Rect) {
   QPainter* painter = FCanvas.Painter();
-  bool fixed = ACol < FixedCols() || ARow < FixedRows();
+  bool fixed = _Col < FixedCols() || _Row < FixedRows();
   int vertical = FCols.LineWidth();
   int horizontal = FRows.LineWidth();
   QColor color = ColorToQColor(fixed ? clBtnShadow : clSilver, &palette());
   if (vertical > 0 && (FOptions & (fixed ? goFixedVertLine : goVertLine)))
-    painter->fillRect(QRect(ARect.Right, ARect.Top, vertical, ARect.Height() + horizontal), color);
+    painter->fillRect(QRect(_Rect.Right, _Rect.Top, vertical, _Rect.Height() + horizontal), color);
   if (horizontal > 0 && (FOptions & (fixed ? goFixedHorzLine : goHorzLine)))
-    painter->fillRect(QRect(ARect.Left, ARect.Bottom, ARect.Width() + vertical, horizontal), color);
+    painter->fillRect(QRect(_Rect.Left, _Rect.Bottom, _Rect.Width() + vertical, horizontal), color);
 }
 
 } // namespace gui

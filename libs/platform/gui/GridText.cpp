@@ -4,42 +4,42 @@
 namespace gui {
 namespace {
 
-constexpr int kTabWidth = 8;
+constexpr int TabWidth = 8;
 
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsContinuationByte(char _Char) { return (static_cast<unsigned char>(_Char) & 0xC0) == 0x80; }
 
 /// Moves a cut position forward past the continuation bytes of a character (at most three).
-size_t ForwardToCharStart(std::string_view bytes, size_t pos) {
-  for (int i = 0; i < 3 && pos < bytes.size() && IsContinuationByte(bytes[pos]); ++i)
-    ++pos;
-  return pos;
+size_t ForwardToCharStart(std::string_view _Bytes, size_t _Pos) {
+  for (int i = 0; i < 3 && _Pos < _Bytes.size() && IsContinuationByte(_Bytes[_Pos]); ++i)
+    ++_Pos;
+  return _Pos;
 }
 
 /// Moves an end position back so that it does not split a character.
-size_t BackToCharStart(std::string_view bytes, size_t end) {
-  size_t pos = end;
-  for (int i = 0; i < 3 && pos > 0 && pos < bytes.size() && IsContinuationByte(bytes[pos]); ++i)
+size_t BackToCharStart(std::string_view _Bytes, size_t _End) {
+  size_t pos = _End;
+  for (int i = 0; i < 3 && pos > 0 && pos < _Bytes.size() && IsContinuationByte(_Bytes[pos]); ++i)
     --pos;
-  return pos < bytes.size() && IsContinuationByte(bytes[pos]) ? end : pos;
+  return pos < _Bytes.size() && IsContinuationByte(_Bytes[pos]) ? _End : pos;
 }
 
-std::string_view Window(std::string_view bytes, TShownPart part) {
-  if (bytes.size() <= kMaxShownBytes)
-    return bytes;
+std::string_view Window(std::string_view _Bytes, TShownPart _Part) {
+  if (_Bytes.size() <= MaxShownBytes)
+    return _Bytes;
   size_t start = 0;
-  switch (part) {
+  switch (_Part) {
   case TShownPart::spStart: start = 0; break;
-  case TShownPart::spMiddle: start = (bytes.size() - kMaxShownBytes) / 2; break;
-  case TShownPart::spEnd: start = bytes.size() - kMaxShownBytes; break;
+  case TShownPart::spMiddle: start = (_Bytes.size() - MaxShownBytes) / 2; break;
+  case TShownPart::spEnd: start = _Bytes.size() - MaxShownBytes; break;
   }
-  size_t end = start + kMaxShownBytes;
-  start = ForwardToCharStart(bytes, start);
-  end = BackToCharStart(bytes, end);
-  return bytes.substr(start, end > start ? end - start : 0);
+  size_t end = start + MaxShownBytes;
+  start = ForwardToCharStart(_Bytes, start);
+  end = BackToCharStart(_Bytes, end);
+  return _Bytes.substr(start, end > start ? end - start : 0);
 }
 
-bool NeedsMapping(const QString& text) {
-  for (QChar c : text)
+bool NeedsMapping(const QString& _Text) {
+  for (QChar c : _Text)
     if (c.unicode() < 0x20 || c.unicode() == 0x7F)
       return true;
   return false;
@@ -47,8 +47,8 @@ bool NeedsMapping(const QString& text) {
 
 } // namespace
 
-QString ShownText(std::string_view Bytes, TShownPart Part) {
-  std::string_view window = Window(Bytes, Part);
+QString ShownText(std::string_view _Bytes, TShownPart _Part) {
+  std::string_view window = Window(_Bytes, _Part);
   QString decoded = QString::fromLocal8Bit(window.data(), static_cast<qsizetype>(window.size()));
   if (!NeedsMapping(decoded))
     return decoded;
@@ -57,7 +57,7 @@ QString ShownText(std::string_view Bytes, TShownPart Part) {
   for (QChar c : decoded) {
     char16_t code = c.unicode();
     if (code == '\t')
-      shown.append(QString(kTabWidth - shown.size() % kTabWidth, QLatin1Char(' ')));
+      shown.append(QString(TabWidth - shown.size() % TabWidth, QLatin1Char(' ')));
     else if (code < 0x20)
       shown.append(QChar(static_cast<char16_t>(0x2400 + code)));
     else if (code == 0x7F)

@@ -15,12 +15,12 @@ enum class TShownPart { spStart, spMiddle, spEnd };
 
 /// The most bytes of one cell text that are decoded and drawn. A cell as wide as a large screen
 /// shows a few hundred characters, so this leaves a wide margin.
-constexpr size_t kMaxShownBytes = 8192;
+constexpr size_t MaxShownBytes = 8192;
 
-/// The text to draw for `Bytes`. Invalid byte sequences become replacement characters and never
+/// The text to draw for `_Bytes`. Invalid byte sequences become replacement characters and never
 /// end the text; a TAB becomes spaces up to the next multiple of 8 characters; other control
 /// bytes, NUL included, show as their control picture symbols (U+2400 block). A text longer than
-/// kMaxShownBytes keeps only that many bytes of the chosen part, cut at character boundaries.
-QString ShownText(std::string_view Bytes, TShownPart Part);
+/// MaxShownBytes keeps only that many bytes of the chosen part, cut at character boundaries.
+QString ShownText(std::string_view _Bytes, TShownPart _Part);
 
 } // namespace gui

@@ -7,33 +7,33 @@
 #include <QMouseEvent>
 
 namespace gui {
-TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers) {
+TShiftState ShiftStateOf(Qt::KeyboardModifiers _Modifiers) {
   TShiftState state = 0;
-  if (Modifiers & Qt::ShiftModifier)
+  if (_Modifiers & Qt::ShiftModifier)
     state |= ssShift;
-  if (Modifiers & Qt::AltModifier)
+  if (_Modifiers & Qt::AltModifier)
     state |= ssAlt;
-  if (Modifiers & Qt::ControlModifier)
+  if (_Modifiers & Qt::ControlModifier)
     state |= ssCtrl;
   return state;
 }
 
-TGridRect GridRectOf(TGridCoord A, TGridCoord B) {
-  return TGridRect{std::min(A.X, B.X), std::min(A.Y, B.Y), std::max(A.X, B.X), std::max(A.Y, B.Y)};
+TGridRect GridRectOf(TGridCoord _A, TGridCoord _B) {
+  return TGridRect{std::min(_A.X, _B.X), std::min(_A.Y, _B.Y), std::max(_A.X, _B.X), std::max(_A.Y, _B.Y)};
 }
 
-TShiftState ShiftStateOf(const QKeyEvent& Event) { return ShiftStateOf(Event.modifiers()); }
+TShiftState ShiftStateOf(const QKeyEvent& _Event) { return ShiftStateOf(_Event.modifiers()); }
 
-TShiftState ShiftStateOf(const QMouseEvent& Event) {
-  TShiftState state = ShiftStateOf(Event.modifiers());
-  Qt::MouseButtons buttons = Event.buttons() | Event.button();
+TShiftState ShiftStateOf(const QMouseEvent& _Event) {
+  TShiftState state = ShiftStateOf(_Event.modifiers());
+  Qt::MouseButtons buttons = _Event.buttons() | _Event.button();
   if (buttons & Qt::LeftButton)
     state |= ssLeft;
   if (buttons & Qt::RightButton)
     state |= ssRight;
   if (buttons & Qt::MiddleButton)
     state |= ssMiddle;
-  if (Event.type() == QEvent::MouseButtonDblClick)
+  if (_Event.type() == QEvent::MouseButtonDblClick)
     state |= ssDouble;
   return state;
 }

@@ -65,28 +65,31 @@ struct TGridRect {
   int32_t Top = 0;
   int32_t Right = 0;
   int32_t Bottom = 0;
-  bool Contains(int32_t Col, int32_t Row) const { return Col >= Left && Col <= Right && Row >= Top && Row <= Bottom; }
+  bool Contains(int32_t _Col, int32_t _Row) const {
+    return _Col >= Left && _Col <= Right && _Row >= Top && _Row <= Bottom;
+  }
   friend bool operator==(const TGridRect&, const TGridRect&) = default;
 };
 
 /// The block spanned by two corner cells given in any order.
-TGridRect GridRectOf(TGridCoord A, TGridCoord B);
+TGridRect GridRectOf(TGridCoord _A, TGridCoord _B);
 
 /// The modifier keys and buttons of a Qt input event.
-TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers);
-TShiftState ShiftStateOf(const QKeyEvent& Event);
-TShiftState ShiftStateOf(const QMouseEvent& Event);
+TShiftState ShiftStateOf(Qt::KeyboardModifiers _Modifiers);
+TShiftState ShiftStateOf(const QKeyEvent& _Event);
+TShiftState ShiftStateOf(const QMouseEvent& _Event);
 
 /// Events: the first parameter is the object that raises it; a parameter passed by non-const
 /// reference may be changed by the handler. Keys are Qt::Key codes; 0 means consumed.
-using TKeyEvent = std::function<void(QObject* Sender, int& Key, TShiftState Shift)>;
-using TKeyPressEvent = std::function<void(QObject* Sender, char& Key)>;
-using TMouseEvent = std::function<void(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
-using TMouseMoveEvent = std::function<void(QObject* Sender, TShiftState Shift, int X, int Y)>;
-using TMouseWheelUpDownEvent = std::function<void(QObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
-using TContextPopupEvent = std::function<void(QObject* Sender, TPoint MousePos, bool& Handled)>;
-using TSelectCellEvent = std::function<void(QObject* Sender, int ACol, int ARow, bool& CanSelect)>;
-using TGetEditEvent = std::function<void(QObject* Sender, int ACol, int ARow, std::string& Value)>;
-using TSetEditEvent = std::function<void(QObject* Sender, int ACol, int ARow, const std::string& Value)>;
+using TKeyEvent = std::function<void(QObject* _Sender, int& _Key, TShiftState _Shift)>;
+using TKeyPressEvent = std::function<void(QObject* _Sender, char& _Key)>;
+using TMouseEvent = std::function<void(QObject* _Sender, TMouseButton _Button, TShiftState _Shift, int _X, int _Y)>;
+using TMouseMoveEvent = std::function<void(QObject* _Sender, TShiftState _Shift, int _X, int _Y)>;
+using TMouseWheelUpDownEvent =
+    std::function<void(QObject* _Sender, TShiftState _Shift, TPoint _MousePos, bool& _Handled)>;
+using TContextPopupEvent = std::function<void(QObject* _Sender, TPoint _MousePos, bool& _Handled)>;
+using TSelectCellEvent = std::function<void(QObject* _Sender, int _Col, int _Row, bool& _CanSelect)>;
+using TGetEditEvent = std::function<void(QObject* _Sender, int _Col, int _Row, std::string& _Value)>;
+using TSetEditEvent = std::function<void(QObject* _Sender, int _Col, int _Row, const std::string& _Value)>;
 
 } // namespace gui

@@ -6,7 +6,7 @@
 
 namespace gui {
 
-TMenuItem::TMenuItem(QObject* AOwner) : QObject(AOwner), FQAction(new QAction(this)) {
+TMenuItem::TMenuItem(QObject* _Owner) : QObject(_Owner), FQAction(new QAction(this)) {
   FQAction->setShortcutContext(Qt::WindowShortcut);
   QObject::connect(FQAction, &QAction::triggered, this, [this] { CallHandler([this] { Click(); }); });
 }
@@ -14,35 +14,35 @@ TMenuItem::TMenuItem(QObject* AOwner) : QObject(AOwner), FQAction(new QAction(th
 TMenuItem::~TMenuItem() = default;
 
 std::string TMenuItem::Name() const { return StdStr(objectName()); }
-void TMenuItem::SetName(const std::string& name) { setObjectName(QStr(name)); }
+void TMenuItem::SetName(const std::string& _Name) { setObjectName(QStr(_Name)); }
 
-void TMenuItem::SetCaption(const std::string& caption) {
-  FCaption = caption;
+void TMenuItem::SetCaption(const std::string& _Caption) {
+  FCaption = _Caption;
   Update();
 }
 
 TShortCut TMenuItem::ShortCut() const { return FOwnShortCut || !FAction ? FShortCut : FAction->ShortCut(); }
 
-void TMenuItem::SetShortCut(const TShortCut& shortCut) {
-  FShortCut = shortCut;
-  FOwnShortCut = !FAction || shortCut != FAction->ShortCut();
+void TMenuItem::SetShortCut(const TShortCut& _ShortCut) {
+  FShortCut = _ShortCut;
+  FOwnShortCut = !FAction || _ShortCut != FAction->ShortCut();
   Update();
 }
 
 bool TMenuItem::Enabled() const { return FEnabled && (!FAction || FAction->Enabled()); }
 
-void TMenuItem::SetEnabled(bool enabled) {
-  FEnabled = enabled;
+void TMenuItem::SetEnabled(bool _Enabled) {
+  FEnabled = _Enabled;
   Update();
 }
 
-void TMenuItem::SetAction(TAction* action) {
+void TMenuItem::SetAction(TAction* _Action) {
   QObject::disconnect(FActionChanged);
-  FAction = action;
+  FAction = _Action;
   FOwnShortCut = false;
-  if (action) {
-    FCaption = action->Caption();
-    FActionChanged = QObject::connect(action->QtAction(), &QAction::changed, this, [this] {
+  if (_Action) {
+    FCaption = _Action->Caption();
+    FActionChanged = QObject::connect(_Action->QtAction(), &QAction::changed, this, [this] {
       if (FAction)
         FCaption = FAction->Caption();
       Update();
@@ -69,14 +69,14 @@ void TMenuItem::Update() {
     FSubMenu->setTitle(QStr(FCaption));
 }
 
-void TMenuItem::Add(TMenuItem* item) {
+void TMenuItem::Add(TMenuItem* _Item) {
   if (!FSubMenu) {
     FSubMenu = std::make_unique<QMenu>();
     FSubMenu->setTitle(QStr(FCaption));
     FQAction->setMenu(FSubMenu.get());
   }
-  FSubMenu->addAction(item->QtAction());
-  FItems.push_back(item);
+  FSubMenu->addAction(_Item->QtAction());
+  FItems.push_back(_Item);
 }
 
 void TMenuItem::Click() {
@@ -88,18 +88,18 @@ void TMenuItem::Click() {
     OnClick(this);
 }
 
-TMainMenu::TMainMenu(QWidget* AOwner) : QMenuBar(AOwner) { hide(); }
+TMainMenu::TMainMenu(QWidget* _Owner) : QMenuBar(_Owner) { hide(); }
 
-void TMainMenu::Add(TMenuItem* item) {
-  addAction(item->QtAction());
-  FItems.push_back(item);
+void TMainMenu::Add(TMenuItem* _Item) {
+  addAction(_Item->QtAction());
+  FItems.push_back(_Item);
 }
 
-TPopupMenu::TPopupMenu(QWidget* AOwner) : QMenu(AOwner) {}
+TPopupMenu::TPopupMenu(QWidget* _Owner) : QMenu(_Owner) {}
 
-void TPopupMenu::Add(TMenuItem* item) {
-  addAction(item->QtAction());
-  FItems.push_back(item);
+void TPopupMenu::Add(TMenuItem* _Item) {
+  addAction(_Item->QtAction());
+  FItems.push_back(_Item);
 }
 
 } // namespace gui

@@ -18,30 +18,30 @@ class TMenuItem : public QObject {
   Q_OBJECT
 
 public:
-  /// An item owned by `AOwner` (usually the form).
-  explicit TMenuItem(QObject* AOwner);
+  /// An item owned by `_Owner` (usually the form).
+  explicit TMenuItem(QObject* _Owner);
   ~TMenuItem() override;
 
   std::string Name() const;
-  void SetName(const std::string& name);
+  void SetName(const std::string& _Name);
   /// "&" marks the accelerator letter.
   std::string Caption() const { return FCaption; }
-  void SetCaption(const std::string& caption);
+  void SetCaption(const std::string& _Caption);
   /// The item's shortcut: its own one when set, else its action's.
   TShortCut ShortCut() const;
   /// A shortcut of the item itself; it runs the item from anywhere in the window of its menu bar.
-  void SetShortCut(const TShortCut& shortCut);
+  void SetShortCut(const TShortCut& _ShortCut);
   bool Enabled() const;
-  void SetEnabled(bool enabled);
+  void SetEnabled(bool _Enabled);
 
   /// Binding an action takes over its caption, shortcut and enabled state, now and when they change.
   TAction* Action() const { return FAction; }
-  void SetAction(TAction* action);
+  void SetAction(TAction* _Action);
 
   /// Appends a sub-item (the item becomes a submenu).
-  void Add(TMenuItem* item);
+  void Add(TMenuItem* _Item);
   int Count() const { return static_cast<int>(FItems.size()); }
-  TMenuItem* Items(int index) const { return FItems.at(static_cast<size_t>(index)); }
+  TMenuItem* Items(int _Index) const { return FItems.at(static_cast<size_t>(_Index)); }
 
   /// Runs the bound action, or else OnClick; does nothing while disabled.
   void Click();
@@ -70,10 +70,10 @@ class TMainMenu : public QMenuBar {
   Q_OBJECT
 
 public:
-  explicit TMainMenu(QWidget* AOwner);
-  void Add(TMenuItem* item);
+  explicit TMainMenu(QWidget* _Owner);
+  void Add(TMenuItem* _Item);
   int Count() const { return static_cast<int>(FItems.size()); }
-  TMenuItem* Items(int index) const { return FItems.at(static_cast<size_t>(index)); }
+  TMenuItem* Items(int _Index) const { return FItems.at(static_cast<size_t>(_Index)); }
 
 private:
   std::vector<QPointer<TMenuItem>> FItems;
@@ -84,12 +84,12 @@ class TPopupMenu : public QMenu {
   Q_OBJECT
 
 public:
-  explicit TPopupMenu(QWidget* AOwner);
-  void Add(TMenuItem* item);
+  explicit TPopupMenu(QWidget* _Owner);
+  void Add(TMenuItem* _Item);
   int Count() const { return static_cast<int>(FItems.size()); }
-  TMenuItem* Items(int index) const { return FItems.at(static_cast<size_t>(index)); }
+  TMenuItem* Items(int _Index) const { return FItems.at(static_cast<size_t>(_Index)); }
   /// Shows the menu at a screen point.
-  void Popup(int x, int y) { popup(QPoint(x, y)); }
+  void Popup(int _X, int _Y) { popup(QPoint(_X, _Y)); }
   QMenu* Menu() { return this; }
 
 private:

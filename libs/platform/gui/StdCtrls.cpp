@@ -16,33 +16,35 @@
 namespace gui {
 namespace {
 
-bool IsLineBreak(QChar c) { return c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == u'\n'; }
+bool IsLineBreak(QChar _Char) {
+  return _Char == QChar::ParagraphSeparator || _Char == QChar::LineSeparator || _Char == u'\n';
+}
 
 /// Bytes a character takes in Text(): its UTF-8 length, two for a line break.
-int64_t TextBytes(const QString& raw, qsizetype i, qsizetype* units) {
-  QChar c = raw.at(i);
-  *units = 1;
+int64_t TextBytes(const QString& _Raw, qsizetype _At, qsizetype* _Units) {
+  QChar c = _Raw.at(_At);
+  *_Units = 1;
   if (IsLineBreak(c))
     return 2;
-  if (c.isHighSurrogate() && i + 1 < raw.size() && raw.at(i + 1).isLowSurrogate()) {
-    *units = 2;
+  if (c.isHighSurrogate() && _At + 1 < _Raw.size() && _Raw.at(_At + 1).isLowSurrogate()) {
+    *_Units = 2;
     return 4;
   }
   ushort u = c.unicode();
   return u < 0x80 ? 1 : (u < 0x800 ? 2 : 3);
 }
 
-std::string NormalizedLines(const std::string& text) {
+std::string NormalizedLines(const std::string& _Text) {
   std::string result;
-  result.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
+  result.reserve(_Text.size());
+  for (size_t i = 0; i < _Text.size(); ++i) {
+    if (_Text[i] == '\r') {
       result += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n')
+      if (i + 1 < _Text.size() && _Text[i + 1] == '\n')
         ++i;
       continue;
     }
-    result += text[i];
+    result += _Text[i];
   }
   return result;
 }
@@ -51,16 +53,16 @@ std::string NormalizedLines(const std::string& text) {
 
 // --- TLabel
 
-TLabel::TLabel(QWidget* AParent) : TControlOf<QLabel>(AParent) { setTextFormat(Qt::PlainText); }
+TLabel::TLabel(QWidget* _Parent) : TControlOf<QLabel>(_Parent) { setTextFormat(Qt::PlainText); }
 
-void TLabel::SetCaption(const std::string& caption) {
-  FCaption = caption;
+void TLabel::SetCaption(const std::string& _Caption) {
+  FCaption = _Caption;
   UpdateText();
 }
 
-void TLabel::SetFocusControl(QWidget* control) {
-  FFocusControl = control;
-  setBuddy(control);
+void TLabel::SetFocusControl(QWidget* _Control) {
+  FFocusControl = _Control;
+  setBuddy(_Control);
   UpdateText();
 }
 
@@ -68,30 +70,30 @@ void TLabel::UpdateText() { setText(QStr(FFocusControl ? FCaption : StripAccelCh
 
 // --- TEdit
 
-TEdit::TEdit(QWidget* AParent) : TControlOf<QLineEdit>(AParent) {
+TEdit::TEdit(QWidget* _Parent) : TControlOf<QLineEdit>(_Parent) {
   SetMaxLength(0);
   QObject::connect(this, &QLineEdit::textChanged, this, [this] { CallHandler([this] { if (OnChange) OnChange(this); }); });
 }
 
 std::string TEdit::Text() const { return StdStr(text()); }
-void TEdit::SetText(const std::string& text) { setText(QStr(text)); }
+void TEdit::SetText(const std::string& _Text) { setText(QStr(_Text)); }
 
-void TEdit::SetMaxLength(int length) {
-  FMaxLength = std::max(0, length);
+void TEdit::SetMaxLength(int _Length) {
+  FMaxLength = std::max(0, _Length);
   setMaxLength(FMaxLength == 0 ? std::numeric_limits<int>::max() : FMaxLength);
 }
 
 int TEdit::SelStart() const { return hasSelectedText() ? selectionStart() : cursorPosition(); }
 int TEdit::SelLength() const { return hasSelectedText() ? static_cast<int>(selectedText().size()) : 0; }
-void TEdit::SetSelStart(int start) { setCursorPosition(std::clamp(start, 0, static_cast<int>(text().size()))); }
-void TEdit::SetSelLength(int length) {
+void TEdit::SetSelStart(int _Start) { setCursorPosition(std::clamp(_Start, 0, static_cast<int>(text().size()))); }
+void TEdit::SetSelLength(int _Length) {
   int start = SelStart();
-  setSelection(start, std::clamp(length, 0, static_cast<int>(text().size()) - start));
+  setSelection(start, std::clamp(_Length, 0, static_cast<int>(text().size()) - start));
 }
 
 // --- TButton
 
-TButton::TButton(QWidget* AParent) : TControlOf<QPushButton>(AParent) {
+TButton::TButton(QWidget* _Parent) : TControlOf<QPushButton>(_Parent) {
   QObject::connect(this, &QPushButton::clicked, this, [this] {
     CallHandler([this] {
       if (FModalResult != mrNone)
@@ -104,16 +106,16 @@ TButton::TButton(QWidget* AParent) : TControlOf<QPushButton>(AParent) {
 }
 
 std::string TButton::Caption() const { return StdStr(text()); }
-void TButton::SetCaption(const std::string& caption) { setText(QStr(caption)); }
+void TButton::SetCaption(const std::string& _Caption) { setText(QStr(_Caption)); }
 
-void TButton::SetDefault(bool value) {
-  setDefault(value);
+void TButton::SetDefault(bool _Value) {
+  setDefault(_Value);
   setAutoDefault(true);
 }
 
 // --- TMemo
 
-TMemo::TMemo(QWidget* AParent) : TControlOf<QPlainTextEdit>(AParent) {
+TMemo::TMemo(QWidget* _Parent) : TControlOf<QPlainTextEdit>(_Parent) {
   QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] { CallHandler([this] { if (OnChange) OnChange(this); }); });
 }
 
@@ -133,7 +135,7 @@ std::string TMemo::Text() const {
   return result;
 }
 
-void TMemo::SetText(const std::string& text) { setPlainText(QStr(NormalizedLines(text))); }
+void TMemo::SetText(const std::string& _Text) { setPlainText(QStr(NormalizedLines(_Text))); }
 
 std::vector<std::string> TMemo::Lines() const {
   std::vector<std::string> lines;
@@ -144,17 +146,17 @@ std::vector<std::string> TMemo::Lines() const {
   return lines;
 }
 
-void TMemo::AddLine(const std::string& line) {
+void TMemo::AddLine(const std::string& _Line) {
   if (document()->isEmpty())
-    setPlainText(QStr(line));
+    setPlainText(QStr(_Line));
   else
-    appendPlainText(QStr(line));
+    appendPlainText(QStr(_Line));
 }
 
-int64_t TMemo::ToTextOffset(int position) const {
+int64_t TMemo::ToTextOffset(int _Position) const {
   QString raw = document()->toRawText();
   int64_t bytes = 0;
-  qsizetype end = std::min<qsizetype>(position, raw.size());
+  qsizetype end = std::min<qsizetype>(_Position, raw.size());
   for (qsizetype i = 0; i < end;) {
     qsizetype units = 1;
     bytes += TextBytes(raw, i, &units);
@@ -163,14 +165,14 @@ int64_t TMemo::ToTextOffset(int position) const {
   return bytes;
 }
 
-int TMemo::ToPosition(int64_t offset) const {
+int TMemo::ToPosition(int64_t _Offset) const {
   QString raw = document()->toRawText();
   int64_t bytes = 0;
   qsizetype i = 0;
   while (i < raw.size()) {
     qsizetype units = 1;
     int64_t next = bytes + TextBytes(raw, i, &units);
-    if (next > offset)
+    if (next > _Offset)
       break;
     bytes = next;
     i += units;
@@ -185,44 +187,45 @@ int64_t TMemo::SelLength() const {
   return ToTextOffset(cursor.selectionEnd()) - ToTextOffset(cursor.selectionStart());
 }
 
-void TMemo::SetSelStart(int64_t start) {
+void TMemo::SetSelStart(int64_t _Start) {
   QTextCursor cursor = textCursor();
-  cursor.setPosition(ToPosition(std::max<int64_t>(0, start)));
+  cursor.setPosition(ToPosition(std::max<int64_t>(0, _Start)));
   setTextCursor(cursor);
 }
 
-void TMemo::SetSelLength(int64_t length) {
+void TMemo::SetSelLength(int64_t _Length) {
   int64_t start = SelStart();
   QTextCursor cursor = textCursor();
   cursor.setPosition(ToPosition(start));
-  cursor.setPosition(ToPosition(start + std::max<int64_t>(0, length)), QTextCursor::KeepAnchor);
+  cursor.setPosition(ToPosition(start + std::max<int64_t>(0, _Length)), QTextCursor::KeepAnchor);
   setTextCursor(cursor);
 }
 
-void TMemo::SetHideSelection(bool hide) {
-  FHideSelection = hide;
+void TMemo::SetHideSelection(bool _Hide) {
+  FHideSelection = _Hide;
   QPalette p = palette();
   QPalette base = QApplication::palette(this);
   for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
-    p.setColor(QPalette::Inactive, role, hide ? base.color(QPalette::Inactive, role) : p.color(QPalette::Active, role));
+    p.setColor(QPalette::Inactive, role,
+               _Hide ? base.color(QPalette::Inactive, role) : p.color(QPalette::Active, role));
   setPalette(p);
 }
 
 // --- TComboBox
 
-TComboBox::TComboBox(QWidget* AParent) : TControlOf<QComboBox>(AParent) {
+TComboBox::TComboBox(QWidget* _Parent) : TControlOf<QComboBox>(_Parent) {
   SetStyle(csDropDown);
   QObject::connect(this, &QComboBox::currentIndexChanged, this, [this] { Changed(); });
   QObject::connect(this, &QComboBox::editTextChanged, this, [this] { Changed(); });
 }
 
-void TComboBox::SetStyle(TComboBoxStyle style) {
-  FStyle = style;
-  setEditable(style == csDropDown);
-  if (style == csDropDown) {
+void TComboBox::SetStyle(TComboBoxStyle _Style) {
+  FStyle = _Style;
+  setEditable(_Style == csDropDown);
+  if (_Style == csDropDown) {
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
-    QObject::connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { UserEdited(text); });
+    QObject::connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& _Text) { UserEdited(_Text); });
   }
   FLastIndex = currentIndex();
   FLastText = currentText();
@@ -236,31 +239,31 @@ void TComboBox::Changed() {
   CallHandler([this] { if (OnChange) OnChange(this); });
 }
 
-void TComboBox::UserEdited(const QString& text) {
+void TComboBox::UserEdited(const QString& _Text) {
   if (currentIndex() == -1)
     return;
   // A typed text selects nothing, even when it names an item; only picking from the list selects.
   QSignalBlocker blocker(this);
   int cursor = lineEdit()->cursorPosition();
   setCurrentIndex(-1);
-  lineEdit()->setText(text);
+  lineEdit()->setText(_Text);
   lineEdit()->setCursorPosition(cursor);
 }
 
-std::string TComboBox::Items(int index) const { return StdStr(itemText(index)); }
+std::string TComboBox::Items(int _Index) const { return StdStr(itemText(_Index)); }
 
-void* TComboBox::ItemObjects(int index) const {
-  if (index < 0 || index >= count())
+void* TComboBox::ItemObjects(int _Index) const {
+  if (_Index < 0 || _Index >= count())
     return nullptr;
-  return reinterpret_cast<void*>(itemData(index, Qt::UserRole).value<qintptr>());
+  return reinterpret_cast<void*>(itemData(_Index, Qt::UserRole).value<qintptr>());
 }
 
-int TComboBox::AddItem(const std::string& text, void* object) {
+int TComboBox::AddItem(const std::string& _Text, void* _Object) {
   int oldIndex = currentIndex();
   QString oldText = currentText();
   {
     QSignalBlocker blocker(this);
-    addItem(QStr(text), QVariant::fromValue<qintptr>(reinterpret_cast<qintptr>(object)));
+    addItem(QStr(_Text), QVariant::fromValue<qintptr>(reinterpret_cast<qintptr>(_Object)));
     // Qt selects the first item added to an empty box; adding items never selects here.
     if (currentIndex() != oldIndex) {
       setCurrentIndex(oldIndex);
@@ -276,39 +279,39 @@ void TComboBox::ClearItems() {
   Changed();
 }
 
-int TComboBox::IndexOfItem(const std::string& text) const {
-  QString wanted = QStr(text);
+int TComboBox::IndexOfItem(const std::string& _Text) const {
+  QString wanted = QStr(_Text);
   for (int i = 0; i < count(); ++i)
     if (itemText(i).compare(wanted, Qt::CaseInsensitive) == 0)
       return i;
   return -1;
 }
 
-void TComboBox::SetItemIndex(int index) { setCurrentIndex(index >= 0 && index < count() ? index : -1); }
+void TComboBox::SetItemIndex(int _Index) { setCurrentIndex(_Index >= 0 && _Index < count() ? _Index : -1); }
 
 std::string TComboBox::Text() const { return StdStr(currentText()); }
 
-void TComboBox::SetText(const std::string& text) {
+void TComboBox::SetText(const std::string& _Text) {
   if (FStyle == csDropDownList) {
-    SetItemIndex(IndexOfItem(text));
+    SetItemIndex(IndexOfItem(_Text));
     return;
   }
   {
     QSignalBlocker blocker(this);
     setCurrentIndex(-1);
-    setEditText(QStr(text));
+    setEditText(QStr(_Text));
   }
   Changed();
 }
 
 // --- TCheckBox
 
-TCheckBox::TCheckBox(QWidget* AParent) : TControlOf<QCheckBox>(AParent) {
+TCheckBox::TCheckBox(QWidget* _Parent) : TControlOf<QCheckBox>(_Parent) {
   QObject::connect(this, &QCheckBox::stateChanged, this, [this] { CallHandler([this] { if (OnClick) OnClick(this); }); });
 }
 
 std::string TCheckBox::Caption() const { return StdStr(text()); }
-void TCheckBox::SetCaption(const std::string& caption) { setText(QStr(caption)); }
+void TCheckBox::SetCaption(const std::string& _Caption) { setText(QStr(_Caption)); }
 
 TCheckBoxState TCheckBox::State() const {
   switch (checkState()) {
@@ -318,14 +321,14 @@ TCheckBoxState TCheckBox::State() const {
   }
 }
 
-void TCheckBox::SetState(TCheckBoxState state) {
-  setCheckState(state == cbChecked ? Qt::Checked : (state == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked));
-  setTristate(FAllowGrayed || state == cbGrayed);
+void TCheckBox::SetState(TCheckBoxState _State) {
+  setCheckState(_State == cbChecked ? Qt::Checked : (_State == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked));
+  setTristate(FAllowGrayed || _State == cbGrayed);
 }
 
-void TCheckBox::SetAllowGrayed(bool allow) {
-  FAllowGrayed = allow;
-  setTristate(allow || State() == cbGrayed);
+void TCheckBox::SetAllowGrayed(bool _Allow) {
+  FAllowGrayed = _Allow;
+  setTristate(_Allow || State() == cbGrayed);
 }
 
 void TCheckBox::nextCheckState() {
