@@ -38,8 +38,8 @@ void MakeFile(const std::string& _Name) {
   std::string block;
   char line[96];
   for (int32_t i = 1; i <= Lines; ++i) {
-    int n = std::snprintf(line, sizeof line, "%08d 2024-05-17 12:34:56.789 worker-%02d handled request %d\n", i,
-                          i % 17, i * 7);
+    int n = std::snprintf(line, sizeof line, "%08d 2024-05-17 12:34:56.789 worker-%02d handled request %d\n", i, i % 17,
+                          i * 7);
     block.append(line, static_cast<size_t>(n));
     if (block.size() > (1 << 20)) {
       out.write(block.data(), static_cast<std::streamsize>(block.size()));
@@ -68,8 +68,7 @@ TStats StatsOf(std::vector<double> _Values) {
 }
 
 /// Waits in the event loop until `_Done` holds.
-template <class F>
-void ProcessUntil(F _Done) {
+template <class F> void ProcessUntil(F _Done) {
   while (!_Done())
     QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
@@ -110,8 +109,8 @@ void TimeJumps(const std::string& _Name) {
   }
   for (int t = 0; t < 3; ++t) {
     TStats s = StatsOf(times[t]);
-    std::printf("paint after a jump to the %-8s: min %.3f ms, median %.3f ms, max %.3f ms (%d jumps)\n", targets[t].Name,
-                s.Min, s.Median, s.Max, Jumps);
+    std::printf("paint after a jump to the %-8s: min %.3f ms, median %.3f ms, max %.3f ms (%d jumps)\n",
+                targets[t].Name, s.Min, s.Median, s.Max, Jumps);
   }
 }
 

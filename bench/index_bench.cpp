@@ -22,9 +22,7 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-double SecondsSince(TClock::time_point _Start) {
-  return std::chrono::duration<double>(TClock::now() - _Start).count();
-}
+double SecondsSince(TClock::time_point _Start) { return std::chrono::duration<double>(TClock::now() - _Start).count(); }
 
 // Ends the program with the scan's error, if it had one.
 void CheckScan(const rtl::TThreadPtr<TIndexerThread>& _Thread) {
@@ -66,7 +64,8 @@ int AbortAfter(const std::string& _File, int _Milliseconds) {
   double ms = SecondsSince(request) * 1000;
   CheckScan(thread);
   thread.reset();
-  std::printf("lines=%d abort_ms=%.3f%s\n", indexer.LineCount(), ms, indexer.Done() ? " (ended before the request)" : "");
+  std::printf("lines=%d abort_ms=%.3f%s\n", indexer.LineCount(), ms,
+              indexer.Done() ? " (ended before the request)" : "");
   return 0;
 }
 

@@ -21,8 +21,7 @@ public:
   bool AtEnd() const { return FPos >= FSize; }
   uint8_t Byte() { return FPos < FSize ? FData[FPos++] : 0; }
   /// The next sizeof(T) bytes as a T, in the host's byte order.
-  template <typename T>
-  T Value() {
+  template <typename T> T Value() {
     unsigned char bytes[sizeof(T)] = {};
     for (unsigned char& b : bytes)
       b = Byte();

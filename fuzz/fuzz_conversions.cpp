@@ -21,8 +21,8 @@
 //
 // Input: byte 0 the decimal separator (0x80 and above: '.' or ','), bytes 1-2 the current year
 // the date parsers complete and centre two-digit years with (1..9999), the rest the text.
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -47,8 +47,7 @@ constexpr rtl::TDateTime DateSentinel = -777.5;
 bool IsDigit(char _C) { return _C >= '0' && _C <= '9'; }
 
 // The integer the contract reads from `_Text` into a TInt, or nothing.
-template <typename TInt>
-std::optional<TInt> RefInteger(const std::string& _Text) {
+template <typename TInt> std::optional<TInt> RefInteger(const std::string& _Text) {
   using TUnsigned = std::make_unsigned_t<TInt>;
   size_t i = _Text.find_first_not_of(' ');
   if (i == std::string::npos)
@@ -168,8 +167,8 @@ void CheckFloat(const std::string& _Text, char _Separator) {
 
 void CheckSeparatorGuess(const std::string& _Text) {
   const size_t lastSeparator = _Text.find_last_of(".,");
-  const bool comma = lastSeparator != std::string::npos && _Text[lastSeparator] == ',' &&
-                     _Text.find(',') == lastSeparator;
+  const bool comma =
+      lastSeparator != std::string::npos && _Text[lastSeparator] == ',' && _Text.find(',') == lastSeparator;
   const char guess = DetectDecimalSeparator(_Text);
   Check(guess == (comma ? ',' : '.'));
   long double detected = FloatSentinel, given = FloatSentinel;

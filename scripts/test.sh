@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs every test four ways: a plain build, the whole suite
-# under AddressSanitizer + UndefinedBehaviorSanitizer, the engine tests under ThreadSanitizer, and
-# the engine built by Clang with its lock annotations checked (-Wthread-safety as errors).
+# Sets up the machine, checks the layout of the code (clang-format), builds, and runs every test
+# four ways: a plain build, the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer,
+# the engine tests under ThreadSanitizer, and the engine built by Clang with its lock annotations
+# checked (-Wthread-safety as errors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 ctest_args=(--output-on-failure --parallel "$jobs" --timeout 600)
+
+echo "== Layout (clang-format; scripts/format.sh puts it right) =="
+scripts/format.sh --check
 
 echo "== Tests (build/) =="
 scripts/build.sh build Release

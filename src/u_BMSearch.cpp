@@ -8,9 +8,7 @@
 
 namespace {
 
-unsigned char Byte(char _C) {
-  return static_cast<unsigned char>(_C);
-}
+unsigned char Byte(char _C) { return static_cast<unsigned char>(_C); }
 
 // Whether the pattern's characters before its last one match the source right before position
 // _Last, compared from right to left (the last one has matched already).
@@ -38,9 +36,7 @@ std::string TStringBuffer::Substring(int64_t _Start, int32_t _Count) const {
   return FText.substr(static_cast<size_t>(first - 1), static_cast<size_t>(_Count));
 }
 
-int64_t TStringBuffer::GetLength() const {
-  return static_cast<int64_t>(FText.size());
-}
+int64_t TStringBuffer::GetLength() const { return static_cast<int64_t>(FText.size()); }
 
 TBMSearch::TBMSearch(const std::string& _Pattern)
     : FPatternLen(static_cast<int64_t>(_Pattern.size())), FPattern(_Pattern) {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <cassert>
+#include <cstring>
 
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"

@@ -64,8 +64,8 @@ __attribute__((target("avx2"))) inline uint64_t LfMaskAvx2(const char* _Block) {
 
 // The two collectors differ only in the mask function; each is written out so that its mask
 // function is inlined into a body compiled for the same instruction set.
-size_t CollectSse2(const char* _Bytes, size_t _Count, int64_t _Base, int64_t* _Starts,
-                   const std::atomic<bool>& _Abort, bool& _Aborted) {
+size_t CollectSse2(const char* _Bytes, size_t _Count, int64_t _Base, int64_t* _Starts, const std::atomic<bool>& _Abort,
+                   bool& _Aborted) {
   size_t found = 0;
   size_t i = 0;
   for (; i + 64 <= _Count; i += 64) {
@@ -77,9 +77,8 @@ size_t CollectSse2(const char* _Bytes, size_t _Count, int64_t _Base, int64_t* _S
   return found + CollectBytewise(_Bytes, i, _Count, _Base, _Starts + found, _Abort, _Aborted);
 }
 
-__attribute__((target("avx2"))) size_t CollectAvx2(const char* _Bytes, size_t _Count, int64_t _Base,
-                                                   int64_t* _Starts, const std::atomic<bool>& _Abort,
-                                                   bool& _Aborted) {
+__attribute__((target("avx2"))) size_t CollectAvx2(const char* _Bytes, size_t _Count, int64_t _Base, int64_t* _Starts,
+                                                   const std::atomic<bool>& _Abort, bool& _Aborted) {
   size_t found = 0;
   size_t i = 0;
   for (; i + 64 <= _Count; i += 64) {
@@ -127,4 +126,3 @@ TCollectLineStarts ChooseCollector() {
 } // namespace
 
 const TCollectLineStarts CollectLineStarts = ChooseCollector();
-

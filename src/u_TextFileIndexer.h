@@ -55,14 +55,13 @@ public:
   TTextFileIndexer(const TTextFileIndexer&) = delete;
   TTextFileIndexer& operator=(const TTextFileIndexer&) = delete;
 
-  /// The scan; run once (once more after DiscardIndex), on the indexing thread. An empty index gets offset 0 and the file is
-  /// scanned from its start; an index with entries is completed from its last line start. Ends
-  /// at the file's size taken as the scan opens it, or earlier where bytes did not arrive (the
-  /// file shrank); Done is set then. Raises EAbort after RequestAbort (within one window's work;
-  /// a request made before the scan stops it before its first window), EOSError when the text
-  /// file cannot be opened or a read of it fails (naming the file and the offset; Done stays
-  /// false and the lines found before the failed window stay), the errors of the line list when a page cannot be written or read,
-  /// and the list's error at 2^31 - 1 lines. Every line found before a stop stays in the index.
+  /// The scan; run once (once more after DiscardIndex), on the indexing thread. An empty index gets offset 0 and the
+  /// file is scanned from its start; an index with entries is completed from its last line start. Ends at the file's
+  /// size taken as the scan opens it, or earlier where bytes did not arrive (the file shrank); Done is set then. Raises
+  /// EAbort after RequestAbort (within one window's work; a request made before the scan stops it before its first
+  /// window), EOSError when the text file cannot be opened or a read of it fails (naming the file and the offset; Done
+  /// stays false and the lines found before the failed window stay), the errors of the line list when a page cannot be
+  /// written or read, and the list's error at 2^31 - 1 lines. Every line found before a stop stays in the index.
   void Execute();
 
   /// The number of lines indexed so far; it grows while the scan runs.

@@ -149,8 +149,8 @@ void Tf_Vandrel::CreateGrid() {
   sg_Display->SetOptions(goFixedVertLine | goVertLine | goRangeSelect);
   sg_Display->SetPopupMenu(pm_Grid->Menu());
   sg_Display->OnGetRowHead = [this](TCustomjxVirtualStringGrid* _Sender, int _Row, TGridDrawState _State,
-                                    std::string& _Text, TAlignment& _HAlign, TjxCellVertAlign& _VAlign,
-                                    TFont& _Font, TColor& _Color) {
+                                    std::string& _Text, TAlignment& _HAlign, TjxCellVertAlign& _VAlign, TFont& _Font,
+                                    TColor& _Color) {
     sg_DisplayGetRowHead(_Sender, _Row, _State, _Text, _HAlign, _VAlign, _Font, _Color);
   };
   sg_Display->OnGetNonfixedCellData = [this](TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
@@ -195,9 +195,9 @@ void Tf_Vandrel::act_LineCopyExecute(QObject*) {
   const TGridRect selection = sg_Display->Selection();
   const int64_t size = SelectionCopySize(selection);
   if (size > MaxCopyBytes)
-    throw rtl::Exception(rtl::Format(_("Cannot copy the %s selected lines: their text would be larger than %s MiB."),
-                                     {FormatLineNumber(int64_t(selection.Bottom) - selection.Top + 1),
-                                      FormatLineNumber(MaxCopyBytes >> 20)}));
+    throw rtl::Exception(rtl::Format(
+        _("Cannot copy the %s selected lines: their text would be larger than %s MiB."),
+        {FormatLineNumber(int64_t(selection.Bottom) - selection.Top + 1), FormatLineNumber(MaxCopyBytes >> 20)}));
   std::string text;
   text.reserve(static_cast<size_t>(size));
   const int64_t mismatches = FMismatches;
@@ -238,9 +238,9 @@ void Tf_Vandrel::sg_DisplayGetRowHead(TCustomjxVirtualStringGrid* _Sender, int _
   _HAlign = taRightJustify;
 }
 
-void Tf_Vandrel::sg_DisplayGetNonfixedCellData(TCustomjxVirtualStringGrid* _Sender, int, int _DataRow,
-                                               TGridDrawState, std::string& _Text, TAlignment& _HAlign,
-                                               TjxCellVertAlign&, TFont&, TColor&) {
+void Tf_Vandrel::sg_DisplayGetNonfixedCellData(TCustomjxVirtualStringGrid* _Sender, int, int _DataRow, TGridDrawState,
+                                               std::string& _Text, TAlignment& _HAlign, TjxCellVertAlign&, TFont&,
+                                               TColor&) {
   if (!FIndexer || !FDisplayFile)
     return;
   // A paint draws only the start of a left-aligned line, so a line of gigabytes costs no more

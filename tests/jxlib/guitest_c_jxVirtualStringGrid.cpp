@@ -13,10 +13,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "GuiWait.h"
 #include "TempDir.h"
 #include "gui/Clipboard.h"
 #include "gui/GridText.h"
-#include "GuiWait.h"
 
 using namespace gui;
 
@@ -231,8 +231,11 @@ TEST_F(VirtualGridTest, AlignmentPlacesTheTextAndWideTextIsClipped) {
   struct TCase {
     std::string Text;
     TAlignment Align;
-  } cases[] = {{"MMMM", taLeftJustify}, {"MMMM", taRightJustify}, {"MMMM", taCenter},
-               {std::string(400, 'M'), taRightJustify}, {std::string(400, 'M'), taCenter},
+  } cases[] = {{"MMMM", taLeftJustify},
+               {"MMMM", taRightJustify},
+               {"MMMM", taCenter},
+               {std::string(400, 'M'), taRightJustify},
+               {std::string(400, 'M'), taCenter},
                {std::string(400, 'M'), taLeftJustify}};
   for (const TCase& c : cases) {
     ShowText(c.Text, c.Align);
@@ -371,9 +374,9 @@ TEST_F(VirtualGridTest, CopyToClipboardJoinsCellsWithTheTabRule) {
     std::string Text;
   } cases[] = {
       {{1, 1, 1, 1}, "1:0\r\n"},
-      {{0, 1, 1, 1}, "1:0\r\n"},           // "" then "b": no TAB before b
+      {{0, 1, 1, 1}, "1:0\r\n"}, // "" then "b": no TAB before b
       {{0, 1, 2, 2}, "1:0\t2:0\r\n1:1\t2:1\r\n"},
-      {{0, 0, 0, 0}, "\r\n"},              // header row without headers
+      {{0, 0, 0, 0}, "\r\n"}, // header row without headers
   };
   for (const TCase& c : cases) {
     FGrid.SetSelection(c.Selection);
@@ -441,9 +444,8 @@ TEST_F(VirtualGridTest, RangeSelectionByKeysAndMouseAndAVeto) {
 TEST_F(VirtualGridTest, EditorHooksReachTheEvents) {
   FGrid.SetOptions(FGrid.Options() | goEditing);
   FGrid.OnGetNonfixedCellData = [](TCustomjxVirtualStringGrid*, int, int, TGridDrawState _State, std::string& _Text,
-                                   TAlignment&, TjxCellVertAlign&, TFont&, TColor&) {
-    _Text = _State == 0 ? "plain" : "drawn";
-  };
+                                   TAlignment&, TjxCellVertAlign&, TFont&,
+                                   TColor&) { _Text = _State == 0 ? "plain" : "drawn"; };
   Key(Qt::Key_F2);
   ASSERT_NE(FGrid.InplaceEditor(), nullptr);
   EXPECT_EQ(FGrid.InplaceEditor()->text(), "plain") << "without OnGetEditText: the cell text, empty state";

@@ -242,11 +242,11 @@ TEST_F(InputValidator, MarkerPictureIsTheRedDiscDrawnTransparent) {
   struct TPixel {
     int X, Y;
     gui::TColor Want;
-  } const pixels[] = {{0, 0, cream},          {3, 0, cream},          {4, 0, gui::clRed},   {7, 11, gui::clRed},
-                      {8, 11, cream},         {1, 1, cream},          {2, 1, gui::clRed},   {0, 2, cream},
-                      {0, 4, gui::clRed},     {11, 7, gui::clRed},    {11, 8, cream},       {5, 2, gui::clWhite},
-                      {6, 5, gui::clWhite},   {5, 6, gui::clRed},     {6, 8, gui::clWhite}, {5, 9, gui::clWhite},
-                      {4, 3, gui::clRed},     {5, 10, gui::clRed}};
+  } const pixels[] = {{0, 0, cream},        {3, 0, cream},       {4, 0, gui::clRed},   {7, 11, gui::clRed},
+                      {8, 11, cream},       {1, 1, cream},       {2, 1, gui::clRed},   {0, 2, cream},
+                      {0, 4, gui::clRed},   {11, 7, gui::clRed}, {11, 8, cream},       {5, 2, gui::clWhite},
+                      {6, 5, gui::clWhite}, {5, 6, gui::clRed},  {6, 8, gui::clWhite}, {5, 9, gui::clWhite},
+                      {4, 3, gui::clRed},   {5, 10, gui::clRed}};
   for (const TPixel& p : pixels)
     EXPECT_EQ(bitmap.Pixel(p.X, p.Y), p.Want) << p.X << "," << p.Y;
   const QImage drawn = bitmap.DrawImage();

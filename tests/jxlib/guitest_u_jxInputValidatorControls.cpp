@@ -149,7 +149,7 @@ TEST_F(ControlValidator, ComboboxTextInOtherCaseSelectsTheItemWithoutAChangeEven
 TEST_F(ControlValidator, ComboboxSelectionGetters) {
   struct TCase {
     const char* Name;
-    int Index;        // -1: the text below typed
+    int Index; // -1: the text below typed
     const char* Text;
     bool Want;
     int WantIndex;

@@ -21,9 +21,7 @@ struct TCountedItem {
 class TCountedList : public _JX_SORTED_OBJECT_LIST_TEMPLATE_<TCountedItem> {
 public:
   std::string KeyOf(TCountedItem* _Item) const override { return _Item->Key; }
-  int32_t Compare(const std::string& _Key1, const std::string& _Key2) const override {
-    return _Key1.compare(_Key2);
-  }
+  int32_t Compare(const std::string& _Key1, const std::string& _Key2) const override { return _Key1.compare(_Key2); }
 };
 
 std::vector<std::string> KeysOf(const TInputValidatorShapeList& _List) {
@@ -49,9 +47,9 @@ TEST(MarkerList, ComparesWithFoldedLettersOnly) {
     const char* B;
     int Sign;
   } const cases[] = {
-      {"Edit1", "edit1", 0}, {"EDIT1", "edit1", 0}, {"_A", "ZZ", 1},  {"Ab", "abc", -1}, {"", "", 0},
-      {"", "a", -1},         {"a", "", 1},          {"[", "z", 1},    {"@", "a", -1},    {"a1", "A2", -1},
-      {"\xE4", "\xC4", 1},   {"\x80", "z", 1},
+      {"Edit1", "edit1", 0}, {"EDIT1", "edit1", 0}, {"_A", "ZZ", 1},     {"Ab", "abc", -1},
+      {"", "", 0},           {"", "a", -1},         {"a", "", 1},        {"[", "z", 1},
+      {"@", "a", -1},        {"a1", "A2", -1},      {"\xE4", "\xC4", 1}, {"\x80", "z", 1},
   };
   for (const auto& c : cases) {
     const int32_t r = list.Compare(c.A, c.B);
@@ -168,8 +166,7 @@ TEST(SortedList, TheErrorNamesTheConcreteList) {
     list.Add(&again);
     ADD_FAILURE() << "no error";
   } catch (const rtl::EListError& e) {
-    EXPECT_EQ(std::string("[") + JxClassNameOf(typeid(TCountedList)) + "] List does not allow duplicates.",
-              e.what());
+    EXPECT_EQ(std::string("[") + JxClassNameOf(typeid(TCountedList)) + "] List does not allow duplicates.", e.what());
     EXPECT_NE(std::string::npos, std::string(e.what()).find("TCountedList"));
   }
 }

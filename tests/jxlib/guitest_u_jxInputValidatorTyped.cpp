@@ -91,9 +91,9 @@ TEST_F(TypedValidator, IntegerIsBetweenOneAndAThousand) {
     const char* Text;
     bool Want;
   } const cases[] = {
-      {"1", true},   {"1000", true},  {"0", false},   {"1001", false}, {"abc", false}, {"", false},
-      {" 5 ", false}, {" 5", true},   {"$A", true},   {"-0", false},   {"+7", true},   {"0x3E8", true},
-      {"0x3E9", false}, {"5 ", false}, {"1.0", false}, {"$", false},   {"-", false},   {"   ", false},
+      {"1", true},      {"1000", true}, {"0", false},   {"1001", false}, {"abc", false}, {"", false},
+      {" 5 ", false},   {" 5", true},   {"$A", true},   {"-0", false},   {"+7", true},   {"0x3E8", true},
+      {"0x3E9", false}, {"5 ", false},  {"1.0", false}, {"$", false},    {"-", false},   {"   ", false},
   };
   for (const TCase& c : cases)
     ExpectProtocol(On(c.Text)->AsInteger()->IsBetween(1, 1000), c.Want, "Value must be between 1 and 1000.",
@@ -119,7 +119,8 @@ TEST_F(TypedValidator, IntegerChecksAndTheirMessages) {
       {"IsValid", [](IjxIntegerValidator& _V) { return _V.IsValid(); }, "2147483648", false,
        "Value must be a valid integer number."},
       {"IsValid", [](IjxIntegerValidator& _V) { return _V.IsValid(); }, "$FFFFFFFF", true, ""},
-      {"IsValid", [](IjxIntegerValidator& _V) { return _V.IsValid(); }, "", false, "Value must be a valid integer number."},
+      {"IsValid", [](IjxIntegerValidator& _V) { return _V.IsValid(); }, "", false,
+       "Value must be a valid integer number."},
       {"IsValidOrEmpty", [](IjxIntegerValidator& _V) { return _V.IsValidOrEmpty(); }, "", true, ""},
       {"IsValidOrEmpty", [](IjxIntegerValidator& _V) { return _V.IsValidOrEmpty(); }, "   ", false,
        "Value must be a valid integer number."},
@@ -128,8 +129,10 @@ TEST_F(TypedValidator, IntegerChecksAndTheirMessages) {
       {"IsBetweenOrEmpty", [](IjxIntegerValidator& _V) { return _V.IsBetweenOrEmpty(-5, 5); }, "6", false,
        "Value must be between -5 and 5."},
       {"IsLessThan", [](IjxIntegerValidator& _V) { return _V.IsLessThan(10); }, "9", true, ""},
-      {"IsLessThan", [](IjxIntegerValidator& _V) { return _V.IsLessThan(10); }, "10", false, "Value must be smaller than 10."},
-      {"IsLessThan", [](IjxIntegerValidator& _V) { return _V.IsLessThan(10); }, "", false, "Value must be smaller than 10."},
+      {"IsLessThan", [](IjxIntegerValidator& _V) { return _V.IsLessThan(10); }, "10", false,
+       "Value must be smaller than 10."},
+      {"IsLessThan", [](IjxIntegerValidator& _V) { return _V.IsLessThan(10); }, "", false,
+       "Value must be smaller than 10."},
       {"IsLessThanOrEmpty", [](IjxIntegerValidator& _V) { return _V.IsLessThanOrEmpty(10); }, "12", false,
        "Value must be smaller than 10."},
       {"IsLessThanOrEmpty", [](IjxIntegerValidator& _V) { return _V.IsLessThanOrEmpty(10); }, "", true, ""},
@@ -168,9 +171,9 @@ TEST_F(TypedValidator, FloatSeparators) {
     bool Want;
     long double Value;
   } const cases[] = {
-      {"1,5", true, 1.5L},    {"1.5", true, 1.5L},   {"1.000,5", false, 0}, {"1,000.5", false, 0},
-      {" 2.5e3 ", true, 2500}, {"-0,25", true, -0.25L}, {"1,2,3", false, 0}, {"", false, 0},
-      {"1E5000", false, 0},   {"abc", false, 0},     {"7", true, 7},
+      {"1,5", true, 1.5L},     {"1.5", true, 1.5L},     {"1.000,5", false, 0}, {"1,000.5", false, 0},
+      {" 2.5e3 ", true, 2500}, {"-0,25", true, -0.25L}, {"1,2,3", false, 0},   {"", false, 0},
+      {"1E5000", false, 0},    {"abc", false, 0},       {"7", true, 7},
   };
   for (const TCase& c : cases) {
     ExpectProtocol(On(c.Text)->AsFloat()->IsValid(), c.Want, "Must be a floating point value.", c.Text);
@@ -350,11 +353,11 @@ TEST_F(TypedValidator, IpV4Texts) {
     const char* Text;
     bool Want;
   } const cases[] = {
-      {"192.168.0.1", true},  {"0.0.0.0", true},     {"001.002.003.004", true}, {"255.255.255.255", true},
-      {"1.2.3.4.", true},     {"256.1.1.1", false},  {"1.2.3", false},          {"1.2.3.4.5", false},
-      {"1..2.3", false},      {"1.2.3.a", false},    {"0001.2.3.4", false},     {" 1.2.3.4", false},
-      {"1.2.3.4 ", false},    {"", false},           {"....", false},           {"1.2.3.4..", false},
-      {"-1.2.3.4", false},    {"1.2.3.256", false},
+      {"192.168.0.1", true}, {"0.0.0.0", true},    {"001.002.003.004", true}, {"255.255.255.255", true},
+      {"1.2.3.4.", true},    {"256.1.1.1", false}, {"1.2.3", false},          {"1.2.3.4.5", false},
+      {"1..2.3", false},     {"1.2.3.a", false},   {"0001.2.3.4", false},     {" 1.2.3.4", false},
+      {"1.2.3.4 ", false},   {"", false},          {"....", false},           {"1.2.3.4..", false},
+      {"-1.2.3.4", false},   {"1.2.3.256", false},
   };
   for (const TCase& c : cases)
     ExpectColourOnly(On(c.Text)->AsIpV4()->IsValid(), c.Want, c.Text);

@@ -119,12 +119,19 @@ TEST_F(Placement, CentreOverAReferenceAndCorrectionsIntoTheWorkArea) {
   } cases[] = {
       {"centred: centre (429, 273)", {FullHd}, gui::Bounds(100, 50, 659, 446), 313, 210},
       {"crossing the right edge", {FullHd}, gui::Bounds(1500, 50, 659, 446), 1920 - 233, 210},
-      {"crossing the top edge", {{Rect(0, 0, 1920, 1080), Rect(0, 30, 1920, 1040)}}, gui::Bounds(100, -163, 659, 446),
-       313, 30},
+      {"crossing the top edge",
+       {{Rect(0, 0, 1920, 1080), Rect(0, 30, 1920, 1040)}},
+       gui::Bounds(100, -163, 659, 446),
+       313,
+       30},
       {"larger than the work area", {{Rect(0, 0, 200, 100), Rect(0, 0, 200, 100)}}, gui::Bounds(0, 0, 200, 100), 0, 0},
       {"centre on the task bar: no correction", {FullHd}, gui::Bounds(100, 1000, 659, 120), 313, 997},
       {"centre off every monitor: no correction", {FullHd}, gui::Bounds(1800, 50, 659, 446), 2013, 210},
-      {"shared edge belongs to the first listed (left)", {left, right}, gui::Bounds(1591, 50, 659, 446), 1920 - 233, 210},
+      {"shared edge belongs to the first listed (left)",
+       {left, right},
+       gui::Bounds(1591, 50, 659, 446),
+       1920 - 233,
+       210},
       {"shared edge belongs to the first listed (right)", {right, left}, gui::Bounds(1591, 50, 659, 446), 1920, 210},
   };
   for (const TCase& c : cases) {
@@ -316,8 +323,8 @@ TEST(LoadBitmapFromHex, BadPairsRaiseWithTheByteIndexAndKeepThePicture) {
 
 TEST(LoadBitmapFromHex, BytesThatAreNoBitmapRaiseAndKeepThePicture) {
   std::string bmp = MarkerBmp();
-  for (const std::string& text : {std::string(), std::string("00112233"), Hex(bmp.substr(0, 100), false),
-                                  Hex("BA" + bmp.substr(2), false)}) {
+  for (const std::string& text :
+       {std::string(), std::string("00112233"), Hex(bmp.substr(0, 100), false), Hex("BA" + bmp.substr(2), false)}) {
     SCOPED_TRACE(text.substr(0, 16));
     gui::TBitmap bitmap;
     LoadBitmapFromHex(bitmap, Hex(bmp, false), false);

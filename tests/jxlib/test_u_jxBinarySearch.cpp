@@ -27,7 +27,7 @@ TEST(BinarySearch, FindsKeysAndInsertionPoints) {
     int32_t Index; // -1: any of the equal items 1..3
   } const cases[] = {
       {"a", false, false, 0}, {"b", false, true, 0}, {"c", false, false, 1}, {"d", true, true, 1},
-      {"d", false, true, -1}, {"e", true, false, 4}, {"f", true, true, 4},  {"g", false, false, 5},
+      {"d", false, true, -1}, {"e", true, false, 4}, {"f", true, true, 4},   {"g", false, false, 5},
   };
   for (const auto& c : cases) {
     int32_t index = -99;
@@ -47,7 +47,8 @@ TEST(BinarySearch, AnEmptyRangeFindsNothingAtItsStart) {
   EXPECT_FALSE(list.Find("x", index, false));
   EXPECT_EQ(0, index);
   int calls = 0;
-  EXPECT_FALSE(BinarySearch(7, 6, index, true, [&](const std::string&, int32_t) { return ++calls, 0; }, "x"));
+  EXPECT_FALSE(BinarySearch(
+      7, 6, index, true, [&](const std::string&, int32_t) { return ++calls, 0; }, "x"));
   EXPECT_EQ(7, index);
   EXPECT_EQ(0, calls);
 }

@@ -9,12 +9,13 @@
 namespace {
 
 bool OtherThreadCanEnter(TjxCriticalSection& _Lock) {
-  return std::async(std::launch::async, [&] {
-           bool entered = _Lock.TryEnter();
-           if (entered)
-             _Lock.Leave();
-           return entered;
-         })
+  return std::async(std::launch::async,
+                    [&] {
+                      bool entered = _Lock.TryEnter();
+                      if (entered)
+                        _Lock.Leave();
+                      return entered;
+                    })
       .get();
 }
 

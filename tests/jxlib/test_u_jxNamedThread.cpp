@@ -16,9 +16,7 @@ std::string Comm(pid_t _Thread) {
   return name;
 }
 
-std::string CurrentThreadName() {
-  return Comm(gettid());
-}
+std::string CurrentThreadName() { return Comm(gettid()); }
 
 // Records the name the new thread carries once the inherited Execute has announced it.
 class TProbeThread : public TNamedThread {
@@ -44,8 +42,7 @@ std::string NameSeenOn(rtl::TThreadPtr<TProbeThread> _Thread) {
 }
 
 // Runs _Work on a thread of its own, so that the test's threads keep their names.
-template <class F>
-std::string NameAfter(F _Work) {
+template <class F> std::string NameAfter(F _Work) {
   std::string seen;
   std::thread([&] {
     _Work();

@@ -37,8 +37,8 @@ TEST(StrUtils, TailFrom) {
     int32_t Start;
     const char* Expected;
   } const cases[] = {
-      {"abc", 1, "abc"}, {"abc", 2, "bc"}, {"abc", 3, "c"},   {"abc", 4, ""},       {"abc", 0, "abc"},
-      {"abc", -5, "abc"}, {"", 1, ""},     {"", 0, ""},       {"abc", INT32_MAX, ""}, {"abc", INT32_MIN, "abc"},
+      {"abc", 1, "abc"},  {"abc", 2, "bc"}, {"abc", 3, "c"}, {"abc", 4, ""},         {"abc", 0, "abc"},
+      {"abc", -5, "abc"}, {"", 1, ""},      {"", 0, ""},     {"abc", INT32_MAX, ""}, {"abc", INT32_MIN, "abc"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.Expected, TailFrom(c.Text, c.Start)) << c.Text << " from " << c.Start;

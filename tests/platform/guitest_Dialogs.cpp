@@ -60,7 +60,8 @@ TEST(Dialogs, ExecuteThroughTheRealDialog) {
     static_cast<QDialog*>(_Dialog)->accept();
   });
   ASSERT_TRUE(open.Execute());
-  EXPECT_EQ(QFileInfo(gui::QStr(open.FileName())).canonicalFilePath(), QFileInfo(gui::QStr(chosen)).canonicalFilePath());
+  EXPECT_EQ(QFileInfo(gui::QStr(open.FileName())).canonicalFilePath(),
+            QFileInfo(gui::QStr(chosen)).canonicalFilePath());
   EXPECT_EQ(shownFilters, QStringList{"all files (*.*) (*)"});
 
   open.SetFileName("unchanged");

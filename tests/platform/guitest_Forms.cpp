@@ -61,10 +61,12 @@ TEST(Forms, ModalResultComesFromTheWayTheDialogIsLeft) {
       {"Enter in the edit", [](TDialog& _Dialog) { QTest::keyClick(_Dialog.Edit, Qt::Key_Return); }, gui::mrOk},
       {"Esc in the edit", [](TDialog& _Dialog) { QTest::keyClick(_Dialog.Edit, Qt::Key_Escape); }, gui::mrCancel},
       {"close box", [](TDialog& _Dialog) { _Dialog.Form.close(); }, gui::mrCancel},
-      {"Enter while OK is disabled", [](TDialog& _Dialog) {
+      {"Enter while OK is disabled",
+       [](TDialog& _Dialog) {
          _Dialog.Ok->setEnabled(false);
          QTest::keyClick(_Dialog.Edit, Qt::Key_Return);
-       }, gui::mrIgnore},
+       },
+       gui::mrIgnore},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

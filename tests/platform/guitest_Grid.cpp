@@ -14,8 +14,8 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
-#include "rtl/Exceptions.h"
 #include "GuiWait.h"
+#include "rtl/Exceptions.h"
 
 using namespace gui;
 
@@ -102,10 +102,10 @@ TEST_F(GridTest, CellRectAndMouseCoordAgree) {
       {2, 1, Bounds(130, 25, 100, 24)},
       {3, 3, Bounds(231, 75, 64, 40)},
       {1, 4, Bounds(65, 116, 64, 24)},
-      {10, 1, TRect{}},  // outside the grid
+      {10, 1, TRect{}}, // outside the grid
       {1, -1, TRect{}},
-      {9, 1, TRect{}},   // right of the client area
-      {1, 99, TRect{}},  // below it
+      {9, 1, TRect{}},  // right of the client area
+      {1, 99, TRect{}}, // below it
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(FGrid.CellRect(c.Col, c.Row), c.Rect) << c.Col << "," << c.Row;
@@ -165,19 +165,13 @@ TEST_F(GridTest, KeysMoveTheCurrentCell) {
     Qt::KeyboardModifiers Modifiers;
     TGridCoord From, To;
   } cases[] = {
-      {Qt::Key_Down, Qt::NoModifier, {2, 2}, {2, 3}},
-      {Qt::Key_Up, Qt::NoModifier, {2, 2}, {2, 1}},
-      {Qt::Key_Up, Qt::NoModifier, {2, 1}, {2, 1}},  // fixed row 0 is never current
-      {Qt::Key_Left, Qt::NoModifier, {1, 2}, {1, 2}},
-      {Qt::Key_Right, Qt::NoModifier, {7, 2}, {7, 2}},
-      {Qt::Key_Right, Qt::NoModifier, {2, 2}, {3, 2}},
-      {Qt::Key_Home, Qt::NoModifier, {5, 9}, {1, 9}},
-      {Qt::Key_End, Qt::NoModifier, {2, 9}, {7, 9}},
-      {Qt::Key_Home, Qt::ControlModifier, {5, 9}, {1, 1}},
-      {Qt::Key_End, Qt::ControlModifier, {2, 9}, {7, 49}},
-      {Qt::Key_PageDown, Qt::NoModifier, {2, 1}, {2, 1 + page}},
-      {Qt::Key_PageUp, Qt::NoModifier, {2, 3}, {2, 1}},
-      {Qt::Key_Tab, Qt::ControlModifier, {2, 3}, {2, 3}},
+      {Qt::Key_Down, Qt::NoModifier, {2, 2}, {2, 3}},      {Qt::Key_Up, Qt::NoModifier, {2, 2}, {2, 1}},
+      {Qt::Key_Up, Qt::NoModifier, {2, 1}, {2, 1}}, // fixed row 0 is never current
+      {Qt::Key_Left, Qt::NoModifier, {1, 2}, {1, 2}},      {Qt::Key_Right, Qt::NoModifier, {7, 2}, {7, 2}},
+      {Qt::Key_Right, Qt::NoModifier, {2, 2}, {3, 2}},     {Qt::Key_Home, Qt::NoModifier, {5, 9}, {1, 9}},
+      {Qt::Key_End, Qt::NoModifier, {2, 9}, {7, 9}},       {Qt::Key_Home, Qt::ControlModifier, {5, 9}, {1, 1}},
+      {Qt::Key_End, Qt::ControlModifier, {2, 9}, {7, 49}}, {Qt::Key_PageDown, Qt::NoModifier, {2, 1}, {2, 1 + page}},
+      {Qt::Key_PageUp, Qt::NoModifier, {2, 3}, {2, 1}},    {Qt::Key_Tab, Qt::ControlModifier, {2, 3}, {2, 3}},
   };
   for (const TCase& c : cases) {
     FGrid.SetTopRow(1);
@@ -352,7 +346,11 @@ TEST_F(GridTest, EditorKeepsTypedTextWhileTheGridMovesOrResizes) {
       {"own column wider", [this] { FGrid.SetColWidths(1, 90); }},
       {"other column narrower", [this] { FGrid.SetColWidths(0, 30); }},
       {"more rows", [this] { FGrid.SetRowCount(60); }},
-      {"scrolled away and back", [this] { FGrid.SetTopRow(20); FGrid.SetTopRow(1); }},
+      {"scrolled away and back",
+       [this] {
+         FGrid.SetTopRow(20);
+         FGrid.SetTopRow(1);
+       }},
       {"F2 again", [this] { FGrid.SetEditorMode(true); }},
   };
   for (const TCase& c : cases) {

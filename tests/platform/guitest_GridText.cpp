@@ -15,8 +15,10 @@ TEST(GridText, DecodesTheLocaleCharsetAndShowsControlBytes) {
   } cases[] = {
       {"plain", "plain"},
       {"gr\xC3\xBC\xC3\x9F", QString::fromUtf8("gr\xC3\xBC\xC3\x9F")},
-      {"a\xFF" "b", QString("a") + QChar(0xFFFD) + "b"},       // an invalid byte does not cut the text
-      {"\xE2\x82", QString(2, QChar(0xFFFD))},                 // a cut sequence at the end
+      {"a\xFF"
+       "b",
+       QString("a") + QChar(0xFFFD) + "b"},                         // an invalid byte does not cut the text
+      {"\xE2\x82", QString(2, QChar(0xFFFD))},                      // a cut sequence at the end
       {std::string("a\0b", 3), QString("a") + QChar(0x2400) + "b"}, // NUL does not end it
       {"a\tb", "a       b"},
       {"abcdefgh\tc", "abcdefgh        c"},

@@ -11,7 +11,7 @@ namespace {
 
 TEST(StdCtrls, ColourAndHintOfEveryControlKind) {
   gui::TForm form;
-  std::vector<QWidget*> controls = {new gui::TEdit(&form), new gui::TButton(&form), new gui::TMemo(&form),
+  std::vector<QWidget*> controls = {new gui::TEdit(&form),     new gui::TButton(&form),   new gui::TMemo(&form),
                                     new gui::TComboBox(&form), new gui::TCheckBox(&form), new gui::TLabel(&form)};
   for (QWidget* control : controls) {
     SCOPED_TRACE(control->metaObject()->className());

@@ -11,9 +11,8 @@ TEST(OsErrors, ErrnoValuesMapToTheWin32Numbers) {
     int Errno;
     os::DWORD Code;
   } cases[] = {
-      {0, 0},       {ENOENT, 2},   {ENOTDIR, 3}, {EACCES, 5},   {EPERM, 5},   {EISDIR, 5},
-      {EBADF, 6},   {EEXIST, 80},  {EINVAL, 87}, {ENOSPC, 112}, {EDQUOT, 112}, {EFBIG, 223},
-      {EROFS, 19},  {EMFILE, 4},   {EIO, 1117},
+      {0, 0},       {ENOENT, 2},   {ENOTDIR, 3},  {EACCES, 5},  {EPERM, 5},  {EISDIR, 5}, {EBADF, 6},  {EEXIST, 80},
+      {EINVAL, 87}, {ENOSPC, 112}, {EDQUOT, 112}, {EFBIG, 223}, {EROFS, 19}, {EMFILE, 4}, {EIO, 1117},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(c.Code, os::ErrorFromErrno(c.Errno)) << "errno " << c.Errno;

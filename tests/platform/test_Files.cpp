@@ -47,7 +47,7 @@ TEST(OsFiles, DispositionsOnExistingAndMissingFiles) {
   struct TCase {
     os::DWORD Disposition;
     bool Exists;
-    os::DWORD Error; // 0: the open succeeds
+    os::DWORD Error;          // 0: the open succeeds
     const char* ContentAfter; // nullptr: the file does not exist afterwards
   } cases[] = {
       {os::CREATE_NEW, false, 0, ""},
@@ -257,8 +257,7 @@ TEST(OsFiles, TheReadonlyAttributeIsTheWritePermission) {
 TEST(OsFiles, AReadonlyAttributeAtCreationGivesAFileWithoutWritePermission) {
   TempDir dir;
   std::string name = dir.file("created");
-  THandleGuard h(os::CreateFile(name, ReadWrite, 0, nullptr, os::CREATE_NEW,
-                                os::FILE_ATTRIBUTE_READONLY));
+  THandleGuard h(os::CreateFile(name, ReadWrite, 0, nullptr, os::CREATE_NEW, os::FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(h.Valid());
   EXPECT_EQ(os::FILE_ATTRIBUTE_READONLY, os::GetFileAttributes(name));
 }

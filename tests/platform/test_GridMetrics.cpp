@@ -76,19 +76,18 @@ TEST(GridAxis, MaxFirstIsTheSmallestTopThatStillShowsTheCellWhole) {
   struct TCase {
     int Last, Client, Expected;
   } cases[] = {
-      {0, 50, 0},     // a fixed cell is its own answer
-      {99, 56, 96},   // 11 fixed + 4 * 11 = 55 <= 56 + 1 line
-      {99, 54, 96},   // exactly four rows: the last line may fall outside
-      {99, 53, 97},   // only three rows fit
-      {4, 56, 3},     // rows 3 (31) and 4 take 42; row 2 would make 53
-      {4, 64, 2},     // rows 2, 3 and 4 take 53
-      {6, 56, 4},     // hidden row 5 takes nothing: 4, 5, 6 take 22, row 3 would make 53
-      {6, 67, 3},
-      {7, 32, 6},     // rows 5 to 7 fit, but hidden row 5 is no top: row 6
-      {5, 15, 4},     // hidden row 5 after row 4, which does not fit: row 4, never an empty view
-      {5, 100000, 1}, // everything fits
-      {99, 5, 99},    // nothing fits: the cell itself
-      {99, 100000, 1} // everything fits
+      {0, 50, 0},                 // a fixed cell is its own answer
+      {99, 56, 96},               // 11 fixed + 4 * 11 = 55 <= 56 + 1 line
+      {99, 54, 96},               // exactly four rows: the last line may fall outside
+      {99, 53, 97},               // only three rows fit
+      {4, 56, 3},                 // rows 3 (31) and 4 take 42; row 2 would make 53
+      {4, 64, 2},                 // rows 2, 3 and 4 take 53
+      {6, 56, 4},                 // hidden row 5 takes nothing: 4, 5, 6 take 22, row 3 would make 53
+      {6, 67, 3},     {7, 32, 6}, // rows 5 to 7 fit, but hidden row 5 is no top: row 6
+      {5, 15, 4},                 // hidden row 5 after row 4, which does not fit: row 4, never an empty view
+      {5, 100000, 1},             // everything fits
+      {99, 5, 99},                // nothing fits: the cell itself
+      {99, 100000, 1}             // everything fits
   };
   for (const TCase& c : cases)
     EXPECT_EQ(axis.MaxFirst(c.Last, c.Client), c.Expected) << c.Last << " in " << c.Client;

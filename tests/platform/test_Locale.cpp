@@ -22,7 +22,11 @@ TEST(Locale, ConvertsDateFormatsIntoTheShortDateNotation) {
       {"%Ey/%m/%d", "yy/MM/dd", '/'},
       {"%d %b %Y", "dd MMM yyyy", '/'},
       {"%d.%m.%Y г.", "dd.MM.yyyy г.", '.'},
-      {"%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5", "yyyy\xE5\xB9\xB4" "MM\xE6\x9C\x88" "dd\xE6\x97\xA5", '/'},
+      {"%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5",
+       "yyyy\xE5\xB9\xB4"
+       "MM\xE6\x9C\x88"
+       "dd\xE6\x97\xA5",
+       '/'},
       {"100%%", "100%", '/'},
   };
   for (const auto& c : cases) {
@@ -37,12 +41,9 @@ TEST(Locale, ConvertsTimeFormats) {
     const char* expected;
     char separator;
   } const cases[] = {
-      {"%H:%M:%S", "hh:nn:ss", ':'},
-      {"%I:%M:%S %p", "h:nn:ss AMPM", ':'},
-      {"%T", "hh:nn:ss", ':'},
-      {"%r", "h:nn:ss AMPM", ':'},
-      {"%H.%M", "hh.nn", '.'},
-      {"%Hh%M", "hh\"h\"nn", ':'},
+      {"%H:%M:%S", "hh:nn:ss", ':'}, {"%I:%M:%S %p", "h:nn:ss AMPM", ':'},
+      {"%T", "hh:nn:ss", ':'},       {"%r", "h:nn:ss AMPM", ':'},
+      {"%H.%M", "hh.nn", '.'},       {"%Hh%M", "hh\"h\"nn", ':'},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.expected, rtl::ConvertLocaleTimeFormat(c.posix)) << c.posix;

@@ -17,8 +17,8 @@ namespace {
 class TOwnedHandleStream : public rtl::THandleStream {
 public:
   explicit TOwnedHandleStream(const std::string& _Name)
-      : THandleStream(os::CreateFile(_Name, os::GENERIC_READ | os::GENERIC_WRITE, 0, nullptr,
-                                     os::CREATE_ALWAYS, os::FILE_ATTRIBUTE_NORMAL)) {}
+      : THandleStream(os::CreateFile(_Name, os::GENERIC_READ | os::GENERIC_WRITE, 0, nullptr, os::CREATE_ALWAYS,
+                                     os::FILE_ATTRIBUTE_NORMAL)) {}
   ~TOwnedHandleStream() override { os::CloseHandle(FHandle); }
 };
 
@@ -85,18 +85,16 @@ TEST_P(StreamContract, ReadBufferRaisesOnAShortRead) {
   EXPECT_EQ("abc", std::string(buffer, 3));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, StreamContract,
-    testing::Values(
-        StreamKind{"Handle",
-                   [](const TempDir& _Dir) -> std::unique_ptr<rtl::TStream> {
-                     return std::make_unique<TOwnedHandleStream>(_Dir.file("stream"));
-                   }},
-        StreamKind{"String",
-                   [](const TempDir&) -> std::unique_ptr<rtl::TStream> {
-                     return std::make_unique<rtl::TStringStream>();
-                   }}),
-    [](const testing::TestParamInfo<StreamKind>& _Info) { return _Info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Streams, StreamContract,
+                         testing::Values(StreamKind{"Handle",
+                                                    [](const TempDir& _Dir) -> std::unique_ptr<rtl::TStream> {
+                                                      return std::make_unique<TOwnedHandleStream>(_Dir.file("stream"));
+                                                    }},
+                                         StreamKind{"String",
+                                                    [](const TempDir&) -> std::unique_ptr<rtl::TStream> {
+                                                      return std::make_unique<rtl::TStringStream>();
+                                                    }}),
+                         [](const testing::TestParamInfo<StreamKind>& _Info) { return _Info.param.Name; });
 
 TEST(HandleStream, FailedOsCallsGiveZeroOrMinusOne) {
   TempDir dir;
@@ -109,8 +107,8 @@ TEST(HandleStream, FailedOsCallsGiveZeroOrMinusOne) {
   EXPECT_EQ(os::ERROR_INVALID_HANDLE, os::GetLastError());
   EXPECT_THROW(closed.WriteBuffer("data", 4), rtl::EWriteError);
 
-  os::THandle handle = os::CreateFile(dir.file("ro"), os::GENERIC_READ, os::FILE_SHARE_READ, nullptr,
-                                      os::OPEN_EXISTING, os::FILE_ATTRIBUTE_NORMAL);
+  os::THandle handle = os::CreateFile(dir.file("ro"), os::GENERIC_READ, os::FILE_SHARE_READ, nullptr, os::OPEN_EXISTING,
+                                      os::FILE_ATTRIBUTE_NORMAL);
   ASSERT_NE(os::INVALID_HANDLE_VALUE, handle);
   rtl::THandleStream reader(handle);
   EXPECT_EQ(handle, reader.Handle());

@@ -28,9 +28,7 @@ private:
 // Two levels below TThread, each with state its constructor fills in after the base is built.
 class TMiddleThread : public rtl::TThread {
 public:
-  explicit TMiddleThread(std::vector<std::string>* _Log) : rtl::TThread(false), FLog(_Log) {
-    FMiddleValue = 7;
-  }
+  explicit TMiddleThread(std::vector<std::string>* _Log) : rtl::TThread(false), FLog(_Log) { FMiddleValue = 7; }
 
 protected:
   void Execute() override { FLog->push_back("middle " + std::to_string(FMiddleValue)); }

@@ -93,8 +93,8 @@ std::vector<int64_t> LineStarts(const std::string& _Text) {
 /// of little-endian entries, the rest 0, and the trailer `_Count`.
 void WriteIndex(const std::string& _IndexFile, const std::vector<int64_t>& _Entries, int64_t _Count,
                 int64_t _Pages = 0) {
-  const int64_t needed = (static_cast<int64_t>(_Entries.size()) + TInt64ListFile::PageEntries - 1) /
-                         TInt64ListFile::PageEntries;
+  const int64_t needed =
+      (static_cast<int64_t>(_Entries.size()) + TInt64ListFile::PageEntries - 1) / TInt64ListFile::PageEntries;
   std::string bytes(static_cast<size_t>(std::max(_Pages, needed) * TInt64ListFile::PageBytes + 8), '\0');
   std::memcpy(bytes.data(), _Entries.data(), _Entries.size() * 8);
   std::memcpy(bytes.data() + bytes.size() - 8, &_Count, 8);
@@ -210,14 +210,13 @@ protected:
   /// Calls `_Seen` with the row, whether a paint asked and the text after every cell read.
   void WatchCells(std::function<void(int _Row, bool _Painting, const std::string& _Text)> _Seen) {
     TOnGetDataText read = FWindow->sg_Display->OnGetNonfixedCellData;
-    FWindow->sg_Display->OnGetNonfixedCellData = [read, _Seen](TCustomjxVirtualStringGrid* _Sender, int _DataCol,
-                                                              int _DataRow, gui::TGridDrawState _State,
-                                                              std::string& _Text, gui::TAlignment& _HAlign,
-                                                              TjxCellVertAlign& _VAlign, gui::TFont& _Font,
-                                                              gui::TColor& _Color) {
-      read(_Sender, _DataCol, _DataRow, _State, _Text, _HAlign, _VAlign, _Font, _Color);
-      _Seen(_DataRow, _Sender->Painting(), _Text);
-    };
+    FWindow->sg_Display->OnGetNonfixedCellData =
+        [read, _Seen](TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow, gui::TGridDrawState _State,
+                      std::string& _Text, gui::TAlignment& _HAlign, TjxCellVertAlign& _VAlign, gui::TFont& _Font,
+                      gui::TColor& _Color) {
+          read(_Sender, _DataCol, _DataRow, _State, _Text, _HAlign, _VAlign, _Font, _Color);
+          _Seen(_DataRow, _Sender->Painting(), _Text);
+        };
   }
   /// From now on every tick checks that the current-line panel names the current row; the
   /// disagreements go to FPanelDisagreements.
@@ -311,7 +310,7 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
     gui::TAction* Action;
     const char* ShortCut;
   } items[] = {
-      {w.mi_File, 0, w.mi_Open, w.act_FileOpen, "Ctrl+O"}, {w.mi_File, 1, w.mi_Exit, w.act_FileExit, ""},
+      {w.mi_File, 0, w.mi_Open, w.act_FileOpen, "Ctrl+O"},   {w.mi_File, 1, w.mi_Exit, w.act_FileExit, ""},
       {w.Line1, 0, w.mi_LineCopy, w.act_LineCopy, "Ctrl+C"}, {w.Line1, 1, w.mi_LineFind, w.act_LineFind, "Ctrl+F"},
       {w.Line1, 2, w.mi_LineGoto, w.act_LineGoto, "Ctrl+G"},
   };

@@ -14,9 +14,7 @@ namespace {
 
 using namespace std::string_literals;
 
-std::shared_ptr<ICharacterSource> Source(const std::string& _Text) {
-  return std::make_shared<TStringBuffer>(_Text);
-}
+std::shared_ptr<ICharacterSource> Source(const std::string& _Text) { return std::make_shared<TStringBuffer>(_Text); }
 
 // Serves a text and records every read, failing the test on a position outside 1 .. length.
 class TRecordingSource : public ICharacterSource {
@@ -169,7 +167,8 @@ TEST(BMSearch, AgreesWithANaiveSearchOnRandomTexts) {
       int64_t position = start;
       bool found = search.Search(source, position);
       ASSERT_EQ(expected.has_value(), found) << "pattern '" << pattern << "' text '" << text << "' start " << start;
-      ASSERT_EQ(expected.value_or(start), position) << "pattern '" << pattern << "' text '" << text << "' start " << start;
+      ASSERT_EQ(expected.value_or(start), position)
+          << "pattern '" << pattern << "' text '" << text << "' start " << start;
     }
   }
 }

@@ -26,8 +26,8 @@ namespace {
 std::string Text(int _Lines) {
   std::string text;
   for (int i = 0; i < _Lines; ++i)
-    text += std::string(static_cast<size_t>(i * 29 % 61), static_cast<char>('a' + i % 26)) +
-            (i % 3 == 0 ? "\r\n" : "\n");
+    text +=
+        std::string(static_cast<size_t>(i * 29 % 61), static_cast<char>('a' + i % 26)) + (i % 3 == 0 ? "\r\n" : "\n");
   return text + "the end";
 }
 

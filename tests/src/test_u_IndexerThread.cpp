@@ -39,7 +39,7 @@ std::string Text(size_t _Bytes) {
 
 int32_t LinesOf(const std::string& _Text) {
   int32_t lines = 1;
-  for (const char* p = _Text.data(), *end = p + _Text.size();
+  for (const char *p = _Text.data(), *end = p + _Text.size();
        (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
     ++lines;
   return lines;

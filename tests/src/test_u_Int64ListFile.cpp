@@ -82,8 +82,8 @@ TEST_F(Int64ListFile, TheFileIsWholePagesAndATrailer) {
   struct TCase {
     int64_t Entries;
     int64_t SizeWhileOpen, SizeAfter;
-  } cases[] = {{0, 0, 8}, {1, 0, 8200}, {1024, 0, 8200}, {1025, 8192, 16392}, {2048, 8192, 16392},
-               {2049, 16384, 24584}};
+  } cases[] = {{0, 0, 8},           {1, 0, 8200},        {1024, 0, 8200},
+               {1025, 8192, 16392}, {2048, 8192, 16392}, {2049, 16384, 24584}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Entries);
     std::remove(FName.c_str());
@@ -175,8 +175,8 @@ TEST_F(Int64ListFile, TheTrailerMustFitTheWholePages) {
     int Pages;
     int64_t Trailer;
     bool Accepted;
-  } cases[] = {{0, 0, true}, {0, 1, false}, {1, 1024, true}, {1, 1025, false}, {2, 2048, true},
-               {2, 2049, false}, {1, -1, false}, {1, INT64_MIN, false}};
+  } cases[] = {{0, 0, true},    {0, 1, false},    {1, 1024, true}, {1, 1025, false},
+               {2, 2048, true}, {2, 2049, false}, {1, -1, false},  {1, INT64_MIN, false}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Trailer);
     std::string bytes = IndexFile(c.Pages, c.Pages * 1024, &c.Trailer);
@@ -196,7 +196,7 @@ TEST_F(Int64ListFile, TheTrailerMustFitTheWholePages) {
       EXPECT_STREQ("Assertion failure (src\\u_Int64ListFile, line 61)", e.what());
     }
     EXPECT_TRUE(bytes == ReadFile(FName)); // the failed list wrote nothing
-    TjxFile probe(FName); // and let go of the file
+    TjxFile probe(FName);                  // and let go of the file
     probe.SetShareMode({});
     EXPECT_TRUE(probe.TryOpen());
   }

@@ -20,7 +20,7 @@ TEST(LineRows, ARowAndItsLineNumberConvertBothWays) {
       {0, 1, 0}, // a heading row
       {0, 2, -1},
       {5, 3, 3},
-      {INT32_MAX - 1, 0, INT32_MAX},           // the last row of a full grid
+      {INT32_MAX - 1, 0, INT32_MAX},          // the last row of a full grid
       {INT32_MAX, 0, int64_t(INT32_MAX) + 1}, // no overflow
       {INT32_MAX, 1, INT32_MAX},
   };
@@ -44,8 +44,15 @@ TEST(LineRows, TheRowCountHoldsTheHeadingsAndEveryLineUpToTheGridsMost) {
     int32_t FixedRows;
     int32_t Expected;
   } cases[] = {
-      {0, 0, 0}, {1, 0, 1}, {1, 1, 2}, {0, 2, 2}, {INT32_MAX, 0, INT32_MAX}, {INT32_MAX, 1, INT32_MAX},
-      {INT64_MAX, 0, INT32_MAX}, {-1, 0, 0}, {INT64_MIN, 3, 0},
+      {0, 0, 0},
+      {1, 0, 1},
+      {1, 1, 2},
+      {0, 2, 2},
+      {INT32_MAX, 0, INT32_MAX},
+      {INT32_MAX, 1, INT32_MAX},
+      {INT64_MAX, 0, INT32_MAX},
+      {-1, 0, 0},
+      {INT64_MIN, 3, 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.Expected, RowCountOfLines(c.LineCount, c.FixedRows)) << c.LineCount << " under " << c.FixedRows;

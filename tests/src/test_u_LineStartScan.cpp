@@ -85,8 +85,7 @@ struct TResult {
 // with LFs on both sides, so that a collector reading a byte before or after the block counts
 // it. The room for the starts is one per byte exactly, so that the sanitizer sees a write past
 // it; the room after the last start reported must keep its filler.
-TResult Collect(TCollectLineStarts _Collect, const std::string& _Block, size_t _Shift, int64_t _Base,
-                bool _AbortSet) {
+TResult Collect(TCollectLineStarts _Collect, const std::string& _Block, size_t _Shift, int64_t _Base, bool _AbortSet) {
   std::vector<char> buffer(_Block.size() + 4 * 64, '\n');
   char* aligned = buffer.data() + (64 - reinterpret_cast<uintptr_t>(buffer.data()) % 64);
   char* block = aligned + 64 + _Shift;
@@ -119,9 +118,7 @@ protected:
 } // namespace
 
 // Failures name the collector rather than dump its bytes.
-static void PrintTo(const TLineStartCollector& _Collector, std::ostream* _Out) {
-  *_Out << _Collector.Name;
-}
+static void PrintTo(const TLineStartCollector& _Collector, std::ostream* _Out) { *_Out << _Collector.Name; }
 
 TEST_P(LineStartCollector, FindsTheStartAfterEveryLf) {
   for (const TBlock& block : Blocks())

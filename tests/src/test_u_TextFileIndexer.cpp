@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "IndexFiles.h"
@@ -628,8 +628,8 @@ TEST_F(TextFileIndexer, AFailedReadStopsTheScanWithAnErrorAndTheNextOpeningResum
       ADD_FAILURE() << "a failed read ended the scan as the end of the file";
     } catch (const rtl::EOSError& e) {
       EXPECT_EQ(1117u, e.ErrorCode);
-      EXPECT_EQ("Error The device reported an input/output error (1117) reading file \"" + FText +
-                    "\" at offset " + std::to_string(2 * W) + ".",
+      EXPECT_EQ("Error The device reported an input/output error (1117) reading file \"" + FText + "\" at offset " +
+                    std::to_string(2 * W) + ".",
                 std::string(e.what()));
     }
     os::SetReadCall(nullptr);

@@ -13,9 +13,12 @@ namespace {
 
 TShownPart ShownPartFor(TAlignment _Align) {
   switch (_Align) {
-  case taRightJustify: return TShownPart::spEnd;
-  case taCenter: return TShownPart::spMiddle;
-  default: return TShownPart::spStart;
+  case taRightJustify:
+    return TShownPart::spEnd;
+  case taCenter:
+    return TShownPart::spMiddle;
+  default:
+    return TShownPart::spStart;
   }
 }
 

@@ -21,14 +21,16 @@ using TOnGetCellText = std::function<void(TCustomjxVirtualStringGrid* _Sender, i
 using TOnGetDataText = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
                                           gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,
                                           TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color)>;
-using TOnGetRowHead = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _Row, gui::TGridDrawState _State,
-                                         std::string& _Text, gui::TAlignment& _HAlign, TjxCellVertAlign& _VAlign,
-                                         gui::TFont& _Font, gui::TColor& _Color)>;
-using TOnGetColHead = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _Col, gui::TGridDrawState _State,
-                                         std::string& _Text, gui::TAlignment& _HAlign, TjxCellVertAlign& _VAlign,
-                                         gui::TFont& _Font, gui::TColor& _Color)>;
-using TOnCanEditModify = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow, bool& _CanModify)>;
-using TOnCanEditShow = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow, bool& _CanShow)>;
+using TOnGetRowHead =
+    std::function<void(TCustomjxVirtualStringGrid* _Sender, int _Row, gui::TGridDrawState _State, std::string& _Text,
+                       gui::TAlignment& _HAlign, TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color)>;
+using TOnGetColHead =
+    std::function<void(TCustomjxVirtualStringGrid* _Sender, int _Col, gui::TGridDrawState _State, std::string& _Text,
+                       gui::TAlignment& _HAlign, TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color)>;
+using TOnCanEditModify =
+    std::function<void(TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow, bool& _CanModify)>;
+using TOnCanEditShow =
+    std::function<void(TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow, bool& _CanShow)>;
 using TOnCanEditAcceptKey = std::function<void(TCustomjxVirtualStringGrid* _Sender, char _Char, bool& _Accept)>;
 using TOnInsertRow = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _Row, bool& _Inserted)>;
 using TjxDrawCellEvent = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row,

@@ -9,8 +9,7 @@ bool BinarySearch(int32_t _Left, int32_t _Right, int32_t& _Index, bool _FindFirs
   bool found = false;
   while (_Left <= _Right) {
     // The sum as unsigned cannot overflow for two non-negative indexes.
-    const int32_t mid =
-        static_cast<int32_t>((static_cast<uint32_t>(_Left) + static_cast<uint32_t>(_Right)) / 2);
+    const int32_t mid = static_cast<int32_t>((static_cast<uint32_t>(_Left) + static_cast<uint32_t>(_Right)) / 2);
     const int32_t c = _Compare(_Key, mid);
     if (c > 0) {
       _Left = mid + 1;

@@ -20,8 +20,8 @@ rtl::TFormatSettings& MutableConversionFormatSettings() {
 }
 
 // The user's settings with the given notation.
-bool TryUserNotation(const std::string& _Text, rtl::TDateTime& _Date, char _Separator,
-                     const char* _Format, int _CurrentYear) {
+bool TryUserNotation(const std::string& _Text, rtl::TDateTime& _Date, char _Separator, const char* _Format,
+                     int _CurrentYear) {
   rtl::TFormatSettings settings;
   GetUserLocaleSettings(settings);
   settings.DateSeparator = _Separator;
@@ -43,8 +43,8 @@ std::string LetterOrDefault(const std::string& _Text, const std::string& _Fallba
 
 void CheckLetter(const std::string& _Letter, const char* _Which, int _Line) {
   if (_Letter.size() != 1)
-    throw rtl::EAssertionFailed(std::string("Translator error: One letter translation for \"") + _Which +
-                                    "\" (\"" + _Letter + "\") is not a single letter.",
+    throw rtl::EAssertionFailed(std::string("Translator error: One letter translation for \"") + _Which + "\" (\"" +
+                                    _Letter + "\") is not a single letter.",
                                 UnitSource, _Line);
 }
 
@@ -75,8 +75,8 @@ bool TryParseIsoDate(const std::string& _Text, rtl::TDateTime& _Date, int _Curre
     return true;
   if (_Text.size() != 8 || !ContainsOnlyChars(_Text, CharRange('0', '9')))
     return false;
-  return rtl::TryEncodeDate(DecimalOf(_Text.substr(0, 4)), DecimalOf(_Text.substr(4, 2)),
-                            DecimalOf(_Text.substr(6, 2)), _Date);
+  return rtl::TryEncodeDate(DecimalOf(_Text.substr(0, 4)), DecimalOf(_Text.substr(4, 2)), DecimalOf(_Text.substr(6, 2)),
+                            _Date);
 }
 
 bool TryParseInteger(const std::string& _Text, int32_t& _Value) { return rtl::TryStrToInt(_Text, _Value); }

@@ -20,15 +20,12 @@ const rtl::TFormatSettings& ConversionFormatSettings();
 /// notation, the ISO notation, and day/month/year with '/'. Returns true at the first that
 /// succeeds; if none does, `_Date` is not written. _CurrentYear completes dates without a year and
 /// centres the window for two-digit years.
-bool TryParseDate(const std::string& _Text, rtl::TDateTime& _Date,
-                  int _CurrentYear = rtl::CurrentYear());
+bool TryParseDate(const std::string& _Text, rtl::TDateTime& _Date, int _CurrentYear = rtl::CurrentYear());
 /// Day, month and year separated by '.'; `_Date` is not written on failure.
-bool TryParseDottedDate(const std::string& _Text, rtl::TDateTime& _Date,
-                        int _CurrentYear = rtl::CurrentYear());
+bool TryParseDottedDate(const std::string& _Text, rtl::TDateTime& _Date, int _CurrentYear = rtl::CurrentYear());
 /// Year, month and day separated by '-', or exactly eight digits yyyymmdd; `_Date` is not written
 /// on failure.
-bool TryParseIsoDate(const std::string& _Text, rtl::TDateTime& _Date,
-                     int _CurrentYear = rtl::CurrentYear());
+bool TryParseIsoDate(const std::string& _Text, rtl::TDateTime& _Date, int _CurrentYear = rtl::CurrentYear());
 
 /// The run-time's integer syntax (see rtl::TryStrToInt): decimal within the 32-bit range or
 /// hexadecimal with '$', 'x', 'X', '0x', '0X'; `_Value` is written only on success.

@@ -103,8 +103,7 @@ int32_t ReadLineScanned(rtl::TStream& _Stream, std::string& _Line, size_t _Keep,
 
 } // namespace
 
-TjxFile::TjxFile(const std::string& _Filename)
-    : THandleStream(os::INVALID_HANDLE_VALUE), FFilename(_Filename) {}
+TjxFile::TjxFile(const std::string& _Filename) : THandleStream(os::INVALID_HANDLE_VALUE), FFilename(_Filename) {}
 
 TjxFile::~TjxFile() { Close(); }
 
@@ -116,9 +115,8 @@ void TjxFile::Close() {
 
 bool TjxFile::TryOpen() {
   for (bool retried = false;;) {
-    FHandle = os::CreateFile(FFilename, AccessBits(FAccessMode), ShareBits(FShareMode),
-                             FSecurityAttributes, DispositionValue(FCreateDisposition),
-                             FFileAttributes | FFileFlags);
+    FHandle = os::CreateFile(FFilename, AccessBits(FAccessMode), ShareBits(FShareMode), FSecurityAttributes,
+                             DispositionValue(FCreateDisposition), FFileAttributes | FFileFlags);
     if (IsOpen())
       return true;
     if (!FResetReadonly || retried)
@@ -140,8 +138,7 @@ void TjxFile::Open() {
                                     {FFilename, FileKindText(os::FileKindOf(FFilename, follow))}),
                         error);
   }
-  RaiseOsError(error, rtl::Format(JxlibGetText("%%1:s (%%0:d) trying to open \"%s\""),
-                                  {EscapeFormatText(FFilename)}));
+  RaiseOsError(error, rtl::Format(JxlibGetText("%%1:s (%%0:d) trying to open \"%s\""), {EscapeFormatText(FFilename)}));
 }
 
 void TjxFile::OpenReadonly() {
@@ -179,15 +176,16 @@ void TjxFile::WriteChecked(const void* _Buffer, int32_t _Count) {
 void TjxFile::Truncate() {
   const int64_t position = Position();
   if (!os::SetEndOfFile(FHandle))
-    RaiseOsError(os::GetLastError(), rtl::Format(JxlibGetText("Error %%1:s (%%0:d) truncating file \"%s\" at offset %d."),
-                                                 {EscapeFormatText(FFilename), position}));
+    RaiseOsError(os::GetLastError(),
+                 rtl::Format(JxlibGetText("Error %%1:s (%%0:d) truncating file \"%s\" at offset %d."),
+                             {EscapeFormatText(FFilename), position}));
 }
 
 os::TFileIdentity TjxFile::Identity() const {
   os::TFileIdentity identity;
   if (!os::GetFileIdentity(FHandle, identity))
-    RaiseOsError(os::GetLastError(), rtl::Format(JxlibGetText("%%1:s (%%0:d) looking at file \"%s\""),
-                                                 {EscapeFormatText(FFilename)}));
+    RaiseOsError(os::GetLastError(),
+                 rtl::Format(JxlibGetText("%%1:s (%%0:d) looking at file \"%s\""), {EscapeFormatText(FFilename)}));
   return identity;
 }
 

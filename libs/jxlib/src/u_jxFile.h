@@ -110,9 +110,9 @@ std::string EscapeFormatText(const std::string& _Text);
 
 /// Reads the line at the stream's position into `_Line` and returns its length. A line ends at
 /// CR, LF, the pair CR LF or the end of the stream; the terminator is consumed but not returned
-/// (LF CR is two terminators: the CR starts the next, empty line). At the end of the stream: empty, 0, position unchanged. A failed read counts as the
-/// end of the stream; nothing is raised. A line longer than 2^31 - 1 bytes comes back cut to
-/// that length (the position still moves past its terminator).
+/// (LF CR is two terminators: the CR starts the next, empty line). At the end of the stream: empty, 0, position
+/// unchanged. A failed read counts as the end of the stream; nothing is raised. A line longer than 2^31 - 1 bytes comes
+/// back cut to that length (the position still moves past its terminator).
 int32_t ReadLineFromStream(rtl::TStream& _Stream, std::string& _Line);
 
 /// ReadLineFromStream for a caller that needs only the start of the line, such as one drawing

@@ -17,8 +17,7 @@ class TComboBox;
 /// What the edit's and the combobox's validators share, for `TChain` their interface: the first
 /// link of a chain on a control's text, which converts into the typed validators of the same
 /// control, input validator and text source.
-template <class TChain>
-class TTextChainValidator : public TTextControlValidator, public TChain {
+template <class TChain> class TTextChainValidator : public TTextControlValidator, public TChain {
 public:
   using TTextControlValidator::TTextControlValidator;
 
@@ -34,8 +33,7 @@ public:
 
 protected:
   /// A typed validator `TTyped` on this link's control, input validator and text source.
-  template <class TTyped>
-  std::shared_ptr<TTyped> Typed() const {
+  template <class TTyped> std::shared_ptr<TTyped> Typed() const {
     return std::make_shared<TTyped>(FControl, FValidator, FTextSource);
   }
 };

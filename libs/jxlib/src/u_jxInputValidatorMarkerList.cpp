@@ -16,8 +16,7 @@ unsigned char Folded(char _Char) {
 
 std::string JxClassNameOf(const std::type_info& _Type) {
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(_Type.name(), nullptr, nullptr, &status),
-                                              std::free);
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(_Type.name(), nullptr, nullptr, &status), std::free);
   return status == 0 && name ? std::string(name.get()) : std::string(_Type.name());
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <typeinfo>
 
-#include "rtl/Format.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Format.h"
 #include "rtl/List.h"
 #include "u_jxBinarySearch.h"
 #include "u_jxTranslator.h"
@@ -21,8 +21,7 @@ std::string JxClassNameOf(const std::type_info& _Type);
 
 /// A list of item pointers in list order; releasing an item goes through FreeItem, which does
 /// nothing here.
-template <class _ITEM_TYPE_>
-class _JX_LIST_TEMPLATE_ {
+template <class _ITEM_TYPE_> class _JX_LIST_TEMPLATE_ {
 public:
   _JX_LIST_TEMPLATE_() : FItems(std::make_unique<rtl::TList>()) {}
   /// Releases every item from index 0 upwards. A level that overrides FreeItem releases its items
@@ -70,8 +69,7 @@ enum TjxDuplicates : uint8_t { DuplicatesIgnore = 0, DuplicatesAccept = 1, Dupli
 
 /// A list kept sorted by a string key: Add inserts at the key's place. Duplicates are an error
 /// unless the list is told otherwise.
-template <class _ITEM_TYPE_>
-class _JX_SORTED_LIST_TEMPLATE_ : public _JX_LIST_TEMPLATE_<_ITEM_TYPE_> {
+template <class _ITEM_TYPE_> class _JX_SORTED_LIST_TEMPLATE_ : public _JX_LIST_TEMPLATE_<_ITEM_TYPE_> {
 public:
   _JX_SORTED_LIST_TEMPLATE_() : FDuplicates(DuplicatesError) {}
 
@@ -141,8 +139,7 @@ protected:
 };
 
 /// A sorted list that frees the items it releases (Clear, destruction) while it owns them.
-template <class _ITEM_TYPE_>
-class _JX_SORTED_OBJECT_LIST_TEMPLATE_ : public _JX_SORTED_LIST_TEMPLATE_<_ITEM_TYPE_> {
+template <class _ITEM_TYPE_> class _JX_SORTED_OBJECT_LIST_TEMPLATE_ : public _JX_SORTED_LIST_TEMPLATE_<_ITEM_TYPE_> {
 public:
   _JX_SORTED_OBJECT_LIST_TEMPLATE_() : FOwnsObjects(true) {}
   ~_JX_SORTED_OBJECT_LIST_TEMPLATE_() override { this->ReleaseItems(); }
@@ -163,8 +160,7 @@ protected:
 /// The marker image shown beside one control, found by the control's name.
 class TControlShapeLink {
 public:
-  TControlShapeLink(const std::string& _ControlName, QWidget* _Shape)
-      : ControlName(_ControlName), Shape(_Shape) {}
+  TControlShapeLink(const std::string& _ControlName, QWidget* _Shape) : ControlName(_ControlName), Shape(_Shape) {}
 
   std::string ControlName;
   /// The marker image; it belongs to the form that holds the control, not to the link.

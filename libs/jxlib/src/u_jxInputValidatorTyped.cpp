@@ -33,8 +33,7 @@ bool TrySystemFloat(const std::string& _Text, long double& _Value) {
 }
 
 /// The system's conversion into a narrower type; a value beyond the type's range fails.
-template <class TFloat>
-bool TrySystemFloatAs(const std::string& _Text, TFloat& _Value, long double _Max) {
+template <class TFloat> bool TrySystemFloatAs(const std::string& _Text, TFloat& _Value, long double _Max) {
   long double value = 0;
   if (!TrySystemFloat(_Text, value) || std::fabs(value) > _Max)
     return false;
@@ -93,11 +92,13 @@ const char* const IntegerGreaterOrEqual = "Value must be greater or equal %d.";
 } // namespace
 
 bool TTextControlIntegerValidator::IsValid() {
-  return Check(false, [](int32_t) { return true; }, Msg(NoInteger, {}));
+  return Check(
+      false, [](int32_t) { return true; }, Msg(NoInteger, {}));
 }
 
 bool TTextControlIntegerValidator::IsValidOrEmpty() {
-  return Check(true, [](int32_t) { return true; }, Msg(NoInteger, {}));
+  return Check(
+      true, [](int32_t) { return true; }, Msg(NoInteger, {}));
 }
 
 bool TTextControlIntegerValidator::IsBetween(int32_t _Min, int32_t _Max) {
@@ -111,27 +112,33 @@ bool TTextControlIntegerValidator::IsBetweenOrEmpty(int32_t _Min, int32_t _Max) 
 }
 
 bool TTextControlIntegerValidator::IsLessThan(int32_t _Limit) {
-  return Check(false, [=](int32_t _Value) { return _Value < _Limit; }, Msg(IntegerLess, {_Limit}));
+  return Check(
+      false, [=](int32_t _Value) { return _Value < _Limit; }, Msg(IntegerLess, {_Limit}));
 }
 
 bool TTextControlIntegerValidator::IsLessThanOrEmpty(int32_t _Limit) {
-  return Check(true, [=](int32_t _Value) { return _Value < _Limit; }, Msg(IntegerLess, {_Limit}));
+  return Check(
+      true, [=](int32_t _Value) { return _Value < _Limit; }, Msg(IntegerLess, {_Limit}));
 }
 
 bool TTextControlIntegerValidator::IsGreaterThan(int32_t _Limit) {
-  return Check(false, [=](int32_t _Value) { return _Value > _Limit; }, Msg(IntegerGreater, {_Limit}));
+  return Check(
+      false, [=](int32_t _Value) { return _Value > _Limit; }, Msg(IntegerGreater, {_Limit}));
 }
 
 bool TTextControlIntegerValidator::IsGreaterThanOrEmpty(int32_t _Limit) {
-  return Check(true, [=](int32_t _Value) { return _Value > _Limit; }, Msg(IntegerGreater, {_Limit}));
+  return Check(
+      true, [=](int32_t _Value) { return _Value > _Limit; }, Msg(IntegerGreater, {_Limit}));
 }
 
 bool TTextControlIntegerValidator::IsGreaterOrEqual(int32_t _Limit) {
-  return Check(false, [=](int32_t _Value) { return _Value >= _Limit; }, Msg(IntegerGreaterOrEqual, {_Limit}));
+  return Check(
+      false, [=](int32_t _Value) { return _Value >= _Limit; }, Msg(IntegerGreaterOrEqual, {_Limit}));
 }
 
 bool TTextControlIntegerValidator::IsGreaterOrEqualOrEmpty(int32_t _Limit) {
-  return Check(true, [=](int32_t _Value) { return _Value >= _Limit; }, Msg(IntegerGreaterOrEqual, {_Limit}));
+  return Check(
+      true, [=](int32_t _Value) { return _Value >= _Limit; }, Msg(IntegerGreaterOrEqual, {_Limit}));
 }
 
 int32_t TTextControlIntegerValidator::GetValue(bool _FocusOnError) {
@@ -168,53 +175,65 @@ const char* const FloatLessOrEqual = "Value must be less or equal %.2f.";
 bool TTextControlFloatValidator::IsEmptyOrValid() { return IsValidOrEmpty(); }
 
 bool TTextControlFloatValidator::IsValidOrEmpty() {
-  return Check(true, [](long double) { return true; }, Msg("Must be a floating point value or empty.", {}));
+  return Check(
+      true, [](long double) { return true; }, Msg("Must be a floating point value or empty.", {}));
 }
 
 bool TTextControlFloatValidator::IsValid() {
-  return Check(false, [](long double) { return true; }, Msg("Must be a floating point value.", {}));
+  return Check(
+      false, [](long double) { return true; }, Msg("Must be a floating point value.", {}));
 }
 
 bool TTextControlFloatValidator::IsGreaterThan(long double _Limit) {
-  return Check(false, [=](long double _Value) { return _Value > _Limit; }, Msg(FloatGreater, {_Limit}));
+  return Check(
+      false, [=](long double _Value) { return _Value > _Limit; }, Msg(FloatGreater, {_Limit}));
 }
 
 bool TTextControlFloatValidator::IsGreaterThanOrEmpty(long double _Limit) {
-  return Check(true, [=](long double _Value) { return _Value > _Limit; }, Msg(FloatGreater, {_Limit}));
+  return Check(
+      true, [=](long double _Value) { return _Value > _Limit; }, Msg(FloatGreater, {_Limit}));
 }
 
 bool TTextControlFloatValidator::IsGreaterOrEqual(long double _Limit) {
-  return Check(false, [=](long double _Value) { return _Value >= _Limit; }, Msg(FloatGreaterOrEqual, {_Limit}));
+  return Check(
+      false, [=](long double _Value) { return _Value >= _Limit; }, Msg(FloatGreaterOrEqual, {_Limit}));
 }
 
 bool TTextControlFloatValidator::IsGreaterOrEqualOrEmpty(long double _Limit) {
-  return Check(true, [=](long double _Value) { return _Value >= _Limit; }, Msg(FloatGreaterOrEqual, {_Limit}));
+  return Check(
+      true, [=](long double _Value) { return _Value >= _Limit; }, Msg(FloatGreaterOrEqual, {_Limit}));
 }
 
 bool TTextControlFloatValidator::IsLessThan(long double _Limit) {
-  return Check(false, [=](long double _Value) { return _Value < _Limit; }, Msg(FloatLess, {_Limit}));
+  return Check(
+      false, [=](long double _Value) { return _Value < _Limit; }, Msg(FloatLess, {_Limit}));
 }
 
 bool TTextControlFloatValidator::IsLessThanOrEmpty(long double _Limit) {
-  return Check(true, [=](long double _Value) { return _Value < _Limit; }, Msg(FloatLess, {_Limit}));
+  return Check(
+      true, [=](long double _Value) { return _Value < _Limit; }, Msg(FloatLess, {_Limit}));
 }
 
 bool TTextControlFloatValidator::IsLessOrEqual(long double _Limit) {
-  return Check(false, [=](long double _Value) { return _Value <= _Limit; }, Msg(FloatLessOrEqual, {_Limit}));
+  return Check(
+      false, [=](long double _Value) { return _Value <= _Limit; }, Msg(FloatLessOrEqual, {_Limit}));
 }
 
 bool TTextControlFloatValidator::IsLessOrEqualOrEmpty(long double _Limit) {
-  return Check(true, [=](long double _Value) { return _Value <= _Limit; }, Msg(FloatLessOrEqual, {_Limit}));
+  return Check(
+      true, [=](long double _Value) { return _Value <= _Limit; }, Msg(FloatLessOrEqual, {_Limit}));
 }
 
 bool TTextControlFloatValidator::IsBetween(long double _Min, long double _Max) {
-  return Check(false, [=](long double _Value) { return _Min <= _Value && _Value <= _Max; },
-               Msg("Value must be between %.2f and %.2f.", {_Min, _Max}));
+  return Check(
+      false, [=](long double _Value) { return _Min <= _Value && _Value <= _Max; },
+      Msg("Value must be between %.2f and %.2f.", {_Min, _Max}));
 }
 
 bool TTextControlFloatValidator::IsBetweenOrEmpty(long double _Min, long double _Max) {
-  return Check(true, [=](long double _Value) { return _Min <= _Value && _Value <= _Max; },
-               Msg("Value must be between %.2f and %.2f or empty.", {_Min, _Max}));
+  return Check(
+      true, [=](long double _Value) { return _Min <= _Value && _Value <= _Max; },
+      Msg("Value must be between %.2f and %.2f or empty.", {_Min, _Max}));
 }
 
 long double TTextControlFloatValidator::GetValue(bool _FocusOnError) {

@@ -36,9 +36,7 @@ std::string WithoutQualifier(const std::string& _Name) {
 }
 
 // The thread whose id is the process id: the one whose name is the process's name.
-bool IsMainThread() {
-  return gettid() == getpid();
-}
+bool IsMainThread() { return gettid() == getpid(); }
 
 } // namespace
 
@@ -53,18 +51,10 @@ void SetDebuggerThreadName(const std::string& _Name) noexcept {
 TNamedThread::TNamedThread(bool _CreateSuspended, const std::string& _Name)
     : rtl::TThread(_CreateSuspended), FName(_Name) {}
 
-std::string TNamedThread::Name() const {
-  return FName.empty() ? ClassName() : FName;
-}
+std::string TNamedThread::Name() const { return FName.empty() ? ClassName() : FName; }
 
-std::string TNamedThread::ClassName() const {
-  return WithoutQualifier(DemangledName(typeid(*this)));
-}
+std::string TNamedThread::ClassName() const { return WithoutQualifier(DemangledName(typeid(*this))); }
 
-void TNamedThread::Execute() {
-  SetName();
-}
+void TNamedThread::Execute() { SetName(); }
 
-void TNamedThread::SetName() {
-  SetDebuggerThreadName(Name());
-}
+void TNamedThread::SetName() { SetDebuggerThreadName(Name()); }

@@ -38,8 +38,7 @@ public:
   bool MainFormOnTaskbar = false;
 
   /// Creates a form the application owns; the first one becomes the main form.
-  template <class F, class... Args>
-  F* CreateForm(Args&&... _Args) {
+  template <class F, class... Args> F* CreateForm(Args&&... _Args) {
     auto form = std::make_unique<F>(std::forward<Args>(_Args)...);
     F* result = form.get();
     AdoptForm(std::move(form));

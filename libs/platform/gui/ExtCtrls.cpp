@@ -47,7 +47,12 @@ void TImage::paintEvent(QPaintEvent*) {
 // --- TTimer
 
 TTimer::TTimer(QObject* _Owner) : QObject(_Owner) {
-  QObject::connect(&FTimer, &QTimer::timeout, this, [this] { CallHandler([this] { if (OnTimer) OnTimer(this); }); });
+  QObject::connect(&FTimer, &QTimer::timeout, this, [this] {
+    CallHandler([this] {
+      if (OnTimer)
+        OnTimer(this);
+    });
+  });
   Update();
 }
 

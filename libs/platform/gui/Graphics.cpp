@@ -9,25 +9,50 @@ namespace {
 
 QColor SystemQColor(int _Index, const QPalette& _Palette) {
   switch (_Index) {
-  case 1: case 12: return _Palette.color(QPalette::Dark);
-  case 2: return _Palette.color(QPalette::Highlight);
-  case 3: case 11: return _Palette.color(QPalette::Mid);
-  case 4: case 15: case 10: return _Palette.color(QPalette::Button);
-  case 5: return _Palette.color(QPalette::Base);
-  case 6: case 21: return _Palette.color(QPalette::Shadow);
-  case 7: case 8: return _Palette.color(QPalette::Text);
-  case 9: return _Palette.color(QPalette::HighlightedText);
-  case 13: return _Palette.color(QPalette::Highlight);
-  case 14: return _Palette.color(QPalette::HighlightedText);
-  case 16: return _Palette.color(QPalette::Dark);
-  case 17: return _Palette.color(QPalette::Disabled, QPalette::Text);
-  case 18: return _Palette.color(QPalette::ButtonText);
-  case 19: return _Palette.color(QPalette::Disabled, QPalette::WindowText);
-  case 20: return _Palette.color(QPalette::Light);
-  case 22: return _Palette.color(QPalette::Midlight);
-  case 23: return _Palette.color(QPalette::ToolTipText);
-  case 24: return _Palette.color(QPalette::ToolTipBase);
-  default: return _Palette.color(QPalette::Window);
+  case 1:
+  case 12:
+    return _Palette.color(QPalette::Dark);
+  case 2:
+    return _Palette.color(QPalette::Highlight);
+  case 3:
+  case 11:
+    return _Palette.color(QPalette::Mid);
+  case 4:
+  case 15:
+  case 10:
+    return _Palette.color(QPalette::Button);
+  case 5:
+    return _Palette.color(QPalette::Base);
+  case 6:
+  case 21:
+    return _Palette.color(QPalette::Shadow);
+  case 7:
+  case 8:
+    return _Palette.color(QPalette::Text);
+  case 9:
+    return _Palette.color(QPalette::HighlightedText);
+  case 13:
+    return _Palette.color(QPalette::Highlight);
+  case 14:
+    return _Palette.color(QPalette::HighlightedText);
+  case 16:
+    return _Palette.color(QPalette::Dark);
+  case 17:
+    return _Palette.color(QPalette::Disabled, QPalette::Text);
+  case 18:
+    return _Palette.color(QPalette::ButtonText);
+  case 19:
+    return _Palette.color(QPalette::Disabled, QPalette::WindowText);
+  case 20:
+    return _Palette.color(QPalette::Light);
+  case 22:
+    return _Palette.color(QPalette::Midlight);
+  case 23:
+    return _Palette.color(QPalette::ToolTipText);
+  case 24:
+    return _Palette.color(QPalette::ToolTipBase);
+  default:
+    return _Palette.color(QPalette::Window);
   }
 }
 

@@ -410,7 +410,8 @@ void TCustomGrid::UpdateScrollBars() {
   bool wasUpdating = FUpdatingScrollBars;
   FUpdatingScrollBars = true;
   setVerticalScrollBarPolicy(PolicyOf(FScrollBars == TScrollStyle::ssVertical || FScrollBars == TScrollStyle::ssBoth));
-  setHorizontalScrollBarPolicy(PolicyOf(FScrollBars == TScrollStyle::ssHorizontal || FScrollBars == TScrollStyle::ssBoth));
+  setHorizontalScrollBarPolicy(
+      PolicyOf(FScrollBars == TScrollStyle::ssHorizontal || FScrollBars == TScrollStyle::ssBoth));
   TScrollMap rows = RowScrollMap();
   verticalScrollBar()->setRange(0, rows.Maximum());
   verticalScrollBar()->setPageStep(std::max(1, VisibleRowCount()));

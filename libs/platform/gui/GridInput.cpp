@@ -25,9 +25,12 @@ int ClampTo(int64_t _Value, int _Low, int _High) {
 
 TMouseButton ButtonOf(Qt::MouseButton _Button) {
   switch (_Button) {
-  case Qt::RightButton: return TMouseButton::mbRight;
-  case Qt::MiddleButton: return TMouseButton::mbMiddle;
-  default: return TMouseButton::mbLeft;
+  case Qt::RightButton:
+    return TMouseButton::mbRight;
+  case Qt::MiddleButton:
+    return TMouseButton::mbMiddle;
+  default:
+    return TMouseButton::mbLeft;
   }
 }
 
@@ -58,8 +61,12 @@ void TCustomGrid::KeyDown(int& _Key, TShiftState _Shift) {
   const bool ctrl = _Shift & ssCtrl;
   const bool rowSelect = FOptions & goRowSelect;
   switch (_Key) {
-  case Qt::Key_Up: (ctrl ? top : row) -= 1; break;
-  case Qt::Key_Down: (ctrl ? top : row) += 1; break;
+  case Qt::Key_Up:
+    (ctrl ? top : row) -= 1;
+    break;
+  case Qt::Key_Down:
+    (ctrl ? top : row) += 1;
+    break;
   case Qt::Key_Left:
     if (rowSelect)
       row -= ctrl ? 0 : 1;
@@ -122,8 +129,11 @@ void TCustomGrid::KeyDown(int& _Key, TShiftState _Shift) {
     }
     _Shift &= static_cast<TShiftState>(~ssShift);
     break;
-  case Qt::Key_F2: SetEditorMode(true); return;
-  default: return;
+  case Qt::Key_F2:
+    SetEditorMode(true);
+    return;
+  default:
+    return;
   }
   TGridCoord max = MaxTopLeft(TGridCoord{ColCount() - 1, RowCount() - 1});
   MoveTopLeft(ClampTo(left, FixedCols(), max.X), ClampTo(top, FixedRows(), max.Y));
@@ -254,8 +264,12 @@ void TCustomGrid::mousePressEvent(QMouseEvent* _Event) {
 void TCustomGrid::mouseMoveEvent(QMouseEvent* _Event) {
   const QPoint pos = _Event->position().toPoint();
   switch (FState) {
-  case TGridState::gsColSizing: SetColWidths(FSizingCol, std::max(1, pos.x() - FSizingLeft)); break;
-  case TGridState::gsSelecting: SelectByMouse(pos.x(), pos.y()); break;
+  case TGridState::gsColSizing:
+    SetColWidths(FSizingCol, std::max(1, pos.x() - FSizingLeft));
+    break;
+  case TGridState::gsSelecting:
+    SelectByMouse(pos.x(), pos.y());
+    break;
   case TGridState::gsNormal:
     viewport()->setCursor(SizingColumnAt(pos.x(), pos.y()) >= 0 ? Qt::SplitHCursor : Qt::ArrowCursor);
     break;
@@ -446,7 +460,8 @@ void TCustomGrid::EditorKey(QKeyEvent* _Event, bool& _Consumed) {
   case Qt::Key_PageDown:
     keyPressEvent(_Event);
     return;
-  default: break;
+  default:
+    break;
   }
   if ((_Event->modifiers() & Qt::ControlModifier) && (_Event->key() == Qt::Key_Home || _Event->key() == Qt::Key_End)) {
     keyPressEvent(_Event);

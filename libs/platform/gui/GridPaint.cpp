@@ -80,8 +80,8 @@ void TCustomGrid::PrepareCanvas(TGridDrawState _State) {
   FCanvas.Font() = FFont;
   FCanvas.Brush() = TBrush();
   FCanvas.Pen() = TPen();
-  bool highlighted = (_State & gdSelected) &&
-                     (!(_State & gdFocused) || (FOptions & (goDrawFocusSelected | goRowSelect)));
+  bool highlighted =
+      (_State & gdSelected) && (!(_State & gdFocused) || (FOptions & (goDrawFocusSelected | goRowSelect)));
   if (_State & gdFixed) {
     FCanvas.Brush().SetColor(FFixedColor);
   } else if (highlighted) {

@@ -28,9 +28,15 @@ std::string_view Window(std::string_view _Bytes, TShownPart _Part) {
     return _Bytes;
   size_t start = 0;
   switch (_Part) {
-  case TShownPart::spStart: start = 0; break;
-  case TShownPart::spMiddle: start = (_Bytes.size() - MaxShownBytes) / 2; break;
-  case TShownPart::spEnd: start = _Bytes.size() - MaxShownBytes; break;
+  case TShownPart::spStart:
+    start = 0;
+    break;
+  case TShownPart::spMiddle:
+    start = (_Bytes.size() - MaxShownBytes) / 2;
+    break;
+  case TShownPart::spEnd:
+    start = _Bytes.size() - MaxShownBytes;
+    break;
   }
   size_t end = start + MaxShownBytes;
   start = ForwardToCharStart(_Bytes, start);

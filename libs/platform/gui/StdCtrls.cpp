@@ -72,7 +72,12 @@ void TLabel::UpdateText() { setText(QStr(FFocusControl ? FCaption : StripAccelCh
 
 TEdit::TEdit(QWidget* _Parent) : TControlOf<QLineEdit>(_Parent) {
   SetMaxLength(0);
-  QObject::connect(this, &QLineEdit::textChanged, this, [this] { CallHandler([this] { if (OnChange) OnChange(this); }); });
+  QObject::connect(this, &QLineEdit::textChanged, this, [this] {
+    CallHandler([this] {
+      if (OnChange)
+        OnChange(this);
+    });
+  });
 }
 
 std::string TEdit::Text() const { return StdStr(text()); }
@@ -116,7 +121,12 @@ void TButton::SetDefault(bool _Value) {
 // --- TMemo
 
 TMemo::TMemo(QWidget* _Parent) : TControlOf<QPlainTextEdit>(_Parent) {
-  QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] { CallHandler([this] { if (OnChange) OnChange(this); }); });
+  QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    CallHandler([this] {
+      if (OnChange)
+        OnChange(this);
+    });
+  });
 }
 
 std::string TMemo::Text() const {
@@ -236,7 +246,10 @@ void TComboBox::Changed() {
     return;
   FLastIndex = currentIndex();
   FLastText = currentText();
-  CallHandler([this] { if (OnChange) OnChange(this); });
+  CallHandler([this] {
+    if (OnChange)
+      OnChange(this);
+  });
 }
 
 void TComboBox::UserEdited(const QString& _Text) {
@@ -307,7 +320,12 @@ void TComboBox::SetText(const std::string& _Text) {
 // --- TCheckBox
 
 TCheckBox::TCheckBox(QWidget* _Parent) : TControlOf<QCheckBox>(_Parent) {
-  QObject::connect(this, &QCheckBox::stateChanged, this, [this] { CallHandler([this] { if (OnClick) OnClick(this); }); });
+  QObject::connect(this, &QCheckBox::stateChanged, this, [this] {
+    CallHandler([this] {
+      if (OnClick)
+        OnClick(this);
+    });
+  });
 }
 
 std::string TCheckBox::Caption() const { return StdStr(text()); }
@@ -315,9 +333,12 @@ void TCheckBox::SetCaption(const std::string& _Caption) { setText(QStr(_Caption)
 
 TCheckBoxState TCheckBox::State() const {
   switch (checkState()) {
-  case Qt::Checked: return cbChecked;
-  case Qt::PartiallyChecked: return cbGrayed;
-  default: return cbUnchecked;
+  case Qt::Checked:
+    return cbChecked;
+  case Qt::PartiallyChecked:
+    return cbGrayed;
+  default:
+    return cbUnchecked;
   }
 }
 
@@ -333,9 +354,15 @@ void TCheckBox::SetAllowGrayed(bool _Allow) {
 
 void TCheckBox::nextCheckState() {
   switch (State()) {
-  case cbUnchecked: SetState(FAllowGrayed ? cbGrayed : cbChecked); break;
-  case cbChecked: SetState(cbUnchecked); break;
-  case cbGrayed: SetState(cbChecked); break;
+  case cbUnchecked:
+    SetState(FAllowGrayed ? cbGrayed : cbChecked);
+    break;
+  case cbChecked:
+    SetState(cbUnchecked);
+    break;
+  case cbGrayed:
+    SetState(cbChecked);
+    break;
   }
 }
 

@@ -22,8 +22,7 @@
 namespace gui {
 
 /// The members every control offers; `Self` is the widget the control is.
-template <class Base>
-class TControlOf : public Base {
+template <class Base> class TControlOf : public Base {
 public:
   explicit TControlOf(QWidget* _Parent) : Base(_Parent) {}
 
@@ -217,21 +216,13 @@ private:
 
 namespace gui {
 
-template <class Base>
-std::string TControlOf<Base>::Name() const { return StdStr(this->objectName()); }
-template <class Base>
-void TControlOf<Base>::SetName(const std::string& _Name) { this->setObjectName(QStr(_Name)); }
-template <class Base>
-TColor TControlOf<Base>::Color() const { return ControlColor(this); }
-template <class Base>
-void TControlOf<Base>::SetColor(TColor _Color) { SetControlColor(this, _Color); }
-template <class Base>
-std::string TControlOf<Base>::Hint() const { return ControlHint(this); }
-template <class Base>
-void TControlOf<Base>::SetHint(const std::string& _Hint) { SetControlHint(this, _Hint); }
-template <class Base>
-bool TControlOf<Base>::ShowHint() const { return ControlShowHint(this); }
-template <class Base>
-void TControlOf<Base>::SetShowHint(bool _Show) { SetControlShowHint(this, _Show); }
+template <class Base> std::string TControlOf<Base>::Name() const { return StdStr(this->objectName()); }
+template <class Base> void TControlOf<Base>::SetName(const std::string& _Name) { this->setObjectName(QStr(_Name)); }
+template <class Base> TColor TControlOf<Base>::Color() const { return ControlColor(this); }
+template <class Base> void TControlOf<Base>::SetColor(TColor _Color) { SetControlColor(this, _Color); }
+template <class Base> std::string TControlOf<Base>::Hint() const { return ControlHint(this); }
+template <class Base> void TControlOf<Base>::SetHint(const std::string& _Hint) { SetControlHint(this, _Hint); }
+template <class Base> bool TControlOf<Base>::ShowHint() const { return ControlShowHint(this); }
+template <class Base> void TControlOf<Base>::SetShowHint(bool _Show) { SetControlShowHint(this, _Show); }
 
 } // namespace gui

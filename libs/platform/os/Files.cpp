@@ -89,7 +89,8 @@ THandle CreateFile(const std::string& _Name, DWORD _DesiredAccess, DWORD _ShareM
   mode_t mode = (_FlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   const bool noFollow = (_FlagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
   // Not blocking: opening a FIFO would otherwise wait for a writer, with no way to cancel.
-  int flags = AccessFlags(_DesiredAccess) | disposition | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (noFollow ? O_NOFOLLOW : 0);
+  int flags =
+      AccessFlags(_DesiredAccess) | disposition | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (noFollow ? O_NOFOLLOW : 0);
   int fd = OpenRetrying(_Name.c_str(), flags, mode);
   if (fd < 0)
     return FailOpen(-1, noFollow && errno == ELOOP ? ERROR_CANT_RESOLVE_FILENAME : ErrorForName(_Name));

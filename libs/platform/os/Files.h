@@ -54,8 +54,7 @@ struct TSecurityAttributes;
 /// without a writer opens (and reads as empty) instead of waiting. On failure returns
 /// INVALID_HANDLE_VALUE with the reason in GetLastError.
 THandle CreateFile(const std::string& _Name, DWORD _DesiredAccess, DWORD _ShareMode,
-                   TSecurityAttributes* _SecurityAttributes, DWORD _CreationDisposition,
-                   DWORD _FlagsAndAttributes);
+                   TSecurityAttributes* _SecurityAttributes, DWORD _CreationDisposition, DWORD _FlagsAndAttributes);
 
 /// Which file an open handle is: two handles of one file have the same device and inode.
 struct TFileIdentity {
@@ -63,9 +62,7 @@ struct TFileIdentity {
   uint64_t Inode = 0;
   /// The number of names (hard links) the file has.
   uint64_t Links = 0;
-  bool operator==(const TFileIdentity& _Other) const {
-    return Device == _Other.Device && Inode == _Other.Inode;
-  }
+  bool operator==(const TFileIdentity& _Other) const { return Device == _Other.Device && Inode == _Other.Inode; }
 };
 bool GetFileIdentity(THandle _Handle, TFileIdentity& _Identity);
 

@@ -8,16 +8,10 @@ TCriticalSection::TCriticalSection() = default;
 
 TCriticalSection::~TCriticalSection() = default;
 
-void TCriticalSection::Enter() {
-  FMutex.lock();
-}
+void TCriticalSection::Enter() { FMutex.lock(); }
 
-bool TCriticalSection::TryEnter() {
-  return FMutex.try_lock();
-}
+bool TCriticalSection::TryEnter() { return FMutex.try_lock(); }
 
-void TCriticalSection::Leave() {
-  FMutex.unlock();
-}
+void TCriticalSection::Leave() { FMutex.unlock(); }
 
 } // namespace rtl

@@ -159,8 +159,7 @@ int CurrentYear() {
   return local.tm_year + 1900;
 }
 
-bool TryStrToDate(const std::string& _Text, TDateTime& _Date, const TFormatSettings& _Settings,
-                  int _CurrentYear) {
+bool TryStrToDate(const std::string& _Text, TDateTime& _Date, const TFormatSettings& _Settings, int _CurrentYear) {
   TDateScanner scan(_Text, _Settings.DateSeparator);
   TDateNumber n1, n2, n3;
   if (!scan.Number(n1) || !scan.Separator() || !scan.Number(n2))

@@ -33,8 +33,7 @@ int CurrentYear();
 /// the first of d, m, y (or e) in ShortDateFormat; with two numbers the year is _CurrentYear.
 /// Years of one or two digits are widened with TwoDigitYearCenturyWindow around _CurrentYear.
 /// On failure _Date is left unchanged.
-bool TryStrToDate(const std::string& _Text, TDateTime& _Date, const TFormatSettings& _Settings,
-                  int _CurrentYear);
+bool TryStrToDate(const std::string& _Text, TDateTime& _Date, const TFormatSettings& _Settings, int _CurrentYear);
 /// As above with the year of the local clock.
 bool TryStrToDate(const std::string& _Text, TDateTime& _Date, const TFormatSettings& _Settings);
 

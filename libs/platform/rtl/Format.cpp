@@ -26,8 +26,7 @@ struct TPlaceholder {
 
 class TFormatter {
 public:
-  TFormatter(std::string_view _Format, std::initializer_list<TVarRec> _Args,
-             const TFormatSettings& _Settings)
+  TFormatter(std::string_view _Format, std::initializer_list<TVarRec> _Args, const TFormatSettings& _Settings)
       : FFormat(_Format), FArgs(_Args), FSettings(_Settings) {}
 
   std::string Run() {
@@ -251,8 +250,7 @@ std::string Format(std::string_view _Format, std::initializer_list<TVarRec> _Arg
   return Format(_Format, _Args, FormatSettings());
 }
 
-std::string Format(std::string_view _Format, std::initializer_list<TVarRec> _Args,
-                   const TFormatSettings& _Settings) {
+std::string Format(std::string_view _Format, std::initializer_list<TVarRec> _Args, const TFormatSettings& _Settings) {
   return TFormatter(_Format, _Args, _Settings).Run();
 }
 

@@ -51,7 +51,6 @@ private:
 /// A width or precision, written or taken from an argument by "*", above 1,000,000 raises
 /// EConvertError too; a negative one from "*" counts as no digits written ("%.*s" as "%.s").
 std::string Format(std::string_view _Format, std::initializer_list<TVarRec> _Args);
-std::string Format(std::string_view _Format, std::initializer_list<TVarRec> _Args,
-                   const TFormatSettings& _Settings);
+std::string Format(std::string_view _Format, std::initializer_list<TVarRec> _Args, const TFormatSettings& _Settings);
 
 } // namespace rtl

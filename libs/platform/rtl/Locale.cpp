@@ -125,9 +125,8 @@ std::string ConvertFormat(const std::string& _Format, TConversionMap _Map) {
       continue;
     }
     bool noPad = false;
-    while (i + 1 < _Format.size() && (_Format[i + 1] == '-' || _Format[i + 1] == '_' ||
-                                      _Format[i + 1] == '0' || _Format[i + 1] == '^' ||
-                                      _Format[i + 1] == '#')) {
+    while (i + 1 < _Format.size() && (_Format[i + 1] == '-' || _Format[i + 1] == '_' || _Format[i + 1] == '0' ||
+                                      _Format[i + 1] == '^' || _Format[i + 1] == '#')) {
       noPad = noPad || _Format[i + 1] == '-' || _Format[i + 1] == '_';
       ++i;
     }
@@ -237,9 +236,7 @@ TFormatSettings FormatSettingsFromLocaleData(const TLocaleData& _Data) {
   return settings;
 }
 
-TFormatSettings GetUserDefaultFormatSettings() {
-  return FormatSettingsFromLocaleData(QueryLocaleData(""));
-}
+TFormatSettings GetUserDefaultFormatSettings() { return FormatSettingsFromLocaleData(QueryLocaleData("")); }
 
 void InitFormatSettings() {
   TFormatSettings settings = GetUserDefaultFormatSettings();

@@ -10,12 +10,12 @@ namespace rtl {
 
 /// What a locale says about numbers and dates, in the C library's own notation.
 struct TLocaleData {
-  std::string DecimalPoint;   // RADIXCHAR
-  std::string ThousandsSep;   // THOUSEP
-  std::string DateFormat;     // D_FMT, such as "%m/%d/%Y"
-  std::string TimeFormat;     // T_FMT, such as "%H:%M:%S"
-  std::string AMText;         // AM_STR
-  std::string PMText;         // PM_STR
+  std::string DecimalPoint; // RADIXCHAR
+  std::string ThousandsSep; // THOUSEP
+  std::string DateFormat;   // D_FMT, such as "%m/%d/%Y"
+  std::string TimeFormat;   // T_FMT, such as "%H:%M:%S"
+  std::string AMText;       // AM_STR
+  std::string PMText;       // PM_STR
 };
 
 /// Reads LC_NUMERIC and LC_TIME of the named locale; "" is the user's locale as the environment

@@ -17,9 +17,7 @@ void TThreadDeleter::operator()(TThread* _Thread) const noexcept {
 
 TThread::TThread(bool _CreateSuspended) : FCreateSuspended(_CreateSuspended) {}
 
-TThread::~TThread() {
-  TerminateAndJoin();
-}
+TThread::~TThread() { TerminateAndJoin(); }
 
 void TThread::Start() {
   std::lock_guard<std::mutex> guard(FHandleLock);
@@ -34,13 +32,9 @@ void TThread::Start() {
   FStarted = true;
 }
 
-void TThread::Terminate() noexcept {
-  FTerminated.store(true);
-}
+void TThread::Terminate() noexcept { FTerminated.store(true); }
 
-bool TThread::Terminated() const noexcept {
-  return FTerminated.load();
-}
+bool TThread::Terminated() const noexcept { return FTerminated.load(); }
 
 void TThread::WaitFor() {
   // Compared without the lock: a thread waiting for itself must fail, not block on a waiter.
@@ -53,13 +47,9 @@ void TThread::WaitFor() {
     FHandle.join();
 }
 
-bool TThread::Finished() const noexcept {
-  return FFinished.load(std::memory_order_acquire);
-}
+bool TThread::Finished() const noexcept { return FFinished.load(std::memory_order_acquire); }
 
-std::exception_ptr TThread::FatalException() const noexcept {
-  return Finished() ? FFatalException : nullptr;
-}
+std::exception_ptr TThread::FatalException() const noexcept { return Finished() ? FFatalException : nullptr; }
 
 void TThread::AfterConstruction() {
   if (!FCreateSuspended)

@@ -21,11 +21,9 @@ struct TThreadDeleter {
 };
 
 /// The owner of a thread object: releasing it (reset, destruction) terminates and waits.
-template <class T>
-using TThreadPtr = std::unique_ptr<T, TThreadDeleter>;
+template <class T> using TThreadPtr = std::unique_ptr<T, TThreadDeleter>;
 
-template <class T, class... Args>
-TThreadPtr<T> MakeThread(Args&&... _Args);
+template <class T, class... Args> TThreadPtr<T> MakeThread(Args&&... _Args);
 
 /// A thread that runs the virtual Execute once.
 ///
@@ -69,8 +67,7 @@ protected:
   virtual void Execute() = 0;
 
 private:
-  template <class T, class... Args>
-  friend TThreadPtr<T> MakeThread(Args&&... _Args);
+  template <class T, class... Args> friend TThreadPtr<T> MakeThread(Args&&... _Args);
   friend struct TThreadDeleter;
 
   void AfterConstruction();
@@ -80,9 +77,9 @@ private:
   const bool FCreateSuspended;
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FFinished{false};
-  std::exception_ptr FFatalException; // written by the thread before FFinished is set
+  std::exception_ptr FFatalException;       // written by the thread before FFinished is set
   std::atomic<std::thread::id> FThreadId{}; // set by the thread itself as it begins
-  std::mutex FHandleLock;                     // guards FStarted and FHandle
+  std::mutex FHandleLock;                   // guards FStarted and FHandle
   bool FStarted = false;
   std::thread FHandle;
 };
@@ -90,8 +87,7 @@ private:
 /// Constructs a T (a TThread descendant) with the given arguments and, unless it was created
 /// suspended, starts it. Raises what T's constructor raises, or EOSError when the OS cannot create
 /// the thread; no thread exists then.
-template <class T, class... Args>
-TThreadPtr<T> MakeThread(Args&&... _Args) {
+template <class T, class... Args> TThreadPtr<T> MakeThread(Args&&... _Args) {
   static_assert(std::is_base_of_v<TThread, T>, "MakeThread builds TThread descendants");
   TThreadPtr<T> thread(new T(std::forward<Args>(_Args)...));
   thread->AfterConstruction();
