@@ -160,7 +160,10 @@ void TTextFileIndexer::DiscardIndex() {
 void TTextFileIndexer::Execute() {
   TLargeTextAccess text(FFilename, TWindowPlacement::wpAfter);
   FScanBytesRead.store(0, std::memory_order_relaxed);
-  Scan(text, ResumeOffset());
+  const int64_t from = ResumeOffset();
+  FScannedTo.store(from, std::memory_order_relaxed);
+  FScanEnd.store(text.FileSize(), std::memory_order_relaxed);
+  Scan(text, from);
   FDone.store(true, std::memory_order_release);
 }
 
@@ -191,6 +194,7 @@ void TTextFileIndexer::Scan(TLargeTextAccess& _Text, int64_t _From) {
     if (aborted)
       rtl::Abort();
     position += static_cast<int64_t>(window.size());
+    FScannedTo.store(position, std::memory_order_relaxed);
   }
 }
 

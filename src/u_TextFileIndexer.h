@@ -96,6 +96,11 @@ public:
   /// Statistics: the bytes of the text file the last scan read through its window (the check
   /// made on construction reads at most a dozen single bytes more).
   int64_t ScanBytesRead() const noexcept { return FScanBytesRead.load(std::memory_order_relaxed); }
+  /// Progress of the running or last scan: the text's size the scan runs to (0 until the scan
+  /// has opened the text) and the offset up to which the text is scanned and its lines are in
+  /// the index (from the resume offset on). Both only grow during one scan.
+  int64_t ScanEnd() const noexcept { return FScanEnd.load(std::memory_order_relaxed); }
+  int64_t ScannedTo() const noexcept { return FScannedTo.load(std::memory_order_relaxed); }
 
 private:
   void AdoptIndex(std::unique_ptr<TjxFile> _Index) VANDREL_REQUIRES(FLock);
@@ -111,4 +116,6 @@ private:
   std::atomic<bool> FDone{false};
   std::atomic<bool> FAbortRequested{false};
   std::atomic<int64_t> FScanBytesRead{0};
+  std::atomic<int64_t> FScanEnd{0};
+  std::atomic<int64_t> FScannedTo{0};
 };

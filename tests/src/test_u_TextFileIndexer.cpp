@@ -643,3 +643,21 @@ TEST_F(TextFileIndexer, AFailedReadStopsTheScanWithAnErrorAndTheNextOpeningResum
   EXPECT_TRUE(resumed.Done());
   ExpectLines(resumed, starts);
 }
+
+TEST_F(TextFileIndexer, ProgressRunsFromTheResumeOffsetToTheTextsSize) {
+  std::string text = Lines(5000);
+  WriteFile(FText, text);
+  {
+    TTextFileIndexer indexer(FText);
+    EXPECT_EQ(0, indexer.ScanEnd()); // not opened by a scan yet
+    indexer.Execute();
+    EXPECT_EQ(static_cast<int64_t>(text.size()), indexer.ScanEnd());
+    EXPECT_EQ(indexer.ScanEnd(), indexer.ScannedTo());
+  }
+  WriteFile(FText, text + "\nmore");
+  TTextFileIndexer resumed(FText);
+  resumed.RequestAbort(); // stops before the first window: the progress stays at the resume point
+  EXPECT_THROW(resumed.Execute(), rtl::EAbort);
+  EXPECT_EQ(LineStarts(text).back(), resumed.ScannedTo());
+  EXPECT_EQ(static_cast<int64_t>(text.size()) + 5, resumed.ScanEnd());
+}
