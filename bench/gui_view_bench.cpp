@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QWindow>
 
 #include "gui/Application.h"
 #include "gui/Dialogs.h"
@@ -90,7 +91,10 @@ void TimeJumps(const std::string& _Name) {
   std::unique_ptr<Tf_Vandrel> window = OpenWindow(_Name, chosen);
   window->Show();
   TjxVirtualStringGrid& grid = *window->sg_Display;
-  ProcessUntil([&] { return grid.RowCount() == Lines + 1; });
+  // The rows may be there before the window is on screen, and a window not yet exposed paints
+  // nothing.
+  ProcessUntil(
+      [&] { return grid.RowCount() == Lines + 1 && window->windowHandle() && window->windowHandle()->isExposed(); });
   std::printf("window client %dx%d, %d rows visible\n", window->ClientWidth(), window->ClientHeight(),
               grid.VisibleRowCount());
 

@@ -24,6 +24,9 @@ using namespace gui;
 namespace {
 
 constexpr int UpdateIntervalMs = 500;
+// Until a screen of lines is indexed the ticks come this often, so the first screen shows as
+// soon as the scan has it rather than at the first progress tick.
+constexpr int FirstScreenIntervalMs = 10;
 const char* const OpenFilter = "all files (*.*)|*.*";
 
 TAction* NewAction(TActionList* _List, const char* _Name, const char* _Category, const char* _Caption,
@@ -337,6 +340,9 @@ void Tf_Vandrel::tim_UpdateTimer(QObject*) {
   const bool done = FIndexer->Done();
   const int32_t count = FIndexer->LineCount();
   ShowLineCount(count);
+  const bool firstScreen = tim_Update->Interval() == FirstScreenIntervalMs;
+  if (firstScreen && (done || finished || count > sg_Display->VisibleRowCount()))
+    tim_Update->SetInterval(UpdateIntervalMs);
   if (done) {
     tim_Update->SetEnabled(false);
     SetIndexText(rtl::Format(_("Total lines: %s"), {FormatLineNumber(count)}));
@@ -344,8 +350,21 @@ void Tf_Vandrel::tim_UpdateTimer(QObject*) {
     tim_Update->SetEnabled(false);
     ShowScanStopped(FIndexerThread->FatalException());
   } else {
-    SetIndexText(rtl::Format(_("Indexing (%s lines)"), {FormatLineNumber(count)}));
+    SetIndexText(IndexingText(count));
   }
+}
+
+std::string Tf_Vandrel::IndexingText(int32_t _Count) const {
+  // The bytes scanned over the file's size: a resumed scan starts where its index ended.
+  const int64_t end = FIndexer ? FIndexer->ScanEnd() : 0;
+  const int64_t percent = end > 0 ? FIndexer->ScannedTo() * 100 / end : 0;
+  return rtl::Format(_("Indexing %d%% (%s lines)"), {percent, FormatLineNumber(_Count)});
+}
+
+void Tf_Vandrel::StartTicks() {
+  FRepaintAtTick = true;
+  tim_Update->SetInterval(FirstScreenIntervalMs);
+  tim_Update->SetEnabled(true);
 }
 
 void Tf_Vandrel::ShowLineCount(int32_t _Count) {
@@ -413,9 +432,12 @@ void Tf_Vandrel::OpenFile(const std::string& _Filename) {
     DropFile();
     throw;
   }
-  SetIndexText(rtl::Format(_("Indexing (%s lines)"), {FormatLineNumber(0)}));
-  FRepaintAtTick = true;
-  tim_Update->SetEnabled(true);
+  // A reopened index has its lines at once; a new one keeps the empty row until the first.
+  const int32_t count = FIndexer->LineCount();
+  if (count > 0)
+    ShowLineCount(count);
+  SetIndexText(IndexingText(count));
+  StartTicks();
 }
 
 void Tf_Vandrel::OpenFileParts(const std::string& _Filename) {
@@ -477,9 +499,8 @@ void Tf_Vandrel::RebuildIndex() {
   FReadError.clear();
   ShowLineCount(FIndexer->LineCount());
   sg_Display->Invalidate();
-  FRepaintAtTick = true;
   SetIndexText(_("Index did not fit the text: rebuilding"));
-  tim_Update->SetEnabled(true);
+  StartTicks();
 }
 
 void Tf_Vandrel::ReportStartupError(std::exception_ptr _Error) {

@@ -114,6 +114,10 @@ private:
   /// Standard error and the application's message box get the error that ended the first open.
   void ReportStartupError(std::exception_ptr _Error);
   /// The grid grows to `_Count` lines; the current-line panel follows a row pulled back.
+  /// "Indexing <per cent>% (<count> lines)" for the scan running.
+  std::string IndexingText(int32_t _Count) const;
+  /// Ticks at once and often until a screen of lines is indexed, then at the progress pace.
+  void StartTicks();
   void ShowLineCount(int32_t _Count);
   /// The first panel names why the scan ended early; an error is shown once in a message box.
   void ShowScanStopped(std::exception_ptr _Error);

@@ -344,9 +344,9 @@ TEST_F(MainWindowTest, ShowsTheFileAtTheFirstRealTick) {
   Tf_Vandrel& w = Create(file);
   EXPECT_TRUE(w.tim_Update->Enabled());
   EXPECT_EQ("Current line: 1", Panel(1));
-  // The row count waits for the tick.
+  // A new index: the empty row until the first tick, which comes at once.
   EXPECT_EQ(1, w.sg_Display->RowCount());
-  EXPECT_EQ("Indexing (0 lines)", Panel(0));
+  EXPECT_EQ("Indexing 0% (0 lines)", Panel(0));
   ASSERT_SOON(Indexed());
   EXPECT_EQ("Total lines: 3", Panel(0));
   EXPECT_FALSE(w.tim_Update->Enabled());
@@ -401,6 +401,25 @@ TEST_F(MainWindowTest, NumbersAreGroupedInTheStatusBarAndTheRowHeads) {
   EXPECT_GE(total->width(), 150);
 }
 
+TEST_F(MainWindowTest, AFullFirstScreenComesAtOnceAndTheTicksThenKeepTheProgressPace) {
+  const std::string file = FDir.file("lines.txt");
+  std::string text;
+  for (int i = 1; i <= 5000; ++i)
+    text += "line " + std::to_string(i) + "\n";
+  WriteFile(file, text);
+  Tf_Vandrel& w = Create(file);
+  EXPECT_EQ(10, w.tim_Update->Interval()); // the first screen is polled for
+  ASSERT_SOON(Indexed());
+  EXPECT_EQ(500, w.tim_Update->Interval());
+  EXPECT_EQ("line 1", Cell(0));
+  FWindow.reset();
+  // A reopened index has every row before any tick.
+  Tf_Vandrel& again = Create(file);
+  EXPECT_EQ(5001 + again.sg_Display->FixedRows(), again.sg_Display->RowCount());
+  EXPECT_EQ(0, again.sg_Display->TopRow());
+  EXPECT_EQ("line 5000", Cell(4999));
+}
+
 TEST_F(MainWindowTest, RowsGrowAtTicksWhileIndexing) {
   const std::string file = BigFile(FDir, "big.txt");
   Tf_Vandrel& w = CreateFast(file);
@@ -421,9 +440,17 @@ TEST_F(MainWindowTest, RowsGrowAtTicksWhileIndexing) {
     if (i > 0) {
       EXPECT_GE(ticks[i].Rows, ticks[i - 1].Rows);
     }
-    if (ticks[i].Text.rfind("Indexing (", 0) == 0) {
+    if (ticks[i].Text.rfind("Indexing ", 0) == 0) {
       ++indexing;
-      EXPECT_EQ("Indexing (" + FormatLineNumber(ticks[i].Rows, ',') + " lines)", ticks[i].Text);
+      const std::string lines = " (" + FormatLineNumber(ticks[i].Rows, ',') + " lines)";
+      EXPECT_TRUE(ticks[i].Text.size() > lines.size() &&
+                  ticks[i].Text.compare(ticks[i].Text.size() - lines.size(), lines.size(), lines) == 0)
+          << ticks[i].Text;
+      const int percent = std::stoi(ticks[i].Text.substr(9));
+      EXPECT_TRUE(percent >= 0 && percent <= 100) << ticks[i].Text;
+      if (i > 0 && ticks[i - 1].Text.rfind("Indexing ", 0) == 0) {
+        EXPECT_GE(percent, std::stoi(ticks[i - 1].Text.substr(9)));
+      }
     }
   }
   EXPECT_GE(indexing, 1) << "the scan ended before the first tick";
