@@ -1,6 +1,7 @@
 // What the user waits for in the main window over a fully indexed file of 20 million lines: one
 // screen painted after a jump to the first, the middle and the last row, and the time from the
-// open dialog's choice of the file to the first painted screen of lines.
+// open dialog's choice of the file to the first painted screen of lines, with the index there
+// (a second opening) and without it (the first, while the scan runs).
 //
 // gui_view_bench [FILE]: FILE (default /tmp/vandrel_view_bench.txt) is made with 20,000,000 lines
 // when missing and indexed once before anything is timed; both stay for the next run.
@@ -118,9 +119,13 @@ void TimeJumps(const std::string& _Name) {
   }
 }
 
-void TimeOpenToFirstScreen(const std::string& _Name) {
+/// With `_Fresh` the index is removed before each open, so the window waits for the scan's first
+/// lines; otherwise the index is there, complete, as at any second opening.
+void TimeOpenToFirstScreen(const std::string& _Name, bool _Fresh) {
   std::vector<double> firstLine, fullScreen;
   for (int i = 0; i < Opens; ++i) {
+    if (_Fresh)
+      std::remove(TTextFileIndexer::IndexFilenameOf(_Name).c_str());
     TClock::time_point chosen;
     double lineAt = -1, screenAt = -1;
     std::unique_ptr<Tf_Vandrel> window = OpenWindow(_Name, chosen);
@@ -141,10 +146,11 @@ void TimeOpenToFirstScreen(const std::string& _Name) {
     fullScreen.push_back(screenAt);
   }
   TStats line = StatsOf(firstLine), screen = StatsOf(fullScreen);
-  std::printf("dialog choice to the first line painted: min %.1f ms, median %.1f ms, max %.1f ms (%d opens)\n",
-              line.Min, line.Median, line.Max, Opens);
-  std::printf("dialog choice to a full screen of lines:  min %.1f ms, median %.1f ms, max %.1f ms (%d opens)\n",
-              screen.Min, screen.Median, screen.Max, Opens);
+  const char* index = _Fresh ? "fresh index" : "reopened index";
+  std::printf("%-14s: dialog choice to the first line painted: min %.1f ms, median %.1f ms, max %.1f ms (%d opens)\n",
+              index, line.Min, line.Median, line.Max, Opens);
+  std::printf("%-14s: dialog choice to a full screen of lines:  min %.1f ms, median %.1f ms, max %.1f ms (%d opens)\n",
+              index, screen.Min, screen.Median, screen.Max, Opens);
 }
 
 } // namespace
@@ -161,6 +167,8 @@ int main(int _Argc, char** _Argv) {
   }
   IndexOnce(name);
   TimeJumps(name);
-  TimeOpenToFirstScreen(name);
+  TimeOpenToFirstScreen(name, false);
+  TimeOpenToFirstScreen(name, true);
+  IndexOnce(name); // left complete for the next run
   return 0;
 }
