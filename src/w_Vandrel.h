@@ -29,7 +29,7 @@ constexpr int64_t MaxCopyBytes = int64_t(256) << 20;
 /// always to the same file; they are released in the order display stream, abort request,
 /// thread (waited for), indexer (index file written and closed).
 ///
-/// The first panel tells the state of the index: "Indexing (<n> lines)" while the scan runs,
+/// The first panel tells the state of the index: "Indexing <p>% (<n> lines)" while the scan runs,
 /// "Total lines: <n>" once it reached the end, "Indexing stopped: <error>" when it failed (the
 /// error is also shown once in the application's message box, and the lines found before it
 /// stay), "Index did not fit the text: rebuilding" after a line read did not fit its index
