@@ -7,6 +7,7 @@
 
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "u_ChunkedScan.h"
 #include "u_LargeTextAccess.h"
 #include "u_LineStartScan.h"
 #include "u_jxFile.h"
@@ -92,7 +93,8 @@ bool TTextFileIndexer::TLineIndexes::PagesFitCount() {
   return PagesInFile() == (Count() + PageEntries - 1) / PageEntries;
 }
 
-TTextFileIndexer::TTextFileIndexer(const std::string& _Filename) : FFilename(_Filename) {
+TTextFileIndexer::TTextFileIndexer(const std::string& _Filename)
+    : FFilename(_Filename), FScanChunkBytes(TChunkedScan::DefaultChunkBytes) {
   std::unique_ptr<TjxFile> index = OpenIndex(IndexFilenameOf(_Filename), TextIdentity(_Filename));
   // An index file of a shape no list writes (a cut copy, a trailer counting more than its
   // pages) is input like any other stale index: emptied, not trusted.
@@ -163,8 +165,26 @@ void TTextFileIndexer::Execute() {
   const int64_t from = ResumeOffset();
   FScannedTo.store(from, std::memory_order_relaxed);
   FScanEnd.store(text.FileSize(), std::memory_order_relaxed);
-  Scan(text, from);
+  const int32_t workers = ScanWorkers();
+  // One chunk leaves nothing to share: the window scan reads it without starting a thread.
+  if (workers > 1 && text.FileSize() - from > FScanChunkBytes)
+    ScanInChunks(from, text.FileSize(), workers);
+  else
+    Scan(text, from);
   FDone.store(true, std::memory_order_release);
+}
+
+void TTextFileIndexer::SetScanWorkers(int32_t _Count) { FScanWorkers = std::clamp(_Count, 0, MaxScanWorkers); }
+
+void TTextFileIndexer::SetScanChunkBytes(int64_t _Bytes) {
+  if (_Bytes <= 0 || _Bytes % TChunkedScan::PageBytes != 0)
+    throw rtl::Exception(
+        rtl::Format("The scan's chunk size %d is not a positive multiple of %d.", {_Bytes, TChunkedScan::PageBytes}));
+  FScanChunkBytes = _Bytes;
+}
+
+int32_t TTextFileIndexer::ScanWorkers() const {
+  return FScanWorkers == 0 ? TChunkedScan::DefaultWorkers() : FScanWorkers;
 }
 
 int64_t TTextFileIndexer::ResumeOffset() {
@@ -195,6 +215,21 @@ void TTextFileIndexer::Scan(TLargeTextAccess& _Text, int64_t _From) {
       rtl::Abort();
     position += static_cast<int64_t>(window.size());
     FScannedTo.store(position, std::memory_order_relaxed);
+  }
+}
+
+// Each chunk's starts are appended under one hold of the lock, in file order, so the line count
+// grows as with the window scan; the scan ends after a short chunk (the file shrank).
+void TTextFileIndexer::ScanInChunks(int64_t _From, int64_t _End, int32_t _Workers) {
+  if (FAbortRequested.load(std::memory_order_relaxed))
+    rtl::Abort();
+  TChunkedScan scan(FFilename, _From, _End, _Workers, FScanChunkBytes, FAbortRequested, FScanBytesRead);
+  TScannedChunk chunk;
+  while (scan.Next(chunk)) {
+    AppendLines(chunk.Starts.data(), chunk.Starts.size());
+    FScannedTo.store(chunk.End, std::memory_order_relaxed);
+    if (chunk.Short)
+      break;
   }
 }
 

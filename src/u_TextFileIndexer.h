@@ -57,11 +57,14 @@ public:
 
   /// The scan; run once (once more after DiscardIndex), on the indexing thread. An empty index gets offset 0 and the
   /// file is scanned from its start; an index with entries is completed from its last line start. Ends at the file's
-  /// size taken as the scan opens it, or earlier where bytes did not arrive (the file shrank); Done is set then. Raises
-  /// EAbort after RequestAbort (within one window's work; a request made before the scan stops it before its first
-  /// window), EOSError when the text file cannot be opened or a read of it fails (naming the file and the offset; Done
-  /// stays false and the lines found before the failed window stay), the errors of the line list when a page cannot be
-  /// written or read, and the list's error at 2^31 - 1 lines. Every line found before a stop stays in the index.
+  /// size taken as the scan opens it, or earlier where bytes did not arrive (the file shrank); Done is set then. The
+  /// text is read in windows by this thread, or in chunks by workers (see SetScanWorkers), whose lines are appended
+  /// in file order, a chunk at a time. Raises EAbort after RequestAbort (within one window's or one read's work; a
+  /// request made before the scan stops it before its first read), EOSError when the text file cannot be opened or a
+  /// read of it fails (naming the file and the offset; Done stays false and the lines found before the failed window
+  /// or chunk stay, none of it or after it), the errors of the line list when a page cannot be written or read, and
+  /// the list's error at 2^31 - 1 lines. Every line appended before a stop stays in the index: with workers, those
+  /// of the chunks before the first one not complete.
   void Execute();
 
   /// The number of lines indexed so far; it grows while the scan runs.
@@ -70,6 +73,16 @@ public:
   /// (<n>) (Count=<count>)" for a number below 0 or at or above LineCount, and the list's errors
   /// when a page cannot be read or written.
   int64_t LineOffset(int32_t _LineNumber);
+  /// The number of threads that read and search the text in chunks, for a scan of more than one
+  /// chunk; 0 (the default) means TChunkedScan::DefaultWorkers, a count below 0 acts as 0 and one
+  /// above MaxScanWorkers as MaxScanWorkers. With 1, and for a scan of at most one chunk, the
+  /// indexing thread reads the text itself, window by window. Call it before Execute.
+  void SetScanWorkers(int32_t _Count);
+  /// The size of the chunks the workers read (default TChunkedScan::DefaultChunkBytes). Raises
+  /// Exception for a size that is not a positive multiple of 4096. Call it before Execute.
+  void SetScanChunkBytes(int64_t _Bytes);
+  static constexpr int32_t MaxScanWorkers = 64;
+
   /// Asks a running or coming scan to stop; takes no lock and does not wait.
   void RequestAbort() noexcept { FAbortRequested.store(true, std::memory_order_relaxed); }
   /// True once the index is complete: the scan reached the end of the file. Read it before
@@ -93,8 +106,8 @@ public:
   /// The entries the check on construction looks at in an index of `_Count` entries, ascending:
   /// entry 0, seven more spread evenly, and the last one; empty for a count of 0.
   static std::vector<int64_t> CheckedEntries(int64_t _Count);
-  /// Statistics: the bytes of the text file the last scan read through its window (the check
-  /// made on construction reads at most a dozen single bytes more).
+  /// Statistics: the bytes of the text file the last scan read through its window or its workers'
+  /// reads (the check made on construction reads at most a dozen single bytes more).
   int64_t ScanBytesRead() const noexcept { return FScanBytesRead.load(std::memory_order_relaxed); }
   /// Progress of the running or last scan: the text's size the scan runs to (0 until the scan
   /// has opened the text) and the offset up to which the text is scanned and its lines are in
@@ -107,6 +120,8 @@ private:
   bool IndexFitsText() VANDREL_REQUIRES(FLock);
   int64_t ResumeOffset() VANDREL_EXCLUDES(FLock);
   void Scan(TLargeTextAccess& _Text, int64_t _From);
+  void ScanInChunks(int64_t _From, int64_t _End, int32_t _Workers);
+  int32_t ScanWorkers() const;
   void AppendLines(const int64_t* _Starts, size_t _Count) VANDREL_EXCLUDES(FLock);
 
   TjxCriticalSection FLock;
@@ -118,4 +133,7 @@ private:
   std::atomic<int64_t> FScanBytesRead{0};
   std::atomic<int64_t> FScanEnd{0};
   std::atomic<int64_t> FScannedTo{0};
+  // Settings of the indexing thread, set before it starts.
+  int32_t FScanWorkers = 0;
+  int64_t FScanChunkBytes;
 };

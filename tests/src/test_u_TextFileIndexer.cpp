@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "TempDir.h"
 #include "os/Files.h"
 #include "rtl/Exceptions.h"
+#include "u_ChunkedScan.h"
 #include "u_LargeTextAccess.h"
 
 using vandrel_test::FileExists;
@@ -70,12 +72,39 @@ protected:
     }
     return ReadFile(name);
   }
+  // Index() by `_Workers` reading chunks of `_ChunkBytes`: the text from `_ResumeOffset` (the
+  // index's last line start) on is scanned, and read once.
+  std::string ChunkIndex(int32_t _Workers, int64_t _ChunkBytes, int64_t _ResumeOffset = 0) {
+    TTextFileIndexer indexer(FText);
+    indexer.SetScanWorkers(_Workers);
+    indexer.SetScanChunkBytes(_ChunkBytes);
+    indexer.Execute();
+    EXPECT_TRUE(indexer.Done());
+    EXPECT_EQ(indexer.ScanEnd(), indexer.ScannedTo());
+    EXPECT_EQ(FileSizeOf(FText) - _ResumeOffset, indexer.ScanBytesRead());
+    indexer.Close();
+    return ReadFile(FIndex);
+  }
   void ExpectLines(TTextFileIndexer& _Indexer, const std::vector<int64_t>& _Offsets) {
     ASSERT_EQ(static_cast<int32_t>(_Offsets.size()), _Indexer.LineCount());
     for (size_t i = 0; i < _Offsets.size(); ++i)
       ASSERT_EQ(_Offsets[i], _Indexer.LineOffset(static_cast<int32_t>(i))) << i;
   }
   void RemoveIndex() { std::remove(FIndex.c_str()); }
+  // Runs the scan with `_Read` in place of the OS read: it must fail with EIO at `_Offset`.
+  void ExpectReadErrorAt(TTextFileIndexer& _Indexer, os::TReadCall _Read, int64_t _Offset) {
+    os::SetReadCall(_Read);
+    try {
+      _Indexer.Execute();
+      ADD_FAILURE() << "a failed read ended the scan as the end of the file";
+    } catch (const rtl::EOSError& e) {
+      EXPECT_EQ(1117u, e.ErrorCode);
+      EXPECT_EQ("Error The device reported an input/output error (1117) reading file \"" + FText + "\" at offset " +
+                    std::to_string(_Offset) + ".",
+                std::string(e.what()));
+    }
+    os::SetReadCall(nullptr);
+  }
 
   TempDir FDir;
   std::string FText = FDir.file("text.log");
@@ -622,17 +651,7 @@ TEST_F(TextFileIndexer, AFailedReadStopsTheScanWithAnErrorAndTheNextOpeningResum
   {
     TTextFileIndexer indexer(FText);
     FailFrom = 2 * W;
-    os::SetReadCall(FailingRead);
-    try {
-      indexer.Execute();
-      ADD_FAILURE() << "a failed read ended the scan as the end of the file";
-    } catch (const rtl::EOSError& e) {
-      EXPECT_EQ(1117u, e.ErrorCode);
-      EXPECT_EQ("Error The device reported an input/output error (1117) reading file \"" + FText + "\" at offset " +
-                    std::to_string(2 * W) + ".",
-                std::string(e.what()));
-    }
-    os::SetReadCall(nullptr);
+    ExpectReadErrorAt(indexer, FailingRead, 2 * W);
     EXPECT_FALSE(indexer.Done());
     // Every line of the windows read before the failure, and none after.
     const auto kept = std::lower_bound(starts.begin(), starts.end(), 2 * W + 1) - starts.begin();
@@ -660,4 +679,247 @@ TEST_F(TextFileIndexer, ProgressRunsFromTheResumeOffsetToTheTextsSize) {
   EXPECT_THROW(resumed.Execute(), rtl::EAbort);
   EXPECT_EQ(LineStarts(text).back(), resumed.ScannedTo());
   EXPECT_EQ(static_cast<int64_t>(text.size()) + 5, resumed.ScanEnd());
+}
+
+// --- The scan in chunks ------------------------------------------------------------------------
+
+namespace {
+
+constexpr int64_t C = 4096; // the smallest chunk
+constexpr int32_t WorkerCounts[] = {1, 2, 3, 8};
+
+// Text of ordinary lines of at least `_Bytes` bytes, ending with LF.
+std::string LinesOf(int64_t _Bytes) {
+  std::string text;
+  while (static_cast<int64_t>(text.size()) < _Bytes)
+    text += Lines(500) + "\n";
+  return text;
+}
+
+std::vector<int64_t> StartsUpTo(const std::vector<int64_t>& _Starts, int64_t _Offset) {
+  return {_Starts.begin(), std::upper_bound(_Starts.begin(), _Starts.end(), _Offset)};
+}
+
+} // namespace
+
+TEST_F(TextFileIndexer, TheChunkScanWritesTheSameIndexAsThePlainScan) {
+  struct TCase {
+    const char* Name;
+    int64_t ChunkBytes;
+    int64_t Size;
+    std::vector<int64_t> Lfs;
+  } cases[] = {
+      {"LFs on the chunks' edges", C, 4 * C + 5, {C - 1, C, 2 * C - 1, 2 * C, 3 * C - 1, 3 * C, 4 * C}},
+      {"LFs on larger chunks' edges", 2 * C, 10 * C, {2 * C - 1, 2 * C, 6 * C - 1, 6 * C, 10 * C - 1}},
+      {"chunks without LF", C, 6 * C, {5, 5 * C + 1}},
+      {"a last chunk of one byte", C, 3 * C + 1, {100, 2 * C + 7, 3 * C}},
+      {"no LF at all", C, 3 * C + 17, {}},
+      {"every byte an LF", C, 3 * C + 2, {}},
+      {"smaller than a chunk", 2 * C, C + 5, {0, C}},
+      {"empty", C, 0, {}},
+  };
+  for (const TCase& c : cases) {
+    std::string text(static_cast<size_t>(c.Size), std::string_view(c.Name) == "every byte an LF" ? '\n' : 'x');
+    for (int64_t lf : c.Lfs)
+      text[static_cast<size_t>(lf)] = '\n';
+    WriteFile(FText, text);
+    const std::string reference = ReferenceIndex();
+    for (int32_t workers : WorkerCounts) {
+      SCOPED_TRACE(std::string(c.Name) + ", workers " + std::to_string(workers));
+      RemoveIndex();
+      EXPECT_TRUE(reference == ChunkIndex(workers, c.ChunkBytes));
+    }
+  }
+  // Ordinary lines over many chunks and several index pages.
+  WriteFile(FText, LinesOf(40 * C));
+  const std::string reference = ReferenceIndex();
+  for (int32_t workers : WorkerCounts) {
+    SCOPED_TRACE(workers);
+    RemoveIndex();
+    EXPECT_TRUE(reference == ChunkIndex(workers, C));
+  }
+}
+
+TEST_F(TextFileIndexer, AChunkScanCompletesAGrownFileFromItsLastLineStart) {
+  const std::string before = LinesOf(5 * C) + "a line the file grows", after = before + " on\n" + LinesOf(9 * C);
+  for (int32_t workers : WorkerCounts) {
+    SCOPED_TRACE(workers);
+    WriteFile(FText, before);
+    RemoveIndex();
+    ChunkIndex(workers, C);
+    WriteFile(FText, after);
+    // The resume offset lies inside a chunk, which the first chunk starts from.
+    const int64_t resumeOffset = LineStarts(before).back();
+    ASSERT_NE(0, resumeOffset % C);
+    const std::string index = ChunkIndex(workers, C, resumeOffset);
+    EXPECT_TRUE(ReferenceIndex() == index);
+  }
+}
+
+TEST_F(TextFileIndexer, TheChunkSizeIsAPositiveMultipleOfAPage) {
+  WriteFile(FText, "a\n");
+  TTextFileIndexer indexer(FText);
+  for (int64_t bytes : {int64_t(0), int64_t(-4096), int64_t(4095), int64_t(4097), int64_t(6144)})
+    EXPECT_THROW(indexer.SetScanChunkBytes(bytes), rtl::Exception) << bytes;
+  indexer.SetScanChunkBytes(8192);
+}
+
+namespace {
+
+// The read from HoldAt waits until ReleaseHeld is set, 20 s at most: a scan that waits for it
+// fails the test instead of hanging it.
+std::atomic<int64_t> HoldAt{INT64_MAX};
+std::atomic<bool> Holding{false};
+std::atomic<bool> ReleaseHeld{false};
+
+int64_t HoldingRead(os::THandle _Handle, void* _Buffer, uint64_t _Count) {
+  if (lseek(_Handle, 0, SEEK_CUR) == HoldAt.load()) {
+    Holding = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ReleaseHeld && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return read(_Handle, _Buffer, _Count);
+}
+
+bool Soon(const std::function<bool()>& _Condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!_Condition() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return _Condition();
+}
+
+} // namespace
+
+TEST_F(TextFileIndexer, AnAbortInAChunkKeepsTheLinesOfTheChunksBeforeIt) {
+  // Chunks of two reads; the second read of chunk 5 waits, its first one has found lines.
+  constexpr int64_t Chunk = int64_t(2) << 20;
+  const std::string text = LinesOf(7 * Chunk);
+  const std::vector<int64_t> starts = LineStarts(text);
+  WriteFile(FText, text);
+  HoldAt = 5 * Chunk + Chunk / 2;
+  Holding = false;
+  ReleaseHeld = false;
+  os::SetReadCall(HoldingRead);
+  {
+    TTextFileIndexer indexer(FText);
+    indexer.SetScanWorkers(3);
+    indexer.SetScanChunkBytes(Chunk);
+    std::exception_ptr error;
+    std::thread scan([&] {
+      try {
+        indexer.Execute();
+      } catch (...) {
+        error = std::current_exception();
+      }
+    });
+    // The chunks before the held one are appended while it waits.
+    const bool held = Soon([&] { return Holding && indexer.ScannedTo() == 5 * Chunk; });
+    indexer.RequestAbort();
+    const auto asked = std::chrono::steady_clock::now();
+    ReleaseHeld = true;
+    scan.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10)); // not a hang
+    os::SetReadCall(nullptr);
+    ASSERT_TRUE(held);
+    EXPECT_THROW(std::rethrow_exception(error), rtl::EAbort);
+    EXPECT_FALSE(indexer.Done());
+    EXPECT_EQ(5 * Chunk, indexer.ScannedTo());
+    ExpectLines(indexer, StartsUpTo(starts, 5 * Chunk));
+  }
+  TTextFileIndexer resumed(FText);
+  resumed.SetScanWorkers(3);
+  resumed.SetScanChunkBytes(Chunk);
+  resumed.Execute();
+  ExpectLines(resumed, starts);
+  resumed.Close();
+  EXPECT_TRUE(IndexBytes(starts) == ReadFile(FIndex));
+}
+
+namespace {
+
+// Reads of the text that start in [FailChunkFrom, FailChunkTo) fail with EIO.
+std::atomic<int64_t> FailChunkFrom{INT64_MAX};
+std::atomic<int64_t> FailChunkTo{INT64_MAX};
+
+int64_t ChunkFailingRead(os::THandle _Handle, void* _Buffer, uint64_t _Count) {
+  const int64_t position = lseek(_Handle, 0, SEEK_CUR);
+  if (position >= FailChunkFrom.load() && position < FailChunkTo.load()) {
+    errno = EIO;
+    return -1;
+  }
+  return read(_Handle, _Buffer, _Count);
+}
+
+} // namespace
+
+TEST_F(TextFileIndexer, AFailedReadInAChunkKeepsExactlyTheLinesBeforeTheChunk) {
+  const std::string text = LinesOf(8 * C);
+  const std::vector<int64_t> starts = LineStarts(text);
+  WriteFile(FText, text);
+  // Only chunk 3 fails: the chunks after it are read and must not be kept.
+  FailChunkFrom = 3 * C;
+  FailChunkTo = 4 * C;
+  for (int32_t workers : {2, 3, 8}) {
+    SCOPED_TRACE(workers);
+    RemoveIndex();
+    {
+      TTextFileIndexer indexer(FText);
+      indexer.SetScanWorkers(workers);
+      indexer.SetScanChunkBytes(C);
+      ExpectReadErrorAt(indexer, ChunkFailingRead, 3 * C);
+      EXPECT_FALSE(indexer.Done());
+      EXPECT_EQ(3 * C, indexer.ScannedTo());
+      ExpectLines(indexer, StartsUpTo(starts, 3 * C));
+    }
+    EXPECT_TRUE(ChunkIndex(workers, C, StartsUpTo(starts, 3 * C).back()) == IndexBytes(starts));
+  }
+}
+
+namespace {
+
+// The first read of the text from ShrinkFrom on cuts it to ShrinkTo bytes; reads wait for the cut.
+std::string ShrinkName;
+std::atomic<int64_t> ShrinkFrom{INT64_MAX};
+int64_t ShrinkTo = 0;
+std::mutex ShrinkLock;
+bool Shrunk = false;
+
+int64_t ShrinkingRead(os::THandle _Handle, void* _Buffer, uint64_t _Count) {
+  if (lseek(_Handle, 0, SEEK_CUR) >= ShrinkFrom.load()) {
+    std::lock_guard<std::mutex> hold(ShrinkLock);
+    if (!Shrunk && truncate(ShrinkName.c_str(), ShrinkTo) == 0)
+      Shrunk = true;
+  }
+  return read(_Handle, _Buffer, _Count);
+}
+
+} // namespace
+
+TEST_F(TextFileIndexer, AFileThatShrinksWhileItsChunksAreReadKeepsTheLinesThatArrived) {
+  const std::string text = LinesOf(8 * C);
+  ShrinkName = FText;
+  ShrinkFrom = 2 * C;
+  ShrinkTo = 4 * C + 100; // inside chunk 4
+  const std::vector<int64_t> arrived = LineStarts(text.substr(0, static_cast<size_t>(ShrinkTo)));
+  for (int32_t workers : {2, 3, 8}) {
+    SCOPED_TRACE(workers);
+    WriteFile(FText, text);
+    RemoveIndex();
+    Shrunk = false;
+    os::SetReadCall(ShrinkingRead);
+    {
+      TTextFileIndexer indexer(FText);
+      indexer.SetScanWorkers(workers);
+      indexer.SetScanChunkBytes(C);
+      indexer.Execute();
+      os::SetReadCall(nullptr);
+      EXPECT_TRUE(Shrunk);
+      EXPECT_TRUE(indexer.Done());
+      EXPECT_EQ(static_cast<int64_t>(text.size()), indexer.ScanEnd());
+      EXPECT_EQ(ShrinkTo, indexer.ScannedTo());
+      ExpectLines(indexer, arrived);
+    }
+    EXPECT_TRUE(IndexBytes(arrived) == ReadFile(FIndex));
+  }
 }

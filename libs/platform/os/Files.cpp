@@ -188,6 +188,14 @@ bool ReadFile(THandle _Handle, void* _Buffer, DWORD _Count, DWORD* _Read) {
 
 void SetReadCall(TReadCall _Call) { ReadCall.store(_Call ? _Call : SystemRead); }
 
+bool AdviseSequential(THandle _Handle) {
+  // posix_fadvise returns the error instead of setting errno.
+  const int error = posix_fadvise(_Handle, 0, 0, POSIX_FADV_SEQUENTIAL);
+  if (error != 0)
+    SetLastError(ErrorFromErrno(error));
+  return error == 0;
+}
+
 bool WriteFile(THandle _Handle, const void* _Buffer, DWORD _Count, DWORD* _Written) {
   const auto* bytes = static_cast<const char*>(_Buffer);
   DWORD done = 0;

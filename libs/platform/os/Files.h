@@ -87,6 +87,9 @@ bool ReadFile(THandle _Handle, void* _Buffer, DWORD _Count, DWORD* _Read);
 /// puts the system's call back. Set it while no other thread reads.
 using TReadCall = int64_t (*)(THandle _Handle, void* _Buffer, uint64_t _Count);
 void SetReadCall(TReadCall _Call);
+/// Tells the OS that the handle's file will be read from start to end, so that it reads ahead
+/// further; only advice: false (the reason in GetLastError) when the OS refuses it.
+bool AdviseSequential(THandle _Handle);
 /// Writes `_Count` bytes; the same rules as ReadFile for failures part-way (a full disk, a size
 /// limit): true with the bytes written and the reason in GetLastError.
 bool WriteFile(THandle _Handle, const void* _Buffer, DWORD _Count, DWORD* _Written);

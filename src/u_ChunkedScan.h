@@ -1,0 +1,97 @@
+// The parallel part of the index scan: worker threads read fixed-size chunks of a text file, each
+// through a handle of its own, and find the line starts in them; the chunks come out in file order.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class TjxFile;
+
+/// The line starts of one chunk: the starts after its LFs, ascending, and where its bytes ended.
+struct TScannedChunk {
+  /// The offset after the last byte that arrived.
+  int64_t End = 0;
+  /// Fewer bytes arrived than the chunk spans: the file shrank, and the scan ends here.
+  bool Short = false;
+  std::vector<int64_t> Starts;
+};
+
+/// Scans [From, End) of a text file in chunks whose edges are the multiples of the chunk size in
+/// the file (the first one starts at From). Up to twice as many chunks as workers are in flight,
+/// so the memory is bounded: a read buffer per worker and the starts of the chunks in flight.
+///
+/// Threads: the thread that creates the scan calls Next and destroys it; the workers are joined
+/// by the destructor, on every path.
+class TChunkedScan {
+public:
+  static constexpr int64_t DefaultChunkBytes = int64_t(4) << 20;
+  /// Chunk sizes and read buffers are multiples of a page, and buffers start on one.
+  static constexpr int64_t PageBytes = 4096;
+  static constexpr int32_t MaxDefaultWorkers = 8;
+
+  /// The processor count, clamped to [1, MaxDefaultWorkers].
+  static int32_t DefaultWorkers();
+
+  /// Opens `_Filename` once for each worker (OpenReadonly, access announced as sequential; its
+  /// EOSError is raised before any thread starts) and starts the workers: `_Workers` of them
+  /// (at least 1), fewer when there are fewer chunks. `_ChunkBytes` is a positive multiple of
+  /// PageBytes. The workers look at `_Abort` before each read and after each LF and add every
+  /// byte they read to `_BytesRead`; both must outlive the scan.
+  TChunkedScan(const std::string& _Filename, int64_t _From, int64_t _End, int32_t _Workers, int64_t _ChunkBytes,
+               const std::atomic<bool>& _Abort, std::atomic<int64_t>& _BytesRead);
+  /// Stops the workers where they are and joins them.
+  ~TChunkedScan();
+  TChunkedScan(const TChunkedScan&) = delete;
+  TChunkedScan& operator=(const TChunkedScan&) = delete;
+
+  /// Waits for the next chunk in file order and moves it to `_Chunk`; false after the last one.
+  /// Raises the chunk's error (EOSError naming the file and the offset of the failed read) and
+  /// EAbort when `_Abort` is set while the chunk is not complete; a complete chunk is handed out
+  /// even after the abort request. Call it no more after it raised or gave a Short chunk.
+  bool Next(TScannedChunk& _Chunk);
+
+private:
+  enum class TState : uint8_t { Free, Reading, Complete, Aborted, Failed };
+  struct TSlot {
+    TState State = TState::Free;
+    TScannedChunk Chunk;
+    std::exception_ptr Error;
+  };
+  struct TWorker;
+
+  void Work(TWorker& _Worker);
+  bool TakeChunk(int64_t& _Number);
+  TState ScanChunk(TWorker& _Worker, int64_t _Number, TScannedChunk& _Chunk);
+  void Stop();
+  int64_t ChunkStart(int64_t _Number) const;
+  int64_t ChunkEnd(int64_t _Number) const;
+  TSlot& SlotOf(int64_t _Number) { return FSlots[static_cast<size_t>(_Number % static_cast<int64_t>(FSlots.size()))]; }
+
+  const int64_t FFrom;
+  const int64_t FEnd;
+  const int64_t FChunkBytes;
+  const int64_t FFirstChunk; // the number of the chunk holding FFrom, counting from offset 0
+  const int64_t FChunkCount;
+  const std::atomic<bool>& FAbort;
+  std::atomic<int64_t>& FBytesRead;
+  std::atomic<bool> FStopped{false};
+
+  // The slots, the chunk counters and the states are used under FMutex; a slot's chunk and error
+  // belong to its worker while the state is Reading, and to Next otherwise.
+  std::mutex FMutex;
+  std::condition_variable FChanged;
+  std::vector<TSlot> FSlots;
+  int64_t FNextChunk = 0; // the next chunk a worker takes
+  int64_t FHandedOut = 0; // the chunks Next has given
+
+  std::vector<std::unique_ptr<TWorker>> FWorkers;
+  // Last, so that the threads are joined before anything they use goes.
+  std::vector<std::jthread> FThreads;
+};
