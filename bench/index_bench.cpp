@@ -1,5 +1,9 @@
 // Drives the line index engine as the main window does, to time a full scan, a reopening, an
-// abort and the read of one line; and makes test files of ordinary lines.
+// abort and the read of one line; makes test files of ordinary lines and drops a file from the
+// page cache, for a cold scan without root.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -31,12 +35,13 @@ void CheckScan(const rtl::TThreadPtr<TIndexerThread>& _Thread) {
 }
 
 // scan and reopen: the time from creating the indexer until both are freed (the index written);
-// bytes are those the scan read from the text file.
-int Scan(const std::string& _File, bool _Fresh) {
+// bytes are those the scan read from the text file. `_Workers` 0: the indexer's default.
+int Scan(const std::string& _File, bool _Fresh, int32_t _Workers) {
   if (_Fresh)
     std::remove(TTextFileIndexer::IndexFilenameOf(_File).c_str());
   TClock::time_point start = TClock::now();
   auto indexer = std::make_unique<TTextFileIndexer>(_File);
+  indexer->SetScanWorkers(_Workers);
   rtl::TThreadPtr<TIndexerThread> thread = rtl::MakeThread<TIndexerThread>(*indexer);
   thread->WaitFor();
   CheckScan(thread);
@@ -87,11 +92,13 @@ int PrintLine(const std::string& _File, int64_t _Number) {
   return 0;
 }
 
-// Lines of 40 to 160 bytes (LF included) of printable text, the same for the same size.
-int MakeFile(const std::string& _File, int64_t _Bytes) {
+// Lines of `_Min` to `_Max` bytes (LF included) of printable text, the same for the same arguments.
+int MakeFile(const std::string& _File, int64_t _Bytes, int _Min, int _Max) {
+  if (_Min < 1 || _Max < _Min)
+    throw rtl::Exception("line lengths must be 1 <= MIN <= MAX");
   std::ofstream out(_File, std::ios::binary | std::ios::trunc);
   std::mt19937_64 random(20240601);
-  std::uniform_int_distribution<int> length(40, 160);
+  std::uniform_int_distribution<int> length(_Min, _Max);
   std::string chunk;
   int64_t written = 0;
   while (written < _Bytes && out) {
@@ -111,12 +118,30 @@ int MakeFile(const std::string& _File, int64_t _Bytes) {
   return 0;
 }
 
+// Drops the file's pages from the page cache (written back first), so that the next read of it
+// comes from the disk.
+int Evict(const std::string& _File) {
+  int fd = open(_File.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0)
+    fd = open(_File.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    throw rtl::Exception("cannot open " + _File);
+  fdatasync(fd);
+  const int error = posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+  if (error != 0)
+    throw rtl::Exception("the OS refused to drop the pages of " + _File);
+  return 0;
+}
+
 int Usage() {
-  std::cerr << "usage: index_bench scan FILE      fresh index; lines=N bytes=<read> seconds=S\n"
+  std::cerr << "usage: index_bench scan FILE [WORKERS]  fresh index (WORKERS 0 or none: the default);\n"
+               "                                       lines=N bytes=<read> seconds=S\n"
                "       index_bench reopen FILE    index kept; the same for the time to Done\n"
                "       index_bench abort FILE MS  abort after MS ms; lines=N abort_ms=T\n"
                "       index_bench line FILE N    line N (1-based) as the window reads it\n"
-               "       index_bench make FILE BYTES  a file of lines of 40 to 160 bytes\n";
+               "       index_bench make FILE BYTES [MIN MAX]  a file of lines of MIN to MAX bytes (40 160)\n"
+               "       index_bench evict FILE     drop FILE from the page cache\n";
   return 2;
 }
 
@@ -127,16 +152,20 @@ int main(int _Argc, char** _Argv) {
     return Usage();
   std::string command = _Argv[1], file = _Argv[2];
   try {
-    if (command == "scan" && _Argc == 3)
-      return Scan(file, true);
+    if (command == "scan" && (_Argc == 3 || _Argc == 4))
+      return Scan(file, true, _Argc == 4 ? std::atoi(_Argv[3]) : 0);
     if (command == "reopen" && _Argc == 3)
-      return Scan(file, false);
+      return Scan(file, false, 0);
     if (command == "abort" && _Argc == 4)
       return AbortAfter(file, std::atoi(_Argv[3]));
     if (command == "line" && _Argc == 4)
       return PrintLine(file, std::atoll(_Argv[3]));
     if (command == "make" && _Argc == 4)
-      return MakeFile(file, std::atoll(_Argv[3]));
+      return MakeFile(file, std::atoll(_Argv[3]), 40, 160);
+    if (command == "make" && _Argc == 6)
+      return MakeFile(file, std::atoll(_Argv[3]), std::atoi(_Argv[4]), std::atoi(_Argv[5]));
+    if (command == "evict" && _Argc == 3)
+      return Evict(file);
   } catch (const std::exception& e) {
     std::cerr << "index_bench: " << e.what() << "\n";
     return 1;

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# bench/index_bench.sh [BUILD_DIR] [WORK_DIR]: times the index scan against `wc -l` on a 2 GiB file
-# of lines of 40 to 160 bytes hot in the page cache, the abort, and the peak memory of a scan of
-# 200 MiB and of 2 GiB. The files are made in WORK_DIR (default: a new folder under /tmp) and
+# bench/index_bench.sh [BUILD_DIR] [WORK_DIR]: times the index scan with the default number of
+# workers and with 1, 2 and 4 against `wc -l`, hot in the page cache, on 2 GiB of lines of 40 to
+# 160 bytes and on 1 GiB of lines of 5 to 15 bytes; the cold scan against a cold `cat` (the file
+# dropped from the page cache before each run, no root needed); the abort; and the peak memory of
+# a scan of 200 MiB and of 2 GiB. Runs alternate in pairs (the order turned every run) and the
+# medians are compared. The files are made in WORK_DIR (default: a new folder under /tmp) and
 # removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,16 +13,19 @@ bench=$build/bench/index_bench
 [[ -x $bench ]] || { echo "no $bench: build it first (scripts/build.sh $build Release)" >&2; exit 1; }
 [[ -x /usr/bin/time ]] || { echo "/usr/bin/time is missing (Debian package: time)" >&2; exit 1; }
 if [[ -n ${2:-} ]]; then work=$2 madeWork=; else work=$(mktemp -d /tmp/index_bench.XXXXXX) madeWork=1; fi
-big=$work/lines-2GiB.txt small=$work/lines-200MiB.txt
+big=$work/lines-2GiB.txt short=$work/short-lines-1GiB.txt small=$work/lines-200MiB.txt
 Cleanup() {
-  rm -f "$big" "$big.LineIndex" "$small" "$small.LineIndex"
+  rm -f "$big" "$big.LineIndex" "$short" "$short.LineIndex" "$small" "$small.LineIndex"
   [[ -z $madeWork ]] || rmdir "$work"
 }
 trap Cleanup EXIT
+runs=3
 
+cpus=$(nproc)
+echo "processors: $cpus; default workers: $((cpus < 1 ? 1 : cpus > 8 ? 8 : cpus))"
 "$bench" make "$big" $((2 << 30))
+"$bench" make "$short" $((1 << 30)) 5 15
 "$bench" make "$small" $((200 << 20))
-cat "$big" "$small" >/dev/null # into the page cache
 
 Seconds() { # runs "$@" with its output dropped; prints the seconds it took
   local start end
@@ -28,27 +34,69 @@ Seconds() { # runs "$@" with its output dropped; prints the seconds it took
   end=$(date +%s%N)
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", (b - a) / 1e9 }'
 }
-Least() { printf '%s\n' "$@" | sort -g | head -n1; }
+ScanSeconds() { # FILE [WORKERS]: the seconds the scan reports
+  local line
+  line=$("$bench" scan "$@")
+  echo "${line##*seconds=}"
+}
+Median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+Ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-echo "== wc -l and scan of $(stat -c %s "$big") bytes, alternating"
-echo "wc -l: $(wc -l <"$big") lines"
-wcRuns=() scanRuns=()
-for run in 1 2 3; do
-  w=$(Seconds wc -l "$big")
-  line=$("$bench" scan "$big")
-  echo "run $run: wc -l ${w}s  index_bench $line"
-  wcRuns+=("$w") scanRuns+=("${line##*seconds=}")
+# Hot: wc -l and the scan with each worker count, one pair of each per run, the order turned
+# every other run so that neither side always runs first.
+HotTable() { # FILE
+  local file=$1 run w t name
+  local -A times=()
+  local names=("wc-l" "scan-default" "scan-1" "scan-2" "scan-4")
+  cat "$file" >/dev/null
+  echo "== hot, $(stat -c %s "$file") bytes, $(wc -l <"$file") lines; seconds per run"
+  printf '%-6s' run; printf ' %13s' "${names[@]}"; echo
+  for ((run = 1; run <= runs; ++run)); do
+    local row=()
+    for name in "${names[@]:1}"; do
+      w=${name#scan-}; [[ $w == default ]] && w=0
+      if ((run % 2)); then
+        times[wc-l]+=" $(Seconds wc -l "$file")"; times[$name]+=" $(ScanSeconds "$file" "$w")"
+      else
+        times[$name]+=" $(ScanSeconds "$file" "$w")"; times[wc-l]+=" $(Seconds wc -l "$file")"
+      fi
+    done
+    printf '%-6s' "$run"
+    for name in "${names[@]}"; do t=(${times[$name]}); printf ' %13s' "${t[-1]}"; done
+    echo
+  done
+  printf '%-6s' median
+  local wcMedian
+  wcMedian=$(Median ${times[wc-l]})
+  for name in "${names[@]}"; do printf ' %13s' "$(Median ${times[$name]})"; done
+  echo
+  printf '%-6s' "/wc"
+  for name in "${names[@]}"; do printf ' %13s' "$(Ratio "$(Median ${times[$name]})" "$wcMedian")"; done
+  echo " (wc -l: the median of all its runs)"
+}
+HotTable "$big"
+HotTable "$short"
+
+echo "== cold (evicted before each run), $(stat -c %s "$big") bytes; seconds"
+catRuns=() scanRuns=()
+for ((run = 1; run <= runs; ++run)); do
+  if ((run % 2)); then
+    "$bench" evict "$big"; c=$(Seconds cat "$big"); "$bench" evict "$big"; s=$(ScanSeconds "$big")
+  else
+    "$bench" evict "$big"; s=$(ScanSeconds "$big"); "$bench" evict "$big"; c=$(Seconds cat "$big")
+  fi
+  echo "run $run: cat ${c}s  scan ${s}s"
+  catRuns+=("$c") scanRuns+=("$s")
 done
-wcBest=$(Least "${wcRuns[@]}") scanBest=$(Least "${scanRuns[@]}")
-ratio=$(awk -v s="$scanBest" -v w="$wcBest" 'BEGIN { printf "%.2f", s / w }')
-echo "best: wc -l ${wcBest}s, scan ${scanBest}s, ratio $ratio (goal: at most 2.0)"
+catMedian=$(Median "${catRuns[@]}") scanMedian=$(Median "${scanRuns[@]}")
+echo "median: cat ${catMedian}s, scan ${scanMedian}s, ratio $(Ratio "$scanMedian" "$catMedian")"
 
+cat "$big" >/dev/null
 echo "== reopen of the complete index"
+"$bench" scan "$big" >/dev/null
 "$bench" reopen "$big"
-echo "== abort after 200 ms (goal: at most 10 ms)"
-"$bench" abort "$big" 200
-"$bench" abort "$big" 200
-"$bench" abort "$big" 200
+echo "== abort after 50 ms (goal: at most 10 ms)"
+for run in 1 2 3; do "$bench" abort "$big" 50; done
 
 echo "== peak memory of scan (goal: the same for both sizes)"
 for f in "$small" "$big"; do

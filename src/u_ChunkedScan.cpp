@@ -95,11 +95,15 @@ bool TChunkedScan::Next(TScannedChunk& _Chunk) {
   if (FHandedOut == FChunkCount)
     return false;
   TSlot& slot = SlotOf(FHandedOut);
+  // The abort is looked at before each chunk, as the window scan does before each window: the
+  // chunks complete by then would cost their appends to the index.
+  if (FAbort.load(std::memory_order_relaxed))
+    rtl::Abort();
   // A slot is Free until a worker takes its chunk, Reading until it is done with it.
   while (slot.State == TState::Free || slot.State == TState::Reading) {
+    FChanged.wait_for(lock, AbortPoll);
     if (FAbort.load(std::memory_order_relaxed))
       rtl::Abort();
-    FChanged.wait_for(lock, AbortPoll);
   }
   if (slot.State == TState::Failed)
     std::rethrow_exception(slot.Error);

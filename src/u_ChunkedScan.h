@@ -52,9 +52,9 @@ public:
   TChunkedScan& operator=(const TChunkedScan&) = delete;
 
   /// Waits for the next chunk in file order and moves it to `_Chunk`; false after the last one.
-  /// Raises the chunk's error (EOSError naming the file and the offset of the failed read) and
-  /// EAbort when `_Abort` is set while the chunk is not complete; a complete chunk is handed out
-  /// even after the abort request. Call it no more after it raised or gave a Short chunk.
+  /// Raises EAbort when `_Abort` is set (before the wait or during it) and the chunk's error
+  /// (EOSError naming the file and the offset of the failed read). Call it no more after it
+  /// raised or gave a Short chunk.
   bool Next(TScannedChunk& _Chunk);
 
 private:

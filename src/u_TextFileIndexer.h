@@ -63,8 +63,8 @@ public:
   /// request made before the scan stops it before its first read), EOSError when the text file cannot be opened or a
   /// read of it fails (naming the file and the offset; Done stays false and the lines found before the failed window
   /// or chunk stay, none of it or after it), the errors of the line list when a page cannot be written or read, and
-  /// the list's error at 2^31 - 1 lines. Every line appended before a stop stays in the index: with workers, those
-  /// of the chunks before the first one not complete.
+  /// the list's error at 2^31 - 1 lines. Every line appended before a stop stays in the index: with workers, whole
+  /// chunks from the resume offset on, up to the chunk that was not complete or not yet appended when the stop came.
   void Execute();
 
   /// The number of lines indexed so far; it grows while the scan runs.
