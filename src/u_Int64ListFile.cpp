@@ -123,6 +123,11 @@ void TInt64ListFile::AddRange(const int64_t* _Values, int64_t _Count) {
   while (_Count > 0) {
     if (FCount >= MaxCount)
       RaiseListFull();
+    if (int64_t written = WriteWholePages(_Values, _Count); written > 0) {
+      _Values += written;
+      _Count -= written;
+      continue;
+    }
     SwitchPage(FCount);
     int64_t slot = FCount - FPageStart;
     int64_t n = std::min({_Count, PageEntries - slot, MaxCount - FCount});
@@ -139,6 +144,27 @@ int64_t TInt64ListFile::Items(int64_t _Idx) {
     throw rtl::Exception(rtl::Format(_("List index out of bounds (%d) (Count=%d)"), {_Idx, FCount}));
   SwitchPage(_Idx);
   return FPage[static_cast<size_t>(_Idx - FPageStart)];
+}
+
+int64_t TInt64ListFile::WriteWholePages(const int64_t* _Values, int64_t _Count) {
+  // At a page start, whole pages go from the caller's values to the file in one write, without
+  // the page buffer: a file of short lines appends millions of pages.
+  constexpr int64_t MostEntriesAtOnce = int64_t(1) << 24; // 128 MiB a write
+  if (FCount % PageEntries != 0)
+    return 0;
+  const int64_t entries = std::min({_Count, MaxCount - FCount, MostEntriesAtOnce}) / PageEntries * PageEntries;
+  if (entries == 0)
+    return 0;
+  FlushPage();
+  FFileChanged = true;
+  FFile->SetPosition(FCount * 8);
+  FFile->WriteChecked(_Values, static_cast<int32_t>(entries * 8));
+  FFileSize = std::max(FFileSize, (FCount + entries) * 8);
+  // A resident page among those written holds what the file had before.
+  if (FPageStart >= FCount && FPageStart < FCount + entries)
+    FPageStart = NoPage;
+  FCount += entries;
+  return entries;
 }
 
 void TInt64ListFile::SetCount(int64_t _Value) {

@@ -68,6 +68,7 @@ protected:
   int64_t PagesInFile();
 
 private:
+  int64_t WriteWholePages(const int64_t* _Values, int64_t _Count);
   void SwitchPage(int64_t _Idx);
   void LoadPage();
   void FlushPage();

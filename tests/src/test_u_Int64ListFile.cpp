@@ -355,18 +355,19 @@ TEST_F(Int64ListFile, ADerivedListCanSetTheCountFromTheFileSize) {
 }
 
 TEST_F(Int64ListFile, AddRangeWritesTheSameFileAsAddOneByOne) {
-  // Runs that start and end inside pages, on page edges, and span several pages, first on a new
-  // list and then on a reopened one (whose resident page is reloaded from the file).
-  const int64_t runs[] = {1, 1022, 1, 1, 3000, 2048, 5};
+  // Runs that start and end inside pages, on page edges, span several pages and bring whole
+  // pages from a page start (written without the page buffer), first on a new list and then on
+  // a reopened one (whose resident page is reloaded from the file).
+  const int64_t runs[] = {1, 1022, 1, 3073, 1, 3000, 2048, 5};
   std::string byAdd = FDir.file("add.LineIndex");
   std::vector<int64_t> values;
-  for (int64_t i = 0; i < 7000; ++i)
+  for (int64_t i = 0; i < 10000; ++i)
     values.push_back(ValueOf(i));
   int64_t done = 0;
   for (int half = 0; half < 2; ++half) {
     TInt64ListFile ranged(FName);
     TInt64ListFile single(byAdd);
-    for (size_t r = half * 4; r < (half == 0 ? 4u : std::size(runs)); ++r) {
+    for (size_t r = half * 5; r < (half == 0 ? 5u : std::size(runs)); ++r) {
       ranged.AddRange(values.data() + done, runs[r]);
       Fill(single, done, done + runs[r]);
       done += runs[r];
