@@ -60,7 +60,7 @@ TChunkedScan::TChunkedScan(const std::string& _Filename, int64_t _From, int64_t 
       FChunkCount(_End > _From ? (_End - 1) / _ChunkBytes - FFirstChunk + 1 : 0), FAbort(_Abort),
       FBytesRead(_BytesRead) {
   const int64_t workers = std::clamp<int64_t>(FChunkCount, 1, std::max(_Workers, 1));
-  FSlots.resize(static_cast<size_t>(2 * workers));
+  FSlots.resize(static_cast<size_t>(workers + 1));
   for (int64_t i = 0; i < workers; ++i)
     FWorkers.push_back(std::make_unique<TWorker>(_Filename, std::min(_ChunkBytes, ReadBytes)));
   try {

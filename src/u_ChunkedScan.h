@@ -24,7 +24,8 @@ struct TScannedChunk {
 };
 
 /// Scans [From, End) of a text file in chunks whose edges are the multiples of the chunk size in
-/// the file (the first one starts at From). Up to twice as many chunks as workers are in flight,
+/// the file (the first one starts at From). Up to one chunk more than there are workers is in flight
+/// (more only let finished starts fall out of the cache before the one appender takes them),
 /// so the memory is bounded: a read buffer per worker and the starts of the chunks in flight.
 ///
 /// Threads: the thread that creates the scan calls Next and destroys it; the workers are joined
