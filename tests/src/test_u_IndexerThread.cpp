@@ -102,21 +102,28 @@ TEST_F(IndexerThread, ReleasingTheThreadWithoutAbortWaitsForTheWholeScan) {
   EXPECT_EQ(static_cast<int64_t>(text.size()), indexer.ScanBytesRead());
 }
 
+// Every read takes a millisecond more, so a scan of many reads is still running when asked to stop.
+int64_t SlowRead(os::THandle _Handle, void* _Buffer, uint64_t _Count) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return read(_Handle, _Buffer, _Count);
+}
+
 TEST_F(IndexerThread, AnAbortDuringTheScanEndsItSilentlyKeepingTheLinesFound) {
   std::string text = Text(64 << 20);
   WriteFile(FText, text);
   int32_t found = 0;
   {
     TTextFileIndexer indexer(FText);
+    os::SetReadCall(SlowRead);
     rtl::TThreadPtr<TIndexerThread> thread = rtl::MakeThread<TIndexerThread>(indexer);
     // The count grows while the scan runs, read from this thread under the indexer's lock.
     while (indexer.LineCount() < 1000 && !thread->Finished())
       std::this_thread::yield();
     indexer.RequestAbort();
     thread->WaitFor();
+    os::SetReadCall(nullptr);
     EXPECT_FALSE(thread->FatalException());
-    if (indexer.Done())
-      GTEST_SKIP() << "the scan ended before the abort was asked";
+    ASSERT_FALSE(indexer.Done()) << "the scan ended before the abort was asked";
     found = indexer.LineCount();
     EXPECT_GE(found, 1000);
     EXPECT_LT(found, LinesOf(text));
