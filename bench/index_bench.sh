@@ -19,7 +19,7 @@ Cleanup() {
   [[ -z $madeWork ]] || rmdir "$work"
 }
 trap Cleanup EXIT
-runs=3
+runs=${RUNS:-5} # pairs per figure; RUNS=N to change
 
 cpus=$(nproc)
 echo "processors: $cpus; default workers: $((cpus < 1 ? 1 : cpus > 8 ? 8 : cpus))"
