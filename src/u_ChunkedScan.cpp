@@ -54,6 +54,11 @@ int32_t TChunkedScan::DefaultWorkers() {
   return std::clamp(count, 1, MaxDefaultWorkers);
 }
 
+int32_t TChunkedScan::WorkersFor(int32_t _Workers, int64_t _SampleBytes, int64_t _SampleLfs) {
+  const bool shortLines = _SampleBytes > 0 && _SampleLfs * ShortLineBytes > _SampleBytes;
+  return shortLines ? std::min(_Workers, MostWorkersForShortLines) : _Workers;
+}
+
 TChunkedScan::TChunkedScan(const std::string& _Filename, int64_t _From, int64_t _End, int32_t _Workers,
                            int64_t _ChunkBytes, const std::atomic<bool>& _Abort, std::atomic<int64_t>& _BytesRead)
     : FFrom(_From), FEnd(_End), FChunkBytes(_ChunkBytes), FFirstChunk(_From / _ChunkBytes),

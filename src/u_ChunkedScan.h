@@ -39,6 +39,13 @@ public:
 
   /// The processor count, clamped to [1, MaxDefaultWorkers].
   static int32_t DefaultWorkers();
+  /// Lines shorter than this on average make the one appender, not the search, what the scan
+  /// waits for: more workers then only compete with it for the memory.
+  static constexpr int64_t ShortLineBytes = 24;
+  static constexpr int32_t MostWorkersForShortLines = 4;
+  /// The workers for a text whose sample of `_SampleBytes` bytes held `_SampleLfs` LFs: `_Workers`,
+  /// or at most MostWorkersForShortLines for short lines. An empty sample changes nothing.
+  static int32_t WorkersFor(int32_t _Workers, int64_t _SampleBytes, int64_t _SampleLfs);
 
   /// Opens `_Filename` once for each worker (OpenReadonly, access announced as sequential; its
   /// EOSError is raised before any thread starts) and starts the workers: `_Workers` of them

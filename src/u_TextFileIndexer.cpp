@@ -165,11 +165,16 @@ void TTextFileIndexer::Execute() {
   const int64_t from = ResumeOffset();
   FScannedTo.store(from, std::memory_order_relaxed);
   FScanEnd.store(text.FileSize(), std::memory_order_relaxed);
-  const int32_t workers = ScanWorkers();
+  int32_t workers = ScanWorkers();
   // One chunk leaves nothing to share: the window scan reads it without starting a thread.
-  if (workers > 1 && text.FileSize() - from > FScanChunkBytes)
+  if (workers > 1 && text.FileSize() - from > FScanChunkBytes) {
+    if (FScanWorkers == 0) {
+      const std::string_view sample = text.WindowAt(from);
+      workers = TChunkedScan::WorkersFor(workers, static_cast<int64_t>(sample.size()),
+                                         std::count(sample.begin(), sample.end(), '\n'));
+    }
     ScanInChunks(from, text.FileSize(), workers);
-  else
+  } else
     Scan(text, from);
   FDone.store(true, std::memory_order_release);
 }
