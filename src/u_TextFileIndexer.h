@@ -74,7 +74,8 @@ public:
   /// when a page cannot be read or written.
   int64_t LineOffset(int32_t _LineNumber);
   /// The number of threads that read and search the text in chunks, for a scan of more than one
-  /// chunk; 0 (the default) means TChunkedScan::DefaultWorkers, a count below 0 acts as 0 and one
+  /// chunk; 0 (the default) means TChunkedScan::DefaultWorkers, or fewer for short lines (see
+  /// TChunkedScan::WorkersFor, over the first window), a count below 0 acts as 0 and one
   /// above MaxScanWorkers as MaxScanWorkers. With 1, and for a scan of at most one chunk, the
   /// indexing thread reads the text itself, window by window. Call it before Execute.
   void SetScanWorkers(int32_t _Count);
