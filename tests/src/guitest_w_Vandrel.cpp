@@ -344,9 +344,10 @@ TEST_F(MainWindowTest, ShowsTheFileAtTheFirstRealTick) {
   Tf_Vandrel& w = Create(file);
   EXPECT_TRUE(w.tim_Update->Enabled());
   EXPECT_EQ("Current line: 1", Panel(1));
-  // A new index: the empty row until the first tick, which comes at once.
-  EXPECT_EQ(1, w.sg_Display->RowCount());
-  EXPECT_EQ("Indexing 0% (0 lines)", Panel(0));
+  // A new index: the lines the scan has found by now (none yet or all three; it runs meanwhile),
+  // as progress, never as a count that looks final.
+  EXPECT_EQ(0u, Panel(0).rfind("Indexing ", 0)) << Panel(0);
+  EXPECT_TRUE(w.sg_Display->RowCount() == 1 || w.sg_Display->RowCount() == 3);
   ASSERT_SOON(Indexed());
   EXPECT_EQ("Total lines: 3", Panel(0));
   EXPECT_FALSE(w.tim_Update->Enabled());
@@ -518,7 +519,8 @@ TEST_F(MainWindowTest, OpeningAFileShowsItsFirstLineAtTheTopAndThePanelFollowsTh
     EXPECT_EQ("Current line: 1", Panel(1));
   };
   expectFirstLineOnTop();
-  EXPECT_EQ(1, w.sg_Display->RowCount());
+  // The scan runs meanwhile: the rows are none yet or all of them.
+  EXPECT_TRUE(w.sg_Display->RowCount() == 1 || w.sg_Display->RowCount() == 2'001) << w.sg_Display->RowCount();
   ASSERT_SOON(Indexed());
   expectFirstLineOnTop();
   EXPECT_EQ(2'001, w.sg_Display->RowCount());
