@@ -3,6 +3,7 @@
 #include "w_Vandrel.h"
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
 
 #include <QTimer>
@@ -59,11 +60,16 @@ std::string ExceptionText(std::exception_ptr _Error) {
 
 } // namespace
 
-Tf_Vandrel::Tf_Vandrel(QWidget* _Owner) : TForm(_Owner) {
+Tf_Vandrel::Tf_Vandrel(QWidget* _Owner) : Tf_Vandrel(std::string(), _Owner) {}
+
+Tf_Vandrel::Tf_Vandrel(const std::string& _StartFile, QWidget* _Owner) : TForm(_Owner) {
   CreateComponents();
   TranslateComponent(this);
   try {
-    ChooseAndOpenFile();
+    if (_StartFile.empty())
+      ChooseAndOpenFile();
+    else
+      OpenFile(_StartFile);
   } catch (...) {
     // OpenFile has released what it had opened; the window opens without a file, so that the
     // user can choose another one.
@@ -389,6 +395,8 @@ void Tf_Vandrel::ShowScanStopped(std::exception_ptr _Error) {
 }
 
 void Tf_Vandrel::ShowNoFile() {
+  SetCaption("Vandrel");
+  TheStatusBar->setToolTip(QString());
   FRebuildWanted = false;
   FReadErrorLine = -1;
   FReadError.clear();
@@ -437,6 +445,9 @@ void Tf_Vandrel::OpenFile(const std::string& _Filename) {
   if (count > 0)
     ShowLineCount(count);
   SetIndexText(IndexingText(count));
+  // The title names the file as window lists and task bars show it; the panel's tip the path.
+  SetCaption(std::filesystem::path(_Filename).filename().string() + " - Vandrel");
+  TheStatusBar->setToolTip(QString::fromStdString(_Filename));
   StartTicks();
 }
 

@@ -45,6 +45,10 @@ public:
   /// standard error ("Vandrel: <message>") and shown through the application's exception
   /// handling; the window is then built without a file, as after a cancel.
   explicit Tf_Vandrel(QWidget* _Owner = nullptr);
+  /// Builds the window on `_StartFile` without the open dialog (a file named on the command
+  /// line); an empty name runs the dialog as above. A file that cannot be opened is reported as
+  /// above.
+  explicit Tf_Vandrel(const std::string& _StartFile, QWidget* _Owner = nullptr);
   /// Releases the file as CloseFile does; a failed write of the index file is shown through the
   /// application's exception handling (standard error without one), never raised.
   ~Tf_Vandrel() override;

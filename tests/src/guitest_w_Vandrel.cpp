@@ -402,6 +402,26 @@ TEST_F(MainWindowTest, NumbersAreGroupedInTheStatusBarAndTheRowHeads) {
   EXPECT_GE(total->width(), 150);
 }
 
+TEST_F(MainWindowTest, AFileNamedAtStartOpensWithoutTheDialogAndOneThatFailsIsShownOnce) {
+  const std::string file = FDir.file("named.log");
+  WriteFile(file, "one\ntwo\n");
+  FWindow = std::make_unique<Tf_Vandrel>(file);
+  EXPECT_TRUE(FFilters.empty()) << "the open dialog came";
+  ASSERT_SOON(Indexed());
+  EXPECT_EQ("two", Cell(1));
+  EXPECT_EQ("named.log - Vandrel", FWindow->Caption());
+  EXPECT_EQ(file, gui::StdStr(FWindow->TheStatusBar->toolTip()));
+  FWindow.reset();
+
+  const std::string missing = FDir.file("missing.log");
+  FWindow = std::make_unique<Tf_Vandrel>(missing);
+  EXPECT_TRUE(FFilters.empty());
+  ASSERT_EQ(1u, FShown.size());
+  EXPECT_NE(std::string::npos, FShown[0].find(missing)) << FShown[0];
+  ExpectNoFile();
+  EXPECT_EQ("Vandrel", FWindow->Caption());
+}
+
 TEST_F(MainWindowTest, AFullFirstScreenComesAtOnceAndTheTicksThenKeepTheProgressPace) {
   const std::string file = FDir.file("lines.txt");
   std::string text;

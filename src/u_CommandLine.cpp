@@ -1,0 +1,62 @@
+// The command line's reading and its texts.
+#include "u_CommandLine.h"
+
+#ifndef VANDREL_VERSION
+#define VANDREL_VERSION "unknown"
+#endif
+
+namespace {
+
+TCommandLine UsageError(const std::string& _Message) {
+  TCommandLine line;
+  line.Action = TCommandLine::TAction::UsageError;
+  line.Error = "vandrel: " + _Message + " (try 'vandrel --help')";
+  return line;
+}
+
+} // namespace
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& _Args) {
+  TCommandLine line;
+  bool options = true;
+  for (const std::string& arg : _Args) {
+    const bool option = options && arg.size() > 1 && arg[0] == '-';
+    if (option && arg == "--") {
+      options = false;
+    } else if (option && (arg == "--help" || arg == "-h")) {
+      line.Action = TCommandLine::TAction::Help;
+      return line;
+    } else if (option && arg == "--version") {
+      line.Action = TCommandLine::TAction::Version;
+      return line;
+    } else if (option) {
+      return UsageError("unknown option '" + arg + "'");
+    } else if (!line.File.empty()) {
+      return UsageError("only one file can be shown, but '" + line.File + "' and '" + arg + "' were given");
+    } else {
+      line.File = arg;
+    }
+  }
+  return line;
+}
+
+std::string HelpText() {
+  return "Usage: vandrel [FILE]\n"
+         "Shows a text file of any size: its lines are indexed in the background, the index kept\n"
+         "beside the file as FILE.LineIndex. Without FILE, the open dialog comes first.\n"
+         "\n"
+         "Options:\n"
+         "  -h, --help     show this text and end\n"
+         "      --version  show the version and end\n"
+         "  --             what follows is the file, even when it starts with '-'\n"
+         "\n"
+         "Keys:\n"
+         "  Ctrl+O         open a file\n"
+         "  Ctrl+G         go to a line\n"
+         "  Ctrl+C         copy the selected lines\n"
+         "  Ctrl+F         the search test window\n"
+         "  arrows, Page Up, Page Down, Ctrl+Home, Ctrl+End   move through the lines\n"
+         "  Shift with a move  select lines\n";
+}
+
+std::string VersionText() { return std::string("vandrel ") + VANDREL_VERSION + "\n"; }
