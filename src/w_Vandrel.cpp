@@ -6,7 +6,11 @@
 #include <filesystem>
 #include <iostream>
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTimer>
+#include <QUrl>
 
 #include "gui/Application.h"
 #include "gui/Clipboard.h"
@@ -77,6 +81,25 @@ Tf_Vandrel::Tf_Vandrel(const std::string& _StartFile, QWidget* _Owner) : TForm(_
   }
 }
 
+void Tf_Vandrel::dragEnterEvent(QDragEnterEvent* _Event) {
+  if (_Event->mimeData()->hasUrls())
+    _Event->acceptProposedAction();
+}
+
+void Tf_Vandrel::dropEvent(QDropEvent* _Event) {
+  const QList<QUrl> urls = _Event->mimeData()->urls();
+  if (urls.isEmpty())
+    return;
+  _Event->acceptProposedAction();
+  const QUrl url = urls.first();
+  CallHandler([&] {
+    if (!url.isLocalFile())
+      throw rtl::Exception(
+          rtl::Format(_("Only local files can be shown: %s is not one."), {url.toDisplayString().toStdString()}));
+    OpenFile(url.toLocalFile().toStdString());
+  });
+}
+
 Tf_Vandrel::~Tf_Vandrel() {
   tim_Update->SetEnabled(false);
   CallHandler([this] { ReleaseFile(); });
@@ -88,6 +111,7 @@ void Tf_Vandrel::CreateComponents() {
   SetName("f_Vandrel");
   SetCaption("Vandrel");
   SetColor(clBtnFace);
+  setAcceptDrops(true);
   SetPosition(poDefaultPosOnly);
   CreateActions();
   CreateMenus();

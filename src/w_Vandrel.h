@@ -75,6 +75,12 @@ public:
   gui::TAction* act_LineGoto;
   gui::TAction* act_LineFind;
 
+protected:
+  /// A file dropped from a file manager opens as File > Open would open it: the first of several,
+  /// and a URL that is no local file is refused with a message.
+  void dragEnterEvent(QDragEnterEvent* _Event) override;
+  void dropEvent(QDropEvent* _Event) override;
+
 private:
   void CreateComponents();
   void CreateActions();

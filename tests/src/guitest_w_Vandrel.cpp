@@ -20,8 +20,11 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 
 #include "GuiWait.h"
 #include "TempDir.h"
@@ -420,6 +423,43 @@ TEST_F(MainWindowTest, AFileNamedAtStartOpensWithoutTheDialogAndOneThatFailsIsSh
   EXPECT_NE(std::string::npos, FShown[0].find(missing)) << FShown[0];
   ExpectNoFile();
   EXPECT_EQ("Vandrel", FWindow->Caption());
+}
+
+// Drops `_Urls` on the window as a file manager would.
+bool Drop(QWidget& _Window, const QList<QUrl>& _Urls) {
+  QMimeData data;
+  data.setUrls(_Urls);
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&_Window, &enter);
+  if (!enter.isAccepted())
+    return false;
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&_Window, &drop);
+  return true;
+}
+
+TEST_F(MainWindowTest, ADroppedFileOpensTheFirstOfSeveralAndANonLocalUrlIsRefused) {
+  const std::string first = FDir.file("first.log"), second = FDir.file("second.log");
+  WriteFile(first, "one\ntwo\n");
+  WriteFile(second, "other\n");
+  Tf_Vandrel& w = Create("");
+  ASSERT_TRUE(Drop(
+      w, {QUrl::fromLocalFile(QString::fromStdString(first)), QUrl::fromLocalFile(QString::fromStdString(second))}));
+  ASSERT_SOON(Indexed());
+  EXPECT_EQ("two", Cell(1));
+  EXPECT_EQ("first.log - Vandrel", w.Caption());
+  EXPECT_TRUE(FShown.empty());
+
+  ASSERT_TRUE(Drop(w, {QUrl("https://example.org/remote.log")}));
+  ASSERT_EQ(1u, FShown.size());
+  EXPECT_EQ("Only local files can be shown: https://example.org/remote.log is not one.", FShown[0]);
+  EXPECT_EQ("first.log - Vandrel", w.Caption()); // the file shown stays
+
+  QMimeData text;
+  text.setText("not a file");
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&w, &enter);
+  EXPECT_FALSE(enter.isAccepted());
 }
 
 TEST_F(MainWindowTest, AFullFirstScreenComesAtOnceAndTheTicksThenKeepTheProgressPace) {
