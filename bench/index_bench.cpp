@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "rtl/Exceptions.h"
+#include "u_IndexedLine.h"
 #include "u_IndexerThread.h"
 #include "u_TextFileIndexer.h"
 #include "u_jxFile.h"
@@ -84,9 +85,11 @@ int PrintLine(const std::string& _File, int64_t _Number) {
     throw rtl::Exception("line " + std::to_string(_Number) + " is not in 1.." + std::to_string(indexer.LineCount()));
   TjxFile display(_File);
   display.OpenReadonly();
-  display.SetPosition(indexer.LineOffset(static_cast<int32_t>(_Number - 1)));
+  // Checked against its entries and bounded as the window's Copy reads a line.
+  constexpr int32_t MostLineBytes = int32_t(256) << 20;
   std::string line;
-  ReadLineFromStream(display, line);
+  if (ReadIndexedLine(indexer, display, static_cast<int32_t>(_Number - 1), MostLineBytes, line) != TIndexedLine::Read)
+    throw rtl::Exception("line " + std::to_string(_Number) + " does not fit its index entries");
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   return 0;
