@@ -37,14 +37,22 @@ bool TrailerFits(int64_t _Count, int64_t _Size) { return _Count >= 0 && _Count <
 
 } // namespace
 
-std::unique_ptr<TjxFile> TInt64ListFile::OpenFile(const std::string& _Filename) {
+std::unique_ptr<TjxFile> TInt64ListFile::OpenFile(const std::string& _Filename, bool _OwnerOnly) {
   auto file = std::make_unique<TjxFile>(_Filename);
   file->SetAccessMode({TFileAccessMode::Read, TFileAccessMode::Write});
   file->SetShareMode({});
   file->SetCreateDisposition(TCreateDisposition::OpenAlways);
   // A list is written: never through a link, never into anything but a regular file.
-  file->SetFileFlags(os::FILE_FLAG_OPEN_REPARSE_POINT | os::FILE_FLAG_REGULAR_ONLY);
+  file->SetFileFlags(os::FILE_FLAG_OPEN_REPARSE_POINT | os::FILE_FLAG_REGULAR_ONLY |
+                     (_OwnerOnly ? os::FILE_FLAG_OWNER_ONLY : 0));
   file->Open();
+  return file;
+}
+
+std::unique_ptr<TjxFile> TInt64ListFile::OpenFileReadonly(const std::string& _Filename) {
+  auto file = std::make_unique<TjxFile>(_Filename);
+  file->SetFileFlags(os::FILE_FLAG_OPEN_REPARSE_POINT);
+  file->OpenReadonly();
   return file;
 }
 
@@ -83,6 +91,10 @@ void TInt64ListFile::Close() {
   if (!FFile->IsOpen())
     return;
   try {
+    if (ReadOnly()) {
+      FFile->Close();
+      return;
+    }
     FlushPage();
     if (!FFileChanged && FTrailerCount == FCount) {
       FFile->Close();

@@ -30,7 +30,12 @@ public:
   explicit TInt64ListFile(std::unique_ptr<TjxFile> _File);
   /// Opens `_Filename` as the first constructor does: read-write, exclusive, created when
   /// missing, never through a symbolic link and only as a regular file (EOSError otherwise).
-  static std::unique_ptr<TjxFile> OpenFile(const std::string& _Filename);
+  /// With `_OwnerOnly` a file it creates gets mode 0600.
+  static std::unique_ptr<TjxFile> OpenFile(const std::string& _Filename, bool _OwnerOnly = false);
+  /// Opens an existing `_Filename` for reading only, shared with other readers, never through a
+  /// symbolic link and only as a regular file (EOSError otherwise). A list on such a file is
+  /// read-only: Close writes nothing.
+  static std::unique_ptr<TjxFile> OpenFileReadonly(const std::string& _Filename);
   /// True when `_File`'s size and trailer are what a list writes: whole pages, or whole pages
   /// and a trailer counting no more entries than they hold. Reads the trailer only.
   static bool HoldsList(TjxFile& _File);
@@ -50,13 +55,15 @@ public:
   /// for an index below 0 or at or above Count. May write the resident page back.
   int64_t Items(int64_t _Idx);
   int64_t Count() const { return FCount; }
+  /// True for a list on a file opened without write access: it may be read, not changed.
+  bool ReadOnly() const { return !FFile->AccessMode().Contains(TFileAccessMode::Write); }
   /// Empties the list and cuts its file to nothing, through the open handle; Close then writes
   /// only the trailer 0. Raises EOSError when the file cannot be cut (the list is empty anyway).
   void Clear();
 
   /// Writes the resident page back (when there are entries) and the count trailer after the
-  /// last whole page, then closes the file, which is closed also when a write fails (EOSError).
-  /// Does nothing when already closed. Afterwards the list may only be destroyed.
+  /// last whole page (nothing for a read-only list), then closes the file, which is closed also when a write fails
+  /// (EOSError). Does nothing when already closed. Afterwards the list may only be destroyed.
   void Close();
 
 protected:

@@ -8,6 +8,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "u_ChunkedScan.h"
+#include "u_IndexCache.h"
 #include "u_LargeTextAccess.h"
 #include "u_LineStartScan.h"
 #include "u_jxFile.h"
@@ -32,34 +33,33 @@ bool IsLfAt(TjxFile& _Text, int64_t _Pos) {
                       os::ERROR_BAD_FILE_TYPE);
 }
 
-// Which file the text is, when it can be opened (else the scan reports it). Anything but a
-// regular file, or a link to one, is refused before any index is touched.
-std::optional<os::TFileIdentity> TextIdentity(const std::string& _Filename) {
+// Which file the text is. A text that cannot be opened, or is not a regular file (a link to one
+// is followed), is refused with its own error before any index is touched.
+os::TFileIdentity TextIdentity(const std::string& _Filename) {
   TjxFile text(_Filename);
-  try {
-    text.OpenReadonly();
-  } catch (const rtl::EOSError& error) {
-    if (error.ErrorCode == os::ERROR_BAD_FILE_TYPE)
-      throw;
-    return std::nullopt;
-  }
+  text.OpenReadonly();
   return text.Identity();
 }
 
 // The index file, open read-write and exclusive. Nothing is written before it is known to be a
 // regular file of its own: a planted link, or a second name of the text, would make the index
 // overwrite what it names.
-std::unique_ptr<TjxFile> OpenIndex(const std::string& _IndexName, const std::optional<os::TFileIdentity>& _Text) {
+std::unique_ptr<TjxFile> OpenIndex(const std::string& _IndexName, const os::TFileIdentity& _Text, bool _OwnerOnly) {
   os::TFileKind kind = os::FileKindOf(_IndexName, false);
   if (kind != os::TFileKind::Regular && kind != os::TFileKind::Missing)
     RaiseRefusedIndex(_IndexName, FileKindText(kind));
-  std::unique_ptr<TjxFile> index = TInt64ListFile::OpenFile(_IndexName);
+  std::unique_ptr<TjxFile> index = TInt64ListFile::OpenFile(_IndexName, _OwnerOnly);
   os::TFileIdentity identity = index->Identity();
-  if (_Text && identity == *_Text)
+  if (identity == _Text)
     RaiseRefusedIndex(_IndexName, _("the text file itself under a second name"));
   if (identity.Links > 1)
     RaiseRefusedIndex(_IndexName, _("a file with other names (hard links)"));
   return index;
+}
+
+// The errors of a folder or file the user may not write: the index then goes to the cache.
+bool IsNotWritable(const rtl::EOSError& _Error) {
+  return _Error.ErrorCode == os::ERROR_ACCESS_DENIED || _Error.ErrorCode == os::ERROR_WRITE_PROTECT;
 }
 
 } // namespace
@@ -94,28 +94,96 @@ bool TTextFileIndexer::TLineIndexes::PagesFitCount() {
 }
 
 TTextFileIndexer::TTextFileIndexer(const std::string& _Filename)
-    : FFilename(_Filename), FScanChunkBytes(TChunkedScan::DefaultChunkBytes) {
-  std::unique_ptr<TjxFile> index = OpenIndex(IndexFilenameOf(_Filename), TextIdentity(_Filename));
-  // An index file of a shape no list writes (a cut copy, a trailer counting more than its
-  // pages) is input like any other stale index: emptied, not trusted.
-  if (!TInt64ListFile::HoldsList(*index)) {
-    index->SetPosition(0);
-    index->Truncate();
-  }
+    : FFilename(_Filename), FTextIdentity(TextIdentity(_Filename)), FScanChunkBytes(TChunkedScan::DefaultChunkBytes) {
   // No other thread knows the indexer yet, so nobody waits for this hold. It is taken all the
-  // same: Clang's analysis does not look into constructors, but it checks AdoptIndex.
+  // same: Clang's analysis does not look into constructors, but it checks what is called here.
   TjxCriticalSection::THold hold(FLock);
-  AdoptIndex(std::move(index));
+  const std::string beside = IndexFilenameOf(_Filename);
+  try {
+    AdoptIndex(OpenIndex(beside, FTextIdentity, false), beside);
+    return;
+  } catch (const rtl::EOSError& error) {
+    if (!IsNotWritable(error))
+      throw;
+    if (!AdoptReadonlyIndex(beside))
+      AdoptCacheIndex(error.Message());
+  }
 }
 
 // Called by the constructor only: no other thread knows the indexer yet, so the count may still
 // shrink here.
-void TTextFileIndexer::AdoptIndex(std::unique_ptr<TjxFile> _Index) {
+void TTextFileIndexer::AdoptIndex(std::unique_ptr<TjxFile> _Index, const std::string& _Name) {
+  // An index file of a shape no list writes (a cut copy, a trailer counting more than its
+  // pages) is input like any other stale index: emptied, not trusted.
+  if (!TInt64ListFile::HoldsList(*_Index)) {
+    _Index->SetPosition(0);
+    _Index->Truncate();
+  }
   FLineIndexes = std::make_unique<TLineIndexes>(std::move(_Index));
+  FIndexFilename = _Name;
   FLineIndexes->RecoverCount();
-  bool fits = FLineIndexes->PagesFitCount() && (FLineIndexes->Count() == 0 || IndexFitsText());
+  bool fits = FLineIndexes->PagesFitCount() && (FLineIndexes->Count() == 0 || ListFitsText(*FLineIndexes));
   if (!fits)
     FLineIndexes->Clear();
+}
+
+// An index beside a text in a folder the user may not write, made by someone who could: used as
+// it is when it fits the text, with nothing written to it. False when it is missing, unreadable,
+// or does not fit.
+bool TTextFileIndexer::AdoptReadonlyIndex(const std::string& _Name) {
+  std::unique_ptr<TjxFile> file;
+  try {
+    file = TInt64ListFile::OpenFileReadonly(_Name);
+  } catch (const rtl::EOSError&) {
+    return false;
+  }
+  if (!TInt64ListFile::HoldsList(*file))
+    return false;
+  auto list = std::make_unique<TLineIndexes>(std::move(file));
+  list->RecoverCount();
+  if (list->Count() == 0 || !list->PagesFitCount() || !ListFitsText(*list))
+    return false;
+  FLineIndexes = std::move(list);
+  FIndexFilename = _Name;
+  return true;
+}
+
+void TTextFileIndexer::AdoptCacheIndex(const std::string& _WhyNotBeside) {
+  const std::string name = CacheIndexFilenameOf(FFilename);
+  try {
+    MakeCacheFolder();
+    AdoptIndex(OpenIndex(name, FTextIdentity, true), name);
+  } catch (const rtl::EOSError& error) {
+    throw rtl::EOSError(rtl::Format(_("No index can be kept for \"%s\": %s; nor in the cache: %s"),
+                                    {FFilename, _WhyNotBeside, error.Message()}),
+                        error.ErrorCode);
+  }
+}
+
+// A read-only index cannot take the lines of a grown text, nor be emptied: its entries move to
+// the cache's index of the text (or none of them, for an emptied one), which is used from then on.
+void TTextFileIndexer::MoveIndexToCache(bool _KeepEntries) {
+  const std::string name = CacheIndexFilenameOf(FFilename);
+  MakeCacheFolder();
+  std::unique_ptr<TjxFile> file = OpenIndex(name, FTextIdentity, true);
+  file->SetPosition(0);
+  file->Truncate();
+  auto cache = std::make_unique<TLineIndexes>(std::move(file));
+  std::vector<int64_t> page;
+  for (int64_t first = 0; _KeepEntries && first < FLineIndexes->Count(); first += TInt64ListFile::PageEntries) {
+    page.clear();
+    for (int64_t i = first; i < std::min(first + TInt64ListFile::PageEntries, FLineIndexes->Count()); ++i)
+      page.push_back(FLineIndexes->Items(i));
+    cache->AddRange(page.data(), static_cast<int64_t>(page.size()));
+  }
+  FLineIndexes->Close();
+  FLineIndexes = std::move(cache);
+  FIndexFilename = name;
+}
+
+std::string TTextFileIndexer::IndexFilename() {
+  TjxCriticalSection::THold hold(FLock);
+  return FIndexFilename;
 }
 
 TTextFileIndexer::~TTextFileIndexer() = default;
@@ -130,7 +198,7 @@ std::vector<int64_t> TTextFileIndexer::CheckedEntries(int64_t _Count) {
   return entries;
 }
 
-bool TTextFileIndexer::IndexFitsText() {
+bool TTextFileIndexer::ListFitsText(TLineIndexes& _List) const {
   TjxFile text(FFilename);
   try {
     text.OpenReadonly();
@@ -138,12 +206,12 @@ bool TTextFileIndexer::IndexFitsText() {
     return true; // nothing to check against; the scan reports the file
   }
   int64_t size = text.Size();
-  int64_t count = FLineIndexes->Count();
+  int64_t count = _List.Count();
   if (count > TInt64ListFile::MaxCount)
     return false;
   int64_t previous = -1;
   for (int64_t index : CheckedEntries(count)) {
-    int64_t offset = FLineIndexes->Items(index);
+    int64_t offset = _List.Items(index);
     bool fits = index == 0 ? offset == 0 : offset > previous && offset <= size && IsLfAt(text, offset - 1);
     if (!fits)
       return false;
@@ -156,7 +224,10 @@ void TTextFileIndexer::DiscardIndex() {
   TjxCriticalSection::THold hold(FLock);
   FDone.store(false, std::memory_order_release);
   FAbortRequested.store(false, std::memory_order_relaxed);
-  FLineIndexes->Clear();
+  if (FLineIndexes->ReadOnly())
+    MoveIndexToCache(false);
+  else
+    FLineIndexes->Clear();
 }
 
 void TTextFileIndexer::Execute() {
@@ -195,7 +266,7 @@ int32_t TTextFileIndexer::ScanWorkers() const {
 int64_t TTextFileIndexer::ResumeOffset() {
   TjxCriticalSection::THold hold(FLock);
   int64_t count = FLineIndexes->Count();
-  if (count == 0)
+  if (count == 0) // never read-only: a read-only index is used only with entries
     return FLineIndexes->Items(FLineIndexes->Add(0));
   return FLineIndexes->Items(count - 1);
 }
@@ -242,6 +313,8 @@ void TTextFileIndexer::AppendLines(const int64_t* _Starts, size_t _Count) {
   if (_Count == 0)
     return;
   TjxCriticalSection::THold hold(FLock);
+  if (FLineIndexes->ReadOnly())
+    MoveIndexToCache(true);
   FLineIndexes->AddRange(_Starts, static_cast<int64_t>(_Count));
 }
 

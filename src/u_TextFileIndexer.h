@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "os/Files.h"
 #include "u_Int64ListFile.h"
 #include "u_jxCriticalSection.h"
 #include "u_jxThreadSafety.h"
@@ -42,12 +43,21 @@ public:
   /// pages its count needs, and the last entry and a few spread over the index must be
   /// ascending line starts (0 first, an LF before every other one, none past the text's size).
   /// An index that fails, or whose size or trailer no list writes, is emptied on disk, so the
-  /// scan starts from 0; when the text file cannot be opened the index stays as it is. Does not
-  /// scan. Raises EOSError for an index file that cannot be opened (32 while another indexer has
-  /// it) or emptied; EOSError 222 naming the file, with nothing written, for a text that is not a
-  /// regular file (a link to one is followed) and for an index name that is anything but a
-  /// regular file of its own: a link, FIFO, device, socket or folder, the text file itself under
-  /// a second name, or a file with other hard links.
+  /// scan starts from 0. Does not scan.
+  ///
+  /// Where the index beside the text cannot be opened for writing (access denied, a read-only
+  /// file system), an index there that fits the text is used read-only; when lines must be
+  /// added to it or it must be emptied, it is copied to the cache first (see u_IndexCache). Without
+  /// a fitting one, the index is CacheIndexFilenameOf(_Filename), created with mode 0600 in a
+  /// folder made with mode 0700, and checked and healed as one beside the text.
+  ///
+  /// Raises the text file's EOSError (naming it) before any index is touched when the text cannot
+  /// be opened; EOSError for an index file that cannot be opened (32 while another indexer has it)
+  /// or emptied, or for an unwritable folder whose cache cannot be used either; EOSError 222 naming
+  /// the file, with nothing written, for a text that is not a regular file (a link to one is
+  /// followed) and for an index name that is anything but a regular file of its own: a link, FIFO,
+  /// device, socket or folder, the text file itself under a second name, or a file with other hard
+  /// links.
   explicit TTextFileIndexer(const std::string& _Filename);
   /// Writes the index (as Close does) unless Close was called; a failure is lost. The scan must
   /// have ended: free the indexing thread first.
@@ -102,6 +112,8 @@ public:
   void Close();
 
   const std::string& Filename() const { return FFilename; }
+  /// The index file in use: IndexFilenameOf(Filename()), or the cache's index of the text.
+  std::string IndexFilename() VANDREL_EXCLUDES(FLock);
   /// The index file's name: the text file's name followed by ".LineIndex".
   static std::string IndexFilenameOf(const std::string& _Filename) { return _Filename + ".LineIndex"; }
   /// The entries the check on construction looks at in an index of `_Count` entries, ascending:
@@ -117,8 +129,11 @@ public:
   int64_t ScannedTo() const noexcept { return FScannedTo.load(std::memory_order_relaxed); }
 
 private:
-  void AdoptIndex(std::unique_ptr<TjxFile> _Index) VANDREL_REQUIRES(FLock);
-  bool IndexFitsText() VANDREL_REQUIRES(FLock);
+  void AdoptIndex(std::unique_ptr<TjxFile> _Index, const std::string& _Name) VANDREL_REQUIRES(FLock);
+  bool AdoptReadonlyIndex(const std::string& _Name) VANDREL_REQUIRES(FLock);
+  void AdoptCacheIndex(const std::string& _WhyNotBeside) VANDREL_REQUIRES(FLock);
+  void MoveIndexToCache(bool _KeepEntries) VANDREL_REQUIRES(FLock);
+  bool ListFitsText(TLineIndexes& _List) const;
   int64_t ResumeOffset() VANDREL_EXCLUDES(FLock);
   void Scan(TLargeTextAccess& _Text, int64_t _From);
   void ScanInChunks(int64_t _From, int64_t _End, int32_t _Workers);
@@ -127,6 +142,9 @@ private:
 
   TjxCriticalSection FLock;
   const std::string FFilename;
+  // Which file the text is, to refuse an index name that is the text itself.
+  os::TFileIdentity FTextIdentity;
+  std::string FIndexFilename VANDREL_GUARDED_BY(FLock);
   // Set once, by the constructor; the pointer and the list are both used under FLock only.
   std::unique_ptr<TLineIndexes> FLineIndexes VANDREL_GUARDED_BY(FLock) VANDREL_PT_GUARDED_BY(FLock);
   std::atomic<bool> FDone{false};

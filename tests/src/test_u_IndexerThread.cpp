@@ -153,7 +153,9 @@ TEST_F(IndexerThread, AnAbortAskedBeforeTheStartStopsTheScanAtOnce) {
 }
 
 TEST_F(IndexerThread, AFailingScanEndsTheThreadKeepingItsErrorWithDoneFalse) {
-  TTextFileIndexer indexer(FText); // the text file does not exist
+  WriteFile(FText, "a\nb\n");
+  TTextFileIndexer indexer(FText);
+  std::remove(FText.c_str()); // gone before the scan opens it
   rtl::TThreadPtr<TIndexerThread> thread = rtl::MakeThread<TIndexerThread>(indexer);
   thread->WaitFor();
   EXPECT_FALSE(indexer.Done());

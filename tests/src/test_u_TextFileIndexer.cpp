@@ -305,12 +305,30 @@ TEST_F(TextFileIndexer, IndexesThatBreakTheLineStartRulesAreDiscarded) {
   }
 }
 
-TEST_F(TextFileIndexer, AnIndexIsKeptWhenItsTextCannotBeOpened) {
+TEST_F(TextFileIndexer, ATextThatCannotBeOpenedIsRefusedWithItsOwnErrorAndTheIndexStaysAsItIs) {
   WriteFile(FText, "a\nb\nc");
   std::string index = Index();
   std::remove(FText.c_str());
+  try {
+    TTextFileIndexer indexer(FText);
+    ADD_FAILURE() << "opened an index for a missing text";
+  } catch (const rtl::EOSError& e) {
+    EXPECT_EQ(2u, e.ErrorCode);
+    EXPECT_NE(std::string::npos, e.Message().find("\"" + FText + "\"")) << e.Message();
+    EXPECT_EQ(std::string::npos, e.Message().find(".LineIndex")) << e.Message();
+  }
+  EXPECT_TRUE(index == ReadFile(FIndex));
+  std::remove(FIndex.c_str());
+  EXPECT_THROW(TTextFileIndexer{FText}, rtl::EOSError);
+  EXPECT_FALSE(FileExists(FIndex)) << "no empty index is left for a text that cannot be opened";
+}
+
+TEST_F(TextFileIndexer, ATextRemovedBeforeTheScanFailsTheScanAndKeepsTheIndex) {
+  WriteFile(FText, "a\nb\nc");
+  std::string index = Index();
   {
     TTextFileIndexer indexer(FText);
+    std::remove(FText.c_str());
     EXPECT_EQ(3, indexer.LineCount());
     try {
       indexer.Execute();
@@ -322,16 +340,6 @@ TEST_F(TextFileIndexer, AnIndexIsKeptWhenItsTextCannotBeOpened) {
     EXPECT_EQ(3, indexer.LineCount());
   }
   EXPECT_TRUE(index == ReadFile(FIndex));
-}
-
-TEST_F(TextFileIndexer, AMissingTextFileLeavesAnEmptyIndexWithItsTrailer) {
-  {
-    TTextFileIndexer indexer(FText);
-    EXPECT_THROW(indexer.Execute(), rtl::EOSError);
-    EXPECT_FALSE(indexer.Done());
-    EXPECT_EQ(0, indexer.LineCount());
-  }
-  EXPECT_TRUE(Int64Bytes(0) == ReadFile(FIndex));
 }
 
 TEST_F(TextFileIndexer, ACountLostWithTheTrailerIsRecoveredFromTheEntries) {

@@ -191,6 +191,8 @@ os::TFileIdentity TjxFile::Identity() const {
 
 std::string FileKindText(os::TFileKind _Kind) {
   switch (_Kind) {
+  case os::TFileKind::Regular:
+    return JxlibGetText("a regular file");
   case os::TFileKind::Folder:
     return JxlibGetText("a folder");
   case os::TFileKind::SymbolicLink:

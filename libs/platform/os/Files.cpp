@@ -17,6 +17,12 @@ int64_t SystemRead(THandle _Handle, void* _Buffer, uint64_t _Count) { return rea
 
 std::atomic<TReadCall> ReadCall{SystemRead};
 
+int SystemOpen(const char* _Name, int _Flags, unsigned _Mode) {
+  return open(_Name, _Flags, static_cast<mode_t>(_Mode));
+}
+
+std::atomic<TOpenCall> OpenCall{SystemOpen};
+
 constexpr mode_t WriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
 int AccessFlags(DWORD _DesiredAccess) {
@@ -73,7 +79,7 @@ DWORD ErrorForName(const std::string& _Name) {
 int OpenRetrying(const char* _Name, int _Flags, mode_t _Mode) {
   int fd;
   do
-    fd = open(_Name, _Flags, _Mode);
+    fd = OpenCall.load(std::memory_order_relaxed)(_Name, _Flags, _Mode);
   while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -86,7 +92,9 @@ THandle CreateFile(const std::string& _Name, DWORD _DesiredAccess, DWORD _ShareM
   int disposition = DispositionFlags(_CreationDisposition);
   if (disposition < 0 || _Name.empty())
     return FailOpen(-1, disposition < 0 ? ERROR_INVALID_PARAMETER : ERROR_PATH_NOT_FOUND);
-  mode_t mode = (_FlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  mode_t mode = (_FlagsAndAttributes & FILE_FLAG_OWNER_ONLY) ? 0600 : 0666;
+  if (_FlagsAndAttributes & FILE_ATTRIBUTE_READONLY)
+    mode &= 0444;
   const bool noFollow = (_FlagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
   // Not blocking: opening a FIFO would otherwise wait for a writer, with no way to cancel.
   int flags =
@@ -187,6 +195,8 @@ bool ReadFile(THandle _Handle, void* _Buffer, DWORD _Count, DWORD* _Read) {
 }
 
 void SetReadCall(TReadCall _Call) { ReadCall.store(_Call ? _Call : SystemRead); }
+
+void SetOpenCall(TOpenCall _Call) { OpenCall.store(_Call ? _Call : SystemOpen); }
 
 bool AdviseSequential(THandle _Handle) {
   // posix_fadvise returns the error instead of setting errno.

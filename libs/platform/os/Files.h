@@ -36,6 +36,9 @@ inline constexpr DWORD FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000;
 /// CreateFile accepts only a regular file (after following links, unless the flag above is set);
 /// anything else fails with ERROR_BAD_FILE_TYPE, without waiting for a FIFO's writer.
 inline constexpr DWORD FILE_FLAG_REGULAR_ONLY = 0x00400000;
+/// A file CreateFile creates is readable and writable by its owner only (mode 0600), for files
+/// kept in the user's own folders that nobody else has to read.
+inline constexpr DWORD FILE_FLAG_OWNER_ONLY = 0x00800000;
 
 inline constexpr DWORD FILE_BEGIN = 0;
 inline constexpr DWORD FILE_CURRENT = 1;
@@ -87,6 +90,12 @@ bool ReadFile(THandle _Handle, void* _Buffer, DWORD _Count, DWORD* _Read);
 /// puts the system's call back. Set it while no other thread reads.
 using TReadCall = int64_t (*)(THandle _Handle, void* _Buffer, uint64_t _Count);
 void SetReadCall(TReadCall _Call);
+/// The open(2) behind CreateFile, with its result and errno. A read-only file system or a
+/// folder the user may not write cannot be had on demand (root writes everywhere), so tests put
+/// a call of their own here that refuses what they choose; nullptr puts the system's call back.
+/// Set it while no other thread opens files.
+using TOpenCall = int (*)(const char* _Name, int _Flags, unsigned _Mode);
+void SetOpenCall(TOpenCall _Call);
 /// Tells the OS that the handle's file will be read from start to end, so that it reads ahead
 /// further; only advice: false (the reason in GetLastError) when the OS refuses it.
 bool AdviseSequential(THandle _Handle);

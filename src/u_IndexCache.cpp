@@ -1,0 +1,99 @@
+// The cache folder for indexes and the names of the indexes in it.
+#include "u_IndexCache.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "os/Errors.h"
+#include "os/Files.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "u_jxFile.h"
+#include "u_jxTranslator.h"
+
+namespace {
+
+// A base name this long still leaves room for the hash and the suffix in a 255-byte name.
+constexpr size_t MostBaseNameBytes = 200;
+
+std::string Environment(const char* _Name) {
+  const char* value = std::getenv(_Name);
+  return value ? value : "";
+}
+
+// FNV-1a: stable from run to run and from build to build, unlike std::hash.
+uint64_t PathHash(const std::string& _Path) {
+  uint64_t hash = 14695981039346656037ull;
+  for (unsigned char byte : _Path) {
+    hash ^= byte;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+std::string AbsolutePath(const std::string& _Filename) {
+  char resolved[PATH_MAX];
+  if (realpath(_Filename.c_str(), resolved))
+    return resolved;
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(_Filename, error);
+  return error ? _Filename : absolute.lexically_normal().string();
+}
+
+[[noreturn]] void RaiseFolderError(const std::string& _Folder, const std::string& _Why, os::DWORD _Code) {
+  throw rtl::EOSError(
+      rtl::Format(_("Cannot keep indexes in the folder \"%s\": %s."), {_Folder, _Why}), _Code);
+}
+
+// Makes `_Folder` and the folders above it that are missing, each with mode 0700.
+void MakeFolders(const std::string& _Folder) {
+  struct stat info;
+  if (lstat(_Folder.c_str(), &info) == 0 || errno != ENOENT)
+    return; // there: what it is, is checked by the caller
+  std::filesystem::path parent = std::filesystem::path(_Folder).parent_path();
+  if (!parent.empty() && parent != std::filesystem::path(_Folder))
+    MakeFolders(parent.string());
+  if (mkdir(_Folder.c_str(), 0700) != 0 && errno != EEXIST)
+    RaiseFolderError(_Folder, os::SysErrorMessage(os::ErrorFromErrno(errno)), os::ErrorFromErrno(errno));
+}
+
+} // namespace
+
+std::string CacheFolder() {
+  std::string cacheHome = Environment("XDG_CACHE_HOME");
+  if (!cacheHome.empty() && cacheHome.front() == '/')
+    return cacheHome + "/vandrel";
+  std::string home = Environment("HOME");
+  return home.empty() ? "" : home + "/.cache/vandrel";
+}
+
+std::string CacheIndexFilenameOf(const std::string& _Filename) {
+  const std::string folder = CacheFolder();
+  if (folder.empty())
+    return "";
+  const std::string path = AbsolutePath(_Filename);
+  std::string base = std::filesystem::path(path).filename().string().substr(0, MostBaseNameBytes);
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(PathHash(path)));
+  return folder + "/" + base + "-" + hash + ".LineIndex";
+}
+
+void MakeCacheFolder() {
+  const std::string folder = CacheFolder();
+  if (folder.empty())
+    RaiseFolderError("~/.cache/vandrel", _("neither XDG_CACHE_HOME nor HOME is set"), os::ERROR_PATH_NOT_FOUND);
+  MakeFolders(folder);
+  struct stat info;
+  if (lstat(folder.c_str(), &info) != 0)
+    RaiseFolderError(folder, os::SysErrorMessage(os::ErrorFromErrno(errno)), os::ErrorFromErrno(errno));
+  if (!S_ISDIR(info.st_mode))
+    RaiseFolderError(folder, rtl::Format(_("it is %s, not a folder"), {FileKindText(os::FileKindOf(folder, false))}),
+                     os::ERROR_BAD_FILE_TYPE);
+  if (info.st_uid != geteuid())
+    RaiseFolderError(folder, _("it belongs to another user"), os::ERROR_ACCESS_DENIED);
+}
