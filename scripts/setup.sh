@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth time
   clang libclang-rt-14-dev clang-format
+  libqt6svg6
+  desktop-file-utils appstream libxml2-utils groff-base mandoc dpkg-dev file
 )
 
 missing=()

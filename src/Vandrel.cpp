@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <QIcon>
+
 #include "gui/Application.h"
 #include "rtl/Locale.h"
 #include "u_CommandLine.h"
@@ -22,6 +24,10 @@ int RunProgram(int _Argc, char** _Argv, const std::string& _StartFile) {
 
   gui::TApplication application(_Argc, _Argv);
   application.Title = "Vandrel";
+  // The icon is built in (data/vandrel.svg); the desktop file name lets Wayland and X11 desktops
+  // match the window to the installed launcher, and so to its icon and name.
+  gui::TApplication::setWindowIcon(QIcon(":/icons/vandrel.svg"));
+  gui::TApplication::setDesktopFileName("vandrel");
   application.MainFormOnTaskbar = true;
   application.CreateForm<Tf_Vandrel>(_StartFile);
   return application.Run();

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# scripts/check_install.sh BUILD_DIR: installs the build into a temporary prefix and checks what
+# lands there as a desktop would use it: every file in its place, the launcher and the AppStream
+# metadata accepted by their validators, the manual page free of roff warnings and naming every
+# option and key that `vandrel --help` lists, and one version throughout. Fails on the first fault.
+set -euo pipefail
+
+fail() {
+  echo "check_install: $*" >&2
+  exit 1
+}
+
+[[ $# -eq 1 ]] || fail "usage: scripts/check_install.sh BUILD_DIR"
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+share=$prefix/share
+program=$prefix/bin/vandrel
+desktop=$share/applications/vandrel.desktop
+icon=$share/icons/hicolor/scalable/apps/vandrel.svg
+manual=$share/man/man1/vandrel.1
+metainfo=$share/metainfo/org.example.vandrel.metainfo.xml
+
+[[ -x $program ]] || fail "no program at $program"
+for file in "$desktop" "$icon" "$manual" "$metainfo"; do
+  [[ -s $file ]] || fail "missing or empty: ${file#"$prefix"/}"
+done
+
+# Desktop entry: the validator's hints are advice, its warnings and errors are faults.
+report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate rejects vandrel.desktop:"$'\n'"$report"
+if grep -E ': (error|warning):' <<<"$report" >&2; then
+  fail "desktop-file-validate found faults in vandrel.desktop"
+fi
+entry() { sed -n "s/^$1=//p" "$desktop"; }
+[[ $(entry Exec) == "vandrel %f" ]] || fail "Exec is '$(entry Exec)', not the installed program"
+[[ $(entry Icon) == vandrel ]] || fail "Icon is '$(entry Icon)', not the installed icon's name"
+
+# The icon: well-formed SVG that draws only from itself.
+xmllint --noout "$icon" || fail "vandrel.svg is not well-formed XML"
+[[ $(xmllint --xpath 'local-name(/*)' "$icon") == svg ]] || fail "vandrel.svg has no svg root"
+if grep -nE '(href|src)="[^#"]' "$icon" >&2; then
+  fail "vandrel.svg refers to something outside itself"
+fi
+
+# AppStream: the file alone, then the tree, which also finds the launcher it names.
+report=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate rejects the metadata:"$'\n'"$report"
+report=$(appstreamcli validate-tree --no-net "$prefix" 2>&1) ||
+  fail "appstreamcli validate-tree rejects the installed tree:"$'\n'"$report"
+
+# Manual page: no roff warning, no mandoc warning or error.
+warnings=$(groff -man -Tutf8 -ww -z "$manual" 2>&1)
+[[ -z $warnings ]] || fail "groff: $warnings"
+mandoc -Tlint -W warning "$manual" >&2 || fail "mandoc -Tlint finds faults in vandrel.1"
+# whatis and apropos read the name and summary from the line after NAME.
+[[ $(sed -n '/^\.SH NAME$/{n;p;q}' "$manual") == 'vandrel \- '?* ]] || fail "vandrel.1 has no 'NAME' line 'vandrel \\- ...'"
+
+# The manual names what the help names: each option, and each key of the Keys section (the
+# column before the description; a comma separates several keys).
+help=$("$program" --help)
+text=$(groff -man -Tascii -P-cbou -rLL=400n "$manual" 2>/dev/null | tr -s ' ')
+mapfile -t options < <(sed -n '/^Options:/,/^Keys:/p' <<<"$help" | grep -oE -- '(^|[ ,])--?[a-z]*' | tr -d ' ,')
+mapfile -t keys < <(sed -n '/^Keys:/,$p' <<<"$help" | sed -n 's/^  \(.*[^ ]\)  .*/\1/p' | sed 's/, /\n/g')
+[[ ${#options[@]} -ge 3 && ${#keys[@]} -ge 5 ]] || fail "could not read the options and keys from --help"
+for name in "${options[@]}" "${keys[@]}"; do
+  grep -qF -- "$name" <<<"$text" || fail "vandrel.1 does not mention '$name', which --help lists"
+done
+
+# One version: the program's, the manual's, and the newest release in the metadata.
+version=$("$program" --version | sed -n 's/^vandrel //p')
+[[ -n $version ]] || fail "vandrel --version printed no version"
+grep -q "^\.TH VANDREL 1 .*\"vandrel $version\"" "$manual" || fail "vandrel.1 is not for version $version"
+release=$(xmllint --xpath 'string(/component/releases/release[1]/@version)' "$metainfo")
+[[ $release == "$version" ]] || fail "the metadata's newest release is '$release', the program is $version"
+
+echo "check_install: the installed tree of $build is complete and valid (version $version)"
