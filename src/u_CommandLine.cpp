@@ -43,7 +43,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& _Args) {
 std::string HelpText() {
   return "Usage: vandrel [FILE]\n"
          "Shows a text file of any size: its lines are indexed in the background, the index kept\n"
-         "beside the file as FILE.LineIndex. Without FILE, the open dialog comes first.\n"
+         "beside the file as FILE.LineIndex, or in $XDG_CACHE_HOME/vandrel/ (~/.cache/vandrel/)\n"
+         "when that folder cannot be written. Without FILE, the open dialog comes first.\n"
          "\n"
          "Options:\n"
          "  -h, --help     show this text and end\n"
