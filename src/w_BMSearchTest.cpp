@@ -2,10 +2,12 @@
 // selects the next occurrence of the pattern after the current selection.
 #include "w_BMSearchTest.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <memory>
 
+#include <QEvent>
 #include <QResizeEvent>
 
 #include "rtl/Exceptions.h"
@@ -16,6 +18,12 @@
 using namespace gui;
 
 namespace {
+
+// The designed places below the label; they move down together when its text is taller.
+constexpr int EditTop = 24;
+constexpr int FindTop = 22;
+// Space kept below the label's text.
+constexpr int LabelGap = 3;
 
 // The memo's margins to the window's edges, kept as the window is resized.
 constexpr int MemoLeft = 8;
@@ -102,24 +110,23 @@ Tf_BMSearchTest::Tf_BMSearchTest(QWidget* _Owner) : TForm(_Owner) {
 
   ed_Pattern = new TEdit(this);
   ed_Pattern->SetName("ed_Pattern");
-  ed_Pattern->SetBounds(8, 24, 185, 21);
+  ed_Pattern->SetBounds(8, EditTop, 185, 21);
   ed_Pattern->SetText("while");
 
   b_Find = new TButton(this);
   b_Find->SetName("b_Find");
-  b_Find->SetBounds(200, 22, 75, 25);
+  b_Find->SetBounds(200, FindTop, 75, 25);
   b_Find->SetCaption("Find");
   b_Find->OnClick = [this](QObject* _Sender) { b_FindClick(_Sender); };
 
   m_Text = new TMemo(this);
   m_Text->SetName("m_Text");
-  m_Text->SetBounds(MemoLeft, MemoTop, ClientWidth() - MemoLeft - MemoRightMargin,
-                    ClientHeight() - MemoTop - MemoBottomMargin);
   m_Text->SetText(SampleText());
 
   QWidget::setTabOrder(ed_Pattern, b_Find);
   QWidget::setTabOrder(b_Find, m_Text);
   TranslateComponent(this, "");
+  PlaceBelowLabel();
   m_Text->SetSelStart(0);
   m_Text->SetSelLength(0);
 }
@@ -128,8 +135,26 @@ void Tf_BMSearchTest::SetPattern(const std::string& _Pattern) { ed_Pattern->SetT
 
 void Tf_BMSearchTest::resizeEvent(QResizeEvent* _Event) {
   TForm::resizeEvent(_Event);
-  m_Text->SetBounds(MemoLeft, MemoTop, ClientWidth() - MemoLeft - MemoRightMargin,
-                    ClientHeight() - MemoTop - MemoBottomMargin);
+  PlaceMemo();
+}
+
+void Tf_BMSearchTest::changeEvent(QEvent* _Event) {
+  TForm::changeEvent(_Event);
+  // The children have their new font by now, so the label has its new size.
+  if (_Event->type() == QEvent::FontChange)
+    PlaceBelowLabel();
+}
+
+void Tf_BMSearchTest::PlaceBelowLabel() {
+  FBelowLabel = std::max(0, l_Pattern->Top() + l_Pattern->Height() + LabelGap - EditTop);
+  ed_Pattern->move(ed_Pattern->Left(), EditTop + FBelowLabel);
+  b_Find->move(b_Find->Left(), FindTop + FBelowLabel);
+  PlaceMemo();
+}
+
+void Tf_BMSearchTest::PlaceMemo() {
+  const int top = MemoTop + FBelowLabel;
+  m_Text->SetBounds(MemoLeft, top, ClientWidth() - MemoLeft - MemoRightMargin, ClientHeight() - top - MemoBottomMargin);
 }
 
 void Tf_BMSearchTest::b_FindClick(QObject*) {

@@ -28,9 +28,18 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* _Event) override;
+  void changeEvent(QEvent* _Event) override;
 
 private:
   void b_FindClick(QObject* _Sender);
+  /// Moves the edit, Find and the memo's top down as far as the label's text reaches below its
+  /// designed height; at the designed size nothing moves. The window keeps its size.
+  void PlaceBelowLabel();
+  /// Fills the window with the memo below the edit, within its margins.
+  void PlaceMemo();
+
+  // How far everything below the label lies under its designed place.
+  int FBelowLabel = 0;
 };
 
 /// On the first call for `_Owner`, creates its search window and centres it on `_Owner`; on every

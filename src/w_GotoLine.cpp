@@ -2,8 +2,10 @@
 // typed, and the free function that runs the dialog for one answer.
 #include "w_GotoLine.h"
 
+#include <algorithm>
 #include <string>
 
+#include <QEvent>
 #include <QWidget>
 
 #include "gui/Graphics.h"
@@ -13,12 +15,25 @@
 
 using namespace gui;
 
+namespace {
+
+// The designed layout, top to bottom: the label, the edit, the buttons.
+constexpr int DesignedWidth = 217;
+constexpr int DesignedHeight = 89;
+constexpr int EditTop = 24;
+constexpr int ButtonTop = 56;
+// Space kept below the label's text and right of it.
+constexpr int LabelGap = 3;
+constexpr int Margin = 8;
+
+} // namespace
+
 Tf_GotoLine::Tf_GotoLine(QWidget* _Owner) : TForm(_Owner) {
   SetName("f_GotoLine");
   SetCaption("Goto");
   SetBorderStyle(bsDialog);
   SetColor(clBtnFace);
-  SetClientSize(217, 89);
+  SetClientSize(DesignedWidth, DesignedHeight);
 
   l_LineNumber = new TLabel(this);
   l_LineNumber->SetName("l_LineNumber");
@@ -27,12 +42,12 @@ Tf_GotoLine::Tf_GotoLine(QWidget* _Owner) : TForm(_Owner) {
 
   ed_LineNumber = new TEdit(this);
   ed_LineNumber->SetName("ed_LineNumber");
-  ed_LineNumber->SetBounds(8, 24, 193, 21);
+  ed_LineNumber->SetBounds(8, EditTop, 193, 21);
   ed_LineNumber->OnChange = [this](QObject* _Sender) { ed_LineNumberChange(_Sender); };
 
   b_Ok = new TButton(this);
   b_Ok->SetName("b_Ok");
-  b_Ok->SetBounds(48, 56, 75, 25);
+  b_Ok->SetBounds(48, ButtonTop, 75, 25);
   b_Ok->SetCaption("OK");
   b_Ok->SetDefault(true);
   b_Ok->SetEnabled(false);
@@ -40,7 +55,7 @@ Tf_GotoLine::Tf_GotoLine(QWidget* _Owner) : TForm(_Owner) {
 
   b_Cancel = new TButton(this);
   b_Cancel->SetName("b_Cancel");
-  b_Cancel->SetBounds(128, 56, 75, 25);
+  b_Cancel->SetBounds(128, ButtonTop, 75, 25);
   b_Cancel->SetCaption("Cancel");
   b_Cancel->SetCancel(true);
   b_Cancel->SetModalResult(mrCancel);
@@ -48,6 +63,29 @@ Tf_GotoLine::Tf_GotoLine(QWidget* _Owner) : TForm(_Owner) {
   QWidget::setTabOrder(ed_LineNumber, b_Ok);
   QWidget::setTabOrder(b_Ok, b_Cancel);
   TranslateComponent(this);
+  PlaceBelowLabel();
+}
+
+void Tf_GotoLine::changeEvent(QEvent* _Event) {
+  TForm::changeEvent(_Event);
+  // The children have their new font by now, so the label has its new size.
+  if (_Event->type() != QEvent::FontChange)
+    return;
+  PlaceBelowLabel();
+  // A marker stays where it was made: a new one goes beside the edit where it is now.
+  if (FInputValidator) {
+    FInputValidator->SetShowMarkers(false);
+    FInputValidator->SetShowMarkers(true);
+    CheckInput();
+  }
+}
+
+void Tf_GotoLine::PlaceBelowLabel() {
+  const int shift = std::max(0, l_LineNumber->Top() + l_LineNumber->Height() + LabelGap - EditTop);
+  ed_LineNumber->move(ed_LineNumber->Left(), EditTop + shift);
+  for (TButton* button : {b_Ok, b_Cancel})
+    button->move(button->Left(), ButtonTop + shift);
+  SetClientSize(std::max(DesignedWidth, l_LineNumber->Left() + l_LineNumber->Width() + Margin), DesignedHeight + shift);
 }
 
 void Tf_GotoLine::SetData(int32_t _MaxLine, int32_t _Line) {

@@ -24,6 +24,9 @@ public:
   gui::TButton* b_Ok;
   gui::TButton* b_Cancel;
 
+protected:
+  void changeEvent(QEvent* _Event) override;
+
 private:
   friend bool ShowGotoLineDialog(gui::TForm* _Owner, int32_t _MaxLine, int32_t& _Line);
 
@@ -36,6 +39,9 @@ private:
   /// maximum. A maximum below 1 accepts nothing.
   void CheckInput();
   void ed_LineNumberChange(QObject* _Sender);
+  /// Moves the edit and the buttons down as far as the label's text reaches below its designed
+  /// height, and widens the dialog for a label wider than it; at the designed size nothing moves.
+  void PlaceBelowLabel();
 
   // Made by the first check and kept for the dialog's life; its marker lies on this dialog. As a
   // field it goes before the dialog's children do.

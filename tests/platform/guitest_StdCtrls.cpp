@@ -1,5 +1,6 @@
-// The standard controls: change events from code and from typing, combobox items with objects
-// and selection, the checkbox's three states, memo offsets with CR LF, colours and hints.
+// The standard controls: change events from code and from typing, labels that size themselves to
+// their text, combobox items with objects and selection, the checkbox's three states, memo offsets
+// with CR LF, colours and hints.
 #include "gui/StdCtrls.h"
 
 #include <QTest>
@@ -70,6 +71,99 @@ TEST(StdCtrls, LabelCaptionHidesTheAcceleratorMark) {
   label->SetFocusControl(edit);
   EXPECT_EQ(label->buddy(), edit);
   EXPECT_EQ(label->Caption(), "Line &Number && more");
+}
+
+/// A font like `_Label`'s at `_Points`.
+QFont FontOfSize(const QWidget* _Label, int _Points) {
+  QFont font = _Label->font();
+  font.setPointSize(_Points);
+  return font;
+}
+
+/// `_Label` shows all of `_Shown` in its current font.
+void ExpectWhole(const gui::TLabel* _Label, const QString& _Shown) {
+  const QFontMetrics metrics(_Label->font());
+  EXPECT_GE(_Label->width(), metrics.horizontalAdvance(_Shown)) << _Shown.toStdString();
+  EXPECT_GE(_Label->height(), metrics.height()) << _Shown.toStdString();
+}
+
+TEST(StdCtrls, LabelSizesItselfToItsTextAtEveryFontSize) {
+  const struct TCase {
+    const char* Caption;
+    const char* Shown;
+    bool Buddy;
+  } cases[] = {
+      {"Line Number", "Line Number", false},
+      {"A much longer caption than the designed width leaves room for",
+       "A much longer caption than the designed width leaves room for", false},
+      {"&Text to find", "Text to find", true}, // the mark takes no room, the underline none across
+      {"W", "W", false},
+  };
+  for (const TCase& c : cases) {
+    for (int points : {6, 8, 20, 40}) {
+      SCOPED_TRACE(std::string(c.Caption) + " at " + std::to_string(points) + " pt");
+      gui::TForm form;
+      form.setFont(FontOfSize(&form, points));
+      auto* label = new gui::TLabel(&form);
+      label->SetBounds(8, 8, 59, 13);
+      if (c.Buddy)
+        label->SetFocusControl(new gui::TEdit(&form));
+      label->SetCaption(c.Caption);
+      EXPECT_TRUE(label->AutoSize());
+      ExpectWhole(label, c.Shown);
+      EXPECT_EQ(label->Left(), 8);
+      EXPECT_EQ(label->Top(), 8);
+    }
+  }
+}
+
+TEST(StdCtrls, AutoSizedLabelFollowsItsFontAndShrinksWithItsCaption) {
+  gui::TForm form;
+  auto* label = new gui::TLabel(&form);
+  label->SetBounds(8, 8, 59, 13);
+  label->SetCaption("Line Number");
+  const QSize atDesign = label->size();
+  label->setFont(FontOfSize(label, 24)); // as a new screen's resolution or the user's font would
+  ExpectWhole(label, "Line Number");
+  EXPECT_GT(label->width(), atDesign.width());
+  EXPECT_GT(label->height(), atDesign.height());
+  const int wide = label->width();
+  label->SetCaption("Line");
+  EXPECT_LT(label->width(), wide);
+  ExpectWhole(label, "Line");
+  EXPECT_LE(label->width(), QFontMetrics(label->font()).horizontalAdvance("Line") + 2) << "no wider than its text";
+  EXPECT_EQ(QPoint(8, 8), label->pos());
+}
+
+TEST(StdCtrls, LabelWithoutAutoSizeKeepsItsBounds) {
+  gui::TForm form;
+  auto* label = new gui::TLabel(&form);
+  label->SetAutoSize(false);
+  label->SetBounds(8, 8, 59, 13);
+  label->SetCaption("A caption far wider than fifty-nine pixels");
+  label->setFont(FontOfSize(label, 30));
+  EXPECT_EQ(QRect(8, 8, 59, 13), label->geometry());
+  label->SetAutoSize(true); // on again: the text's size at once
+  ExpectWhole(label, "A caption far wider than fifty-nine pixels");
+  EXPECT_EQ(QPoint(8, 8), label->pos());
+}
+
+TEST(StdCtrls, RightJustifiedLabelKeepsItsRightEdge) {
+  gui::TForm form;
+  auto* label = new gui::TLabel(&form);
+  label->SetAlignment(gui::taRightJustify);
+  EXPECT_TRUE(label->alignment() & Qt::AlignRight);
+  label->SetBounds(100, 30, 59, 13);
+  for (const char* caption : {"Line Number", "Line", "Line Number at the end of a row"}) {
+    for (int points : {8, 20}) {
+      SCOPED_TRACE(std::string(caption) + " at " + std::to_string(points) + " pt");
+      label->setFont(FontOfSize(label, points));
+      label->SetCaption(caption);
+      ExpectWhole(label, caption);
+      EXPECT_EQ(label->Left() + label->Width(), 159);
+      EXPECT_EQ(label->Top(), 30);
+    }
+  }
 }
 
 TEST(StdCtrls, MemoOffsetsCountALineBreakAsTwo) {

@@ -66,6 +66,31 @@ TEST_F(SearchWindowTest, IsBuiltAsDesignedWithFiftyLinesOfSampleText) {
   EXPECT_EQ(QRect(8, 56, 684, 436), form->m_Text->geometry());
 }
 
+TEST(SearchWindow, TheLabelIsWholeAndClearOfWhatLiesBelowAtEveryFontSize) {
+  gui::TForm owner;
+  Tf_BMSearchTest form(&owner);
+  for (int points : {8, 20, 40, 8}) {
+    SCOPED_TRACE(std::to_string(points) + " pt");
+    QFont font = form.font();
+    font.setPointSize(points);
+    form.setFont(font);
+    const gui::TLabel* label = form.l_Pattern;
+    const QFontMetrics metrics(label->font());
+    EXPECT_GE(label->Width(), metrics.horizontalAdvance("Text to find"));
+    EXPECT_GE(label->Height(), metrics.height());
+    EXPECT_EQ(QPoint(8, 8), label->pos());
+    for (QWidget* below : {static_cast<QWidget*>(form.ed_Pattern), static_cast<QWidget*>(form.b_Find),
+                           static_cast<QWidget*>(form.m_Text)})
+      EXPECT_LT(label->geometry().bottom(), below->y()) << below->objectName().toStdString();
+    // Below the label the window keeps its design, only lower down, and its size.
+    const int shift = form.ed_Pattern->Top() - 24;
+    EXPECT_EQ(QRect(8, 24 + shift, 185, 21), form.ed_Pattern->geometry());
+    EXPECT_EQ(QRect(200, 22 + shift, 75, 25), form.b_Find->geometry());
+    EXPECT_EQ(QRect(8, 56 + shift, 617, 705 - shift), form.m_Text->geometry());
+    EXPECT_EQ(points == 8, shift == 0) << "moved " << shift;
+  }
+}
+
 TEST_F(SearchWindowTest, FindWalksThroughEveryOccurrenceAndStopsAfterTheLast) {
   Tf_BMSearchTest* form = Open();
   const std::vector<int64_t> expected = Occurrences(form->m_Text->Text(), "while");

@@ -140,7 +140,6 @@ TEST_F(GotoLineDialogTest, IsBuiltAsDesigned) {
     const char* Name;
     QRect Bounds;
   } controls[] = {
-      {dialog.l_LineNumber, "l_LineNumber", QRect(8, 8, 59, 13)},
       {dialog.ed_LineNumber, "ed_LineNumber", QRect(8, 24, 193, 21)},
       {dialog.b_Ok, "b_Ok", QRect(48, 56, 75, 25)},
       {dialog.b_Cancel, "b_Cancel", QRect(128, 56, 75, 25)},
@@ -151,6 +150,9 @@ TEST_F(GotoLineDialogTest, IsBuiltAsDesigned) {
     EXPECT_EQ(c.Bounds, c.Control->geometry());
     EXPECT_EQ(&dialog, c.Control->parentWidget());
   }
+  EXPECT_EQ("l_LineNumber", dialog.l_LineNumber->Name());
+  EXPECT_EQ(QPoint(8, 8), dialog.l_LineNumber->pos());
+  EXPECT_TRUE(dialog.l_LineNumber->AutoSize()) << "sized to its text, whatever the font";
   EXPECT_EQ("Line Number", dialog.l_LineNumber->Caption());
   EXPECT_EQ("", dialog.ed_LineNumber->Text());
   EXPECT_EQ("OK", dialog.b_Ok->Caption());
@@ -169,6 +171,64 @@ TEST_F(GotoLineDialogTest, IsBuiltAsDesigned) {
   EXPECT_EQ(dialog.b_Cancel, dialog.b_Ok->nextInFocusChain());
   EXPECT_EQ(Qt::NoFocus, dialog.l_LineNumber->focusPolicy());
   EXPECT_TRUE(Markers(dialog).empty());
+}
+
+/// `_Dialog`'s font at `_Points`, as a user's font or a screen of another resolution gives it.
+void SetFontSize(QWidget& _Dialog, int _Points) {
+  QFont font = _Dialog.font();
+  font.setPointSize(_Points);
+  _Dialog.setFont(font);
+}
+
+TEST_F(GotoLineDialogTest, TheLabelIsWholeAndClearOfTheEditAtEveryFontSize) {
+  Tf_GotoLine dialog(&FOwner);
+  for (int points : {8, 20, 40, 8}) {
+    SCOPED_TRACE(std::to_string(points) + " pt");
+    SetFontSize(dialog, points);
+    const gui::TLabel* label = dialog.l_LineNumber;
+    const QFontMetrics metrics(label->font());
+    EXPECT_GE(label->Width(), metrics.horizontalAdvance("Line Number"));
+    EXPECT_GE(label->Height(), metrics.height());
+    EXPECT_EQ(QPoint(8, 8), label->pos());
+    const QRect client(0, 0, dialog.ClientWidth(), dialog.ClientHeight());
+    EXPECT_TRUE(client.contains(label->geometry()));
+    for (QWidget* below : {static_cast<QWidget*>(dialog.ed_LineNumber), static_cast<QWidget*>(dialog.b_Ok),
+                           static_cast<QWidget*>(dialog.b_Cancel)}) {
+      EXPECT_LT(label->geometry().bottom(), below->y()) << below->objectName().toStdString();
+      EXPECT_TRUE(client.contains(below->geometry())) << below->objectName().toStdString();
+    }
+    EXPECT_LT(dialog.ed_LineNumber->geometry().bottom(), dialog.b_Ok->y());
+    EXPECT_EQ(dialog.b_Ok->y(), dialog.b_Cancel->y());
+    // Below the label the dialog keeps its design, only lower down.
+    const int shift = dialog.ed_LineNumber->Top() - 24;
+    EXPECT_EQ(QRect(8, 24 + shift, 193, 21), dialog.ed_LineNumber->geometry());
+    EXPECT_EQ(56 + shift, dialog.b_Ok->Top());
+    EXPECT_EQ(89 + shift, dialog.ClientHeight());
+    if (points == 8) {
+      EXPECT_EQ(0, shift) << "the text fits the design: nothing moves";
+      EXPECT_EQ(217, dialog.ClientWidth());
+    } else {
+      EXPECT_GT(shift, 0);
+    }
+  }
+}
+
+TEST_F(GotoLineDialogTest, TheMarkerFollowsTheEditWhenTheFontGrows) {
+  int32_t line = 250;
+  EXPECT_FALSE(Run(1000, line, [](Tf_GotoLine& _Dialog) {
+    Type(_Dialog, "0");
+    SetFontSize(_Dialog, 20);
+    const gui::TEdit* edit = _Dialog.ed_LineNumber;
+    ASSERT_GT(edit->Top(), 24);
+    const std::vector<gui::TImage*> markers = Markers(_Dialog);
+    ASSERT_EQ(1u, markers.size());
+    EXPECT_TRUE(markers[0]->Visible());
+    EXPECT_EQ("Value must be between 1 and 1000.", markers[0]->Hint());
+    EXPECT_EQ(QPoint(edit->Left() + edit->Width(), edit->Top() + 4), markers[0]->pos());
+    Type(_Dialog, "5");
+    ExpectValid(_Dialog, "5");
+    QTest::keyClick(_Dialog.ed_LineNumber, Qt::Key_Escape);
+  }));
 }
 
 TEST_F(GotoLineDialogTest, TheDefaultIsCheckedBeforeTheDialogShowsAndOkTakesIt) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include <QApplication>
+#include <QEvent>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -32,6 +33,17 @@ int64_t TextBytes(const QString& _Raw, qsizetype _At, qsizetype* _Units) {
   }
   ushort u = c.unicode();
   return u < 0x80 ? 1 : (u < 0x800 ? 2 : 3);
+}
+
+Qt::Alignment HorizontalAlignment(TAlignment _Alignment) {
+  switch (_Alignment) {
+  case taRightJustify:
+    return Qt::AlignRight;
+  case taCenter:
+    return Qt::AlignHCenter;
+  default:
+    return Qt::AlignLeft;
+  }
 }
 
 std::string NormalizedLines(const std::string& _Text) {
@@ -66,7 +78,41 @@ void TLabel::SetFocusControl(QWidget* _Control) {
   UpdateText();
 }
 
-void TLabel::UpdateText() { setText(QStr(FFocusControl ? FCaption : StripAccelChars(FCaption))); }
+void TLabel::SetAutoSize(bool _AutoSize) {
+  FAutoSize = _AutoSize;
+  AdjustBounds();
+}
+
+void TLabel::SetAlignment(TAlignment _Alignment) {
+  FAlignment = _Alignment;
+  setAlignment((alignment() & Qt::AlignVertical_Mask) | HorizontalAlignment(_Alignment));
+}
+
+void TLabel::SetBounds(int _Left, int _Top, int _Width, int _Height) {
+  setGeometry(_Left, _Top, _Width, _Height);
+  AdjustBounds();
+}
+
+void TLabel::changeEvent(QEvent* _Event) {
+  TControlOf<QLabel>::changeEvent(_Event);
+  // A new screen's resolution or scale reaches the label as a font change too.
+  if (_Event->type() == QEvent::FontChange)
+    AdjustBounds();
+}
+
+void TLabel::UpdateText() {
+  setText(QStr(FFocusControl ? FCaption : StripAccelChars(FCaption)));
+  AdjustBounds();
+}
+
+void TLabel::AdjustBounds() {
+  if (!FAutoSize)
+    return;
+  // The hint is the text's extent in the current font with the mnemonic and margins accounted for.
+  const QSize wanted = sizeHint();
+  const int left = FAlignment == taRightJustify ? x() + width() - wanted.width() : x();
+  setGeometry(left, y(), wanted.width(), wanted.height());
+}
 
 // --- TEdit
 

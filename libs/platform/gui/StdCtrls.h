@@ -57,11 +57,28 @@ public:
   void SetCaption(const std::string& _Caption);
   QWidget* FocusControl() const { return FFocusControl; }
   void SetFocusControl(QWidget* _Control);
+  /// On (the default), the label takes the size of its text in its current font, again whenever the
+  /// caption, the focus control or the font changes. The left edge stays where it is, the right edge
+  /// for a right-justified label. Off keeps whatever size was set last.
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool _AutoSize);
+  /// Where the text lies across the label; it also decides which edge an auto-sized label keeps.
+  TAlignment Alignment() const { return FAlignment; }
+  void SetAlignment(TAlignment _Alignment);
+  /// With AutoSize on, the size given gives way to the text's at once; the kept edge is the one
+  /// these bounds put it at.
+  void SetBounds(int _Left, int _Top, int _Width, int _Height);
+
+protected:
+  void changeEvent(QEvent* _Event) override;
 
 private:
   void UpdateText();
+  void AdjustBounds();
   std::string FCaption;
   QPointer<QWidget> FFocusControl;
+  bool FAutoSize = true;
+  TAlignment FAlignment = taLeftJustify;
 };
 
 class TEdit : public TControlOf<QLineEdit> {
