@@ -1,8 +1,13 @@
 // The input validator on real controls of a form: the check protocol (colours, pass result, first
-// error, markers with their hints), Clear, markers on and off, shared markers and their placement.
+// error, markers with their hints), Clear, markers on and off, shared markers and their placement,
+// and text that reads on the error colour under light and dark palettes.
 #include "u_jxInputValidator.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QPalette>
 #include <QPointer>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -355,6 +360,101 @@ TEST_F(InputValidator, SetMarkerDirectly) {
   EXPECT_FALSE(Markers().front()->isHidden());
   EXPECT_EQ(FirstError(), "look here");
   EXPECT_TRUE(FValidator->AllValid()) << "a marker alone fails nothing";
+}
+
+TEST(ContrastRatio, MatchesTheWcagFigures) {
+  const struct TCase {
+    QColor First, Second;
+    double Want;
+  } cases[] = {
+      {Qt::black, Qt::white, 21.0},
+      {Qt::white, Qt::black, 21.0},
+      {QColor(0x77, 0x77, 0x77), Qt::white, 4.48}, // just short of readable
+      {QColor(0x76, 0x76, 0x76), Qt::white, 4.54}, // just readable
+      {Qt::yellow, Qt::black, 19.56},
+      {QColor(0x12, 0x34, 0x56), QColor(0x12, 0x34, 0x56), 1.0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.First.name().toStdString() + " on " + c.Second.name().toStdString());
+    EXPECT_NEAR(ContrastRatio(c.First, c.Second), c.Want, 0.005);
+  }
+}
+
+/// Puts `_Palette` on the whole application while it lives, then the one before.
+class TAppPalette {
+public:
+  explicit TAppPalette(const QPalette& _Palette) : FBefore(QApplication::palette()) {
+    QApplication::setPalette(_Palette);
+  }
+  ~TAppPalette() { QApplication::setPalette(FBefore); }
+  TAppPalette(const TAppPalette&) = delete;
+  TAppPalette& operator=(const TAppPalette&) = delete;
+
+private:
+  QPalette FBefore;
+};
+
+/// A dark desktop theme's palette: light text on dark grounds.
+QPalette DarkPalette() {
+  QPalette dark(QColor(0x35, 0x35, 0x35));
+  dark.setColor(QPalette::Base, QColor(0x23, 0x23, 0x23));
+  for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) {
+    dark.setColor(QPalette::Active, role, QColor(0xF0, 0xF0, 0xF0));
+    dark.setColor(QPalette::Inactive, role, QColor(0xF0, 0xF0, 0xF0));
+    dark.setColor(QPalette::Disabled, role, QColor(0x7F, 0x7F, 0x7F));
+  }
+  return dark;
+}
+
+/// The strongest contrast to `_Background` among the pixels painted inside the edit's frame,
+/// which are the text's when the edit holds some.
+double StrongestContrastInside(gui::TEdit* _Edit, const QColor& _Background) {
+  const QImage image = _Edit->grab().toImage();
+  const QRect inside = image.rect().adjusted(4, 4, -4, -4);
+  double strongest = 1.0;
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x)
+      strongest = std::max(strongest, ContrastRatio(image.pixelColor(x, y), _Background));
+  return strongest;
+}
+
+TEST(InputValidatorColours, AFailedEditsTextReadsOnItsColourAndPassingRestoresThePalettes) {
+  const QPalette standard = QApplication::style()->standardPalette();
+  const struct TCase {
+    const char* Name;
+    QPalette Palette;
+    gui::TColor ErrColor;
+  } cases[] = {
+      {"standard palette, yellow", standard, gui::clYellow},
+      {"dark palette, yellow", DarkPalette(), gui::clYellow},
+      {"standard palette, navy", standard, gui::clNavy},
+      {"dark palette, navy", DarkPalette(), gui::clNavy},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TAppPalette applied(c.Palette);
+    gui::TForm form;
+    auto* edit = new gui::TEdit(&form);
+    edit->SetBounds(10, 20, 100, 21);
+    edit->SetText("MMMM");
+    std::shared_ptr<IjxInputValidator> validator = CreateInputValidator(gui::clWindow, c.ErrColor);
+
+    EXPECT_FALSE(validator->CheckEdit(edit)->AsInteger()->IsValid());
+    const QColor background = gui::ColorToQColor(c.ErrColor);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+      EXPECT_EQ(edit->palette().color(group, QPalette::Base), background);
+      for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        EXPECT_GE(ContrastRatio(edit->palette().color(group, role), background), 4.5) << group << " " << role;
+    }
+    EXPECT_GE(StrongestContrastInside(edit, background), 4.5) << "the text as painted";
+
+    edit->SetText("12");
+    EXPECT_TRUE(validator->CheckEdit(edit)->AsInteger()->IsValid());
+    EXPECT_EQ(edit->palette().color(QPalette::Base), c.Palette.color(QPalette::Base));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        EXPECT_EQ(edit->palette().color(group, role), c.Palette.color(group, role)) << group << " " << role;
+  }
 }
 
 TEST_F(InputValidator, GuidsAreTheInterfaceIdentifiers) {

@@ -97,6 +97,8 @@ void ExpectInvalid(Tf_GotoLine& _Dialog, const std::string& _Text, const std::st
   SCOPED_TRACE("invalid: \"" + _Text + "\"");
   EXPECT_EQ(_Text, _Dialog.ed_LineNumber->Text());
   EXPECT_EQ(gui::clYellow, _Dialog.ed_LineNumber->Color());
+  const QPalette& colours = _Dialog.ed_LineNumber->palette();
+  EXPECT_GE(ContrastRatio(colours.color(QPalette::Text), colours.color(QPalette::Base)), 4.5) << "the text reads";
   EXPECT_FALSE(_Dialog.b_Ok->Enabled());
   const std::vector<gui::TImage*> markers = Markers(_Dialog);
   ASSERT_EQ(1u, markers.size());

@@ -2,8 +2,11 @@
 // beside failed controls; the bases that every control validator shares.
 #include "u_jxInputValidator.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include <QApplication>
+#include <QPalette>
 #include <QWidget>
 
 #include "gui/Controls.h"
@@ -52,11 +55,56 @@ int RoundHalfEven(double _Value) {
   return result;
 }
 
+/// Text the user has to read: WCAG 2's minimum contrast for normal text.
+constexpr double ReadableContrast = 4.5;
+
+/// The linear light of one sRGB channel (0 to 1).
+double LinearChannel(double _Channel) {
+  return _Channel <= 0.04045 ? _Channel / 12.92 : std::pow((_Channel + 0.055) / 1.055, 2.4);
+}
+
+double RelativeLuminance(const QColor& _Color) {
+  const QColor rgb = _Color.toRgb();
+  return 0.2126 * LinearChannel(rgb.redF()) + 0.7152 * LinearChannel(rgb.greenF()) +
+         0.0722 * LinearChannel(rgb.blueF());
+}
+
+/// `_Text` where it reads on `_Background`, else black or white, whichever contrasts more.
+QColor ReadableOn(const QColor& _Text, const QColor& _Background) {
+  if (ContrastRatio(_Text, _Background) >= ReadableContrast)
+    return _Text;
+  const QColor black(Qt::black);
+  const QColor white(Qt::white);
+  return ContrastRatio(black, _Background) >= ContrastRatio(white, _Background) ? black : white;
+}
+
+/// Gives `_Control`'s text the colours that read on `_Background`. A system colour comes with the
+/// palette's own text (the palette pairs them, and a valid control looks as before); so does the
+/// disabled state, whose text is meant to recede.
+void SetReadableTextColor(QWidget* _Control, gui::TColor _Background) {
+  const QPalette base = QApplication::palette(_Control);
+  const QColor background = gui::ColorToQColor(_Background, &base);
+  QPalette palette = _Control->palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) {
+      const QColor text = base.color(group, role);
+      const bool paired = gui::IsSystemColor(_Background) || group == QPalette::Disabled;
+      palette.setColor(group, role, paired ? text : ReadableOn(text, background));
+    }
+  _Control->setPalette(palette);
+}
+
 /// Destroys `_Widget` at once, which also takes it out of its parent's children. Not deleteLater:
 /// the widget would live on as a child of the form until the event loop next ran.
 void DestroyNow(QWidget* _Widget) { std::unique_ptr<QWidget>(_Widget).reset(); }
 
 } // namespace
+
+double ContrastRatio(const QColor& _First, const QColor& _Second) {
+  const double first = RelativeLuminance(_First);
+  const double second = RelativeLuminance(_Second);
+  return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
 
 std::shared_ptr<IjxInputValidator> CreateInputValidator(gui::TColor _OkColor, gui::TColor _ErrColor) {
   return std::make_shared<TInputValidator>(_OkColor, _ErrColor);
@@ -159,7 +207,10 @@ void TInputValidator::SetShowMarkers(bool _Value) {
 TControlValidator::TControlValidator(QWidget* _Control, std::shared_ptr<IjxInputValidator> _Validator)
     : FControl(_Control), FValidator(std::move(_Validator)) {}
 
-void TControlValidator::SetColor(gui::TColor _Color) { gui::SetControlColor(FControl, _Color); }
+void TControlValidator::SetColor(gui::TColor _Color) {
+  gui::SetControlColor(FControl, _Color);
+  SetReadableTextColor(FControl, _Color);
+}
 
 bool TControlValidator::SetValid(bool _IsValid) {
   SetColor(FValidator->RecordResult(_IsValid));

@@ -257,6 +257,10 @@ public:
 /// of the form, which is destroyed before the form's children).
 std::shared_ptr<IjxInputValidator> CreateInputValidator(gui::TColor _OkColor, gui::TColor _ErrColor);
 
+/// The contrast ratio of two colours by their relative luminance, as WCAG 2 defines it: 1 for
+/// equal luminance up to 21 for black against white, the same in either order.
+double ContrastRatio(const QColor& _First, const QColor& _Second);
+
 /// The marker picture: the hexadecimal text of a 12 x 12 BMP file, a red disc with a white
 /// exclamation mark on cream, the cream drawn transparent.
 extern const char* const InputValidatorMarkerHex;
@@ -300,7 +304,9 @@ public:
   TControlValidator& operator=(const TControlValidator&) = delete;
 
   QWidget* GetControl() const { return FControl; }
-  /// Paints the control's background.
+  /// Paints the control's background and gives its text a colour that reads on it: for a system
+  /// colour the palette's own text colours, for any other the palette's text where its contrast
+  /// ratio to the background reaches 4.5, else black or white, whichever contrasts more.
   virtual void SetColor(gui::TColor _Color);
   /// Paints the control in the colour RecordResult gives for `_IsValid`; returns `_IsValid`.
   bool SetValid(bool _IsValid);
