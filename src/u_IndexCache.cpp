@@ -46,8 +46,7 @@ std::string AbsolutePath(const std::string& _Filename) {
 }
 
 [[noreturn]] void RaiseFolderError(const std::string& _Folder, const std::string& _Why, os::DWORD _Code) {
-  throw rtl::EOSError(
-      rtl::Format(_("Cannot keep indexes in the folder \"%s\": %s."), {_Folder, _Why}), _Code);
+  throw rtl::EOSError(rtl::Format(_("Cannot keep indexes in the folder \"%s\": %s."), {_Folder, _Why}), _Code);
 }
 
 // Makes `_Folder` and the folders above it that are missing, each with mode 0700.

@@ -41,7 +41,7 @@ int RefusingWrites(const char* _Name, int _Flags, unsigned _Mode) {
 }
 
 mode_t ModeOf(const std::string& _Path) {
-  struct stat info{};
+  struct stat info {};
   lstat(_Path.c_str(), &info);
   return info.st_mode & 07777;
 }
@@ -133,9 +133,8 @@ TEST_F(IndexCache, TheFolderIsMadeOwnerOnlyAndALinkOrFileInItsPlaceIsRefused) {
     const char* Name;
     void (*Plant)(const std::string& _Folder, const std::string& _Elsewhere);
   } cases[] = {
-      {"a symbolic link", [](const std::string& _Folder, const std::string& _Elsewhere) {
-         symlink(_Elsewhere.c_str(), _Folder.c_str());
-       }},
+      {"a symbolic link",
+       [](const std::string& _Folder, const std::string& _Elsewhere) { symlink(_Elsewhere.c_str(), _Folder.c_str()); }},
       {"a regular file", [](const std::string& _Folder, const std::string&) { WriteFile(_Folder, "x"); }},
   };
   for (const TCase& c : cases) {
