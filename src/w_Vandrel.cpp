@@ -195,6 +195,7 @@ void Tf_Vandrel::CreateGrid() {
   sg_Display->OnSelectCell = [this](QObject* _Sender, int _Col, int _Row, bool& _CanSelect) {
     sg_DisplaySelectCell(_Sender, _Col, _Row, _CanSelect);
   };
+  sg_Display->OnRangeSelected = [this](QObject* _Sender) { sg_DisplayRangeSelected(_Sender); };
   SetClientControl(sg_Display);
   sg_Display->setFocus();
 }
@@ -224,25 +225,26 @@ int64_t Tf_Vandrel::SelectionCopySize(const TGridRect& _Selection) {
   return CopyTextSize(*FIndexer, FDisplayFile->Size(), firstLine, lastLine);
 }
 
-void Tf_Vandrel::act_LineCopyExecute(QObject*) {
-  const TGridRect selection = sg_Display->Selection();
-  const int64_t size = SelectionCopySize(selection);
+std::string Tf_Vandrel::SelectionText(const TGridRect& _Selection) {
+  const int64_t size = SelectionCopySize(_Selection);
   if (size > MaxCopyBytes)
     throw rtl::Exception(rtl::Format(
         _("Cannot copy the %s selected lines: their text would be larger than %s MiB."),
-        {FormatLineNumber(int64_t(selection.Bottom) - selection.Top + 1), FormatLineNumber(MaxCopyBytes >> 20)}));
+        {FormatLineNumber(int64_t(_Selection.Bottom) - _Selection.Top + 1), FormatLineNumber(MaxCopyBytes >> 20)}));
   std::string text;
   text.reserve(static_cast<size_t>(size));
   const int64_t mismatches = FMismatches;
-  for (int32_t row = selection.Top; row <= selection.Bottom; ++row) {
+  for (int32_t row = _Selection.Top; row <= _Selection.Bottom; ++row) {
     text += sg_Display->GetCellText(sg_Display->FixedCols(), row);
     text += "\r\n";
   }
   // A line that did not fit the index came back empty: the text would not be the file's.
   if (FMismatches != mismatches)
     throw rtl::Exception(_("Cannot copy the lines: the line index did not fit the text and is being rebuilt."));
-  Clipboard().SetAsText(text);
+  return text;
 }
+
+void Tf_Vandrel::act_LineCopyExecute(QObject*) { Clipboard().SetAsText(SelectionText(sg_Display->Selection())); }
 
 void Tf_Vandrel::act_LineFindExecute(QObject*) { ShowBMSearchTest(this, "while"); }
 
@@ -352,7 +354,42 @@ void Tf_Vandrel::sg_DisplayResize(QObject*) {
   sg_Display->SetColWidths(1, sg_Display->ClientWidth() - sg_Display->ColWidths(0));
 }
 
-void Tf_Vandrel::sg_DisplaySelectCell(QObject*, int, int _Row, bool&) { UpdateCurrentLinePanel(_Row); }
+void Tf_Vandrel::sg_DisplaySelectCell(QObject*, int, int _Row, bool&) {
+  UpdateCurrentLinePanel(_Row);
+  SetSelectionNote("");
+}
+
+void Tf_Vandrel::sg_DisplayRangeSelected(QObject*) {
+  // The grid raises this once a gesture that made a range is over, never for the current row
+  // alone: the primary selection holds what the user highlighted, as in a terminal, where a
+  // click that only places the cursor leaves it alone. A drag over many rows reads them once.
+  if (!FIndexer || !Clipboard().HasSelection())
+    return;
+  const TGridRect selection = sg_Display->Selection();
+  // Copy's message would not fit beside the index state.
+  std::string problem;
+  if (SelectionCopySize(selection) > MaxCopyBytes) {
+    problem = rtl::Format(_("larger than %s MiB"), {FormatLineNumber(MaxCopyBytes >> 20)});
+  } else {
+    try {
+      Clipboard().SetSelectionText(SelectionText(selection));
+    } catch (...) {
+      problem = ExceptionText(std::current_exception());
+    }
+  }
+  // A middle click would paste an older selection where the user expects this one. The gesture
+  // was no command, so the reason goes only to the status bar.
+  if (!problem.empty())
+    Clipboard().ClearSelection();
+  SetSelectionNote(problem.empty() ? std::string() : rtl::Format(_("No middle-click paste: %s"), {problem}));
+}
+
+void Tf_Vandrel::SetSelectionNote(const std::string& _Note) {
+  if (_Note == FSelectionNote)
+    return;
+  FSelectionNote = _Note;
+  ShowIndexPanel();
+}
 
 void Tf_Vandrel::UpdateCurrentLinePanel(int32_t _Row) {
   TheStatusBar->Panels(1)->SetText(
@@ -424,6 +461,7 @@ void Tf_Vandrel::ShowNoFile() {
   FRebuildWanted = false;
   FReadErrorLine = -1;
   FReadError.clear();
+  FSelectionNote.clear();
   sg_Display->SetRowCount(RowCountOfLines(1, sg_Display->FixedRows()));
   ShowFirstLine();
   sg_Display->Invalidate();
@@ -436,7 +474,11 @@ void Tf_Vandrel::SetIndexText(const std::string& _Text) {
 }
 
 void Tf_Vandrel::ShowIndexPanel() {
-  TheStatusBar->Panels(0)->SetText(FReadError.empty() ? FIndexText : FIndexText + " - " + FReadError);
+  std::string text = FIndexText;
+  for (const std::string* note : {&FReadError, &FSelectionNote})
+    if (!note->empty())
+      text += " - " + *note;
+  TheStatusBar->Panels(0)->SetText(text);
 }
 
 void Tf_Vandrel::ShowFirstLine() {
@@ -532,6 +574,7 @@ void Tf_Vandrel::RebuildIndex() {
   }
   FReadErrorLine = -1;
   FReadError.clear();
+  FSelectionNote.clear();
   ShowLineCount(FIndexer->LineCount());
   sg_Display->Invalidate();
   SetIndexText(_("Index did not fit the text: rebuilding"));

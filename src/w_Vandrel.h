@@ -37,6 +37,14 @@ constexpr int64_t MaxCopyBytes = int64_t(256) << 20;
 /// cannot be read is painted empty and " - Cannot read line <n>: <error>" follows the first
 /// panel's text until that line reads again or the index or the file changes. The second panel
 /// always shows the current row's line.
+///
+/// Where the platform has a primary selection (X11's, pasted with the middle button), a range of
+/// lines the user selects (a drag, or Shift with a click or keys) is also put there, as the text
+/// Copy gives, when the gesture ends; the current row alone, as a click or a plain key leaves
+/// it, is no selection to paste and leaves the primary selection as it was. A selection that
+/// Copy would refuse gives up the primary selection instead, without a message box:
+/// " - No middle-click paste: <why>" follows the first panel's text until the current row moves
+/// or the file or the index changes.
 class Tf_Vandrel : public gui::TForm {
   Q_OBJECT
 
@@ -101,6 +109,7 @@ private:
                                      TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color);
   void sg_DisplayResize(QObject* _Sender);
   void sg_DisplaySelectCell(QObject* _Sender, int _Col, int _Row, bool& _CanSelect);
+  void sg_DisplayRangeSelected(QObject* _Sender);
   void tim_UpdateTimer(QObject* _Sender);
 
   /// Runs the open dialog; a chosen file is opened, a cancel changes nothing.
@@ -153,6 +162,12 @@ private:
   void UpdateCurrentLinePanel(int32_t _Row);
   /// CopyTextSize of the lines of the grid rows in `_Selection` (CR LF each without a file).
   int64_t SelectionCopySize(const gui::TGridRect& _Selection);
+  /// The lines of the grid rows in `_Selection`, each with CR LF, as Copy puts them on the
+  /// clipboard. Raises rtl::Exception before any line is read when they would be larger than
+  /// MaxCopyBytes, and when one of them did not fit the index; raises a line's read error.
+  std::string SelectionText(const gui::TGridRect& _Selection);
+  /// The first panel's note on the primary selection ("" for none).
+  void SetSelectionNote(const std::string& _Note);
 
   std::unique_ptr<TTextFileIndexer> FIndexer;
   rtl::TThreadPtr<TIndexerThread> FIndexerThread;
@@ -163,6 +178,8 @@ private:
   std::string FIndexText;
   int32_t FReadErrorLine = -1;
   std::string FReadError;
+  // Why the last range selected is not in the primary selection.
+  std::string FSelectionNote;
   // A line did not fit its index entries; AfterCellReads rebuilds the index once.
   bool FRebuildWanted = false;
   bool FAfterCellReadsQueued = false;

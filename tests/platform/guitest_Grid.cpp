@@ -19,6 +19,13 @@
 
 using namespace gui;
 
+namespace gui {
+// GoogleTest's failure messages name the block.
+void PrintTo(const TGridRect& _Rect, std::ostream* _Out) {
+  *_Out << "{" << _Rect.Left << ", " << _Rect.Top << ", " << _Rect.Right << ", " << _Rect.Bottom << "}";
+}
+} // namespace gui
+
 namespace {
 
 /// A grid that records which cells it was asked to draw, refuses the cells in `Refused`, and
@@ -58,6 +65,15 @@ protected:
   QPoint Center(int _Col, int _Row) const { return ToQRect(FGrid.CellRect(_Col, _Row)).center(); }
   void Click(int _Col, int _Row, Qt::KeyboardModifiers _Modifiers = Qt::NoModifier) {
     QTest::mouseClick(FGrid.viewport(), Qt::LeftButton, _Modifiers, Center(_Col, _Row));
+  }
+  /// Presses the left button on the first cell and moves it over the others, without a release.
+  void DragThrough(const std::vector<TGridCoord>& _Cells) {
+    QTest::mousePress(FGrid.viewport(), Qt::LeftButton, Qt::NoModifier, Center(_Cells[0].X, _Cells[0].Y));
+    for (size_t i = 1; i < _Cells.size(); ++i)
+      QTest::mouseMove(FGrid.viewport(), Center(_Cells[i].X, _Cells[i].Y));
+  }
+  void Release(int _Col, int _Row) {
+    QTest::mouseRelease(FGrid.viewport(), Qt::LeftButton, Qt::NoModifier, Center(_Col, _Row));
   }
   /// Paints now and returns the cells drawn.
   std::vector<TGridCoord> PaintAll() {
@@ -300,6 +316,102 @@ TEST_F(GridTest, RightClickShowsThePopupMenuWithoutOwningIt) {
   menu.reset();
   EXPECT_EQ(FGrid.PopupMenu(), nullptr) << "a destroyed menu is forgotten";
   QApplication::sendEvent(FGrid.viewport(), &event);
+}
+
+TEST_F(GridTest, OnRangeSelectedComesOnceWhenAGestureThatMadeARangeEnds) {
+  FGrid.SetRowCount(50);
+  std::vector<TGridRect> raised;
+  FGrid.OnRangeSelected = [&](QObject* _Sender) {
+    EXPECT_EQ(_Sender, &FGrid);
+    raised.push_back(FGrid.Selection());
+  };
+  QWidget* view = FGrid.viewport();
+  const auto send = [](QWidget* _To, QEvent&& _Event) { QApplication::sendEvent(_To, &_Event); };
+  const auto downKey = [&](QWidget* _To, QEvent::Type _Type, bool _Repeat) {
+    send(_To, QKeyEvent(_Type, Qt::Key_Down, Qt::ShiftModifier, QString(), _Repeat));
+  };
+  struct TCase {
+    const char* What;
+    std::function<void()> Gesture;
+    std::vector<TGridRect> Raised;
+  } cases[] = {
+      {"plain click", [&] { Click(2, 4); }, {}},
+      {"plain key", [&] { Key(Qt::Key_Down); }, {}},
+      {"program",
+       [&] {
+         FGrid.SetSelection({1, 1, 3, 3});
+         FGrid.SetRow(6);
+       },
+       {}},
+      {"Shift+Down", [&] { Key(Qt::Key_Down, Qt::ShiftModifier); }, {{1, 1, 1, 2}}},
+      {"Shift+click", [&] { Click(3, 4, Qt::ShiftModifier); }, {{1, 1, 3, 4}}},
+      {"Shift+click on the anchor", [&] { Click(1, 1, Qt::ShiftModifier); }, {{1, 1, 1, 1}}},
+      {"Shift+Down held, repeating",
+       [&] {
+         downKey(&FGrid, QEvent::KeyPress, false);
+         for (int i = 0; i < 3; ++i) {
+           downKey(&FGrid, QEvent::KeyRelease, true);
+           downKey(&FGrid, QEvent::KeyPress, true);
+         }
+         EXPECT_TRUE(raised.empty()) << "raised while the key repeats";
+         downKey(&FGrid, QEvent::KeyRelease, false);
+       },
+       {{1, 1, 1, 5}}},
+      {"drag over many rows",
+       [&] {
+         DragThrough({{2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 6}, {2, 7}, {2, 8}, {2, 9}, {3, 9}});
+         EXPECT_TRUE(raised.empty()) << "raised during the drag";
+         Release(3, 9);
+       },
+       {{2, 2, 3, 9}}},
+      {"drag back to where it started",
+       [&] {
+         DragThrough({{2, 2}, {2, 3}, {2, 2}});
+         Release(2, 2);
+       },
+       {{2, 2, 2, 2}}},
+      {"drag cut short by the popup menu, the mouse then moving without a button",
+       [&] {
+         FGrid.OnContextPopup = [](QObject*, TPoint, bool& _Handled) { _Handled = true; };
+         DragThrough({{2, 2}, {2, 4}});
+         send(view, QContextMenuEvent(QContextMenuEvent::Mouse, Center(2, 4), view->mapToGlobal(Center(2, 4))));
+         QTest::mouseMove(view, Center(2, 8));
+         EXPECT_EQ(FGrid.Selection(), (TGridRect{2, 2, 2, 4})) << "the drag went on";
+         Release(2, 8);
+         FGrid.OnContextPopup = nullptr;
+       },
+       {{2, 2, 2, 4}}},
+      {"Shift+Down whose release goes elsewhere",
+       [&] {
+         downKey(&FGrid, QEvent::KeyPress, false);
+         send(&FGrid, QFocusEvent(QEvent::FocusOut, Qt::ActiveWindowFocusReason));
+       },
+       {{1, 1, 1, 2}}},
+      {"Shift+Down in the editor",
+       [&] {
+         FGrid.SetOptions(FGrid.Options() | goEditing | goAlwaysShowEditor);
+         ASSERT_NE(FGrid.InplaceEditor(), nullptr);
+         QTest::keyClick(FGrid.InplaceEditor(), Qt::Key_Down, Qt::ShiftModifier);
+       },
+       {{1, 1, 1, 2}}},
+      {"without goRangeSelect",
+       [&] {
+         FGrid.SetOptions(FGrid.Options() & ~goRangeSelect);
+         Key(Qt::Key_Down, Qt::ShiftModifier);
+         Click(3, 4, Qt::ShiftModifier);
+       },
+       {}},
+  };
+  const TGridOptions options = FGrid.Options();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    FGrid.SetOptions(options);
+    FGrid.SetTopRow(1);
+    FGrid.SetSelection({1, 1, 1, 1});
+    raised.clear();
+    c.Gesture();
+    EXPECT_EQ(raised, c.Raised);
+  }
 }
 
 TEST_F(GridTest, ResizeRaisesOnResizeWithTheNewClientWidth) {

@@ -171,12 +171,15 @@ protected:
     gui::Application()->OnShowException = [this](const std::string&, const std::string& _Message) {
       FShown.push_back(_Message);
     };
+    // The offscreen platform has no primary selection of its own.
+    gui::Clipboard().SetSelectionSimulated(true);
   }
   void TearDown() override {
     FWindow.reset();
     FFailingReads.reset();
     gui::TOpenDialog::ExecuteHook = nullptr;
     gui::Application()->OnShowException = nullptr;
+    gui::Clipboard().SetSelectionSimulated(false);
   }
 
   /// Creates the window, the open dialog answering `_File` ("" cancels).
@@ -242,6 +245,19 @@ protected:
     EXPECT_FALSE(FWindow->tim_Update->Enabled());
   }
   std::string Cell(int _Row) const { return FWindow->sg_Display->GetCellText(1, _Row); }
+  /// The window shows the file `_Name` with `_Text`, indexed whole, active on screen.
+  void ShowIndexed(const std::string& _Name, const std::string& _Text) {
+    const std::string file = FDir.file(_Name);
+    WriteFile(file, _Text);
+    CreateFast(file);
+    ASSERT_SOON(Indexed());
+    ShowActive();
+  }
+  /// The middle of row `_Row`'s line in the grid's viewport.
+  QPoint LineCenter(int _Row) const { return gui::ToQRect(FWindow->sg_Display->CellRect(1, _Row)).center(); }
+  void ShiftKey(Qt::Key _Key, Qt::KeyboardModifiers _More = Qt::NoModifier) {
+    QTest::keyClick(FWindow->sg_Display, _Key, Qt::ShiftModifier | _More);
+  }
   std::string Head(int _Row) const { return FWindow->sg_Display->GetCellText(0, _Row); }
 
   TempDir FDir;
@@ -831,11 +847,8 @@ TEST_F(MainWindowTest, ClosingWhileIndexingWritesAndClosesTheIndex) {
 }
 
 TEST_F(MainWindowTest, CopiesTheSelectedLinesWithTheKeys) {
-  const std::string file = FDir.file("seven.txt");
-  WriteFile(file, "l1\nl2\nl3\r\nl4 \t tab\nl5\rcut\nl6\nl7");
-  Tf_Vandrel& w = CreateFast(file);
-  ASSERT_SOON(Indexed());
-  ShowActive();
+  ASSERT_NO_FATAL_FAILURE(ShowIndexed("seven.txt", "l1\nl2\nl3\r\nl4 \t tab\nl5\rcut\nl6\nl7"));
+  Tf_Vandrel& w = *FWindow;
   w.sg_Display->SetRow(2);
   EXPECT_EQ("Current line: 3", Panel(1));
   QTest::keyClick(w.sg_Display, Qt::Key_Down, Qt::ShiftModifier);
@@ -852,6 +865,76 @@ TEST_F(MainWindowTest, CopiesTheSelectedLinesWithTheKeys) {
   QTest::keyClick(w.sg_Display, Qt::Key_Down);
   w.mi_Copy->Click();
   EXPECT_EQ("l6\r\n", gui::Clipboard().AsText());
+}
+
+TEST_F(MainWindowTest, ARangeTheUserSelectsIsThePrimarySelectionAsCopyGivesIt) {
+  ASSERT_NO_FATAL_FAILURE(ShowIndexed("seven.txt", "l1\nl2\nl3\r\nl4 \t tab\nl5\rcut\nl6\nl7"));
+  Tf_Vandrel& w = *FWindow;
+  const gui::TClipboard& clipboard = gui::Clipboard();
+  int reads = 0;
+  WatchCells([&](int, bool _Painting, const std::string&) { reads += _Painting ? 0 : 1; });
+
+  // A drag reads its lines once, when the button is released.
+  QWidget* view = w.sg_Display->viewport();
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, LineCenter(1));
+  for (int row : {2, 3, 4, 5, 3})
+    QTest::mouseMove(view, LineCenter(row));
+  EXPECT_EQ(0, reads);
+  EXPECT_EQ("", clipboard.SelectionText());
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, LineCenter(3));
+  EXPECT_EQ("l2\r\nl3\r\nl4 \t tab\r\n", clipboard.SelectionText());
+  EXPECT_EQ(3, reads);
+  QTest::keyClick(w.sg_Display, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(clipboard.AsText(), clipboard.SelectionText());
+
+  // The current row alone, after a click or a plain key, is no selection to paste.
+  QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, LineCenter(5));
+  QTest::keyClick(w.sg_Display, Qt::Key_Down);
+  EXPECT_EQ("l2\r\nl3\r\nl4 \t tab\r\n", clipboard.SelectionText());
+
+  // With Shift the user makes a range, even one of the row the range starts from.
+  ShiftKey(Qt::Key_Up);
+  EXPECT_EQ("l6\r\nl7\r\n", clipboard.SelectionText());
+  QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, LineCenter(6));
+  EXPECT_EQ("l7\r\n", clipboard.SelectionText());
+  EXPECT_EQ("Total lines: 7", Panel(0));
+  EXPECT_TRUE(FShown.empty()) << FShown[0];
+}
+
+TEST_F(MainWindowTest, ARangeWhoseLinesCannotBeReadGivesUpThePrimarySelectionWithoutABox) {
+  const std::string file = FDir.file("bad-sector.txt");
+  const std::string text = NumberedLines(50);
+  WriteFile(file, text);
+  Tf_Vandrel& w = CreateFast(file);
+  ASSERT_SOON(Indexed());
+  // A line is read from the byte before its start: only line 5's read fails.
+  const int64_t line5 = LineStarts(text)[4];
+  FFailingReads.emplace([line5](const std::string& _File, int64_t _Position, bool) {
+    return EndsWith(_File, "/bad-sector.txt") && _Position == line5 - 1;
+  });
+  std::string error;
+  try {
+    Cell(4);
+  } catch (const rtl::EOSError& e) {
+    error = e.what();
+  }
+  ASSERT_NE(std::string::npos, error.find(file)) << error;
+
+  w.sg_Display->SetRow(2);
+  ShiftKey(Qt::Key_Down);
+  EXPECT_EQ("line 3\r\nline 4\r\n", gui::Clipboard().SelectionText());
+  // Over line 5, again and again: the status bar says why, and no box comes.
+  for (int i = 0; i < 3; ++i) {
+    ShiftKey(Qt::Key_Down);
+    EXPECT_EQ("", gui::Clipboard().SelectionText());
+    EXPECT_EQ("Total lines: 50 - No middle-click paste: " + error, Panel(0));
+  }
+  EXPECT_TRUE(FShown.empty()) << FShown[0];
+
+  FFailingReads.reset();
+  ShiftKey(Qt::Key_Down);
+  EXPECT_EQ("line 3\r\nline 4\r\nline 5\r\nline 6\r\nline 7\r\nline 8\r\n", gui::Clipboard().SelectionText());
+  EXPECT_EQ("Total lines: 50", Panel(0));
 }
 
 TEST_F(MainWindowTest, ACopyLargerThanTheLimitIsRefusedBeforeAnyLineIsRead) {
@@ -879,6 +962,17 @@ TEST_F(MainWindowTest, ACopyLargerThanTheLimitIsRefusedBeforeAnyLineIsRead) {
   }
   EXPECT_EQ(0, reads);
   EXPECT_EQ("before", gui::Clipboard().AsText());
+
+  // Such a range made by the user gives up the primary selection, with a note and no box.
+  gui::Clipboard().SetSelectionText("before");
+  w.sg_Display->SetSelection({1, 0, 1, 0});
+  ShiftKey(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(0, reads);
+  EXPECT_EQ("", gui::Clipboard().SelectionText());
+  EXPECT_EQ("Total lines: 4 - No middle-click paste: larger than 256 MiB", Panel(0));
+  EXPECT_TRUE(FShown.empty()) << FShown[0];
+  QTest::keyClick(w.sg_Display, Qt::Key_Up);
+  EXPECT_EQ("Total lines: 4", Panel(0)) << "the note goes when the selection does";
 
   w.sg_Display->SetSelection({1, 2, 1, 3});
   ASSERT_TRUE(w.act_LineCopy->Execute());

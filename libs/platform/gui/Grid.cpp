@@ -235,6 +235,9 @@ void TCustomGrid::MoveCurrent(int _Col, int _Row, bool _MoveAnchor, bool _Show) 
     FAnchor = FCurrent;
     if (FOptions & goRowSelect)
       FAnchor.X = ColCount() - 1;
+  } else {
+    // Only the user's keys and mouse keep the anchor: the program moves it with the cell.
+    FRangeGesture = true;
   }
   if (FOptions & goRowSelect)
     FCurrent.X = FixedCols();

@@ -144,6 +144,13 @@ public:
   TMouseWheelUpDownEvent OnMouseWheelDown;
   TMouseWheelUpDownEvent OnMouseWheelUp;
   TContextPopupEvent OnContextPopup;
+  /// With goRangeSelect: the user has made a range selection, by a gesture that extended the
+  /// selection from its anchor (a drag, or a click or key with Shift), even one that ends on
+  /// the anchor's cell. Raised once per gesture, when its mouse button or key is released (not
+  /// at the releases of a key's auto-repeat), or when the grid loses the focus or pops up a
+  /// menu (which takes the mouse) before that: a drag across a million rows raises it once. A plain click or key, which
+  /// collapses the selection to the current cell, and Selection set by the program raise nothing.
+  TNotifyEvent OnRangeSelected;
 
 protected:
   /// Draws one visible cell. With DefaultDrawing on, the canvas's brush and font are set for the
@@ -230,6 +237,8 @@ private:
   // GridInput.cpp
   int SizingColumnAt(int _X, int _Y) const;
   void SelectByMouse(int _X, int _Y);
+  /// Ends the range gesture under way, if any, raising OnRangeSelected.
+  void EndRangeGesture();
   void EditorKey(QKeyEvent* _Event, bool& _Consumed);
   void EnsureEditor();
 
@@ -259,6 +268,8 @@ private:
   int FSizingCol = -1;
   int FSizingLeft = 0;
   bool FPressedOnCell = false;
+  // The user extended the selection since the last OnRangeSelected.
+  bool FRangeGesture = false;
   int FWheelRemainder = 0;
   bool FUpdatingScrollBars = false;
 };

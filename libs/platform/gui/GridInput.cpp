@@ -179,6 +179,9 @@ void TCustomGrid::keyPressEvent(QKeyEvent* _Event) {
 
 void TCustomGrid::keyReleaseEvent(QKeyEvent* _Event) {
   int key = _Event->key();
+  // A key held down repeats with releases in between; a drag ends at its button's release.
+  if (!_Event->isAutoRepeat() && FState != TGridState::gsSelecting)
+    EndRangeGesture();
   if (OnKeyUp)
     OnKeyUp(this, key, ShiftStateOf(*_Event));
   _Event->accept();
@@ -291,6 +294,7 @@ void TCustomGrid::mouseReleaseEvent(QMouseEvent* _Event) {
     if (OnClick)
       OnClick(this);
   }
+  EndRangeGesture();
   if (OnMouseUp)
     OnMouseUp(this, ButtonOf(_Event->button()), ShiftStateOf(*_Event), pos.x(), pos.y());
   _Event->accept();
@@ -327,7 +331,20 @@ void TCustomGrid::wheelEvent(QWheelEvent* _Event) {
   _Event->accept();
 }
 
+void TCustomGrid::EndRangeGesture() {
+  if (!FRangeGesture)
+    return;
+  FRangeGesture = false;
+  if (OnRangeSelected)
+    OnRangeSelected(this);
+}
+
 void TCustomGrid::contextMenuEvent(QContextMenuEvent* _Event) {
+  if (FPopupMenu || OnContextPopup) {
+    // The menu takes the mouse, so a drag under way never sees its button's release: it ends here.
+    FState = TGridState::gsNormal;
+    EndRangeGesture();
+  }
   bool handled = false;
   if (OnContextPopup)
     OnContextPopup(this, FromQPoint(_Event->pos()), handled);
@@ -347,6 +364,8 @@ void TCustomGrid::focusInEvent(QFocusEvent* _Event) {
 
 void TCustomGrid::focusOutEvent(QFocusEvent* _Event) {
   QAbstractScrollArea::focusOutEvent(_Event);
+  // The release of the key or button may go to another window now.
+  EndRangeGesture();
   InvalidateCell(Col(), Row());
   if (OnExit)
     OnExit(this);
@@ -482,6 +501,9 @@ bool TCustomGrid::eventFilter(QObject* _Watched, QEvent* _Event) {
     EditorKey(static_cast<QKeyEvent*>(_Event), consumed);
     return consumed;
   }
+  // The editor passes the grid its moving keys, whose releases then come to the editor.
+  if (_Watched == FEditor && _Event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(_Event)->isAutoRepeat())
+    EndRangeGesture();
   return QAbstractScrollArea::eventFilter(_Watched, _Event);
 }
 
