@@ -85,7 +85,13 @@ void Tf_GotoLine::PlaceBelowLabel() {
   ed_LineNumber->move(ed_LineNumber->Left(), EditTop + shift);
   for (TButton* button : {b_Ok, b_Cancel})
     button->move(button->Left(), ButtonTop + shift);
-  SetClientSize(std::max(DesignedWidth, l_LineNumber->Left() + l_LineNumber->Width() + Margin), DesignedHeight + shift);
+  const int width = std::max(DesignedWidth, l_LineNumber->Left() + l_LineNumber->Width() + Margin);
+  const int height = DesignedHeight + shift;
+  // Once shown, the dialog's size is fixed (its border cannot be dragged): only a new fixed size
+  // changes it.
+  if (minimumSize() == maximumSize())
+    setFixedSize(width, height);
+  SetClientSize(width, height);
 }
 
 void Tf_GotoLine::SetData(int32_t _MaxLine, int32_t _Line) {

@@ -215,13 +215,15 @@ TEST_F(GotoLineDialogTest, TheLabelIsWholeAndClearOfTheEditAtEveryFontSize) {
   }
 }
 
-TEST_F(GotoLineDialogTest, TheMarkerFollowsTheEditWhenTheFontGrows) {
+TEST_F(GotoLineDialogTest, TheShownDialogGrowsAndItsMarkerFollowsTheEditWhenTheFontGrows) {
   int32_t line = 250;
   EXPECT_FALSE(Run(1000, line, [](Tf_GotoLine& _Dialog) {
     Type(_Dialog, "0");
     SetFontSize(_Dialog, 20);
     const gui::TEdit* edit = _Dialog.ed_LineNumber;
     ASSERT_GT(edit->Top(), 24);
+    EXPECT_EQ(89 + edit->Top() - 24, _Dialog.ClientHeight()) << "the shown dialog's fixed size grows too";
+    EXPECT_LE(_Dialog.b_Ok->geometry().bottom(), _Dialog.ClientHeight());
     const std::vector<gui::TImage*> markers = Markers(_Dialog);
     ASSERT_EQ(1u, markers.size());
     EXPECT_TRUE(markers[0]->Visible());
