@@ -19,6 +19,9 @@ constexpr int64_t ReadBytes = int64_t(1) << 20;
 // The search writes up to one start per byte: it runs over sub-blocks of a read so that its
 // output buffer stays small, and the starts found are copied to the chunk's list.
 constexpr size_t SearchBytes = size_t(64) << 10;
+// Reads and searches start at a chunk's start, a multiple of the page size, or at From, and go
+// on in even steps: a UTF-16 unit never lies across two of them.
+static_assert(ReadBytes % 2 == 0 && SearchBytes % 2 == 0);
 // Next looks at the abort flag this often while it waits; RequestAbort does not wake it.
 constexpr auto AbortPoll = std::chrono::milliseconds(1);
 
@@ -60,9 +63,11 @@ int32_t TChunkedScan::WorkersFor(int32_t _Workers, int64_t _SampleBytes, int64_t
 }
 
 TChunkedScan::TChunkedScan(const std::string& _Filename, int64_t _From, int64_t _End, int32_t _Workers,
-                           int64_t _ChunkBytes, const std::atomic<bool>& _Abort, std::atomic<int64_t>& _BytesRead)
-    : FFrom(_From), FEnd(_End), FChunkBytes(_ChunkBytes), FFirstChunk(_From / _ChunkBytes),
-      FChunkCount(_End > _From ? (_End - 1) / _ChunkBytes - FFirstChunk + 1 : 0), FAbort(_Abort),
+                           int64_t _ChunkBytes, const std::atomic<bool>& _Abort, std::atomic<int64_t>& _BytesRead,
+                           TCodeUnit _Unit)
+    : FCollect(LineStartCollectorFor(_Unit)), FFrom(_From + _From % CodeUnitBytes(_Unit)), FEnd(_End),
+      FChunkBytes(_ChunkBytes), FFirstChunk(FFrom / _ChunkBytes),
+      FChunkCount(_End > FFrom ? (_End - 1) / _ChunkBytes - FFirstChunk + 1 : 0), FAbort(_Abort),
       FBytesRead(_BytesRead) {
   const int64_t workers = std::clamp<int64_t>(FChunkCount, 1, std::max(_Workers, 1));
   FSlots.resize(static_cast<size_t>(workers + 1));
@@ -175,7 +180,7 @@ TChunkedScan::TState TChunkedScan::ScanChunk(TWorker& _Worker, int64_t _Number, 
       const size_t count = std::min(SearchBytes, static_cast<size_t>(arrived - done));
       bool aborted = false;
       const size_t found =
-          CollectLineStarts(_Worker.Buffer.get() + done, count, position + done, _Worker.Found.data(), FAbort, aborted);
+          FCollect(_Worker.Buffer.get() + done, count, position + done, _Worker.Found.data(), FAbort, aborted);
       if (aborted)
         return TState::Aborted;
       _Chunk.Starts.insert(_Chunk.Starts.end(), _Worker.Found.begin(), _Worker.Found.begin() + found);

@@ -12,9 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "u_LineStartScan.h"
+
 class TjxFile;
 
-/// The line starts of one chunk: the starts after its LFs, ascending, and where its bytes ended.
+/// The line starts of one chunk: the starts after its LF units, ascending, and where its bytes ended.
 struct TScannedChunk {
   /// The offset after the last byte that arrived.
   int64_t End = 0;
@@ -51,9 +53,11 @@ public:
   /// EOSError is raised before any thread starts) and starts the workers: `_Workers` of them
   /// (at least 1), fewer when there are fewer chunks. `_ChunkBytes` is a positive multiple of
   /// PageBytes. The workers look at `_Abort` before each read and after each LF and add every
-  /// byte they read to `_BytesRead`; both must outlive the scan.
+  /// byte they read to `_BytesRead`; both must outlive the scan. A line ends at an LF of
+  /// `_Unit`: for UTF-16 an LF code unit at an even offset; an odd `_From` (no line start in
+  /// UTF-16) is taken as the next offset, so that every read and search starts on a unit.
   TChunkedScan(const std::string& _Filename, int64_t _From, int64_t _End, int32_t _Workers, int64_t _ChunkBytes,
-               const std::atomic<bool>& _Abort, std::atomic<int64_t>& _BytesRead);
+               const std::atomic<bool>& _Abort, std::atomic<int64_t>& _BytesRead, TCodeUnit _Unit = TCodeUnit::Byte);
   /// Stops the workers where they are and joins them.
   ~TChunkedScan();
   TChunkedScan(const TChunkedScan&) = delete;
@@ -82,6 +86,7 @@ private:
   int64_t ChunkEnd(int64_t _Number) const;
   TSlot& SlotOf(int64_t _Number) { return FSlots[static_cast<size_t>(_Number % static_cast<int64_t>(FSlots.size()))]; }
 
+  const TCollectLineStarts FCollect;
   const int64_t FFrom;
   const int64_t FEnd;
   const int64_t FChunkBytes;

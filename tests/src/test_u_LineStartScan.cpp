@@ -64,12 +64,50 @@ std::vector<TBlock> Blocks() {
   return blocks;
 }
 
-// The start after each LF, worked out without any collector.
-std::vector<int64_t> ExpectedStarts(const std::string& _Bytes, int64_t _Base) {
+// Text of UTF-16 units in either byte order, from units a byte-wise look mistakes for LF: LF and
+// CR in both orders, U+010A and U+0A01 (an LF byte beside a non-zero one), U+0A0A, NUL, others.
+std::string RandomUnits(std::mt19937& _Random, size_t _Units) {
+  static const char* const units[] = {"\n\0", "\0\n", "\r\0", "\0\r", "\n\x01", "\x01\n", "\n\n", "\0\0", "ab"};
+  std::string bytes;
+  for (size_t k = 0; k < _Units; ++k) {
+    const char* unit = units[_Random() % std::size(units)];
+    bytes.append(unit, 2);
+  }
+  return bytes;
+}
+
+// UTF-16 text as blocks of every length up to 200 bytes, cut at any byte, and a long one.
+std::vector<TBlock> UnitBlocks() {
+  std::vector<TBlock> blocks;
+  std::mt19937 random(20250101);
+  for (size_t n = 0; n <= 200; ++n)
+    blocks.push_back({"units, " + std::to_string(n) + " bytes", RandomUnits(random, n / 2 + 1).substr(0, n)});
+  std::string allLe;
+  std::string allBe;
+  for (int k = 0; k < 100; ++k) {
+    allLe.append("\n\0", 2);
+    allBe.append("\0\n", 2);
+  }
+  blocks.push_back({"all LF units, LE", allLe});
+  blocks.push_back({"all LF units, BE", allBe});
+  blocks.push_back({"units, 64 KiB", RandomUnits(random, 32768 + 9)});
+  return blocks;
+}
+
+// The start after each LF unit, worked out without any collector: after every LF byte, or
+// after every LF unit at an even offset of the file.
+std::vector<int64_t> ExpectedStarts(const std::string& _Bytes, int64_t _Base, TCodeUnit _Unit) {
   std::vector<int64_t> starts;
-  for (size_t i = 0; i < _Bytes.size(); ++i)
-    if (_Bytes[i] == '\n')
-      starts.push_back(_Base + static_cast<int64_t>(i) + 1);
+  for (size_t i = 0; i < _Bytes.size(); ++i) {
+    const int64_t at = _Base + static_cast<int64_t>(i);
+    if (_Unit == TCodeUnit::Byte && _Bytes[i] == '\n')
+      starts.push_back(at + 1);
+    const bool unitStart = at % 2 == 0 && i + 1 < _Bytes.size();
+    if (_Unit == TCodeUnit::Utf16LE && unitStart && _Bytes[i] == '\n' && _Bytes[i + 1] == '\0')
+      starts.push_back(at + 2);
+    if (_Unit == TCodeUnit::Utf16BE && unitStart && _Bytes[i] == '\0' && _Bytes[i + 1] == '\n')
+      starts.push_back(at + 2);
+  }
   return starts;
 }
 
@@ -103,30 +141,64 @@ TResult Collect(TCollectLineStarts _Collect, const std::string& _Block, size_t _
   return {room, aborted};
 }
 
-// 0, one that the starts cross 2^32 from, and one far above it.
+// 0, one that the starts cross 2^32 from, and one far above it (odd: a UTF-16 block starting
+// there starts with the second byte of a unit).
 constexpr int64_t Bases[] = {0, (int64_t(1) << 32) - 100, (int64_t(1) << 62) + 3};
 constexpr size_t Shifts = 32;
 
-class LineStartCollector : public ::testing::TestWithParam<TLineStartCollector> {
+// One collector of one code unit.
+struct TUnitCollector {
+  TCodeUnit Unit;
+  TLineStartCollector Collector;
+};
+
+std::string UnitName(TCodeUnit _Unit) {
+  return _Unit == TCodeUnit::Byte ? "" : _Unit == TCodeUnit::Utf16LE ? "utf16le_" : "utf16be_";
+}
+
+std::vector<TUnitCollector> EveryCollector() {
+  std::vector<TUnitCollector> every;
+  for (TCodeUnit unit : {TCodeUnit::Byte, TCodeUnit::Utf16LE, TCodeUnit::Utf16BE})
+    for (const TLineStartCollector& collector : LineStartCollectors(unit))
+      every.push_back({unit, collector});
+  return every;
+}
+
+class LineStartCollector : public ::testing::TestWithParam<TUnitCollector> {
 protected:
   void SetUp() override {
-    if (!GetParam().Supported)
-      GTEST_SKIP() << "the CPU lacks " << GetParam().Name;
+    if (!GetParam().Collector.Supported)
+      GTEST_SKIP() << "the CPU lacks " << GetParam().Collector.Name;
+  }
+  TCollectLineStarts Collector() const { return GetParam().Collector.Collect; }
+  TCodeUnit Unit() const { return GetParam().Unit; }
+  int64_t Width() const { return CodeUnitBytes(Unit()); }
+  // `_Length` bytes of 'x' with an LF unit at each of `_At`.
+  std::string WithLfUnitsAt(size_t _Length, std::initializer_list<size_t> _At) const {
+    std::string bytes(_Length, 'x');
+    const std::string lf = Unit() == TCodeUnit::Byte      ? "\n"
+                           : Unit() == TCodeUnit::Utf16LE ? std::string("\n\0", 2)
+                                                          : std::string("\0\n", 2);
+    for (size_t at : _At)
+      bytes.replace(at, lf.size(), lf);
+    return bytes;
   }
 };
 
 } // namespace
 
-// Failures name the collector rather than dump its bytes.
-static void PrintTo(const TLineStartCollector& _Collector, std::ostream* _Out) { *_Out << _Collector.Name; }
-
+// Each collector runs on the byte blocks and on UTF-16 text of either order, so a UTF-16 one
+// meets LF bytes that are no LF unit and a byte one meets units.
 TEST_P(LineStartCollector, FindsTheStartAfterEveryLf) {
-  for (const TBlock& block : Blocks())
+  std::vector<TBlock> blocks = Blocks();
+  for (TBlock& block : UnitBlocks())
+    blocks.push_back(std::move(block));
+  for (const TBlock& block : blocks)
     for (size_t shift = 0; shift < Shifts; ++shift) {
       const int64_t base = Bases[shift % std::size(Bases)];
       SCOPED_TRACE(block.Name + ", shifted by " + std::to_string(shift) + ", base " + std::to_string(base));
-      TResult result = Collect(GetParam().Collect, block.Bytes, shift, base, false);
-      ASSERT_EQ(ExpectedStarts(block.Bytes, base), result.Starts);
+      TResult result = Collect(Collector(), block.Bytes, shift, base, false);
+      ASSERT_EQ(ExpectedStarts(block.Bytes, base, Unit()), result.Starts);
       ASSERT_FALSE(result.Aborted);
     }
 }
@@ -135,13 +207,17 @@ TEST_P(LineStartCollector, FindsTheStartAfterEveryLf) {
 // 64-byte steps (an LF at the start, middle or end of a step, with more LFs after it in the
 // same step) as in the bytewise tail after them.
 TEST_P(LineStartCollector, AbortEndsTheSearchAfterTheFirstLf) {
+  const auto width = static_cast<size_t>(Width());
   for (size_t first : {0, 1, 31, 62, 63, 64, 100, 127, 128, 191, 192, 198, 199}) {
-    const std::string bytes = WithLfAt(200, {first, std::min<size_t>(first + 1, 199), 199});
+    if (first % width != 0 || first + width > 200)
+      continue;
+    const size_t last = 200 - width;
+    const std::string bytes = WithLfUnitsAt(200, {first, std::min(first + width, last), last});
     for (size_t shift = 0; shift < Shifts; ++shift) {
-      const int64_t base = Bases[shift % std::size(Bases)];
+      const int64_t base = Bases[shift % 2]; // the even ones: the units stay where they are
       SCOPED_TRACE("first LF at " + std::to_string(first) + ", shifted by " + std::to_string(shift));
-      TResult result = Collect(GetParam().Collect, bytes, shift, base, true);
-      ASSERT_EQ(std::vector<int64_t>{base + static_cast<int64_t>(first) + 1}, result.Starts);
+      TResult result = Collect(Collector(), bytes, shift, base, true);
+      ASSERT_EQ(std::vector<int64_t>{base + static_cast<int64_t>(first) + Width()}, result.Starts);
       ASSERT_TRUE(result.Aborted);
     }
   }
@@ -150,15 +226,15 @@ TEST_P(LineStartCollector, AbortEndsTheSearchAfterTheFirstLf) {
 TEST_P(LineStartCollector, AbortWithoutAnLfFindsNothingAndIsNotReported) {
   for (size_t n : {0, 1, 63, 64, 65, 200}) {
     SCOPED_TRACE(std::to_string(n) + " bytes");
-    TResult result = Collect(GetParam().Collect, std::string(n, 'x'), 1, 0, true);
+    TResult result = Collect(Collector(), std::string(n, 'x'), 1, 0, true);
     EXPECT_TRUE(result.Starts.empty());
     EXPECT_FALSE(result.Aborted);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachInstructionSet, LineStartCollector, ::testing::ValuesIn(LineStartCollectors()),
-                         [](const ::testing::TestParamInfo<TLineStartCollector>& _Info) {
-                           return std::string(_Info.param.Name);
+INSTANTIATE_TEST_SUITE_P(EachInstructionSet, LineStartCollector, ::testing::ValuesIn(EveryCollector()),
+                         [](const ::testing::TestParamInfo<TUnitCollector>& _Info) {
+                           return UnitName(_Info.param.Unit) + std::string(_Info.param.Collector.Name);
                          });
 
 TEST(LineStartScan, TheScanUsesTheWidestCollectorTheCpuSupports) {
@@ -177,4 +253,17 @@ TEST(LineStartScan, TheScanUsesTheWidestCollectorTheCpuSupports) {
   EXPECT_EQ("sse2", collectors[1].Name);
   EXPECT_EQ("avx2", collectors[2].Name);
 #endif
+  EXPECT_EQ(CollectLineStarts, LineStartCollectorFor(TCodeUnit::Byte));
+  for (TCodeUnit unit : {TCodeUnit::Utf16LE, TCodeUnit::Utf16BE}) {
+    const std::vector<TLineStartCollector>& ofUnit = LineStartCollectors(unit);
+    ASSERT_EQ(collectors.size(), ofUnit.size());
+    for (size_t i = 0; i < ofUnit.size(); ++i) {
+      EXPECT_EQ(collectors[i].Name, ofUnit[i].Name);
+      EXPECT_EQ(collectors[i].Supported, ofUnit[i].Supported);
+      EXPECT_NE(collectors[i].Collect, ofUnit[i].Collect);
+      if (ofUnit[i].Supported)
+        widest = ofUnit[i].Collect;
+    }
+    EXPECT_EQ(widest, LineStartCollectorFor(unit));
+  }
 }
