@@ -303,16 +303,67 @@ TEST_F(GridTest, WheelScrollsWithoutMovingTheCurrentCell) {
   EXPECT_EQ(FGrid.TopRow(), 1 + QApplication::wheelScrollLines()) << "a handler that handles it stops the scroll";
 }
 
-TEST_F(GridTest, RightClickShowsThePopupMenuWithoutOwningIt) {
+TEST_F(GridTest, ARightClickSelectsTheCellUnderItUnlessItIsSelectedBeforeThePopupShows) {
+  FGrid.SetRowCount(10);
   auto menu = std::make_unique<QMenu>();
   menu->addAction("Copy");
+  TGridRect shownWith{-1, -1, -1, -1};
+  QObject::connect(menu.get(), &QMenu::aboutToShow, [&] { shownWith = FGrid.Selection(); });
+  bool handled = false;
+  std::vector<TGridRect> seenByHandler;
+  struct TCase {
+    const char* What;
+    bool Menu, Handler;
+    TGridCoord Clicked;
+    QContextMenuEvent::Reason Reason;
+    TGridRect Expected;
+    TGridCoord Current;
+  } cases[] = {
+      {"outside the selection", true, false, {2, 5}, QContextMenuEvent::Mouse, {2, 5, 2, 5}, {2, 5}},
+      {"inside the selection", true, false, {2, 2}, QContextMenuEvent::Mouse, {1, 1, 3, 3}, {3, 3}},
+      {"on a fixed cell", true, false, {0, 5}, QContextMenuEvent::Mouse, {1, 1, 3, 3}, {3, 3}},
+      {"from the keyboard", true, false, {2, 5}, QContextMenuEvent::Keyboard, {1, 1, 3, 3}, {3, 3}},
+      {"nothing to pop up", false, false, {2, 5}, QContextMenuEvent::Mouse, {1, 1, 3, 3}, {3, 3}},
+      {"a handler instead of a menu", false, true, {2, 5}, QContextMenuEvent::Mouse, {2, 5, 2, 5}, {2, 5}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    FGrid.SetSelection({1, 1, 3, 3});
+    FGrid.SetPopupMenu(c.Menu ? menu.get() : nullptr);
+    FGrid.OnContextPopup = nullptr;
+    if (c.Handler)
+      FGrid.OnContextPopup = [&](QObject*, TPoint, bool& _Handled) {
+        seenByHandler.push_back(FGrid.Selection());
+        _Handled = handled;
+      };
+    shownWith = TGridRect{-1, -1, -1, -1};
+    const QPoint pos = Center(c.Clicked.X, c.Clicked.Y);
+    QContextMenuEvent event(c.Reason, pos, FGrid.viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(FGrid.viewport(), &event);
+    EXPECT_EQ(FGrid.Selection(), c.Expected);
+    EXPECT_EQ((TGridCoord{FGrid.Col(), FGrid.Row()}), c.Current);
+    if (c.Menu) {
+      ASSERT_SOON(menu->isVisible());
+      EXPECT_EQ(shownWith, c.Expected) << "the menu showed before the selection moved";
+      menu->close();
+    }
+    if (c.Handler) {
+      ASSERT_EQ(seenByHandler.size(), 1u);
+      EXPECT_EQ(seenByHandler[0], c.Expected) << "the handler came before the selection moved";
+    }
+  }
+  FGrid.OnContextPopup = nullptr;
+
   FGrid.SetPopupMenu(menu.get());
-  QPoint pos = Center(2, 2);
-  QContextMenuEvent event(QContextMenuEvent::Mouse, pos, FGrid.viewport()->mapToGlobal(pos));
+  FGrid.Refused = {{2, 7}};
+  const QPoint refused = Center(2, 7);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, refused, FGrid.viewport()->mapToGlobal(refused));
   QApplication::sendEvent(FGrid.viewport(), &event);
+  EXPECT_EQ(FGrid.Asked.back(), (TGridCoord{2, 7})) << "SelectCell was asked";
+  EXPECT_EQ(FGrid.Row(), 5) << "and could refuse the move";
   ASSERT_SOON(menu->isVisible());
   menu->close();
-  EXPECT_EQ(FGrid.Col(), 1) << "the right click moves nothing";
+
   menu.reset();
   EXPECT_EQ(FGrid.PopupMenu(), nullptr) << "a destroyed menu is forgotten";
   QApplication::sendEvent(FGrid.viewport(), &event);

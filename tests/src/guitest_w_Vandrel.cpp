@@ -20,7 +20,9 @@
 #include <vector>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
@@ -935,6 +937,35 @@ TEST_F(MainWindowTest, ARangeWhoseLinesCannotBeReadGivesUpThePrimarySelectionWit
   ShiftKey(Qt::Key_Down);
   EXPECT_EQ("line 3\r\nline 4\r\nline 5\r\nline 6\r\nline 7\r\nline 8\r\n", gui::Clipboard().SelectionText());
   EXPECT_EQ("Total lines: 50", Panel(0));
+}
+
+TEST_F(MainWindowTest, ARightClickOutsideTheSelectionSelectsTheLineUnderItForThePopupMenu) {
+  ASSERT_NO_FATAL_FAILURE(ShowIndexed("seven.txt", "l1\nl2\nl3\nl4\nl5\nl6\nl7"));
+  Tf_Vandrel& w = *FWindow;
+  gui::Clipboard().SetSelectionText("before");
+  w.sg_Display->SetSelection({1, 1, 1, 3});
+  const struct {
+    int Row;
+    const char* Copied;
+    int Current;
+  } clicks[] = {
+      {2, "l2\r\nl3\r\nl4\r\n", 3},
+      {5, "l6\r\n", 5},
+  };
+  QMenu* menu = w.pm_Grid->Menu();
+  for (const auto& click : clicks) {
+    SCOPED_TRACE(click.Row);
+    const QPoint pos = LineCenter(click.Row);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, w.sg_Display->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(w.sg_Display->viewport(), &event);
+    ASSERT_SOON(menu->isVisible());
+    EXPECT_EQ(click.Current, w.sg_Display->Row());
+    w.mi_Copy->Click();
+    menu->close();
+    EXPECT_EQ(click.Copied, gui::Clipboard().AsText());
+  }
+  EXPECT_EQ("Current line: 6", Panel(1));
+  EXPECT_EQ("before", gui::Clipboard().SelectionText()) << "a right click makes no range";
 }
 
 TEST_F(MainWindowTest, ACopyLargerThanTheLimitIsRefusedBeforeAnyLineIsRead) {

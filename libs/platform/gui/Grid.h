@@ -74,7 +74,11 @@ public:
   void SetFont(const TFont& _Value);
   TScrollStyle ScrollBars() const { return FScrollBars; }
   void SetScrollBars(TScrollStyle _Value);
-  /// Shown on a right click; not owned (the form owns it); nullptr shows none.
+  /// Shown on a right click; not owned (the form owns it); nullptr shows none. While there is
+  /// something to pop up (this menu or an OnContextPopup handler), a right click on a cell
+  /// outside the selection first makes that cell current and the selection just that cell, as
+  /// a left click would; one inside the selection keeps it. A popup from the keyboard moves
+  /// nothing.
   QMenu* PopupMenu() const { return FPopupMenu; }
   void SetPopupMenu(QMenu* _Value) { FPopupMenu = _Value; }
   /// The canvas DrawCell draws on; it has a painter only while the grid paints.
@@ -239,6 +243,8 @@ private:
   void SelectByMouse(int _X, int _Y);
   /// Ends the range gesture under way, if any, raising OnRangeSelected.
   void EndRangeGesture();
+  /// The right click at (`_X`, `_Y`) selects the cell there unless it is selected already.
+  void SelectForPopup(int _X, int _Y);
   void EditorKey(QKeyEvent* _Event, bool& _Consumed);
   void EnsureEditor();
 

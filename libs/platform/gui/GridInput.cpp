@@ -339,11 +339,21 @@ void TCustomGrid::EndRangeGesture() {
     OnRangeSelected(this);
 }
 
+void TCustomGrid::SelectForPopup(int _X, int _Y) {
+  const TGridCoord cell = MouseCoord(_X, _Y);
+  if (cell.X < FixedCols() || cell.Y < FixedRows() || Selection().Contains(cell.X, cell.Y))
+    return;
+  FocusCell(cell.X, cell.Y, true);
+}
+
 void TCustomGrid::contextMenuEvent(QContextMenuEvent* _Event) {
   if (FPopupMenu || OnContextPopup) {
     // The menu takes the mouse, so a drag under way never sees its button's release: it ends here.
     FState = TGridState::gsNormal;
     EndRangeGesture();
+    // The menu's commands act on the selection, so it must hold the cell the user pointed at.
+    if (_Event->reason() == QContextMenuEvent::Mouse)
+      SelectForPopup(_Event->pos().x(), _Event->pos().y());
   }
   bool handled = false;
   if (OnContextPopup)
