@@ -1,9 +1,9 @@
-// The checked read of one indexed line: one read from the byte before the line's start, and
+// The checked read of one indexed line: one read from the code unit before the line's start, and
 // the line's entries held against the bytes it brought.
 #include "u_IndexedLine.h"
 
 #include <algorithm>
-#include <cstring>
+#include <string_view>
 
 #include "u_TextFileIndexer.h"
 #include "u_jxFile.h"
@@ -11,30 +11,39 @@
 namespace {
 
 constexpr char LF = '\n';
+constexpr char CR = '\r';
 
-// The entries of one line as the check needs them; Next is -1 for the last line indexed.
-struct TLineEntries {
-  int64_t Start = 0;
-  int64_t Next = -1;
-  bool Complete = false;
-};
+// The bytes a caller keeping `_MaxBytes` keeps: whole code units only.
+int64_t KeptBytes(int32_t _MaxBytes, int64_t _Width) { return int64_t(std::max(_MaxBytes, 0)) / _Width * _Width; }
 
 // A read as large as the line's text plus its LF, capped at what a caller keeping `_MaxBytes`
 // needs to tell whether the line goes on (CR LF after the kept bytes).
-int64_t LineBytesToRead(TjxFile& _Text, const TLineEntries& _Entries, int32_t _MaxBytes) {
-  // The byte before the line comes with it, and a read is at most 2^31 - 1 bytes.
-  int64_t wanted = std::min(int64_t(std::max(_MaxBytes, 0)) + 2, int64_t(INT32_MAX) - 1);
+int64_t LineBytesToRead(TjxFile& _Text, const TLineEntries& _Entries, int32_t _MaxBytes, int64_t _Width) {
+  // The unit before the line comes with it, and a read is at most 2^31 - 1 bytes.
+  const int64_t wanted = std::min(KeptBytes(_MaxBytes, _Width) + 2 * _Width, (INT32_MAX - _Width) / _Width * _Width);
   if (_Entries.Next >= 0)
     return std::min(wanted, _Entries.Next - _Entries.Start);
   return std::clamp<int64_t>(_Text.Size() - _Entries.Start, 0, wanted);
 }
 
+// The offset of the first code unit of `_Bytes` that is one of the ASCII characters `_Ascii`, or
+// npos; a unit cut by the end does not count.
+size_t FindUnit(std::string_view _Bytes, TCodeUnit _Unit, std::string_view _Ascii) {
+  if (_Unit == TCodeUnit::Byte)
+    return _Bytes.find_first_of(_Ascii);
+  for (size_t i = 0; i + 2 <= _Bytes.size(); i += 2)
+    for (char ascii : _Ascii)
+      if (IsAsciiUnit(_Bytes.data() + i, _Unit, ascii))
+        return i;
+  return std::string_view::npos;
+}
+
 // `_Line` holds the bytes read from the line's start on; `_Wanted` were asked for.
-bool LineFitsNextEntry(std::string_view _Line, int64_t _Wanted, const TLineEntries& _Entries) {
-  size_t lf = _Line.find(LF);
+bool LineFitsNextEntry(std::string_view _Line, int64_t _Wanted, const TLineEntries& _Entries, TCodeUnit _Unit) {
+  const size_t lf = FindUnit(_Line, _Unit, std::string_view(&LF, 1));
   if (lf != std::string_view::npos) {
     if (_Entries.Next >= 0)
-      return _Entries.Start + static_cast<int64_t>(lf) + 1 == _Entries.Next;
+      return _Entries.Start + static_cast<int64_t>(lf) + CodeUnitBytes(_Unit) == _Entries.Next;
     return !_Entries.Complete; // a complete index has a line after every LF
   }
   if (_Entries.Next < 0)
@@ -47,7 +56,7 @@ bool LineFitsNextEntry(std::string_view _Line, int64_t _Wanted, const TLineEntri
 } // namespace
 
 TIndexedLine ReadIndexedLine(TTextFileIndexer& _Indexer, TjxFile& _Text, int32_t _Line, int32_t _MaxBytes,
-                             std::string& _Out) {
+                             std::string& _Out, TCodeUnit _Unit) {
   _Out.clear();
   TLineEntries entries;
   // Done before the count: a count read after the scan was seen finished is final.
@@ -60,24 +69,45 @@ TIndexedLine ReadIndexedLine(TTextFileIndexer& _Indexer, TjxFile& _Text, int32_t
     entries.Next = _Indexer.LineOffset(_Line + 1);
   if (_Line == 0 ? entries.Start != 0 : entries.Start <= 0)
     return TIndexedLine::Mismatch;
-  if (entries.Next >= 0 && entries.Next <= entries.Start)
+  return ReadLineOfEntries(_Text, entries, _MaxBytes, _Out, _Unit);
+}
+
+TIndexedLine ReadLineOfEntries(TjxFile& _Text, const TLineEntries& _Entries, int32_t _MaxBytes, std::string& _Out,
+                               TCodeUnit _Unit) {
+  _Out.clear();
+  const int64_t width = CodeUnitBytes(_Unit);
+  if (_Entries.Start < 0 || _Entries.Start % width != 0)
+    return TIndexedLine::Mismatch;
+  if (_Entries.Next >= 0 && _Entries.Next <= _Entries.Start)
     return TIndexedLine::Mismatch;
 
-  const int64_t lead = entries.Start > 0 ? 1 : 0;
-  const int64_t wanted = LineBytesToRead(_Text, entries, _MaxBytes);
+  const int64_t lead = _Entries.Start > 0 ? width : 0;
+  const int64_t wanted = LineBytesToRead(_Text, _Entries, _MaxBytes, width);
   _Out.resize(static_cast<size_t>(lead + wanted));
-  _Text.SetPosition(entries.Start - lead);
+  _Text.SetPosition(_Entries.Start - lead);
   const int64_t got = _Text.ReadReporting(_Out.data(), static_cast<int32_t>(_Out.size()));
   _Out.resize(static_cast<size_t>(got));
-  const bool fits = got >= lead && (lead == 0 || _Out[0] == LF) &&
-                    LineFitsNextEntry(std::string_view(_Out).substr(static_cast<size_t>(lead)), wanted, entries);
+  const bool fits =
+      got >= lead && (lead == 0 || IsAsciiUnit(_Out.data(), _Unit, LF)) &&
+      LineFitsNextEntry(std::string_view(_Out).substr(static_cast<size_t>(lead)), wanted, _Entries, _Unit);
   if (!fits) {
     _Out.clear();
     return TIndexedLine::Mismatch;
   }
   _Out.erase(0, static_cast<size_t>(lead));
-  size_t end = std::min(_Out.find_first_of("\r\n"), static_cast<size_t>(std::max(_MaxBytes, 0)));
+  const char lineEnds[] = {CR, LF};
+  const size_t end =
+      std::min(FindUnit(_Out, _Unit, std::string_view(lineEnds, 2)), static_cast<size_t>(KeptBytes(_MaxBytes, width)));
   if (end < _Out.size())
     _Out.resize(end);
   return TIndexedLine::Read;
+}
+
+bool IsLfBefore(TjxFile& _Text, int64_t _Offset, TCodeUnit _Unit) {
+  const int64_t width = CodeUnitBytes(_Unit);
+  if (_Offset < width || _Offset % width != 0)
+    return false;
+  char unit[2] = {};
+  _Text.SetPosition(_Offset - width);
+  return _Text.Read(unit, static_cast<int32_t>(width)) == width && IsAsciiUnit(unit, _Unit, LF);
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "u_TextEncoding.h"
+
 class TTextFileIndexer;
 class TjxFile;
 
@@ -18,6 +20,15 @@ enum class TIndexedLine {
   Mismatch,
 };
 
+/// The index entries of one line, as the checked read holds them against the line's bytes.
+struct TLineEntries {
+  int64_t Start = 0;
+  /// The start of the next line; -1 for the last line indexed.
+  int64_t Next = -1;
+  /// The index is complete: the scan reached the end of the text.
+  bool Complete = false;
+};
+
 /// Reads 0-based line `_Line` of `_Text` as ReadLinePrefixFromStream would from the line's index
 /// entry (at most `_MaxBytes` bytes; the line ends at CR, LF, CR LF or the end of the file) and
 /// checks the entries on the bytes it reads, in one read from the byte before the line's start:
@@ -26,5 +37,20 @@ enum class TIndexedLine {
 /// LF); where it does not, the next entry lies past the bytes read. No more than `_MaxBytes` + 3
 /// bytes are read, fewer when the next entry comes sooner. `_Out` is empty unless Read. Raises
 /// EOSError when the read fails (naming the file and the offset) and the indexer's errors.
+/// With UTF-16 code units `_Unit`, CR and LF are code units at even offsets, the read starts at
+/// the unit before the line, `_MaxBytes` is taken down to whole units and up to `_MaxBytes` + 6
+/// bytes are read. `_Out` holds the line's bytes undecoded: line 0 begins with the file's byte
+/// order mark, if it has one.
 TIndexedLine ReadIndexedLine(TTextFileIndexer& _Indexer, TjxFile& _Text, int32_t _Line, int32_t _MaxBytes,
-                             std::string& _Out);
+                             std::string& _Out, TCodeUnit _Unit = TCodeUnit::Byte);
+
+/// The read and check of ReadIndexedLine for a line whose entries are `_Entries` (taken from an
+/// index, or anywhere): a line that starts at 0 is line 0, any other one must start after an LF
+/// of `_Unit`. A negative start, and a next entry not after the start, are a Mismatch.
+TIndexedLine ReadLineOfEntries(TjxFile& _Text, const TLineEntries& _Entries, int32_t _MaxBytes, std::string& _Out,
+                               TCodeUnit _Unit = TCodeUnit::Byte);
+
+/// True when an LF code unit of `_Unit` ends right before `_Offset` in `_Text`, so that a line
+/// can start there. False for an offset not on a unit (odd in UTF-16), one before the first unit
+/// ends, and when the unit does not arrive (a read error or an offset past the end).
+bool IsLfBefore(TjxFile& _Text, int64_t _Offset, TCodeUnit _Unit = TCodeUnit::Byte);

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "TempDir.h"
 #include "os/Files.h"
 #include "rtl/Exceptions.h"
+#include "u_LineStartScan.h"
 #include "u_TextFileIndexer.h"
 #include "u_jxFile.h"
 
@@ -39,6 +42,12 @@ std::vector<std::string> TrueLines(const std::string& _Text) {
     lines.push_back(line.substr(0, line.find_first_of("\r\n")));
   }
   return lines;
+}
+
+// `_Entries` after `_Change`.
+template <class TChange> std::vector<int64_t> Changed(std::vector<int64_t> _Entries, TChange _Change) {
+  _Change(_Entries);
+  return _Entries;
 }
 
 class IndexedLine : public testing::Test {
@@ -81,11 +90,7 @@ TEST_F(IndexedLine, EveryLineOfAGoodIndexReadsAsTheLineReaderGivesIt) {
 TEST_F(IndexedLine, AnIndexDamagedBetweenTheCheckedEntriesNeverShowsAWrongLine) {
   const std::vector<int64_t> starts = LineStarts(FContent);
   const std::vector<std::string> lines = TrueLines(FContent);
-  auto damaged = [&](auto _Change) {
-    std::vector<int64_t> entries = starts;
-    _Change(entries);
-    return entries;
-  };
+  auto damaged = [&](auto _Change) { return Changed(starts, _Change); };
   struct TCase {
     const char* Name;
     std::vector<int64_t> Entries;
@@ -170,6 +175,195 @@ TEST_F(IndexedLine, ALineIsReadWithTheByteBeforeItAndNoMoreThanItsBound) {
   ASSERT_EQ(TIndexedLine::Read, ReadIndexedLine(*indexer, FFile, 1, 10, line));
   EXPECT_EQ(std::string(10, 'y'), line);
   EXPECT_EQ(1 + 1 + 10 + 2, FFile.Position()); // one read: the LF before, the bound and CR LF
+}
+
+// --- UTF-16 ---------------------------------------------------------------------------------------
+
+// Lines after a byte order mark: CR LF, a lone CR, a character outside the BMP, and characters
+// whose bytes a byte-wise look takes for LF or CR (U+010A is 0A 01 in LE, U+0A00 is 00 0A, the
+// BE LF, in LE and 0A 00, the LE LF, in BE; U+0A2A U+2000 U+0A2A hold the LF of either order at
+// an odd offset); empty lines, and a last line without LF.
+const std::u16string Utf16Text =
+    u"\uFEFFfirst\r\nlone\rCR\n\U0001F600 smile\n\u010A\u0A01\u0A0D\u0D0A\u0A00!\n\n\r\n\u0A2A\u2000\u0A2A\nlast";
+
+std::string Utf16Bytes(const std::u16string& _Units, TCodeUnit _Unit) {
+  std::string bytes;
+  for (char16_t unit : _Units) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    bytes += _Unit == TCodeUnit::Utf16BE ? high : low;
+    bytes += _Unit == TCodeUnit::Utf16BE ? low : high;
+  }
+  return bytes;
+}
+
+// The entries of every line of `_Units`, worked out on the units: 0 and the offset after each LF.
+std::vector<int64_t> Utf16Starts(const std::u16string& _Units) {
+  std::vector<int64_t> starts{0};
+  for (size_t i = 0; i < _Units.size(); ++i)
+    if (_Units[i] == u'\n')
+      starts.push_back(2 * static_cast<int64_t>(i + 1));
+  return starts;
+}
+
+// The bytes of each line as the reader gives them: up to its first CR or LF unit.
+std::vector<std::string> Utf16Lines(const std::u16string& _Units, TCodeUnit _Unit) {
+  std::vector<std::string> lines;
+  for (int64_t start : Utf16Starts(_Units)) {
+    const std::u16string line = _Units.substr(static_cast<size_t>(start / 2));
+    lines.push_back(Utf16Bytes(line.substr(0, line.find_first_of(u"\r\n")), _Unit));
+  }
+  return lines;
+}
+
+// Entry 0 and the starts the scan finds in `_Bytes`.
+std::vector<int64_t> ScannedStarts(const std::string& _Bytes, TCodeUnit _Unit) {
+  std::vector<int64_t> starts(_Bytes.size() + 1, 0);
+  const std::atomic<bool> abort(false);
+  bool aborted = false;
+  starts.resize(1 + LineStartCollectorFor(_Unit)(_Bytes.data(), _Bytes.size(), 0, starts.data() + 1, abort, aborted));
+  return starts;
+}
+
+TLineEntries EntriesOf(const std::vector<int64_t>& _Starts, size_t _Line) {
+  return {_Starts[_Line], _Line + 1 < _Starts.size() ? _Starts[_Line + 1] : -1, true};
+}
+
+class IndexedUtf16Line : public testing::Test {
+protected:
+  TjxFile& Open(const std::string& _Bytes) {
+    FFile.Close();
+    WriteFile(FText, _Bytes);
+    FFile.OpenReadonly();
+    return FFile;
+  }
+
+  TempDir FDir;
+  std::string FText = FDir.file("text.txt");
+  TjxFile FFile{FText};
+};
+
+TEST_F(IndexedUtf16Line, EveryLineReadsUpToItsCrOrLfUnitInEitherByteOrder) {
+  const std::vector<int64_t> starts = Utf16Starts(Utf16Text);
+  for (TCodeUnit unit : {TCodeUnit::Utf16LE, TCodeUnit::Utf16BE})
+    for (const std::string tail : {"", "z"}) { // an odd last byte belongs to the last line
+      std::vector<std::string> lines = Utf16Lines(Utf16Text, unit);
+      lines.back() += tail;
+      const std::string bytes = Utf16Bytes(Utf16Text, unit) + tail;
+      ASSERT_EQ(starts, ScannedStarts(bytes, unit)) << "the entries a scan writes";
+      TjxFile& text = Open(bytes);
+      for (int32_t max : {0, 1, 2, 3, 9, 1000}) {
+        SCOPED_TRACE((unit == TCodeUnit::Utf16LE ? "LE" : "BE") + std::string(", tail ") + tail + ", max " +
+                     std::to_string(max));
+        std::string line = "stale";
+        for (size_t i = 0; i < starts.size(); ++i) {
+          ASSERT_EQ(TIndexedLine::Read, ReadLineOfEntries(text, EntriesOf(starts, i), max, line, unit)) << i;
+          ASSERT_EQ(lines[i].substr(0, static_cast<size_t>(max / 2 * 2)), line) << i;
+        }
+      }
+    }
+}
+
+TEST_F(IndexedUtf16Line, EntriesThatDoNotFitTheUnitsNeverShowAWrongLine) {
+  const std::vector<int64_t> starts = Utf16Starts(Utf16Text);
+  const std::string le = Utf16Bytes(Utf16Text, TCodeUnit::Utf16LE);
+  const std::string be = Utf16Bytes(Utf16Text, TCodeUnit::Utf16BE);
+  const size_t smile = 3; // the line that starts with the pair of surrogates
+  auto damaged = [&](auto _Change) { return Changed(starts, _Change); };
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    TCodeUnit Unit;
+    std::vector<int64_t> Entries;
+  } cases[] = {
+      {"a byte scan's starts, LE", le, TCodeUnit::Utf16LE, LineStarts(le)},
+      {"a byte scan's starts, BE", be, TCodeUnit::Utf16BE, LineStarts(be)},
+      {"LE text read as BE", le, TCodeUnit::Utf16BE, starts},
+      {"BE text read as LE", be, TCodeUnit::Utf16LE, starts},
+      {"an odd entry", le, TCodeUnit::Utf16LE, damaged([](auto& _Entries) { _Entries[2] += 1; })},
+      {"an entry inside the pair", le, TCodeUnit::Utf16LE, damaged([&](auto& _Entries) { _Entries[smile] += 2; })},
+      {"an entry left out", be, TCodeUnit::Utf16BE,
+       damaged([](auto& _Entries) { _Entries.erase(_Entries.begin() + 4); })},
+      {"no line after the last LF", le + std::string("\n\0", 2), TCodeUnit::Utf16LE, starts},
+  };
+  const std::vector<std::string> leLines = Utf16Lines(Utf16Text, TCodeUnit::Utf16LE);
+  const std::vector<std::string> beLines = Utf16Lines(Utf16Text, TCodeUnit::Utf16BE);
+  std::string line;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TjxFile& text = Open(c.Bytes);
+    const std::vector<std::string>& lines = c.Unit == TCodeUnit::Utf16LE ? leLines : beLines;
+    // Read top down, as a view paints: every line before the first mismatch is the true one.
+    size_t i = 0;
+    TIndexedLine read;
+    while (i < c.Entries.size() &&
+           (read = ReadLineOfEntries(text, EntriesOf(c.Entries, i), 1000, line, c.Unit)) == TIndexedLine::Read) {
+      ASSERT_LT(i, lines.size());
+      ASSERT_EQ(lines[i], line) << i;
+      ++i;
+    }
+    ASSERT_LT(i, c.Entries.size()) << "every line read";
+    EXPECT_EQ(TIndexedLine::Mismatch, read) << i;
+    EXPECT_EQ("", line);
+  }
+}
+
+// Whatever the index says, a line starts at 0 or right after an LF unit at an even offset: any
+// other offset read as a line start, with nothing after it to check, is a Mismatch.
+TEST_F(IndexedUtf16Line, OnlyAnOffsetRightAfterAnLfUnitReadsAsALineStart) {
+  const std::vector<int64_t> starts = Utf16Starts(Utf16Text);
+  for (TCodeUnit unit : {TCodeUnit::Utf16LE, TCodeUnit::Utf16BE}) {
+    const std::string bytes = Utf16Bytes(Utf16Text, unit);
+    TjxFile& text = Open(bytes);
+    std::string line;
+    for (int64_t offset = 0; offset <= static_cast<int64_t>(bytes.size()); ++offset) {
+      const bool start = std::find(starts.begin(), starts.end(), offset) != starts.end();
+      EXPECT_EQ(start ? TIndexedLine::Read : TIndexedLine::Mismatch,
+                ReadLineOfEntries(text, {offset, -1, false}, 1000, line, unit))
+          << (unit == TCodeUnit::Utf16LE ? "LE" : "BE") << " offset " << offset;
+    }
+  }
+}
+
+TEST_F(IndexedUtf16Line, ALineIsReadWithTheUnitBeforeItAndNoMoreThanItsBound) {
+  const std::string bytes = Utf16Bytes(u"x\n" + std::u16string(50000, u'y'), TCodeUnit::Utf16LE);
+  TjxFile& text = Open(bytes);
+  std::string line;
+  for (int32_t max : {10, 11}) {
+    ASSERT_EQ(TIndexedLine::Read, ReadLineOfEntries(text, {4, -1, true}, max, line, TCodeUnit::Utf16LE));
+    EXPECT_EQ(Utf16Bytes(u"yyyyy", TCodeUnit::Utf16LE), line);
+    EXPECT_EQ(4 + 10 + 4, text.Position()) << "one read: the LF before, the bound and CR LF";
+  }
+}
+
+TEST_F(IndexedUtf16Line, OnlyAnLfUnitOfTheFilesUnitEndsALineBeforeAnOffset) {
+  struct TCase {
+    TCodeUnit Unit;
+    std::string Bytes;
+    int64_t Offset;
+    bool Expected;
+  } cases[] = {
+      {TCodeUnit::Byte, "a\nb", 2, true},
+      {TCodeUnit::Byte, "a\nb", 1, false},
+      {TCodeUnit::Byte, "\nb", 0, false},
+      {TCodeUnit::Byte, "a\n", 3, false},
+      {TCodeUnit::Utf16LE, std::string("a\0\n\0b\0", 6), 4, true},
+      {TCodeUnit::Utf16LE, std::string("a\0\n\0b\0", 6), 3, false},
+      {TCodeUnit::Utf16LE, std::string("\n\0", 2), 0, false},
+      {TCodeUnit::Utf16LE, std::string("\n\x01\n\0", 4), 2, false},
+      {TCodeUnit::Utf16LE, std::string("\n\x01\n\0", 4), 4, true},
+      {TCodeUnit::Utf16LE, std::string("\0\n\0a", 4), 2, false},
+      {TCodeUnit::Utf16LE, std::string("a\0\n\0", 4), 6, false},
+      {TCodeUnit::Utf16BE, std::string("\0a\0\n", 4), 4, true},
+      {TCodeUnit::Utf16BE, std::string("\x01\n\0\n", 4), 2, false},
+      {TCodeUnit::Utf16BE, std::string("\n\0a\0", 4), 2, false},
+      {TCodeUnit::Utf16BE, std::string("a\0\n\0", 4), 3, false},
+      {TCodeUnit::Utf16LE, std::string("a\n\0b", 4), 3, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.Unit)) + " at " + std::to_string(c.Offset));
+    EXPECT_EQ(c.Expected, IsLfBefore(Open(c.Bytes), c.Offset, c.Unit));
+  }
 }
 
 } // namespace
