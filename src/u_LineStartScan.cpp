@@ -30,11 +30,14 @@ template <TCodeUnit Unit>
 size_t CollectBytewise(const char* _Bytes, size_t _From, size_t _Count, int64_t _Base, int64_t* _Starts,
                        const std::atomic<bool>& _Abort, bool& _Aborted) {
   constexpr size_t width = CodeUnitBytes(Unit);
+  // Room for a whole unit, written so that for bytes the bound is _Count and the loop the one it
+  // was before units.
+  const size_t end = _Count < width ? 0 : _Count - (width - 1);
   size_t found = 0;
-  for (size_t i = FirstUnitFrom<Unit>(_From, _Base); i + width <= _Count; i += width) {
+  for (size_t i = FirstUnitFrom<Unit>(_From, _Base); i < end; i += width) {
     if (!IsAsciiUnit(_Bytes + i, Unit, LF))
       continue;
-    _Starts[found++] = _Base + static_cast<int64_t>(i + width);
+    _Starts[found++] = _Base + static_cast<int64_t>(i) + static_cast<int64_t>(width);
     if (_Abort.load(std::memory_order_relaxed)) {
       _Aborted = true;
       break;

@@ -185,6 +185,11 @@ protected:
   }
 };
 
+// Failures name the collector rather than dump its bytes.
+void PrintTo(const TUnitCollector& _Collector, std::ostream* _Out) {
+  *_Out << UnitName(_Collector.Unit) << _Collector.Collector.Name;
+}
+
 } // namespace
 
 // Each collector runs on the byte blocks and on UTF-16 text of either order, so a UTF-16 one
