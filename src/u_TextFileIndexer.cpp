@@ -9,6 +9,7 @@
 #include "rtl/Format.h"
 #include "u_ChunkedScan.h"
 #include "u_IndexCache.h"
+#include "u_IndexedLine.h"
 #include "u_LargeTextAccess.h"
 #include "u_LineStartScan.h"
 #include "u_jxFile.h"
@@ -16,15 +17,8 @@
 
 namespace {
 
-constexpr char LF = '\n';
 // The check looks at entry 0, the last entry and the entries between at these many even steps.
 constexpr int64_t CheckedSpread = 8;
-
-bool IsLfAt(TjxFile& _Text, int64_t _Pos) {
-  char byte = 0;
-  _Text.SetPosition(_Pos);
-  return _Text.Read(&byte, 1) == 1 && byte == LF;
-}
 
 [[noreturn]] void RaiseRefusedIndex(const std::string& _IndexName, const std::string& _Why) {
   throw rtl::EOSError(rtl::Format(_("Cannot use the index file \"%s\": it is %s. It was left as it is; remove it, "
@@ -93,8 +87,9 @@ bool TTextFileIndexer::TLineIndexes::PagesFitCount() {
   return PagesInFile() == (Count() + PageEntries - 1) / PageEntries;
 }
 
-TTextFileIndexer::TTextFileIndexer(const std::string& _Filename)
-    : FFilename(_Filename), FTextIdentity(TextIdentity(_Filename)), FScanChunkBytes(TChunkedScan::DefaultChunkBytes) {
+TTextFileIndexer::TTextFileIndexer(const std::string& _Filename, TCodeUnit _Unit)
+    : FFilename(_Filename), FUnit(_Unit), FTextIdentity(TextIdentity(_Filename)),
+      FScanChunkBytes(TChunkedScan::DefaultChunkBytes) {
   // No other thread knows the indexer yet, so nobody waits for this hold. It is taken all the
   // same: Clang's analysis does not look into constructors, but it checks what is called here.
   TjxCriticalSection::THold hold(FLock);
@@ -212,7 +207,7 @@ bool TTextFileIndexer::ListFitsText(TLineIndexes& _List) const {
   int64_t previous = -1;
   for (int64_t index : CheckedEntries(count)) {
     int64_t offset = _List.Items(index);
-    bool fits = index == 0 ? offset == 0 : offset > previous && offset <= size && IsLfAt(text, offset - 1);
+    bool fits = index == 0 ? offset == 0 : offset > previous && offset <= size && IsLfBefore(text, offset, FUnit);
     if (!fits)
       return false;
     previous = offset;
@@ -276,6 +271,8 @@ int64_t TTextFileIndexer::ResumeOffset() {
 // and after each LF; the starts found before an abort are kept.
 void TTextFileIndexer::Scan(TLargeTextAccess& _Text, int64_t _From) {
   std::vector<int64_t> starts(TLargeTextAccess::WindowBytes);
+  // Windows start on a unit (line starts do, and a window's size is even), so no LF unit is cut.
+  const TCollectLineStarts collect = LineStartCollectorFor(FUnit);
   int64_t position = _From;
   while (position < _Text.FileSize()) {
     if (FAbortRequested.load(std::memory_order_relaxed))
@@ -285,7 +282,7 @@ void TTextFileIndexer::Scan(TLargeTextAccess& _Text, int64_t _From) {
       break; // the file shrank: the bytes from here on did not arrive
     FScanBytesRead.store(_Text.BytesRead(), std::memory_order_relaxed);
     bool aborted = false;
-    size_t found = CollectLineStarts(window.data(), window.size(), position, starts.data(), FAbortRequested, aborted);
+    size_t found = collect(window.data(), window.size(), position, starts.data(), FAbortRequested, aborted);
     AppendLines(starts.data(), found);
     if (aborted)
       rtl::Abort();
@@ -299,7 +296,7 @@ void TTextFileIndexer::Scan(TLargeTextAccess& _Text, int64_t _From) {
 void TTextFileIndexer::ScanInChunks(int64_t _From, int64_t _End, int32_t _Workers) {
   if (FAbortRequested.load(std::memory_order_relaxed))
     rtl::Abort();
-  TChunkedScan scan(FFilename, _From, _End, _Workers, FScanChunkBytes, FAbortRequested, FScanBytesRead);
+  TChunkedScan scan(FFilename, _From, _End, _Workers, FScanChunkBytes, FAbortRequested, FScanBytesRead, FUnit);
   TScannedChunk chunk;
   while (scan.Next(chunk)) {
     AppendLines(chunk.Starts.data(), chunk.Starts.size());

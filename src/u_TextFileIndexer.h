@@ -10,6 +10,7 @@
 
 #include "os/Files.h"
 #include "u_Int64ListFile.h"
+#include "u_TextEncoding.h"
 #include "u_jxCriticalSection.h"
 #include "u_jxThreadSafety.h"
 
@@ -58,7 +59,10 @@ public:
   /// followed) and for an index name that is anything but a regular file of its own: a link, FIFO,
   /// device, socket or folder, the text file itself under a second name, or a file with other hard
   /// links.
-  explicit TTextFileIndexer(const std::string& _Filename);
+  ///
+  /// `_Unit` says what an LF is: a byte, or in UTF-16 a code unit at an even offset; the check
+  /// and the scan take line starts after it.
+  explicit TTextFileIndexer(const std::string& _Filename, TCodeUnit _Unit = TCodeUnit::Byte);
   /// Writes the index (as Close does) unless Close was called; a failure is lost. The scan must
   /// have ended: free the indexing thread first.
   ~TTextFileIndexer();
@@ -112,6 +116,7 @@ public:
   void Close();
 
   const std::string& Filename() const { return FFilename; }
+  TCodeUnit CodeUnit() const { return FUnit; }
   /// The index file in use: IndexFilenameOf(Filename()), or the cache's index of the text.
   std::string IndexFilename() VANDREL_EXCLUDES(FLock);
   /// The index file's name: the text file's name followed by ".LineIndex".
@@ -142,6 +147,7 @@ private:
 
   TjxCriticalSection FLock;
   const std::string FFilename;
+  const TCodeUnit FUnit;
   // Which file the text is, to refuse an index name that is the text itself.
   os::TFileIdentity FTextIdentity;
   std::string FIndexFilename VANDREL_GUARDED_BY(FLock);

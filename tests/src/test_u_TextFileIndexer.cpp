@@ -931,3 +931,60 @@ TEST_F(TextFileIndexer, AFileThatShrinksWhileItsChunksAreReadKeepsTheLinesThatAr
     EXPECT_TRUE(IndexBytes(arrived) == ReadFile(FIndex));
   }
 }
+
+namespace {
+
+// `_Text` in UTF-16 of byte order `_BigEndian`, with its byte order mark: ASCII and the unit
+// U+010A, which holds a 0A byte that is no LF.
+std::string Utf16(const std::u16string& _Text, bool _BigEndian) {
+  std::string bytes = _BigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t unit : _Text) {
+    char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes += _BigEndian ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
+
+// The line starts of UTF-16 `_Bytes`: after each LF unit at an even offset.
+std::vector<int64_t> Utf16LineStarts(const std::string& _Bytes, bool _BigEndian) {
+  std::vector<int64_t> starts{0};
+  for (size_t i = 0; i + 1 < _Bytes.size(); i += 2)
+    if (_Bytes[i + (_BigEndian ? 1 : 0)] == '\n' && _Bytes[i + (_BigEndian ? 0 : 1)] == 0)
+      starts.push_back(static_cast<int64_t>(i) + 2);
+  return starts;
+}
+
+} // namespace
+
+TEST_F(TextFileIndexer, AUtf16TextIsIndexedAtItsLfUnitsOnlyByTheWindowAndTheChunkedScan) {
+  std::u16string text;
+  for (int i = 0; i < 3000; ++i)
+    text += i % 7 == 0 ? u"\u010A\u0A0A line\r\n" : (i % 11 == 0 ? u"cr\ronly\n" : u"\U0001F600 a longer line\n");
+  text += u"last, without LF";
+  for (bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian ? "BE" : "LE");
+    const std::string bytes = Utf16(text, bigEndian) + "\x01"; // an odd trailing byte
+    WriteFile(FText, bytes);
+    const TCodeUnit unit = bigEndian ? TCodeUnit::Utf16BE : TCodeUnit::Utf16LE;
+    const std::vector<int64_t> expected = Utf16LineStarts(bytes, bigEndian);
+    ASSERT_EQ(3001u, expected.size());
+    for (int32_t workers : {1, 3}) {
+      SCOPED_TRACE(workers);
+      RemoveIndex();
+      TTextFileIndexer indexer(FText, unit);
+      indexer.SetScanWorkers(workers);
+      indexer.SetScanChunkBytes(4096);
+      indexer.Execute();
+      ExpectLines(indexer, expected);
+      indexer.Close();
+      TTextFileIndexer reopened(FText, unit);
+      EXPECT_EQ(3001, reopened.LineCount()) << "the index fits its UTF-16 text";
+    }
+    // In LE no LF byte ends before a line start (00 does); a BE index passes the spread check,
+    // and the first line it gets wrong, when painted, fails the line's own check.
+    if (!bigEndian) {
+      TTextFileIndexer asBytes(FText);
+      EXPECT_EQ(0, asBytes.LineCount()) << "an index of UTF-16 lines is no index of LF bytes";
+    }
+  }
+}
