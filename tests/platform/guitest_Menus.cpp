@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "gui/Actions.h"
 #include "gui/Forms.h"
@@ -124,6 +125,36 @@ TEST_F(MenuWindow, ItemWithoutActionRunsOnClick) {
   item->Click();
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(FFileMenu->Count(), 2);
+}
+
+TEST_F(MenuWindow, RadioItemsOfOneMenuCheckOneAtATimeAndPlainChecksStandAlone) {
+  auto* view = new gui::TMenuItem(&FForm);
+  view->SetCaption("&View");
+  FMenu->Add(view);
+  std::vector<gui::TMenuItem*> radios;
+  for (const char* caption : {"Auto", "UTF-8", "Windows-1252"}) {
+    auto* item = new gui::TMenuItem(&FForm);
+    item->SetCaption(caption);
+    item->SetRadioItem(true);
+    view->Add(item);
+    radios.push_back(item);
+  }
+  auto* follow = new gui::TMenuItem(&FForm);
+  follow->SetCaption("Follow");
+  follow->SetChecked(true);
+  view->Add(follow);
+
+  radios[0]->SetChecked(true);
+  radios[2]->QtAction()->trigger(); // as a click in the menu does
+  EXPECT_FALSE(radios[0]->Checked());
+  EXPECT_TRUE(radios[2]->Checked());
+  radios[1]->SetChecked(true);
+  EXPECT_FALSE(radios[2]->Checked());
+  EXPECT_TRUE(follow->Checked()) << "a check item is in no group";
+  EXPECT_TRUE(radios[1]->QtAction()->actionGroup()->isExclusive());
+  follow->SetChecked(false);
+  EXPECT_FALSE(follow->Checked());
+  EXPECT_TRUE(radios[1]->Checked());
 }
 
 } // namespace

@@ -69,11 +69,26 @@ void TMenuItem::Update() {
     FSubMenu->setTitle(QStr(FCaption));
 }
 
+void TMenuItem::SetChecked(bool _Checked) {
+  FQAction->setCheckable(true);
+  FQAction->setChecked(_Checked);
+}
+
+void TMenuItem::SetRadioItem(bool _RadioItem) {
+  FRadioItem = _RadioItem;
+  FQAction->setCheckable(_RadioItem || FQAction->isCheckable());
+}
+
 void TMenuItem::Add(TMenuItem* _Item) {
   if (!FSubMenu) {
     FSubMenu = std::make_unique<QMenu>();
     FSubMenu->setTitle(QStr(FCaption));
     FQAction->setMenu(FSubMenu.get());
+  }
+  if (_Item->RadioItem()) {
+    if (!FRadioGroup)
+      FRadioGroup = new QActionGroup(this);
+    FRadioGroup->addAction(_Item->QtAction());
   }
   FSubMenu->addAction(_Item->QtAction());
   FItems.push_back(_Item);

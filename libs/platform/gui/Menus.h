@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -34,6 +35,13 @@ public:
   bool Enabled() const;
   void SetEnabled(bool _Enabled);
 
+  /// A check mark before the caption; setting it makes the item show one place for it.
+  bool Checked() const { return FQAction->isChecked(); }
+  void SetChecked(bool _Checked);
+  /// Radio items among the sub-items of one item form a group: they show a round mark, and
+  /// checking one clears the others. Set it before the item is added.
+  bool RadioItem() const { return FRadioItem; }
+  void SetRadioItem(bool _RadioItem);
   /// Binding an action takes over its caption, shortcut and enabled state, now and when they change.
   TAction* Action() const { return FAction; }
   void SetAction(TAction* _Action);
@@ -62,7 +70,9 @@ private:
   TShortCut FShortCut;
   bool FOwnShortCut = false;
   bool FEnabled = true;
+  bool FRadioItem = false;
   std::vector<QPointer<TMenuItem>> FItems;
+  QActionGroup* FRadioGroup = nullptr; // Qt child of this, made for the first radio sub-item
 };
 
 /// The menu bar of a form; give it to TForm::SetMenu.
