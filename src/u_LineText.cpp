@@ -1,0 +1,55 @@
+// Decoding a line for display and Copy.
+#include "u_LineText.h"
+
+namespace {
+
+void AppendUtf8(std::string& _Out, char32_t _Code) {
+  if (_Code < 0x80) {
+    _Out += static_cast<char>(_Code);
+  } else if (_Code < 0x800) {
+    _Out += static_cast<char>(0xC0 | (_Code >> 6));
+    _Out += static_cast<char>(0x80 | (_Code & 0x3F));
+  } else if (_Code < 0x10000) {
+    _Out += static_cast<char>(0xE0 | (_Code >> 12));
+    _Out += static_cast<char>(0x80 | ((_Code >> 6) & 0x3F));
+    _Out += static_cast<char>(0x80 | (_Code & 0x3F));
+  } else {
+    _Out += static_cast<char>(0xF0 | (_Code >> 18));
+    _Out += static_cast<char>(0x80 | ((_Code >> 12) & 0x3F));
+    _Out += static_cast<char>(0x80 | ((_Code >> 6) & 0x3F));
+    _Out += static_cast<char>(0x80 | (_Code & 0x3F));
+  }
+}
+
+bool IsHighSurrogate(char16_t _Unit) { return _Unit >= 0xD800 && _Unit < 0xDC00; }
+bool IsLowSurrogate(char16_t _Unit) { return _Unit >= 0xDC00 && _Unit < 0xE000; }
+
+} // namespace
+
+std::string Utf16ToUtf8(std::u16string_view _Units) {
+  std::string out;
+  out.reserve(_Units.size());
+  for (size_t i = 0; i < _Units.size(); ++i) {
+    const char16_t unit = _Units[i];
+    if (IsHighSurrogate(unit) && i + 1 < _Units.size() && IsLowSurrogate(_Units[i + 1])) {
+      AppendUtf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(_Units[i + 1]) - 0xDC00));
+      ++i;
+    } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+      AppendUtf8(out, 0xFFFD);
+    } else {
+      AppendUtf8(out, unit);
+    }
+  }
+  return out;
+}
+
+std::string LineTextUtf8(TTextEncoding _Encoding, std::string_view _Bytes, bool _FirstLine) {
+  if (_FirstLine)
+    _Bytes.remove_prefix(static_cast<size_t>(BomLength(_Encoding, _Bytes.data(), static_cast<int64_t>(_Bytes.size()))));
+  const int64_t count = static_cast<int64_t>(_Bytes.size());
+  // Most logs are well-formed UTF-8 or ASCII: they pass unchanged, without a round trip.
+  if (_Encoding == TTextEncoding::Utf8 && DetectEncoding(_Bytes.data(), count, true) == TTextEncoding::Utf8 &&
+      BomLength(TTextEncoding::Utf8, _Bytes.data(), count) == 0)
+    return std::string(_Bytes);
+  return Utf16ToUtf8(DecodeText(_Encoding, _Bytes.data(), count));
+}
