@@ -1,6 +1,11 @@
 // Decoding a line for display and Copy.
 #include "u_LineText.h"
 
+#include <vector>
+
+#include "rtl/Exceptions.h"
+#include "u_jxFile.h"
+
 namespace {
 
 void AppendUtf8(std::string& _Out, char32_t _Code) {
@@ -24,7 +29,22 @@ void AppendUtf8(std::string& _Out, char32_t _Code) {
 bool IsHighSurrogate(char16_t _Unit) { return _Unit >= 0xD800 && _Unit < 0xDC00; }
 bool IsLowSurrogate(char16_t _Unit) { return _Unit >= 0xDC00 && _Unit < 0xE000; }
 
+// The part of a text DetectEncoding looks at.
+constexpr int32_t DetectedBytes = 1 << 20;
+
 } // namespace
+
+TTextEncoding DetectFileEncoding(TjxFile& _Text) {
+  std::vector<char> bytes(DetectedBytes);
+  int32_t count = 0;
+  try {
+    _Text.SetPosition(0);
+    count = _Text.ReadReporting(bytes.data(), DetectedBytes);
+  } catch (const rtl::EOSError&) {
+    return TTextEncoding::Utf8;
+  }
+  return DetectEncoding(bytes.data(), count, count < DetectedBytes);
+}
 
 std::string Utf16ToUtf8(std::u16string_view _Units) {
   std::string out;

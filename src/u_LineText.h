@@ -7,6 +7,12 @@
 
 #include "u_TextEncoding.h"
 
+class TjxFile;
+
+/// The encoding of `_Text` found from its first MiB by DetectEncoding; UTF-8 when it cannot be
+/// read (the scan then reports the file). Leaves the file's position changed.
+TTextEncoding DetectFileEncoding(TjxFile& _Text);
+
 /// `_Bytes` of a line decoded in `_Encoding` as UTF-8. The first line (`_FirstLine`) loses the
 /// file's byte order mark; what cannot be decoded is U+FFFD, as DecodeText gives it. Well-formed
 /// UTF-8 is returned as it is.

@@ -20,6 +20,7 @@
 #include "u_IndexedLine.h"
 #include "u_LineNumberFormat.h"
 #include "u_LineRows.h"
+#include "u_LineText.h"
 #include "u_jxTranslator.h"
 #include "w_BMSearchTest.h"
 #include "w_GotoLine.h"
@@ -162,8 +163,23 @@ void Tf_Vandrel::CreateMenus() {
   Line1->Add(mi_LineCopy);
   Line1->Add(mi_LineFind);
   Line1->Add(mi_LineGoto);
+  mi_View = NewMenuItem(this, "mi_View", nullptr);
+  mi_View->SetCaption("&View");
+  mi_Encoding = NewMenuItem(this, "mi_Encoding", nullptr);
+  mi_Encoding->SetCaption("&Encoding");
+  mi_View->Add(mi_Encoding);
+  for (size_t i = 0; i <= TextEncodings.size(); ++i) {
+    TMenuItem* item = NewMenuItem(this, "mi_Encoding", nullptr);
+    item->SetName("mi_Encoding" + std::to_string(i));
+    item->SetCaption(i == 0 ? std::string("&Auto") : std::string(EncodingName(TextEncodings[i - 1])));
+    item->SetRadioItem(true);
+    item->OnClick = [this, i](QObject*) { ChooseEncoding(i); };
+    mi_Encoding->Add(item);
+    mi_Encodings.push_back(item);
+  }
   TheMainMenu->Add(mi_File);
   TheMainMenu->Add(Line1);
+  TheMainMenu->Add(mi_View);
   SetMenu(TheMainMenu);
 
   pm_Grid = new TPopupMenu(this);
@@ -204,6 +220,7 @@ void Tf_Vandrel::CreateStatusBar() {
   TheStatusBar = new TStatusBar(this);
   TheStatusBar->SetName("TheStatusBar");
   TheStatusBar->SetHeight(19);
+  TheStatusBar->AddPanel(150);
   TheStatusBar->AddPanel(150);
   TheStatusBar->AddPanel(50);
   SetStatusBar(TheStatusBar);
@@ -281,7 +298,10 @@ void Tf_Vandrel::sg_DisplayGetNonfixedCellData(TCustomjxVirtualStringGrid* _Send
   // A paint draws only the start of a left-aligned line, so a line of gigabytes costs no more
   // to paint than a short one; any other read stops where Copy would refuse the text anyway.
   const bool painting = _Sender && _Sender->Painting();
-  const int32_t drawn = painting ? TCustomjxVirtualStringGrid::DrawnPrefixBytes(_HAlign) : -1;
+  // The drawn prefix counts characters of one byte; UTF-16 takes two for each.
+  const int32_t drawn = painting ? TCustomjxVirtualStringGrid::DrawnPrefixBytes(_HAlign) *
+                                       static_cast<int32_t>(CodeUnitBytes(FIndexer->CodeUnit()))
+                                 : -1;
   const int32_t maxBytes = drawn >= 0 ? drawn : static_cast<int32_t>(MaxCopyBytes);
   if (!painting) {
     ReadLine(_DataRow, maxBytes, _Text);
@@ -306,12 +326,14 @@ bool Tf_Vandrel::ReadLine(int32_t _Line, int32_t _MaxBytes, std::string& _Text) 
     ++FMismatches;
     return false;
   }
-  const TIndexedLine result = ReadIndexedLine(*FIndexer, *FDisplayFile, _Line, _MaxBytes, _Text);
+  const TIndexedLine result = ReadIndexedLine(*FIndexer, *FDisplayFile, _Line, _MaxBytes, _Text, FIndexer->CodeUnit());
   if (result == TIndexedLine::Mismatch) {
     ++FMismatches;
     FRebuildWanted = true;
     QueueAfterCellReads();
   }
+  if (result == TIndexedLine::Read)
+    _Text = LineTextUtf8(FEncoding, _Text, _Line == 0);
   return result == TIndexedLine::Read;
 }
 
@@ -455,6 +477,13 @@ void Tf_Vandrel::ShowScanStopped(std::exception_ptr _Error) {
     CallHandler([&] { std::rethrow_exception(_Error); });
 }
 
+void Tf_Vandrel::ShowEncoding() {
+  const bool shown = FIndexer != nullptr;
+  TheStatusBar->Panels(2)->SetText(shown ? std::string(EncodingName(FEncoding)) : std::string());
+  for (size_t i = 0; i < mi_Encodings.size(); ++i)
+    mi_Encodings[i]->SetChecked(i == 0 ? !FEncodingChosen : FEncodingChosen && TextEncodings[i - 1] == FEncoding);
+}
+
 void Tf_Vandrel::ShowNoFile() {
   SetCaption("Vandrel");
   TheStatusBar->setToolTip(QString());
@@ -466,6 +495,7 @@ void Tf_Vandrel::ShowNoFile() {
   ShowFirstLine();
   sg_Display->Invalidate();
   SetIndexText(rtl::Format(_("Total lines: %s"), {FormatLineNumber(0)}));
+  ShowEncoding();
 }
 
 void Tf_Vandrel::SetIndexText(const std::string& _Text) {
@@ -500,12 +530,17 @@ void Tf_Vandrel::ChooseAndOpenFile() {
 
 void Tf_Vandrel::OpenFile(const std::string& _Filename) {
   CloseFile();
+  FEncodingChosen = false;
   try {
     OpenFileParts(_Filename);
   } catch (...) {
     DropFile();
     throw;
   }
+  ShowOpenedFile(_Filename);
+}
+
+void Tf_Vandrel::ShowOpenedFile(const std::string& _Filename) {
   // A reopened index has its lines at once; a new one keeps the empty row until the first.
   const int32_t count = FIndexer->LineCount();
   if (count > 0)
@@ -517,13 +552,44 @@ void Tf_Vandrel::OpenFile(const std::string& _Filename) {
   StartTicks();
 }
 
-void Tf_Vandrel::OpenFileParts(const std::string& _Filename) {
+void Tf_Vandrel::OpenFileParts(const std::string& _Filename, bool _FreshIndex) {
   // The text first: a file that cannot be read leaves no index file beside it.
   auto displayFile = std::make_unique<TjxFile>(_Filename);
   displayFile->OpenReadonly();
   FDisplayFile = std::move(displayFile);
-  FIndexer = std::make_unique<TTextFileIndexer>(_Filename);
+  if (!FEncodingChosen)
+    FEncoding = DetectFileEncoding(*FDisplayFile);
+  FIndexer = std::make_unique<TTextFileIndexer>(_Filename, CodeUnitOf(FEncoding));
+  if (_FreshIndex)
+    FIndexer->DiscardIndex();
   FIndexerThread = rtl::MakeThread<TIndexerThread>(*FIndexer);
+  ShowEncoding();
+}
+
+void Tf_Vandrel::ChooseEncoding(size_t _Item) {
+  if (!FIndexer || !FDisplayFile) {
+    ShowEncoding();
+    return;
+  }
+  const TTextEncoding encoding = _Item == 0 ? DetectFileEncoding(*FDisplayFile) : TextEncodings[_Item - 1];
+  const bool sameUnits = CodeUnitOf(encoding) == FIndexer->CodeUnit();
+  FEncodingChosen = _Item != 0;
+  FEncoding = encoding;
+  if (sameUnits) {
+    ShowEncoding();
+    sg_Display->Invalidate();
+    return;
+  }
+  // Other code units make other lines: the file is opened again and its index built anew.
+  const std::string filename = FIndexer->Filename();
+  CloseFile();
+  try {
+    OpenFileParts(filename, true);
+  } catch (...) {
+    DropFile();
+    throw;
+  }
+  ShowOpenedFile(filename);
 }
 
 void Tf_Vandrel::CloseFile() {

@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "c_jxVirtualStringGrid.h"
 #include "gui/Actions.h"
@@ -15,6 +16,7 @@
 #include "gui/Menus.h"
 #include "rtl/Thread.h"
 #include "u_IndexerThread.h"
+#include "u_TextEncoding.h"
 #include "u_TextFileIndexer.h"
 #include "u_jxFile.h"
 
@@ -45,6 +47,11 @@ constexpr int64_t MaxCopyBytes = int64_t(256) << 20;
 /// Copy would refuse gives up the primary selection instead, without a message box:
 /// " - No middle-click paste: <why>" follows the first panel's text until the current row moves
 /// or the file or the index changes.
+///
+/// A file is read in one encoding, found when it is opened (DetectFileEncoding) or chosen with
+/// View > Encoding for as long as it stays open; lines are shown and copied in it, and the third
+/// panel names it. A choice whose line ends are other code units (UTF-16 against bytes) indexes
+/// the file anew.
 class Tf_Vandrel : public gui::TForm {
   Q_OBJECT
 
@@ -73,6 +80,10 @@ public:
   gui::TMenuItem* mi_LineCopy;
   gui::TMenuItem* mi_LineFind;
   gui::TMenuItem* mi_LineGoto;
+  gui::TMenuItem* mi_View;
+  gui::TMenuItem* mi_Encoding;
+  /// View > Encoding: "Auto", then one item for each of TextEncodings in their order.
+  std::vector<gui::TMenuItem*> mi_Encodings;
   gui::TOpenDialog* TheOpenDialog;
   gui::TPopupMenu* pm_Grid;
   gui::TMenuItem* mi_Copy;
@@ -118,8 +129,15 @@ private:
   /// the grid starts with one row, line 1 current and at the top. Raises EOSError when the text
   /// file or the index file cannot be opened; the window then shows no file.
   void OpenFile(const std::string& _Filename);
-  /// The opening steps of OpenFile; on an error the parts made before it stay.
-  void OpenFileParts(const std::string& _Filename);
+  /// The opening steps of OpenFile; on an error the parts made before it stay. `_FreshIndex`
+  /// empties the index first, for lines of other code units than the index was made of.
+  void OpenFileParts(const std::string& _Filename, bool _FreshIndex = false);
+  /// The view of a file just opened: its lines indexed so far, title, tip, ticks.
+  void ShowOpenedFile(const std::string& _Filename);
+  /// View > Encoding: item `_Item` of mi_Encodings (0 for Auto) becomes the file's encoding.
+  void ChooseEncoding(size_t _Item);
+  /// The third panel and the menu's check show the encoding.
+  void ShowEncoding();
   /// Stops the timer, releases the file shown (nothing when none is) and shows no file. Raises
   /// EOSError when the index file could not be written; everything is released all the same.
   void CloseFile();
@@ -172,6 +190,9 @@ private:
   std::unique_ptr<TTextFileIndexer> FIndexer;
   rtl::TThreadPtr<TIndexerThread> FIndexerThread;
   std::unique_ptr<TjxFile> FDisplayFile;
+  // The encoding lines are read in, and whether the user chose it (else it was found).
+  TTextEncoding FEncoding = TTextEncoding::Utf8;
+  bool FEncodingChosen = false;
   // Set by OpenFile and RebuildIndex: the first tick repaints every row shown.
   bool FRepaintAtTick = false;
   // The first panel's index state, and the first line a paint could not read with the error.

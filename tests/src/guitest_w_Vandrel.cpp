@@ -294,9 +294,11 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
   EXPECT_FALSE(w.tim_Update->Enabled());
   EXPECT_EQ(500, w.tim_Update->Interval());
 
-  ASSERT_EQ(2, w.TheStatusBar->PanelCount());
+  ASSERT_EQ(3, w.TheStatusBar->PanelCount());
   EXPECT_EQ(150, w.TheStatusBar->Panels(0)->Width());
-  EXPECT_EQ(50, w.TheStatusBar->Panels(1)->Width());
+  EXPECT_EQ(150, w.TheStatusBar->Panels(1)->Width());
+  EXPECT_EQ(50, w.TheStatusBar->Panels(2)->Width());
+  EXPECT_EQ("", Panel(2)) << "no encoding without a file";
 
   const struct {
     gui::TAction* Action;
@@ -321,9 +323,19 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
     EXPECT_EQ(actions[i].ShortCut, gui::ShortCutToText(actions[i].Action->ShortCut()));
   }
 
-  ASSERT_EQ(2, w.TheMainMenu->Count());
+  ASSERT_EQ(3, w.TheMainMenu->Count());
   EXPECT_EQ("&File", w.TheMainMenu->Items(0)->Caption());
   EXPECT_EQ("&Line", w.TheMainMenu->Items(1)->Caption());
+  EXPECT_EQ("&View", w.TheMainMenu->Items(2)->Caption());
+  EXPECT_EQ(w.mi_Encoding, w.mi_View->Items(0));
+  const char* const encodings[] = {"&Auto",       "UTF-8",     "Windows-1252", "ISO-8859-1",
+                                   "ISO-8859-15", "UTF-16 LE", "UTF-16 BE"};
+  ASSERT_EQ(7, w.mi_Encoding->Count());
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(encodings[i], w.mi_Encoding->Items(i)->Caption());
+    EXPECT_TRUE(w.mi_Encoding->Items(i)->RadioItem());
+    EXPECT_EQ(i == 0, w.mi_Encoding->Items(i)->Checked());
+  }
   const struct {
     gui::TMenuItem* Menu;
     int Index;
@@ -389,7 +401,9 @@ TEST_F(MainWindowTest, ShowsEachLineWithoutItsTerminator) {
       {"CR LF", "one\r\ntwo\r\nthree", {"one", "two", "three"}},
       {"lone CR ends the shown text", "one\rstill one\ntwo\r", {"one", "two"}},
       {"LF alone", "\n", {"", ""}},
-      {"bytes kept as they are", "tab\there\0after NUL \xff\xfe end\n"s, {"tab\there\0after NUL \xff\xfe end"s, ""}},
+      {"not UTF-8: read as Windows-1252",
+       "tab\there\0after NUL \xff\xfe end\n"s,
+       {"tab\there\0after NUL \xC3\xBF\xC3\xBE end"s, ""}},
   };
   for (const TLinesCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -867,6 +881,64 @@ TEST_F(MainWindowTest, CopiesTheSelectedLinesWithTheKeys) {
   QTest::keyClick(w.sg_Display, Qt::Key_Down);
   w.mi_Copy->Click();
   EXPECT_EQ("l6\r\n", gui::Clipboard().AsText());
+}
+
+TEST_F(MainWindowTest, EachFileIsShownAndCopiedInItsEncodingWhichTheUserMayChange) {
+  const struct {
+    const char* Name;
+    std::string Content;
+    const char* Encoding;
+    std::vector<std::string> Lines;
+  } cases[] = {
+      {"utf8.txt",
+       "\xEF\xBB\xBF"
+       "caf\xC3\xA9\n\xE2\x82\xAC 5",
+       "UTF-8",
+       {"caf\xC3\xA9", "\xE2\x82\xAC 5"}},
+      {"latin1.txt", "caf\xE9 cr\xE8me\r\n\x80 5", "Windows-1252", {"caf\xC3\xA9 cr\xC3\xA8me", "\xE2\x82\xAC 5"}},
+      {"utf16le.txt",
+       std::string("\xFF\xFE"
+                   "a\0\r\0\n\0\x0A\x01\n\0",
+                   12),
+       "UTF-16 LE",
+       {"a", "\xC4\x8A", ""}},
+      {"utf16be.txt", std::string("\xFE\xFF\0a\0\n\xD8\x3D\xDE\x00", 10), "UTF-16 BE", {"a", "\xF0\x9F\x98\x80"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_NO_FATAL_FAILURE(ShowIndexed(c.Name, c.Content));
+    EXPECT_EQ(c.Encoding, Panel(2));
+    ASSERT_EQ(static_cast<int>(c.Lines.size()), FWindow->sg_Display->RowCount());
+    for (size_t row = 0; row < c.Lines.size(); ++row)
+      EXPECT_EQ(c.Lines[row], Cell(static_cast<int>(row))) << row;
+    FWindow->sg_Display->SetRow(0);
+    QTest::keyClick(FWindow->sg_Display, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(FWindow->sg_Display, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(c.Lines[0] + "\r\n" + c.Lines[1] + "\r\n", gui::Clipboard().AsText()) << "Copy holds what is shown";
+  }
+
+  // The user's choice: 8-bit encodings share the index; UTF-16 makes other lines.
+  ASSERT_NO_FATAL_FAILURE(ShowIndexed("choice.txt", "\xA4 \xE9\n\n"));
+  Tf_Vandrel& w = *FWindow;
+  EXPECT_EQ("Windows-1252", Panel(2));
+  EXPECT_EQ("\xC2\xA4 \xC3\xA9", Cell(0));
+  w.mi_Encodings[4]->Click(); // ISO-8859-15
+  EXPECT_EQ("ISO-8859-15", Panel(2));
+  EXPECT_EQ("\xE2\x82\xAC \xC3\xA9", Cell(0));
+  EXPECT_TRUE(w.mi_Encodings[4]->Checked());
+  EXPECT_FALSE(w.mi_Encodings[0]->Checked());
+  EXPECT_EQ(3, w.sg_Display->RowCount());
+  w.mi_Encodings[5]->Click(); // UTF-16 LE: the bytes A4 20, E9 0A, 0A: no LF unit
+  ASSERT_SOON(Indexed());
+  EXPECT_EQ("UTF-16 LE", Panel(2));
+  EXPECT_EQ(1, w.sg_Display->RowCount());
+  EXPECT_EQ("\xE2\x82\xA4\xE0\xAB\xA9\xEF\xBF\xBD", Cell(0)) << "U+20A4, U+0AE9, an odd byte";
+  w.mi_Encodings[0]->Click(); // Auto
+  ASSERT_SOON(Indexed());
+  EXPECT_EQ("Windows-1252", Panel(2));
+  EXPECT_EQ(3, w.sg_Display->RowCount());
+  EXPECT_TRUE(w.mi_Encodings[0]->Checked());
+  EXPECT_TRUE(FShown.empty());
 }
 
 TEST_F(MainWindowTest, ARangeTheUserSelectsIsThePrimarySelectionAsCopyGivesIt) {
