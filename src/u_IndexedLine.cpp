@@ -44,7 +44,8 @@ bool LineFitsNextEntry(std::string_view _Line, int64_t _Wanted, const TLineEntri
   if (lf != std::string_view::npos) {
     if (_Entries.Next >= 0)
       return _Entries.Start + static_cast<int64_t>(lf) + CodeUnitBytes(_Unit) == _Entries.Next;
-    return !_Entries.Complete; // a complete index has a line after every LF
+    // A complete index has a line after every LF it was scanned over.
+    return !_Entries.Complete || _Entries.Start + static_cast<int64_t>(lf) >= _Entries.ScannedSize;
   }
   if (_Entries.Next < 0)
     return true;
@@ -60,6 +61,8 @@ TIndexedLine ReadIndexedLine(TTextFileIndexer& _Indexer, TjxFile& _Text, int32_t
   _Out.clear();
   TLineEntries entries;
   // Done before the count: a count read after the scan was seen finished is final.
+  // The size before Done: a scan that extends the index clears Done before it takes a new size.
+  entries.ScannedSize = _Indexer.ScanEnd();
   entries.Complete = _Indexer.Done();
   const int32_t count = _Indexer.LineCount();
   if (_Line < 0 || _Line >= count)

@@ -2,6 +2,7 @@
 // damaged or foreign index never puts a wrong line on screen.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -27,6 +28,9 @@ struct TLineEntries {
   int64_t Next = -1;
   /// The index is complete: the scan reached the end of the text.
   bool Complete = false;
+  /// The text's size as the complete index's scan took it: an LF from there on was written
+  /// after the scan (the file grew), and no line after it is indexed yet.
+  int64_t ScannedSize = INT64_MAX;
 };
 
 /// Reads 0-based line `_Line` of `_Text` as ReadLinePrefixFromStream would from the line's index

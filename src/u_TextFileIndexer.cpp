@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <sys/stat.h>
 
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -176,6 +177,18 @@ void TTextFileIndexer::MoveIndexToCache(bool _KeepEntries) {
   FIndexFilename = name;
 }
 
+TTextFileIndexer::TTextChange TTextFileIndexer::TextChange() const {
+  struct stat info;
+  if (stat(FFilename.c_str(), &info) != 0)
+    return TTextChange::Missing;
+  if (static_cast<uint64_t>(info.st_dev) != FTextIdentity.Device ||
+      static_cast<uint64_t>(info.st_ino) != FTextIdentity.Inode)
+    return TTextChange::Replaced;
+  const int64_t size = static_cast<int64_t>(info.st_size);
+  const int64_t scanned = ScanEnd();
+  return size < scanned ? TTextChange::Shrunk : size > scanned ? TTextChange::Grown : TTextChange::Unchanged;
+}
+
 std::string TTextFileIndexer::IndexFilename() {
   TjxCriticalSection::THold hold(FLock);
   return FIndexFilename;
@@ -226,11 +239,14 @@ void TTextFileIndexer::DiscardIndex() {
 }
 
 void TTextFileIndexer::Execute() {
+  // Cleared before the new size is taken: a line read that sees the new size never takes the
+  // index for complete up to it (see ReadIndexedLine).
+  FDone.store(false);
   TLargeTextAccess text(FFilename, TWindowPlacement::wpAfter);
   FScanBytesRead.store(0, std::memory_order_relaxed);
   const int64_t from = ResumeOffset();
   FScannedTo.store(from, std::memory_order_relaxed);
-  FScanEnd.store(text.FileSize(), std::memory_order_relaxed);
+  FScanEnd.store(text.FileSize());
   int32_t workers = ScanWorkers();
   // One chunk leaves nothing to share: the window scan reads it without starting a thread.
   if (workers > 1 && text.FileSize() - from > FScanChunkBytes) {

@@ -69,7 +69,8 @@ public:
   TTextFileIndexer(const TTextFileIndexer&) = delete;
   TTextFileIndexer& operator=(const TTextFileIndexer&) = delete;
 
-  /// The scan; run once (once more after DiscardIndex), on the indexing thread. An empty index gets offset 0 and the
+  /// The scan, on the indexing thread: once, and again to extend the index of a text that grew
+  /// (Done is false meanwhile) or to rebuild it after DiscardIndex. An empty index gets offset 0 and the
   /// file is scanned from its start; an index with entries is completed from its last line start. Ends at the file's
   /// size taken as the scan opens it, or earlier where bytes did not arrive (the file shrank); Done is set then. The
   /// text is read in windows by this thread, or in chunks by workers (see SetScanWorkers), whose lines are appended
@@ -115,6 +116,13 @@ public:
   /// ended, to report a failed write; afterwards the indexer may only be destroyed.
   void Close();
 
+  /// What became of the text file since the last scan took its size, as its name shows it now
+  /// (one stat, no read): the name is another file (Replaced: moved away and made anew, as log
+  /// rotation does) or none (Missing), or the file is shorter (Shrunk) or longer (Grown) than
+  /// ScanEnd. Meaningful once a scan has opened the text.
+  enum class TTextChange { Unchanged, Grown, Shrunk, Replaced, Missing };
+  TTextChange TextChange() const;
+
   const std::string& Filename() const { return FFilename; }
   TCodeUnit CodeUnit() const { return FUnit; }
   /// The index file in use: IndexFilenameOf(Filename()), or the cache's index of the text.
@@ -130,7 +138,7 @@ public:
   /// Progress of the running or last scan: the text's size the scan runs to (0 until the scan
   /// has opened the text) and the offset up to which the text is scanned and its lines are in
   /// the index (from the resume offset on). Both only grow during one scan.
-  int64_t ScanEnd() const noexcept { return FScanEnd.load(std::memory_order_relaxed); }
+  int64_t ScanEnd() const noexcept { return FScanEnd.load(); }
   int64_t ScannedTo() const noexcept { return FScannedTo.load(std::memory_order_relaxed); }
 
 private:

@@ -22,7 +22,9 @@
 #include "os/Files.h"
 #include "rtl/Exceptions.h"
 #include "u_ChunkedScan.h"
+#include "u_IndexedLine.h"
 #include "u_LargeTextAccess.h"
+#include "u_jxFile.h"
 
 using vandrel_test::FileExists;
 using vandrel_test::FileSizeOf;
@@ -986,5 +988,58 @@ TEST_F(TextFileIndexer, AUtf16TextIsIndexedAtItsLfUnitsOnlyByTheWindowAndTheChun
       TTextFileIndexer asBytes(FText);
       EXPECT_EQ(0, asBytes.LineCount()) << "an index of UTF-16 lines is no index of LF bytes";
     }
+  }
+}
+
+TEST_F(TextFileIndexer, ATextThatGrowsIsExtendedByAnotherScanAsAFreshScanWouldIndexIt) {
+  WriteFile(FText, "one\ntwo\r\nthe last line grows");
+  TTextFileIndexer indexer(FText);
+  indexer.Execute();
+  ASSERT_TRUE(indexer.Done());
+  EXPECT_EQ(TTextFileIndexer::TTextChange::Unchanged, indexer.TextChange());
+  const std::string appends[] = {" and ends\n", "", "four\nfive", "\n", std::string(3 * W, 'x') + "\nsix\n"};
+  for (const std::string& more : appends) {
+    SCOPED_TRACE(more.substr(0, 20));
+    WriteFile(FText, ReadFile(FText) + more);
+    EXPECT_EQ(!more.empty() ? TTextFileIndexer::TTextChange::Grown : TTextFileIndexer::TTextChange::Unchanged,
+              indexer.TextChange());
+    // Before the index is extended, the last line's new LF is no sign of a stale index.
+    std::string line;
+    TjxFile text(FText);
+    text.OpenReadonly();
+    EXPECT_EQ(TIndexedLine::Read, ReadIndexedLine(indexer, text, indexer.LineCount() - 1, 100, line));
+    indexer.Execute();
+    EXPECT_TRUE(indexer.Done());
+    EXPECT_EQ(TTextFileIndexer::TTextChange::Unchanged, indexer.TextChange());
+    ExpectLines(indexer, LineStarts(ReadFile(FText)));
+  }
+  indexer.Close();
+  EXPECT_TRUE(ReferenceIndex() == ReadFile(FIndex));
+}
+
+TEST_F(TextFileIndexer, ATextCutOrReplacedUnderItsNameIsToldApart) {
+  struct TCase {
+    const char* Name;
+    std::function<void(const std::string& _Text)> Change;
+    TTextFileIndexer::TTextChange Expected;
+  } cases[] = {
+      {"cut to nothing", [](const std::string& _Text) { truncate(_Text.c_str(), 0); },
+       TTextFileIndexer::TTextChange::Shrunk},
+      {"rotated: moved away, made anew",
+       [](const std::string& _Text) {
+         std::rename(_Text.c_str(), (_Text + ".1").c_str());
+         WriteFile(_Text, "a new file\n");
+       },
+       TTextFileIndexer::TTextChange::Replaced},
+      {"removed", [](const std::string& _Text) { std::remove(_Text.c_str()); }, TTextFileIndexer::TTextChange::Missing},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RemoveIndex();
+    WriteFile(FText, "one\ntwo\nthree\n");
+    TTextFileIndexer indexer(FText);
+    indexer.Execute();
+    c.Change(FText);
+    EXPECT_EQ(c.Expected, indexer.TextChange());
   }
 }
