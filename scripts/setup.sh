@@ -7,6 +7,7 @@ packages=(
   g++ cmake make ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libpcre2-dev
   xvfb xauth time
   clang libclang-rt-14-dev clang-format
   libqt6svg6

@@ -1,0 +1,54 @@
+// The search for a fixed string of bytes in memory, exactly or with ASCII letters of either case:
+// a vector compare of two of its bytes picks the candidates, a compare of the whole string checks
+// them. The file search runs it over blocks of lines; it knows nothing of lines itself.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// The instruction sets a search can be run with; Plain runs everywhere.
+enum class TLiteralKernel : uint8_t { Plain, Sse2, Avx2 };
+
+/// Finds a fixed string of bytes. Immutable after construction: one matcher serves any number
+/// of threads.
+class TLiteralMatcher {
+public:
+  /// A matcher for `_Bytes`; with `_IgnoreCase`, A-Z and a-z match either case (other bytes,
+  /// those above 127 too, match only themselves). The search runs with `_Kernel`, or, with
+  /// none, with the widest instruction set the CPU has.
+  explicit TLiteralMatcher(std::string _Bytes, bool _IgnoreCase = false);
+  TLiteralMatcher(std::string _Bytes, bool _IgnoreCase, TLiteralKernel _Kernel);
+
+  /// The offset of the first occurrence in `_Text[_From, _Length)` that lies wholly in it, or
+  /// -1: none, or an empty string (it is never found).
+  int64_t Find(const char* _Text, int64_t _Length, int64_t _From) const;
+
+  const std::string& Bytes() const { return FBytes; }
+  int64_t Length() const { return static_cast<int64_t>(FBytes.size()); }
+  bool IgnoreCase() const { return FIgnoreCase; }
+
+  /// False when the CPU lacks `_Kernel`'s instructions: a matcher must not use it then.
+  static bool Supported(TLiteralKernel _Kernel);
+  /// The kernels built into the program ("plain", and on x86-64 "sse2" and "avx2").
+  static std::vector<std::pair<TLiteralKernel, std::string_view>> Kernels();
+
+private:
+  int64_t FindPlain(const char* _Text, int64_t _Length, int64_t _From) const;
+  int64_t FindSse2(const char* _Text, int64_t _Length, int64_t _From) const;
+  int64_t FindAvx2(const char* _Text, int64_t _Length, int64_t _From) const;
+  bool MatchesAt(const char* _At) const;
+  void ChooseProbes();
+
+  std::string FBytes;
+  bool FIgnoreCase;
+  TLiteralKernel FKernel;
+  // The vector compare looks for two bytes of the string, the rarest ones in ordinary text, at
+  // their offsets in it: each in the cases it may have (the same byte twice when it has one).
+  int64_t FProbeOffset[2] = {0, 0};
+  std::array<unsigned char, 2> FProbe[2] = {};
+  // The string with its letters in lower case, for a compare that ignores case.
+  std::string FFolded;
+};

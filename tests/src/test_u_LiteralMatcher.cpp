@@ -1,0 +1,58 @@
+#include "u_LiteralMatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+unsigned char Fold(unsigned char _Byte) { return _Byte >= 'A' && _Byte <= 'Z' ? _Byte + 32 : _Byte; }
+
+int64_t NaiveFind(const std::string& _Text, const std::string& _Pattern, bool _IgnoreCase, int64_t _From) {
+  for (size_t start = static_cast<size_t>(_From); !_Pattern.empty() && start + _Pattern.size() <= _Text.size();
+       ++start) {
+    size_t i = 0;
+    while (i < _Pattern.size() &&
+           (_IgnoreCase ? Fold(_Text[start + i]) == Fold(_Pattern[i]) : _Text[start + i] == _Pattern[i]))
+      ++i;
+    if (i == _Pattern.size())
+      return static_cast<int64_t>(start);
+  }
+  return -1;
+}
+
+// Every kernel finds every occurrence the byte-by-byte compare finds, from every start, in texts
+// of few letters (many candidates that fail late) whose lengths cross the vector widths.
+TEST(LiteralMatcher, EveryKernelFindsWhatAByteCompareFinds) {
+  std::mt19937_64 random(11);
+  const std::string patterns[] = {"a", "Ab", "abA", "aaaa", "b\xE9", "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", "a-b"};
+  for (const auto& [kernel, name] : TLiteralMatcher::Kernels()) {
+    if (!TLiteralMatcher::Supported(kernel))
+      continue;
+    for (const std::string& pattern : patterns)
+      for (bool ignoreCase : {false, true}) {
+        const TLiteralMatcher matcher(pattern, ignoreCase, kernel);
+        for (int length : {0, 1, 3, 15, 16, 17, 31, 32, 33, 47, 64, 100, 300}) {
+          std::string text;
+          for (int i = 0; i < length; ++i)
+            text += "aAbB-\xE9z"[random() % 7];
+          for (int64_t from = 0; from <= length; ++from) {
+            SCOPED_TRACE(std::string(name) + " /" + pattern + "/ " + std::to_string(ignoreCase) + " in '" + text +
+                         "' from " + std::to_string(from));
+            ASSERT_EQ(NaiveFind(text, pattern, ignoreCase, from),
+                      matcher.Find(text.data(), static_cast<int64_t>(text.size()), from));
+          }
+        }
+      }
+  }
+}
+
+TEST(LiteralMatcher, ItFindsNothingForAnEmptyPatternOrOneLongerThanTheText) {
+  const std::string text = "abc";
+  EXPECT_EQ(-1, TLiteralMatcher("").Find(text.data(), 3, 0));
+  EXPECT_EQ(-1, TLiteralMatcher("abcd").Find(text.data(), 3, 0));
+  EXPECT_EQ(-1, TLiteralMatcher("c").Find(text.data(), 3, 3));
+  EXPECT_EQ(2, TLiteralMatcher("C", true).Find(text.data(), 3, 0));
+}
+
+} // namespace
