@@ -1,0 +1,75 @@
+// Numbered jobs run on worker threads, their results taken in number order: the machinery of a
+// parallel pass over a file in chunks (the search's; any pass whose chunks are independent and
+// whose results must come out in file order can use it). No Qt.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+/// Runs jobs 0 .. Jobs - 1 on worker threads; at most one more job than there are workers is in
+/// flight, so the memory is bounded by the result slots. A job fills the slot it is given; the
+/// caller reads the slot Next returns until it calls Next again.
+///
+/// Threads: the thread that creates the work calls Next and destroys it; the workers are joined by
+/// the destructor, on every path.
+class TOrderedWork {
+public:
+  /// The job `_Job`, run on worker `_Worker` (0 .. workers - 1), writes its result to slot
+  /// `_Slot` (0 .. Slots() - 1). It looks at ShouldStop at least every few milliseconds of work
+  /// and raises rtl::EAbort when it is true; anything it raises is raised again by Next.
+  using TJob = std::function<void(const TOrderedWork& _Work, int32_t _Worker, int64_t _Job, int32_t _Slot)>;
+
+  /// Starts `_Workers` threads (at least 1, at most `_Jobs`; none for no jobs). `_Abort` must
+  /// outlive the work.
+  TOrderedWork(int64_t _Jobs, int32_t _Workers, TJob _Job, const std::atomic<bool>& _Abort);
+  /// Stops the workers where they are and joins them.
+  ~TOrderedWork();
+  TOrderedWork(const TOrderedWork&) = delete;
+  TOrderedWork& operator=(const TOrderedWork&) = delete;
+
+  /// The number of workers started.
+  int32_t Workers() const { return static_cast<int32_t>(FThreads.size()); }
+  /// The number of result slots: Workers() + 1 (1 for no jobs).
+  int32_t Slots() const { return static_cast<int32_t>(FSlots.size()); }
+  /// Waits for the next job in number order and returns its slot; -1 after the last job. Raises
+  /// EAbort when the abort flag is set (before the wait or during it) and what the job raised.
+  /// Call it no more after it raised.
+  int32_t Next();
+  /// True once the abort flag is set or the work is being destroyed.
+  bool ShouldStop() const noexcept {
+    return FAbort.load(std::memory_order_relaxed) || FStopped.load(std::memory_order_relaxed);
+  }
+
+private:
+  enum class TState : uint8_t { Free, Running, Complete, Failed };
+  struct TSlot {
+    TState State = TState::Free;
+    std::exception_ptr Error;
+  };
+
+  void Work(int32_t _Worker);
+  bool TakeJob(int64_t& _Number);
+  void Stop();
+  int32_t SlotOf(int64_t _Number) const { return static_cast<int32_t>(_Number % static_cast<int64_t>(FSlots.size())); }
+
+  const int64_t FJobs;
+  const TJob FJob;
+  const std::atomic<bool>& FAbort;
+  std::atomic<bool> FStopped{false};
+
+  // The slots' states and the counters are used under FMutex; a slot's error belongs to its worker
+  // while the state is Running, and to Next otherwise.
+  std::mutex FMutex;
+  std::condition_variable FChanged;
+  std::vector<TSlot> FSlots;
+  int64_t FNextJob = 0;   // the next job a worker takes
+  int64_t FHandedOut = 0; // the jobs Next has returned; the last one's slot is still the caller's
+  // Last, so that the threads are joined before anything they use goes.
+  std::vector<std::jthread> FThreads;
+};

@@ -1,0 +1,64 @@
+#include "u_OrderedWork.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+
+#include "rtl/Exceptions.h"
+
+namespace {
+
+// Jobs that take random times still come out in number order, each in its own slot.
+TEST(OrderedWork, ResultsComeOutInJobOrderWhateverTheJobsTake) {
+  for (int32_t workers : {1, 2, 5}) {
+    std::vector<int64_t> results(static_cast<size_t>(workers) + 1, -1);
+    std::atomic<bool> abort{false};
+    TOrderedWork work(
+        50, workers,
+        [&](const TOrderedWork&, int32_t, int64_t _Job, int32_t _Slot) {
+          std::this_thread::sleep_for(std::chrono::microseconds((_Job * 7919) % 500));
+          results[static_cast<size_t>(_Slot)] = _Job;
+        },
+        abort);
+    EXPECT_EQ(workers + 1, work.Slots());
+    for (int64_t expected = 0; expected < 50; ++expected) {
+      const int32_t slot = work.Next();
+      ASSERT_GE(slot, 0);
+      EXPECT_EQ(expected, results[static_cast<size_t>(slot)]);
+    }
+    EXPECT_EQ(-1, work.Next());
+  }
+}
+
+TEST(OrderedWork, AJobsErrorAndAnAbortAreRaisedByNext) {
+  std::atomic<bool> abort{false};
+  TOrderedWork failing(
+      10, 3,
+      [](const TOrderedWork&, int32_t, int64_t _Job, int32_t) {
+        if (_Job == 4)
+          throw rtl::EOSError("read failed", 5);
+      },
+      abort);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_GE(failing.Next(), 0);
+  EXPECT_THROW(failing.Next(), rtl::EOSError);
+
+  // A job that runs until it is told to stop.
+  TOrderedWork endless(
+      3, 2,
+      [](const TOrderedWork& _Work, int32_t, int64_t, int32_t) {
+        while (!_Work.ShouldStop())
+          std::this_thread::yield();
+        rtl::Abort();
+      },
+      abort);
+  abort = true;
+  EXPECT_THROW(endless.Next(), rtl::EAbort);
+  // No jobs: nothing to wait for.
+  EXPECT_EQ(-1, TOrderedWork(
+                    0, 4, [](const TOrderedWork&, int32_t, int64_t, int32_t) {}, abort)
+                    .Next());
+}
+
+} // namespace
