@@ -1,11 +1,13 @@
 #include "gui/Grid.h"
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -301,6 +303,116 @@ TEST_F(GridTest, WheelScrollsWithoutMovingTheCurrentCell) {
   QApplication::sendEvent(FGrid.viewport(), &up);
   EXPECT_EQ(ups, 1);
   EXPECT_EQ(FGrid.TopRow(), 1 + QApplication::wheelScrollLines()) << "a handler that handles it stops the scroll";
+}
+
+/// Sends a wheel event of `_Delta` eighths of a degree to the grid's viewport.
+void Wheel(TCustomGrid& _Grid, QPoint _Delta, Qt::KeyboardModifiers _Modifiers = Qt::NoModifier) {
+  const QPoint pos(_Grid.ClientWidth() / 2, _Grid.ClientHeight() / 2);
+  QWheelEvent event(pos, _Grid.viewport()->mapToGlobal(pos), QPoint(), _Delta, Qt::NoButton, _Modifiers,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(_Grid.viewport(), &event);
+}
+
+TEST_F(GridTest, PixelScrollingReadsAColumnWiderThanTheViewToItsEndAndKeepsTheFixedColumnWhole) {
+  FGrid.SetColCount(2);
+  FGrid.SetRowCount(100);
+  FGrid.SetOptions(FGrid.Options() | goHorzPixelScroll);
+  FGrid.SetColWidths(1, 3000);
+  QScrollBar* bar = FGrid.horizontalScrollBar();
+  ASSERT_SOON(bar->isVisible());
+  const int boundary = 65; // column 0 and its line
+  const int64_t max = 3001 - (FGrid.ClientWidth() - boundary);
+  EXPECT_EQ(FGrid.MaxLeftPixel(), max);
+  EXPECT_EQ(bar->maximum(), max);
+  EXPECT_EQ(bar->pageStep(), FGrid.ClientWidth() - boundary);
+
+  const QColor fixedColor = FGrid.viewport()->grab().toImage().pixelColor(10, 30);
+  bar->setValue(bar->maximum());
+  EXPECT_EQ(FGrid.LeftPixel(), max);
+  EXPECT_EQ(FGrid.viewport()->grab().toImage().pixelColor(10, 30), fixedColor) << "painted over by column 1";
+  EXPECT_EQ(FGrid.LeftCol(), 1);
+  const TRect rect = FGrid.CellRect(1, 1);
+  EXPECT_EQ(rect.Left, boundary - max);
+  EXPECT_EQ(rect.Right, FGrid.ClientWidth() - 1) << "the end of the column, its line after it, at the edge";
+  EXPECT_EQ(FGrid.CellRect(0, 1), Bounds(0, 25, 64, 24));
+  EXPECT_EQ(FGrid.MouseCoord(boundary, 30), (TGridCoord{1, 1}));
+  EXPECT_EQ(FGrid.MouseCoord(10, 30), (TGridCoord{0, 1}));
+  const std::vector<TGridCoord> drawn = PaintAll();
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), TGridCoord{0, 1}), drawn.end());
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), TGridCoord{1, 1}), drawn.end());
+
+  // Moving through the rows of the wide column, and scrolling down, stay where the reader is.
+  FGrid.SetLeftPixel(1234);
+  for (Qt::Key key : {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Up})
+    Key(key);
+  Wheel(FGrid, QPoint(0, -120));
+  EXPECT_EQ(FGrid.LeftPixel(), 1234);
+  EXPECT_GT(FGrid.TopRow(), 1);
+  FGrid.SetLeftPixel(-5);
+  EXPECT_EQ(FGrid.LeftPixel(), 0);
+  FGrid.SetLeftPixel(INT64_MAX);
+  EXPECT_EQ(FGrid.LeftPixel(), max);
+
+  // A narrower column pulls the view back; one that fits needs no scrolling.
+  FGrid.SetColWidths(1, 1000);
+  EXPECT_EQ(FGrid.LeftPixel(), 1001 - (FGrid.ClientWidth() - boundary));
+  FGrid.SetColWidths(1, 100);
+  EXPECT_EQ(FGrid.LeftPixel(), 0);
+  EXPECT_EQ(FGrid.MaxLeftPixel(), 0);
+  EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(GridTest, ACellOutOfViewScrollsInWholeByPixels) {
+  FGrid.SetOptions(FGrid.Options() | goHorzPixelScroll);
+  FGrid.SetColCount(8);
+  FGrid.SetDefaultColWidth(150);
+  const int64_t view = FGrid.ClientWidth() - 151;
+  Key(Qt::Key_End);
+  ASSERT_EQ(FGrid.Col(), 7);
+  EXPECT_EQ(FGrid.LeftPixel(), 7 * 151 - view) << "the last column's end at the right edge";
+  EXPECT_EQ(FGrid.LeftPixel(), FGrid.MaxLeftPixel());
+  Key(Qt::Key_Home);
+  EXPECT_EQ(FGrid.LeftPixel(), 0);
+  FGrid.SetCol(4);
+  EXPECT_EQ(FGrid.LeftPixel(), 4 * 151 - view);
+  FGrid.SetLeftCol(2);
+  EXPECT_EQ(FGrid.LeftPixel(), 151) << "a column set as the first starts at the left edge";
+}
+
+TEST_F(GridTest, AWheelTurnedWithShiftOrSidewaysScrollsSideways) {
+  FGrid.SetRowCount(100);
+  FGrid.SetColCount(30);
+  const int64_t lines = QApplication::wheelScrollLines();
+  struct TCase {
+    const char* Name;
+    QPoint Delta;
+    Qt::KeyboardModifiers Modifiers;
+    int64_t Pixels; // with goHorzPixelScroll, in units of the scroll bar's single step
+    int Cols;       // without it
+    int Rows;
+  } cases[] = {
+      {"tilted right", QPoint(-120, 0), Qt::NoModifier, lines, 1, 0},
+      {"tilted left", QPoint(120, 0), Qt::NoModifier, -lines, -1, 0},
+      {"down with Shift", QPoint(0, -120), Qt::ShiftModifier, lines, 1, 0},
+      {"two half notches", QPoint(-60, 0), Qt::NoModifier, 0, 0, 0},
+      {"down", QPoint(0, -120), Qt::NoModifier, 0, 0, static_cast<int>(lines)},
+  };
+  for (const bool pixels : {false, true}) {
+    FGrid.SetOptions(pixels ? FGrid.Options() | goHorzPixelScroll : FGrid.Options() & ~goHorzPixelScroll);
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (pixels ? ", by pixels" : ", by columns"));
+      FGrid.SetTopRow(10);
+      FGrid.SetLeftCol(10);
+      const int64_t left = FGrid.LeftPixel();
+      Wheel(FGrid, c.Delta, c.Modifiers);
+      if (pixels)
+        EXPECT_EQ(FGrid.LeftPixel() - left, c.Pixels * FGrid.horizontalScrollBar()->singleStep());
+      else
+        EXPECT_EQ(FGrid.LeftCol(), 10 + c.Cols);
+      EXPECT_EQ(FGrid.TopRow(), 10 + c.Rows);
+      Wheel(FGrid, -c.Delta, c.Modifiers); // leaves no half notch behind
+    }
+  }
 }
 
 TEST_F(GridTest, ARightClickSelectsTheCellUnderItUnlessItIsSelectedBeforeThePopupShows) {

@@ -3,6 +3,7 @@
 #include "gui/Grid.h"
 
 #include <algorithm>
+#include <climits>
 
 #include <QLineEdit>
 #include <QScrollBar>
@@ -179,6 +180,7 @@ void TCustomGrid::UpdateLineWidths() {
 void TCustomGrid::ResetPositions() {
   HideEditor();
   FTopLeft = TGridCoord{FixedCols(), FixedRows()};
+  FLeftOffset = 0;
   FCurrent = FAnchor = FTopLeft;
   if (FOptions & goRowSelect)
     FAnchor.X = ColCount() - 1;
@@ -248,6 +250,11 @@ void TCustomGrid::MoveCurrent(int _Col, int _Row, bool _MoveAnchor, bool _Show) 
 }
 
 void TCustomGrid::MoveTopLeft(int _Left, int _Top) {
+  if (PixelScrolling()) {
+    const int left = ClampInt(_Left, FixedCols(), ColCount() - 1);
+    MoveView(ColStart(left) + (left == LeftCol() ? FLeftOffset : 0), _Top);
+    return;
+  }
   TGridCoord max = MaxTopLeft(TGridCoord{ColCount() - 1, RowCount() - 1});
   TGridCoord next{ClampInt(_Left, FixedCols(), max.X), ClampInt(_Top, FixedRows(), max.Y)};
   if (next == FTopLeft)
@@ -259,25 +266,76 @@ void TCustomGrid::MoveTopLeft(int _Left, int _Top) {
   TopLeftChanged();
 }
 
+void TCustomGrid::MoveView(int64_t _LeftPixel, int _Top) {
+  const int64_t pixel = std::clamp<int64_t>(_LeftPixel, 0, MaxLeftPixel());
+  const int left = ClampInt(FCols.CellAt(FixedCols(), pixel), FixedCols(), ColCount() - 1);
+  const int offset = ClampInt(pixel - ColStart(left), 0, INT_MAX);
+  const int top = ClampInt(_Top, FixedRows(), MaxTopLeft(TGridCoord{ColCount() - 1, RowCount() - 1}).Y);
+  if (left == FTopLeft.X && offset == FLeftOffset && top == FTopLeft.Y)
+    return;
+  FTopLeft = TGridCoord{left, top};
+  FLeftOffset = offset;
+  UpdateScrollBars();
+  UpdateEditor();
+  Invalidate();
+  TopLeftChanged();
+}
+
+int64_t TCustomGrid::LeftPixel() const { return ColStart(LeftCol()) + FLeftOffset; }
+
+int64_t TCustomGrid::MaxLeftPixel() const { return std::max<int64_t>(0, ColStart(ColCount()) - ScrolledWidth()); }
+
+int64_t TCustomGrid::ScrolledWidth() const { return std::max<int64_t>(0, ClientWidth() - FCols.FixedBoundary()); }
+
+void TCustomGrid::SetLeftPixel(int64_t _Value) {
+  if (PixelScrolling())
+    MoveView(_Value, TopRow());
+  else
+    MoveTopLeft(FCols.CellAt(FixedCols(), std::max<int64_t>(0, _Value)), TopRow());
+}
+
 void TCustomGrid::ClampInView(TGridCoord _Cell) {
   int left = LeftCol();
   int top = TopRow();
-  if (_Cell.X >= FixedCols()) {
-    if (_Cell.X < left)
-      left = _Cell.X;
-    else if (_Cell.X > FCols.LastFullVisible(left, ClientWidth()))
-      left = FCols.MaxFirst(_Cell.X, ClientWidth());
-  }
   if (_Cell.Y >= FixedRows()) {
     if (_Cell.Y < top)
       top = _Cell.Y;
     else if (_Cell.Y > FRows.LastFullVisible(top, ClientHeight()))
       top = FRows.MaxFirst(_Cell.Y, ClientHeight());
   }
+  if (PixelScrolling()) {
+    MoveView(_Cell.X >= FixedCols() ? PixelShowing(_Cell.X) : LeftPixel(), top);
+    return;
+  }
+  if (_Cell.X >= FixedCols()) {
+    if (_Cell.X < left)
+      left = _Cell.X;
+    else if (_Cell.X > FCols.LastFullVisible(left, ClientWidth()))
+      left = FCols.MaxFirst(_Cell.X, ClientWidth());
+  }
   MoveTopLeft(left, top);
 }
 
+int64_t TCustomGrid::PixelShowing(int _Col) const {
+  const int64_t start = ColStart(_Col), end = start + FCols.Step(_Col);
+  const int64_t view = LeftPixel(), width = ScrolledWidth();
+  if (end - start <= width)
+    return start < view ? start : (end > view + width ? end - width : view);
+  // A column wider than the view is being read somewhere along it: moving to another row of it
+  // must not throw the view back to its start.
+  return end <= view || start >= view + width ? start : view;
+}
+
 void TCustomGrid::ClampPositions() {
+  if (PixelScrolling()) {
+    MoveView(LeftPixel(), TopRow());
+    return;
+  }
+  if (FLeftOffset != 0) {
+    FLeftOffset = 0;
+    UpdateScrollBars();
+    Invalidate();
+  }
   TGridCoord max = MaxTopLeft(TGridCoord{ColCount() - 1, RowCount() - 1});
   TGridCoord next{ClampInt(FTopLeft.X, FixedCols(), max.X), ClampInt(FTopLeft.Y, FixedRows(), max.Y)};
   if (next != FTopLeft)
@@ -306,36 +364,42 @@ TGridCoord TCustomGrid::MaxTopLeft(TGridCoord _Cell) const {
   return TGridCoord{FCols.MaxFirst(_Cell.X, ClientWidth()), FRows.MaxFirst(_Cell.Y, ClientHeight())};
 }
 
-int64_t TCustomGrid::CellPos(const TGridAxis& _Axis, int _First, int _Index) const {
+int64_t TCustomGrid::CellPos(const TGridAxis& _Axis, int _First, int _Offset, int _Index) const {
   if (_Index < _Axis.FixedCount())
     return _Axis.Span(0, _Index);
   if (_Index < _First)
     return -1;
-  return _Axis.FixedBoundary() + _Axis.Span(_First, _Index);
+  return _Axis.FixedBoundary() + _Axis.Span(_First, _Index) - _Offset;
 }
 
-int TCustomGrid::CellAtPixel(const TGridAxis& _Axis, int _First, int _Pixel, int _ClientExtent) const {
+int TCustomGrid::CellAtPixel(const TGridAxis& _Axis, int _First, int _Offset, int _Pixel, int _ClientExtent) const {
   if (_Pixel < 0 || _Pixel >= _ClientExtent)
     return -1;
   int64_t boundary = _Axis.FixedBoundary();
-  int cell = _Pixel < boundary ? _Axis.CellAt(0, _Pixel) : _Axis.CellAt(_First, _Pixel - boundary);
+  int cell = _Pixel < boundary ? _Axis.CellAt(0, _Pixel) : _Axis.CellAt(_First, _Pixel - boundary + _Offset);
   return cell >= _Axis.Count() ? -1 : cell;
 }
 
 TRect TCustomGrid::CellRect(int _Col, int _Row) const {
   if (_Col < 0 || _Row < 0 || _Col >= ColCount() || _Row >= RowCount())
     return TRect{};
-  int64_t x = CellPos(FCols, LeftCol(), _Col);
-  int64_t y = CellPos(FRows, TopRow(), _Row);
+  const bool scrolled = _Col >= FixedCols();
+  if ((scrolled && _Col < LeftCol()) || (_Row >= FixedRows() && _Row < TopRow()))
+    return TRect{};
+  int64_t x = CellPos(FCols, LeftCol(), FLeftOffset, _Col);
+  int64_t y = CellPos(FRows, TopRow(), 0, _Row);
   int width = ColWidths(_Col);
   int height = RowHeights(_Row);
-  if (x < 0 || y < 0 || x >= ClientWidth() || y >= ClientHeight() || width <= 0 || height <= 0)
+  // A scrolled cell shows only right of the fixed columns.
+  const int64_t shownFrom = scrolled ? FCols.FixedBoundary() : 0;
+  if (x + width <= shownFrom || x >= ClientWidth() || y >= ClientHeight() || width <= 0 || height <= 0)
     return TRect{};
   return Bounds(static_cast<int>(x), static_cast<int>(y), width, height);
 }
 
 TGridCoord TCustomGrid::MouseCoord(int _X, int _Y) const {
-  return TGridCoord{CellAtPixel(FCols, LeftCol(), _X, ClientWidth()), CellAtPixel(FRows, TopRow(), _Y, ClientHeight())};
+  return TGridCoord{CellAtPixel(FCols, LeftCol(), FLeftOffset, _X, ClientWidth()),
+                    CellAtPixel(FRows, TopRow(), 0, _Y, ClientHeight())};
 }
 
 void TCustomGrid::MouseToCell(int _X, int _Y, int& _Col, int& _Row) const {
@@ -347,8 +411,8 @@ void TCustomGrid::MouseToCell(int _X, int _Y, int& _Col, int& _Row) const {
 TRect TCustomGrid::PixelRectOf(const TGridRect& _Rect) const {
   // Per axis: the pixels of the block's fixed part and of its part from the first scrolled
   // cell on, clipped to the client area; the block's cells scrolled away have no pixels.
-  auto axisPixels = [](const TGridAxis& _Axis, int _First, int _Low, int _High, int _Client, int64_t& _Start,
-                       int64_t& _End) {
+  auto axisPixels = [](const TGridAxis& _Axis, int _First, int _Offset, int _Low, int _High, int _Client,
+                       int64_t& _Start, int64_t& _End) {
     _Start = INT64_MAX;
     _End = -1;
     _Low = std::max(_Low, 0);
@@ -361,17 +425,20 @@ TRect TCustomGrid::PixelRectOf(const TGridRect& _Rect) const {
     }
     if (_High >= _First) {
       int from = std::max(_Low, _First);
-      int64_t scrolledStart = _Axis.FixedBoundary() + _Axis.Span(_First, from);
-      if (scrolledStart < _Client) {
+      // A cell scrolled in part shows only from the fixed cells' boundary on.
+      int64_t scrolledStart =
+          std::max(_Axis.FixedBoundary(), _Axis.FixedBoundary() + _Axis.Span(_First, from) - _Offset);
+      int64_t scrolledEnd = _Axis.FixedBoundary() + _Axis.Span(_First, _High + 1) - _Offset;
+      if (scrolledStart < _Client && scrolledEnd > scrolledStart) {
         _Start = std::min(_Start, scrolledStart);
-        _End = std::max(_End, _Axis.FixedBoundary() + _Axis.Span(_First, _High + 1));
+        _End = std::max(_End, scrolledEnd);
       }
     }
     _End = std::min<int64_t>(_End, _Client);
   };
   int64_t left, right, top, bottom;
-  axisPixels(FCols, LeftCol(), _Rect.Left, _Rect.Right, ClientWidth(), left, right);
-  axisPixels(FRows, TopRow(), _Rect.Top, _Rect.Bottom, ClientHeight(), top, bottom);
+  axisPixels(FCols, LeftCol(), FLeftOffset, _Rect.Left, _Rect.Right, ClientWidth(), left, right);
+  axisPixels(FRows, TopRow(), 0, _Rect.Top, _Rect.Bottom, ClientHeight(), top, bottom);
   if (right <= left || bottom <= top)
     return TRect{};
   return TRect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
@@ -420,11 +487,18 @@ void TCustomGrid::UpdateScrollBars() {
   verticalScrollBar()->setPageStep(std::max(1, VisibleRowCount()));
   verticalScrollBar()->setSingleStep(1);
   verticalScrollBar()->setValue(rows.ToScroll(TopRow()));
-  TScrollMap cols = ColScrollMap();
-  horizontalScrollBar()->setRange(0, cols.Maximum());
-  horizontalScrollBar()->setPageStep(std::max(1, VisibleColCount()));
-  horizontalScrollBar()->setSingleStep(1);
-  horizontalScrollBar()->setValue(cols.ToScroll(LeftCol()));
+  if (PixelScrolling()) {
+    horizontalScrollBar()->setRange(0, ClampInt(MaxLeftPixel(), 0, INT_MAX));
+    horizontalScrollBar()->setPageStep(ClampInt(ScrolledWidth(), 1, INT_MAX));
+    horizontalScrollBar()->setSingleStep(std::max(1, DefaultRowHeight()));
+    horizontalScrollBar()->setValue(ClampInt(LeftPixel(), 0, INT_MAX));
+  } else {
+    TScrollMap cols = ColScrollMap();
+    horizontalScrollBar()->setRange(0, cols.Maximum());
+    horizontalScrollBar()->setPageStep(std::max(1, VisibleColCount()));
+    horizontalScrollBar()->setSingleStep(1);
+    horizontalScrollBar()->setValue(cols.ToScroll(LeftCol()));
+  }
   FUpdatingScrollBars = wasUpdating;
 }
 
@@ -433,6 +507,8 @@ void TCustomGrid::OnScrollValue(Qt::Orientation _Orientation, int _Value) {
     return;
   if (_Orientation == Qt::Vertical)
     MoveTopLeft(LeftCol(), static_cast<int>(RowScrollMap().FromScroll(_Value)));
+  else if (PixelScrolling())
+    MoveView(_Value, TopRow());
   else
     MoveTopLeft(static_cast<int>(ColScrollMap().FromScroll(_Value)), TopRow());
 }

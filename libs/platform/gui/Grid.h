@@ -97,6 +97,15 @@ public:
   int TopRow() const { return FTopLeft.Y; }
   /// Clamped into FixedRows..the largest first row that leaves no empty space at the end.
   void SetTopRow(int _Value);
+  /// How many pixels of the scrolled columns lie left of the view: the start of LeftCol, and with
+  /// goHorzPixelScroll also the part of LeftCol scrolled away. 0 at the start.
+  int64_t LeftPixel() const;
+  /// With goHorzPixelScroll, clamped into 0..MaxLeftPixel; without it, the column at that pixel
+  /// becomes LeftCol (clamped as SetLeftCol clamps).
+  void SetLeftPixel(int64_t _Value);
+  /// The LeftPixel that shows the end of the last column at the view's right edge; 0 when the
+  /// scrolled columns fit the view.
+  int64_t MaxLeftPixel() const;
   /// The block between the anchor and the current cell.
   TGridRect Selection() const { return GridRectOf(FAnchor, FCurrent); }
   /// The anchor goes to the top-left corner and the current cell to the bottom-right one (both
@@ -109,7 +118,9 @@ public:
   int ClientWidth() const;
   int ClientHeight() const;
   /// The cell's rectangle in viewport pixels (the grid line after it excluded); an empty
-  /// rectangle (all zero) when the cell lies outside the grid or outside the visible area.
+  /// rectangle (all zero) when the cell lies outside the grid or outside the visible area. With
+  /// goHorzPixelScroll a scrolled cell partly scrolled away reaches left of the fixed columns,
+  /// where nothing of it shows.
   TRect CellRect(int _Col, int _Row) const;
   /// The cell under a viewport point; X or Y is -1 where the point lies on no cell.
   TGridCoord MouseCoord(int _X, int _Y) const;
@@ -187,9 +198,11 @@ protected:
   void FocusCell(int _Col, int _Row, bool _MoveAnchor);
   /// Moves the current cell if SelectCell agrees; the anchor follows unless range selecting.
   void MoveCurrent(int _Col, int _Row, bool _MoveAnchor, bool _Show);
-  /// Sets LeftCol and TopRow (clamped) and raises TopLeftChanged if they changed.
+  /// Sets LeftCol and TopRow (clamped) and raises TopLeftChanged if they changed. With
+  /// goHorzPixelScroll the part of LeftCol scrolled away stays while LeftCol does.
   void MoveTopLeft(int _Left, int _Top);
-  /// Scrolls so that `_Cell` is wholly visible when it can be.
+  /// Scrolls so that `_Cell` is wholly visible when it can be. With goHorzPixelScroll a column
+  /// wider than the view that shows in part stays where it is sideways.
   void ClampInView(TGridCoord _Cell);
   void ShowEditor();
   void HideEditor();
@@ -228,11 +241,24 @@ private:
   void ResetPositions();
   void AfterSizeChange();
   void OnScrollValue(Qt::Orientation _Orientation, int _Value);
+  bool PixelScrolling() const { return (FOptions & goHorzPixelScroll) != 0; }
+  /// With goHorzPixelScroll: LeftPixel clamped to `_LeftPixel`, TopRow to `_Top`.
+  void MoveView(int64_t _LeftPixel, int _Top);
+  /// Where column `_Col` starts, counted from the first scrolled column.
+  int64_t ColStart(int _Col) const { return FCols.Span(FixedCols(), _Col); }
+  /// The LeftPixel nearest to the current one that shows column `_Col` wholly, or, for one wider
+  /// than the view, any part of it.
+  int64_t PixelShowing(int _Col) const;
+  /// The width of the view the scrolled columns share.
+  int64_t ScrolledWidth() const;
+  /// Scrolls sideways by `_Steps` wheel notches (positive: towards the start).
+  void WheelSideways(int _Steps);
   TScrollMap RowScrollMap() const;
   TScrollMap ColScrollMap() const;
   TRect PixelRectOf(const TGridRect& _Rect) const;
-  int64_t CellPos(const TGridAxis& _Axis, int _First, int _Index) const;
-  int CellAtPixel(const TGridAxis& _Axis, int _First, int _Pixel, int _ClientExtent) const;
+  /// `_Offset`: the pixels of `_First` scrolled away (FLeftOffset for columns, 0 for rows).
+  int64_t CellPos(const TGridAxis& _Axis, int _First, int _Offset, int _Index) const;
+  int CellAtPixel(const TGridAxis& _Axis, int _First, int _Offset, int _Pixel, int _ClientExtent) const;
   // GridPaint.cpp
   TGridDrawState DrawStateOf(int _Col, int _Row) const;
   void PrepareCanvas(TGridDrawState _State);
@@ -264,6 +290,8 @@ private:
   TGridCoord FCurrent;
   TGridCoord FAnchor;
   TGridCoord FTopLeft;
+  // With goHorzPixelScroll, the pixels of LeftCol scrolled left out of the view; else 0.
+  int FLeftOffset = 0;
 
   bool FEditorMode = false;
   QLineEdit* FEditor = nullptr; // child of the viewport, owned by it
@@ -277,6 +305,7 @@ private:
   // The user extended the selection since the last OnRangeSelected.
   bool FRangeGesture = false;
   int FWheelRemainder = 0;
+  int FSideWheelRemainder = 0;
   bool FUpdatingScrollBars = false;
 };
 

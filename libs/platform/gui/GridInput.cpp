@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 namespace gui {
@@ -244,7 +245,7 @@ void TCustomGrid::mousePressEvent(QMouseEvent* _Event) {
     if (sizing >= 0) {
       FState = TGridState::gsColSizing;
       FSizingCol = sizing;
-      FSizingLeft = static_cast<int>(CellPos(FCols, LeftCol(), sizing));
+      FSizingLeft = static_cast<int>(CellPos(FCols, LeftCol(), FLeftOffset, sizing));
     } else {
       TGridCoord cell = MouseCoord(pos.x(), pos.y());
       if (cell.X >= FixedCols() && cell.Y >= FixedRows()) {
@@ -313,8 +314,16 @@ void TCustomGrid::mouseDoubleClickEvent(QMouseEvent* _Event) {
 
 void TCustomGrid::wheelEvent(QWheelEvent* _Event) {
   // The wheel scrolls by rows and leaves the current cell where it is; partial steps of
-  // high-resolution wheels add up until they make a whole notch.
-  FWheelRemainder += _Event->angleDelta().y();
+  // high-resolution wheels add up until they make a whole notch. A wheel turned with Shift, and
+  // a tilted wheel or a sideways swipe, scroll sideways.
+  const QPoint delta = _Event->angleDelta();
+  const bool shift = _Event->modifiers() & Qt::ShiftModifier;
+  FSideWheelRemainder += delta.x() + (shift ? delta.y() : 0);
+  const int sideNotches = FSideWheelRemainder / QWheelEvent::DefaultDeltasPerStep;
+  FSideWheelRemainder -= sideNotches * QWheelEvent::DefaultDeltasPerStep;
+  if (sideNotches != 0)
+    WheelSideways(sideNotches);
+  FWheelRemainder += shift ? 0 : delta.y();
   int notches = FWheelRemainder / QWheelEvent::DefaultDeltasPerStep;
   FWheelRemainder -= notches * QWheelEvent::DefaultDeltasPerStep;
   const QPoint pos = _Event->position().toPoint();
@@ -329,6 +338,14 @@ void TCustomGrid::wheelEvent(QWheelEvent* _Event) {
     }
   }
   _Event->accept();
+}
+
+void TCustomGrid::WheelSideways(int _Steps) {
+  if (PixelScrolling())
+    MoveView(LeftPixel() - int64_t(_Steps) * QApplication::wheelScrollLines() * horizontalScrollBar()->singleStep(),
+             TopRow());
+  else
+    MoveTopLeft(ClampTo(int64_t(LeftCol()) - _Steps, FixedCols(), ColCount() - 1), TopRow());
 }
 
 void TCustomGrid::EndRangeGesture() {

@@ -2,6 +2,8 @@
 // for each cell's state, lets DrawCell draw it and adds the grid lines and the focus frame.
 #include "gui/Grid.h"
 
+#include <algorithm>
+
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
@@ -30,8 +32,10 @@ struct TShownCell {
 };
 
 /// The cells of an axis that reach into [`_DirtyLow`, `_DirtyHigh`): the fixed ones, then the
-/// scrolled ones from `_First`, stopping at the client edge; hidden cells are skipped without a walk.
-std::vector<TShownCell> ShownCells(const TGridAxis& _Axis, int _First, int _Client, int _DirtyLow, int _DirtyHigh) {
+/// scrolled ones from `_First` (`_Offset` pixels of it scrolled away), stopping at the client
+/// edge; hidden cells are skipped without a walk.
+std::vector<TShownCell> ShownCells(const TGridAxis& _Axis, int _First, int _Offset, int _Client, int _DirtyLow,
+                                   int _DirtyHigh) {
   std::vector<TShownCell> cells;
   auto walk = [&](int _From, int _To, int64_t _Pos) {
     for (int i = _Axis.NextShown(_From); i < _To && _Pos < _Client && _Pos < _DirtyHigh; i = _Axis.NextShown(i + 1)) {
@@ -42,7 +46,7 @@ std::vector<TShownCell> ShownCells(const TGridAxis& _Axis, int _First, int _Clie
     }
   };
   walk(0, _Axis.FixedCount(), 0);
-  walk(_First, _Axis.Count(), _Axis.FixedBoundary());
+  walk(_First, _Axis.Count(), _Axis.FixedBoundary() - _Offset);
   return cells;
 }
 
@@ -53,15 +57,27 @@ void TCustomGrid::paintEvent(QPaintEvent* _Event) {
   TCanvasBinding binding(FCanvas, &painter, &palette());
   const QRect dirty = _Event->rect();
   painter.fillRect(dirty, ColorToQColor(FColor, &palette()));
-  std::vector<TShownCell> cols = ShownCells(FCols, LeftCol(), ClientWidth(), dirty.left(), dirty.right() + 1);
-  std::vector<TShownCell> rows = ShownCells(FRows, TopRow(), ClientHeight(), dirty.top(), dirty.bottom() + 1);
-  for (const TShownCell& row : rows) {
-    for (const TShownCell& col : cols) {
-      TRect rect = Bounds(col.Pos, row.Pos, FCols.Extent(col.Index), FRows.Extent(row.Index));
-      PaintCell(col.Index, row.Index, rect);
-      PaintLines(col.Index, row.Index, rect);
+  std::vector<TShownCell> cols =
+      ShownCells(FCols, LeftCol(), FLeftOffset, ClientWidth(), dirty.left(), dirty.right() + 1);
+  std::vector<TShownCell> rows = ShownCells(FRows, TopRow(), 0, ClientHeight(), dirty.top(), dirty.bottom() + 1);
+  const auto fixedEnd =
+      std::find_if(cols.begin(), cols.end(), [this](const TShownCell& _Col) { return _Col.Index >= FixedCols(); });
+  const auto paintCols = [&](auto _From, auto _To) {
+    for (const TShownCell& row : rows) {
+      for (auto col = _From; col != _To; ++col) {
+        TRect rect = Bounds(col->Pos, row.Pos, FCols.Extent(col->Index), FRows.Extent(row.Index));
+        PaintCell(col->Index, row.Index, rect);
+        PaintLines(col->Index, row.Index, rect);
+      }
     }
-  }
+  };
+  paintCols(cols.begin(), fixedEnd);
+  // A column scrolled in part reaches left under the fixed ones, which must stay whole.
+  painter.save();
+  const int boundary = static_cast<int>(FCols.FixedBoundary());
+  painter.setClipRect(QRect(boundary, 0, ClientWidth() - boundary, ClientHeight()), Qt::IntersectClip);
+  paintCols(fixedEnd, cols.end());
+  painter.restore();
 }
 
 TGridDrawState TCustomGrid::DrawStateOf(int _Col, int _Row) const {

@@ -32,6 +32,9 @@ constexpr TGridOptions goEditing = 1u << 8;
 constexpr TGridOptions goTabs = 1u << 9;
 constexpr TGridOptions goRowSelect = 1u << 10;
 constexpr TGridOptions goAlwaysShowEditor = 1u << 11;
+/// The view scrolls sideways by pixels rather than by whole columns, so that a column wider than
+/// the view can be read to its end (see TCustomGrid::LeftPixel).
+constexpr TGridOptions goHorzPixelScroll = 1u << 12;
 
 /// The state a cell is drawn in; combine with |.
 using TGridDrawState = uint8_t;
