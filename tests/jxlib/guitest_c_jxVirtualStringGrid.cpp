@@ -576,3 +576,77 @@ TEST_F(VirtualGridTest, ATextCutToTheDrawnPrefixDrawsAsTheWholeText) {
   EXPECT_EQ(-1, TCustomjxVirtualStringGrid::DrawnPrefixBytes(taCenter)) << "a middle needs the whole text";
   EXPECT_EQ(-1, TCustomjxVirtualStringGrid::DrawnPrefixBytes(taRightJustify)) << "the end needs the whole text";
 }
+
+TEST_F(VirtualGridTest, ATextCutAtTheBoundEndsWithTheNoteItsHandlerGivesAndTellsTheWidthItNeeds) {
+  const size_t bound = TCustomjxVirtualStringGrid::MaxDrawnBytes;
+  struct TCase {
+    const char* What;
+    std::string Text;
+    TAlignment Align;
+    int64_t DrawnBytes; // -1: no note is asked for
+  } cases[] = {
+      {"one byte more than drawn", std::string(bound + 1, 'x'), taLeftJustify, int64_t(bound)},
+      {"a character across the bound", "a" + std::string(bound / 2, '\xC3') + "\xA9", taLeftJustify, -2},
+      {"as many as drawn", std::string(bound, 'x'), taLeftJustify, -1},
+      {"a short text", "short", taLeftJustify, -1},
+      {"the end of a long text", std::string(bound + 1, 'x'), taRightJustify, -1},
+  };
+  FGrid.SetRowCount(3);
+  FGrid.SetRow(2);
+  for (TCase c : cases) {
+    SCOPED_TRACE(c.What);
+    if (c.DrawnBytes == -2) {
+      // "a" and two-byte characters: the cut backs off to the start of the one across the bound.
+      c.Text = "a";
+      while (c.Text.size() <= bound)
+        c.Text += "\xC3\xA9";
+      c.DrawnBytes = int64_t(bound) - 1;
+    }
+    ShowText(c.Text, c.Align);
+    std::vector<int64_t> asked;
+    FGrid.OnGetCutNote = [&](TCustomjxVirtualStringGrid*, int _Col, int _Row, int64_t _DrawnBytes, std::string& _Note) {
+      if (_Col == 1 && _Row == 1)
+        asked.push_back(_DrawnBytes);
+      _Note = "and more";
+    };
+    int drawnExtent = -1;
+    FGrid.OnTextDrawn = [&](TCustomjxVirtualStringGrid*, int _Col, int _Row, int _Extent) {
+      if (_Col == 1 && _Row == 1)
+        drawnExtent = _Extent;
+    };
+    Picture();
+    EXPECT_EQ(c.DrawnBytes < 0, asked.empty());
+    for (int64_t drawn : asked)
+      EXPECT_EQ(c.DrawnBytes, drawn);
+    TCanvas measure;
+    measure.Font() = FGrid.Font();
+    const QString shown = ShownText(c.Text, c.Align == taLeftJustify ? TShownPart::spStart : TShownPart::spEnd);
+    const int note = c.DrawnBytes < 0 ? 0 : measure.TextWidth(QStringLiteral(" and more"));
+    EXPECT_EQ(4 + measure.TextWidth(shown) + note, drawnExtent);
+    EXPECT_EQ(drawnExtent, FGrid.TextExtent(1, 1));
+  }
+}
+
+TEST_F(VirtualGridTest, TheNoteOfACutTextIsGreyAfterItsEnd) {
+  FGrid.SetColCount(2);
+  FGrid.SetRowCount(3);
+  FGrid.SetRow(2);
+  FGrid.SetOptions(FGrid.Options() | goHorzPixelScroll);
+  ShowText(std::string(TCustomjxVirtualStringGrid::MaxDrawnBytes + 1, '.'), taLeftJustify);
+  FGrid.OnGetCutNote = [](TCustomjxVirtualStringGrid*, int, int, int64_t, std::string& _Note) { _Note = "MMMMMMMMMM"; };
+  FGrid.SetColWidths(1, FGrid.TextExtent(1, 1));
+  FGrid.SetLeftPixel(FGrid.MaxLeftPixel());
+  const QImage image = Picture();
+  const TRect cell = FGrid.CellRect(1, 1);
+  const int noteWidth = QFontMetrics(FGrid.Font().ToQFont()).horizontalAdvance(QStringLiteral("MMMMMMMMMM"));
+  const QColor grey = ColorToQColor(clGrayText);
+  int ink = 0, darker = 0;
+  for (int y = cell.Top; y < cell.Bottom; ++y)
+    for (int x = cell.Right - noteWidth - 2; x < cell.Right; ++x) {
+      const int gray = qGray(image.pixelColor(x, y).rgb());
+      ink += gray < 224 ? 1 : 0;
+      darker += gray < qGray(grey.rgb()) ? 1 : 0;
+    }
+  EXPECT_GT(ink, noteWidth) << "the note at the end of the cell";
+  EXPECT_EQ(0, darker) << "drawn in the grey text colour";
+}

@@ -11,6 +11,11 @@ using namespace gui;
 
 namespace {
 
+// Room kept between a cell's edges and its text.
+constexpr int TextMargin = 2;
+// Between a cut text and its note.
+const QString NoteGap = QStringLiteral(" ");
+
 TShownPart ShownPartFor(TAlignment _Align) {
   switch (_Align) {
   case taRightJustify:
@@ -133,12 +138,12 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
   }
 
   // Only the part of a long text that can show is decoded and measured.
-  const QString shown = ShownText(text, ShownPartFor(hAlign));
+  const TShownCell shown = ShownCell(_Col, _Row, text, hAlign);
   const int textHeight = canvas.TextHeight(QStringLiteral("Mg"));
-  const int textWidth = canvas.TextWidth(shown);
-  int x = _Rect.Left + 2;
+  const int textWidth = canvas.TextWidth(shown.Text);
+  int x = _Rect.Left + TextMargin;
   if (hAlign == taRightJustify)
-    x = _Rect.Right - 2 - textWidth;
+    x = _Rect.Right - TextMargin - textWidth;
   else if (hAlign == taCenter)
     x = _Rect.Left + (_Rect.Right - _Rect.Left - textWidth) / 2;
   int y = _Rect.Top + (_Rect.Bottom - _Rect.Top - textHeight) / 2;
@@ -151,11 +156,51 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
     canvas.Brush().SetColor(color);
     canvas.FillRect(_Rect);
   }
-  canvas.TextRect(_Rect, x, y, shown);
+  canvas.TextRect(_Rect, x, y, shown.Text);
+  if (!shown.Note.isEmpty()) {
+    canvas.Brush().SetStyle(TBrushStyle::bsClear);
+    if (!(_State & gdSelected))
+      canvas.Font().SetColor(clGrayText);
+    canvas.TextRect(_Rect, x + textWidth, y, NoteGap + shown.Note);
+  }
+  if (OnTextDrawn)
+    OnTextDrawn(this, _Col, _Row, ExtentOf(canvas, shown));
 
   canvas.Font() = savedFont;
   canvas.Brush() = savedBrush;
   canvas.Pen() = savedPen;
+}
+
+TCustomjxVirtualStringGrid::TShownCell
+TCustomjxVirtualStringGrid::ShownCell(int _Col, int _Row, const std::string& _Text, TAlignment _HAlign) {
+  const TShownPart part = ShownPartFor(_HAlign);
+  TShownCell shown{ShownText(_Text, part), QString()};
+  const std::string_view drawn = ShownBytes(_Text, part);
+  if (part == TShownPart::spStart && drawn.size() < _Text.size() && OnGetCutNote) {
+    std::string note;
+    OnGetCutNote(this, _Col, _Row, static_cast<int64_t>(drawn.size()), note);
+    shown.Note = QString::fromLocal8Bit(note.data(), static_cast<qsizetype>(note.size()));
+  }
+  return shown;
+}
+
+int TCustomjxVirtualStringGrid::ExtentOf(const TCanvas& _Canvas, const TShownCell& _Shown) {
+  const int note = _Shown.Note.isEmpty() ? 0 : _Canvas.TextWidth(NoteGap + _Shown.Note);
+  return 2 * TextMargin + _Canvas.TextWidth(_Shown.Text) + note;
+}
+
+int TCustomjxVirtualStringGrid::TextExtent(int _Col, int _Row) {
+  std::string text;
+  TAlignment hAlign = FCellHorzAlign;
+  TjxCellVertAlign vAlign = FCellVertAlign;
+  TColor color = Color();
+  TCanvas measure;
+  measure.Font() = Font();
+  {
+    const TFlagScope painting(FPainting, true);
+    QueryCellData(_Col, _Row, 0, text, hAlign, vAlign, measure.Font(), color);
+  }
+  return ExtentOf(measure, ShownCell(_Col, _Row, text, hAlign));
 }
 
 bool TCustomjxVirtualStringGrid::SelectCell(int _Col, int _Row) {

@@ -36,6 +36,9 @@ using TOnInsertRow = std::function<void(TCustomjxVirtualStringGrid* _Sender, int
 using TjxDrawCellEvent = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row,
                                             const gui::TRect& _Rect, gui::TGridDrawState _State, bool& _Drawn)>;
 using TOnCopyToClipboard = std::function<void(TCustomjxVirtualStringGrid* _Sender, bool& _Done)>;
+using TOnGetCutNote = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, int64_t _DrawnBytes,
+                                         std::string& _Note)>;
+using TOnTextDrawn = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, int _Extent)>;
 
 /// Cells are asked for on every paint, and only the visible ones; nothing is cached. Grid
 /// coordinates count the fixed cells; data coordinates start at the first non-fixed cell.
@@ -74,6 +77,10 @@ public:
   /// that a handler may supply just what is drawn; false in GetCellText, even when that is
   /// called from inside a paint.
   bool Painting() const { return FPainting; }
+  /// The width cell (`_Col`, `_Row`) needs to show what DrawCell draws of its text, its cut note
+  /// and the margins included, in the cell's font; the handlers are asked as a paint asks them
+  /// (Painting() is true meanwhile).
+  int TextExtent(int _Col, int _Row);
 
   /// The whole text of a cell through the event chain (empty draw state, a default font);
   /// "" when no handler sets one.
@@ -103,6 +110,13 @@ public:
   TjxDrawCellEvent OnDrawCell;
   gui::TNotifyEvent OnPasteFromClipboard;
   TOnCopyToClipboard OnCopyToClipboard;
+  /// Asked while a left-aligned cell is drawn whose text is longer than MaxDrawnBytes (its handler
+  /// gave a longer start): `_DrawnBytes` of its start are drawn, and a note set here follows them
+  /// in the grey text colour (in the text's own on a selected cell), as a mark that the text goes
+  /// on. Also asked by TextExtent.
+  TOnGetCutNote OnGetCutNote;
+  /// After DrawCell drew a cell's text: `_Extent` is what TextExtent gives for the cell.
+  TOnTextDrawn OnTextDrawn;
 
 protected:
   void DrawCell(int _Col, int _Row, const gui::TRect& _Rect, gui::TGridDrawState _State) override;
@@ -122,6 +136,15 @@ protected:
   bool DoInsertRow(int _Row);
 
 private:
+  /// What DrawCell draws of a cell's text: the shown part and, for a text cut at its start, the
+  /// note after it.
+  struct TShownCell {
+    QString Text;
+    QString Note;
+  };
+  TShownCell ShownCell(int _Col, int _Row, const std::string& _Text, gui::TAlignment _HAlign);
+  /// The width a cell needs for `_Shown` in the canvas's font.
+  static int ExtentOf(const gui::TCanvas& _Canvas, const TShownCell& _Shown);
   void QueryCellData(int _Col, int _Row, gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,
                      TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color);
   void TabWalk(bool _Backward);

@@ -79,7 +79,9 @@ void TFont::FromQFont(const QFont& _Font) {
   if (_Font.strikeOut())
     style |= fsStrikeOut;
   FStyle = style;
-  FQFont.reset();
+  // The font itself is kept: a size of 10.5 points or a fixed-pitch hint would not survive the
+  // rebuild from the fields.
+  FQFont = _Font;
 }
 
 void TCanvas::SetPainter(QPainter* _Painter, const QPalette* _Palette) {

@@ -47,7 +47,8 @@ public:
 
   /// The Qt font: the name "Tahoma" (and an empty name) stand for the desktop's default UI font.
   const QFont& ToQFont() const;
-  /// Name, size and style of `_Font`; the colour stays.
+  /// Name, size and style of `_Font`; the colour stays. ToQFont gives `_Font` itself until the
+  /// name, size, height or style is set.
   void FromQFont(const QFont& _Font);
 
   friend bool operator==(const TFont& _A, const TFont& _B) {

@@ -23,7 +23,9 @@ size_t BackToCharStart(std::string_view _Bytes, size_t _End) {
   return pos < _Bytes.size() && IsContinuationByte(_Bytes[pos]) ? _End : pos;
 }
 
-std::string_view Window(std::string_view _Bytes, TShownPart _Part) {
+} // namespace
+
+std::string_view ShownBytes(std::string_view _Bytes, TShownPart _Part) {
   if (_Bytes.size() <= MaxShownBytes)
     return _Bytes;
   size_t start = 0;
@@ -44,6 +46,8 @@ std::string_view Window(std::string_view _Bytes, TShownPart _Part) {
   return _Bytes.substr(start, end > start ? end - start : 0);
 }
 
+namespace {
+
 bool NeedsMapping(const QString& _Text) {
   for (QChar c : _Text)
     if (c.unicode() < 0x20 || c.unicode() == 0x7F)
@@ -54,7 +58,7 @@ bool NeedsMapping(const QString& _Text) {
 } // namespace
 
 QString ShownText(std::string_view _Bytes, TShownPart _Part) {
-  std::string_view window = Window(_Bytes, _Part);
+  std::string_view window = ShownBytes(_Bytes, _Part);
   QString decoded = QString::fromLocal8Bit(window.data(), static_cast<qsizetype>(window.size()));
   if (!NeedsMapping(decoded))
     return decoded;

@@ -22,5 +22,7 @@ constexpr size_t MaxShownBytes = 8192;
 /// bytes, NUL included, show as their control picture symbols (U+2400 block). A text longer than
 /// MaxShownBytes keeps only that many bytes of the chosen part, cut at character boundaries.
 QString ShownText(std::string_view _Bytes, TShownPart _Part);
+/// The bytes of `_Bytes` that ShownText draws: all of them, or the chosen part of a longer text.
+std::string_view ShownBytes(std::string_view _Bytes, TShownPart _Part);
 
 } // namespace gui
