@@ -604,9 +604,11 @@ TEST_F(VirtualGridTest, ATextCutAtTheBoundEndsWithTheNoteItsHandlerGivesAndTells
     }
     ShowText(c.Text, c.Align);
     std::vector<int64_t> asked;
-    FGrid.OnGetCutNote = [&](TCustomjxVirtualStringGrid*, int _Col, int _Row, int64_t _DrawnBytes, std::string& _Note) {
+    FGrid.OnGetCutNote = [&](TCustomjxVirtualStringGrid*, int _Col, int _Row, std::string_view _Drawn,
+                             std::string& _Note) {
+      EXPECT_EQ(std::string_view(c.Text).substr(0, _Drawn.size()), _Drawn);
       if (_Col == 1 && _Row == 1)
-        asked.push_back(_DrawnBytes);
+        asked.push_back(static_cast<int64_t>(_Drawn.size()));
       _Note = "and more";
     };
     int drawnExtent = -1;
@@ -633,7 +635,9 @@ TEST_F(VirtualGridTest, TheNoteOfACutTextIsGreyAfterItsEnd) {
   FGrid.SetRow(2);
   FGrid.SetOptions(FGrid.Options() | goHorzPixelScroll);
   ShowText(std::string(TCustomjxVirtualStringGrid::MaxDrawnBytes + 1, '.'), taLeftJustify);
-  FGrid.OnGetCutNote = [](TCustomjxVirtualStringGrid*, int, int, int64_t, std::string& _Note) { _Note = "MMMMMMMMMM"; };
+  FGrid.OnGetCutNote = [](TCustomjxVirtualStringGrid*, int, int, std::string_view, std::string& _Note) {
+    _Note = "MMMMMMMMMM";
+  };
   FGrid.SetColWidths(1, FGrid.TextExtent(1, 1));
   FGrid.SetLeftPixel(FGrid.MaxLeftPixel());
   const QImage image = Picture();

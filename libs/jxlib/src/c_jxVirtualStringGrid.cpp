@@ -178,7 +178,7 @@ TCustomjxVirtualStringGrid::ShownCell(int _Col, int _Row, const std::string& _Te
   const std::string_view drawn = ShownBytes(_Text, part);
   if (part == TShownPart::spStart && drawn.size() < _Text.size() && OnGetCutNote) {
     std::string note;
-    OnGetCutNote(this, _Col, _Row, static_cast<int64_t>(drawn.size()), note);
+    OnGetCutNote(this, _Col, _Row, drawn, note);
     shown.Note = QString::fromLocal8Bit(note.data(), static_cast<qsizetype>(note.size()));
   }
   return shown;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "gui/Canvas.h"
 #include "gui/Graphics.h"
@@ -36,8 +37,8 @@ using TOnInsertRow = std::function<void(TCustomjxVirtualStringGrid* _Sender, int
 using TjxDrawCellEvent = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row,
                                             const gui::TRect& _Rect, gui::TGridDrawState _State, bool& _Drawn)>;
 using TOnCopyToClipboard = std::function<void(TCustomjxVirtualStringGrid* _Sender, bool& _Done)>;
-using TOnGetCutNote = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, int64_t _DrawnBytes,
-                                         std::string& _Note)>;
+using TOnGetCutNote = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row,
+                                         std::string_view _Drawn, std::string& _Note)>;
 using TOnTextDrawn = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, int _Extent)>;
 
 /// Cells are asked for on every paint, and only the visible ones; nothing is cached. Grid
@@ -111,9 +112,9 @@ public:
   gui::TNotifyEvent OnPasteFromClipboard;
   TOnCopyToClipboard OnCopyToClipboard;
   /// Asked while a left-aligned cell is drawn whose text is longer than MaxDrawnBytes (its handler
-  /// gave a longer start): `_DrawnBytes` of its start are drawn, and a note set here follows them
-  /// in the grey text colour (in the text's own on a selected cell), as a mark that the text goes
-  /// on. Also asked by TextExtent.
+  /// gave a longer start): `_Drawn` are the bytes of its start that are drawn, and a note set
+  /// here follows them in the grey text colour (in the text's own on a selected cell), as a mark
+  /// that the text goes on. Also asked by TextExtent.
   TOnGetCutNote OnGetCutNote;
   /// After DrawCell drew a cell's text: `_Extent` is what TextExtent gives for the cell.
   TOnTextDrawn OnTextDrawn;
