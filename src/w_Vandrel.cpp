@@ -8,6 +8,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileSystemWatcher>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -125,6 +126,19 @@ void Tf_Vandrel::CreateComponents() {
   tim_Update->SetInterval(UpdateIntervalMs);
   tim_Update->OnTimer = [this](QObject* _Sender) { tim_UpdateTimer(_Sender); };
 
+  tim_Watch = new TTimer(this);
+  tim_Watch->setObjectName("tim_Watch");
+  tim_Watch->SetEnabled(false);
+  tim_Watch->SetInterval(UpdateIntervalMs);
+  tim_Watch->OnTimer = [this](QObject*) { CheckTextChange(); };
+  FWatcher = new QFileSystemWatcher(this);
+  // A change comes as the writer writes; the look it leads to costs one stat while nothing
+  // is scanned, and a scan's end looks again.
+  QObject::connect(FWatcher, &QFileSystemWatcher::fileChanged, this,
+                   [this] { CallHandler([this] { CheckTextChange(); }); });
+  QObject::connect(FWatcher, &QFileSystemWatcher::directoryChanged, this,
+                   [this] { CallHandler([this] { CheckTextChange(); }); });
+
   TheOpenDialog = new TOpenDialog(this);
   TheOpenDialog->setObjectName("TheOpenDialog");
   SetClientSize(643, 384);
@@ -143,6 +157,10 @@ void Tf_Vandrel::CreateActions() {
   act_FileExit->OnExecute = [this](QObject* _Sender) { act_FileExitExecute(_Sender); };
   act_LineGoto->OnExecute = [this](QObject* _Sender) { act_LineGotoExecute(_Sender); };
   act_LineFind->OnExecute = [this](QObject* _Sender) { act_LineFindExecute(_Sender); };
+  act_ViewFollow = NewAction(TheActionList, "act_ViewFollow", "View", "&Follow end", "F");
+  act_ViewReload = NewAction(TheActionList, "act_ViewReload", "View", "&Reload", "F5");
+  act_ViewFollow->OnExecute = [this](QObject* _Sender) { act_ViewFollowExecute(_Sender); };
+  act_ViewReload->OnExecute = [this](QObject* _Sender) { act_ViewReloadExecute(_Sender); };
 }
 
 void Tf_Vandrel::CreateMenus() {
@@ -177,6 +195,11 @@ void Tf_Vandrel::CreateMenus() {
     mi_Encoding->Add(item);
     mi_Encodings.push_back(item);
   }
+  mi_FollowEnd = NewMenuItem(this, "mi_FollowEnd", act_ViewFollow);
+  mi_FollowEnd->SetChecked(false);
+  mi_Reload = NewMenuItem(this, "mi_Reload", act_ViewReload);
+  mi_View->Add(mi_FollowEnd);
+  mi_View->Add(mi_Reload);
   TheMainMenu->Add(mi_File);
   TheMainMenu->Add(Line1);
   TheMainMenu->Add(mi_View);
@@ -212,6 +235,10 @@ void Tf_Vandrel::CreateGrid() {
     sg_DisplaySelectCell(_Sender, _Col, _Row, _CanSelect);
   };
   sg_Display->OnRangeSelected = [this](QObject* _Sender) { sg_DisplayRangeSelected(_Sender); };
+  sg_Display->OnKeyDown = [this](QObject* _Sender, int& _Key, TShiftState _Shift) {
+    sg_DisplayKeyDown(_Sender, _Key, _Shift);
+  };
+  sg_Display->OnTopLeftChanged = [this](QObject* _Sender) { sg_DisplayTopLeftChanged(_Sender); };
   SetClientControl(sg_Display);
   sg_Display->setFocus();
 }
@@ -222,6 +249,7 @@ void Tf_Vandrel::CreateStatusBar() {
   TheStatusBar->SetHeight(19);
   TheStatusBar->AddPanel(150);
   TheStatusBar->AddPanel(150);
+  TheStatusBar->AddPanel(100);
   TheStatusBar->AddPanel(50);
   SetStatusBar(TheStatusBar);
   ShowNoFile();
@@ -379,6 +407,12 @@ void Tf_Vandrel::sg_DisplayResize(QObject*) {
 void Tf_Vandrel::sg_DisplaySelectCell(QObject*, int, int _Row, bool&) {
   UpdateCurrentLinePanel(_Row);
   SetSelectionNote("");
+  if (!FChangeNote.empty()) {
+    FChangeNote.clear();
+    ShowIndexPanel();
+  }
+  if (FFollow && !FMovingToEnd && _Row != sg_Display->RowCount() - 1)
+    SetFollow(false);
 }
 
 void Tf_Vandrel::sg_DisplayRangeSelected(QObject*) {
@@ -429,12 +463,16 @@ void Tf_Vandrel::tim_UpdateTimer(QObject*) {
   const bool done = FIndexer->Done();
   const int32_t count = FIndexer->LineCount();
   ShowLineCount(count);
+  if (FFollow)
+    ShowLastLine();
   const bool firstScreen = tim_Update->Interval() == FirstScreenIntervalMs;
   if (firstScreen && (done || finished || count > sg_Display->VisibleRowCount()))
     tim_Update->SetInterval(UpdateIntervalMs);
   if (done) {
     tim_Update->SetEnabled(false);
     SetIndexText(rtl::Format(_("Total lines: %s"), {FormatLineNumber(count)}));
+    // What was written while the scan ran is indexed next.
+    CheckTextChange();
   } else if (finished) {
     tim_Update->SetEnabled(false);
     ShowScanStopped(FIndexerThread->FatalException());
@@ -477,6 +515,93 @@ void Tf_Vandrel::ShowScanStopped(std::exception_ptr _Error) {
     CallHandler([&] { std::rethrow_exception(_Error); });
 }
 
+void Tf_Vandrel::ReopenFresh() {
+  const std::string filename = FIndexer->Filename();
+  const bool follow = FFollow;
+  CloseFile();
+  try {
+    OpenFileParts(filename, true);
+  } catch (...) {
+    DropFile();
+    throw;
+  }
+  ShowOpenedFile(filename);
+  SetFollow(follow);
+}
+
+void Tf_Vandrel::CheckTextChange() {
+  if (!FIndexer || !FIndexerThread || !FIndexerThread->Finished() || !FIndexer->Done())
+    return;
+  switch (FIndexer->TextChange()) {
+  case TTextFileIndexer::TTextChange::Grown:
+    // On from the last line start, as a reopening would: the last line is read again.
+    FIndexerThread.reset();
+    FIndexerThread = rtl::MakeThread<TIndexerThread>(*FIndexer);
+    StartTicks();
+    break;
+  case TTextFileIndexer::TTextChange::Shrunk:
+    ReopenFresh();
+    FChangeNote = _("File truncated: reloaded");
+    ShowIndexPanel();
+    break;
+  case TTextFileIndexer::TTextChange::Replaced:
+    ReopenFresh();
+    FChangeNote = _("File replaced: reloaded");
+    ShowIndexPanel();
+    break;
+  case TTextFileIndexer::TTextChange::Unchanged:
+  case TTextFileIndexer::TTextChange::Missing: // moved away: the new one is looked for
+    break;
+  }
+  WatchFile();
+}
+
+void Tf_Vandrel::WatchFile() {
+  if (!FIndexer)
+    return;
+  // A watch ends with the file it watched (a rename, a removal): it is set again each time.
+  const QString file = QString::fromStdString(FIndexer->Filename());
+  const QString folder = QString::fromStdString(std::filesystem::path(FIndexer->Filename()).parent_path().string());
+  if (!FWatcher->files().contains(file))
+    FWatcher->addPath(file);
+  if (!folder.isEmpty() && !FWatcher->directories().contains(folder))
+    FWatcher->addPath(folder);
+}
+
+void Tf_Vandrel::act_ViewFollowExecute(QObject*) { SetFollow(!FFollow); }
+
+void Tf_Vandrel::act_ViewReloadExecute(QObject*) { CheckTextChange(); }
+
+void Tf_Vandrel::sg_DisplayKeyDown(QObject*, int& _Key, TShiftState _Shift) {
+  if (_Key == Qt::Key_End && (_Shift & ssCtrl) && !(_Shift & ssShift))
+    SetFollow(true);
+}
+
+void Tf_Vandrel::sg_DisplayTopLeftChanged(QObject*) {
+  // Scrolled so that the last line is out of view: the user is reading elsewhere.
+  const int32_t last = sg_Display->RowCount() - 1;
+  if (FFollow && !FMovingToEnd && sg_Display->TopRow() + sg_Display->VisibleRowCount() <= last)
+    SetFollow(false);
+}
+
+void Tf_Vandrel::SetFollow(bool _Follow) {
+  FFollow = _Follow;
+  mi_FollowEnd->SetChecked(_Follow);
+  TheStatusBar->Panels(3)->SetText(_Follow ? _("Following") : "");
+  if (_Follow)
+    ShowLastLine();
+}
+
+void Tf_Vandrel::ShowLastLine() {
+  const int32_t last = sg_Display->RowCount() - 1;
+  FMovingToEnd = true;
+  const int32_t col = sg_Display->Col();
+  sg_Display->SetSelection({col, last, col, last});
+  sg_Display->SetTopRow(std::max(0, last - sg_Display->VisibleRowCount() + 1));
+  FMovingToEnd = false;
+  UpdateCurrentLinePanel(sg_Display->Row());
+}
+
 void Tf_Vandrel::ShowEncoding() {
   const bool shown = FIndexer != nullptr;
   TheStatusBar->Panels(2)->SetText(shown ? std::string(EncodingName(FEncoding)) : std::string());
@@ -491,6 +616,7 @@ void Tf_Vandrel::ShowNoFile() {
   FReadErrorLine = -1;
   FReadError.clear();
   FSelectionNote.clear();
+  FChangeNote.clear();
   sg_Display->SetRowCount(RowCountOfLines(1, sg_Display->FixedRows()));
   ShowFirstLine();
   sg_Display->Invalidate();
@@ -505,7 +631,7 @@ void Tf_Vandrel::SetIndexText(const std::string& _Text) {
 
 void Tf_Vandrel::ShowIndexPanel() {
   std::string text = FIndexText;
-  for (const std::string* note : {&FReadError, &FSelectionNote})
+  for (const std::string* note : {&FReadError, &FSelectionNote, &FChangeNote})
     if (!note->empty())
       text += " - " + *note;
   TheStatusBar->Panels(0)->SetText(text);
@@ -531,6 +657,7 @@ void Tf_Vandrel::ChooseAndOpenFile() {
 void Tf_Vandrel::OpenFile(const std::string& _Filename) {
   CloseFile();
   FEncodingChosen = false;
+  SetFollow(false);
   try {
     OpenFileParts(_Filename);
   } catch (...) {
@@ -550,6 +677,8 @@ void Tf_Vandrel::ShowOpenedFile(const std::string& _Filename) {
   SetCaption(std::filesystem::path(_Filename).filename().string() + " - Vandrel");
   TheStatusBar->setToolTip(QString::fromStdString(_Filename));
   StartTicks();
+  WatchFile();
+  tim_Watch->SetEnabled(true);
 }
 
 void Tf_Vandrel::OpenFileParts(const std::string& _Filename, bool _FreshIndex) {
@@ -581,15 +710,7 @@ void Tf_Vandrel::ChooseEncoding(size_t _Item) {
     return;
   }
   // Other code units make other lines: the file is opened again and its index built anew.
-  const std::string filename = FIndexer->Filename();
-  CloseFile();
-  try {
-    OpenFileParts(filename, true);
-  } catch (...) {
-    DropFile();
-    throw;
-  }
-  ShowOpenedFile(filename);
+  ReopenFresh();
 }
 
 void Tf_Vandrel::CloseFile() {
@@ -604,6 +725,11 @@ void Tf_Vandrel::CloseFile() {
 }
 
 void Tf_Vandrel::ReleaseFile() {
+  tim_Watch->SetEnabled(false);
+  if (!FWatcher->files().isEmpty())
+    FWatcher->removePaths(FWatcher->files());
+  if (!FWatcher->directories().isEmpty())
+    FWatcher->removePaths(FWatcher->directories());
   FDisplayFile.reset();
   if (FIndexer)
     FIndexer->RequestAbort();

@@ -52,6 +52,16 @@ constexpr int64_t MaxCopyBytes = int64_t(256) << 20;
 /// View > Encoding for as long as it stays open; lines are shown and copied in it, and the third
 /// panel names it. A choice whose line ends are other code units (UTF-16 against bytes) indexes
 /// the file anew.
+///
+/// Once scanned, the file is watched (inotify, and a look every half second where that says
+/// nothing): lines written to it are indexed from the last line start on and shown, the last
+/// line read again. A file cut shorter, or another file at its name (log rotation), is shown
+/// anew from its start with " - File truncated: reloaded" or " - File replaced: reloaded" after
+/// the first panel's text. View > Follow end (F) keeps the last line current and in view as the
+/// file grows, with "Following" in the fourth panel, until the user scrolls or moves away from
+/// it; Ctrl+End or F takes it up again. View > Reload (F5) looks at the file at once.
+class QFileSystemWatcher;
+
 class Tf_Vandrel : public gui::TForm {
   Q_OBJECT
 
@@ -84,6 +94,8 @@ public:
   gui::TMenuItem* mi_Encoding;
   /// View > Encoding: "Auto", then one item for each of TextEncodings in their order.
   std::vector<gui::TMenuItem*> mi_Encodings;
+  gui::TMenuItem* mi_FollowEnd;
+  gui::TMenuItem* mi_Reload;
   gui::TOpenDialog* TheOpenDialog;
   gui::TPopupMenu* pm_Grid;
   gui::TMenuItem* mi_Copy;
@@ -93,6 +105,10 @@ public:
   gui::TAction* act_FileExit;
   gui::TAction* act_LineGoto;
   gui::TAction* act_LineFind;
+  gui::TAction* act_ViewFollow;
+  gui::TAction* act_ViewReload;
+  /// Looks at the file now and then while nothing is scanned, where no file-system watch tells.
+  gui::TTimer* tim_Watch;
 
 protected:
   /// A file dropped from a file manager opens as File > Open would open it: the first of several,
@@ -134,6 +150,21 @@ private:
   void OpenFileParts(const std::string& _Filename, bool _FreshIndex = false);
   /// The view of a file just opened: its lines indexed so far, title, tip, ticks.
   void ShowOpenedFile(const std::string& _Filename);
+  /// Opens the file shown anew with an empty index, keeping the encoding and following.
+  void ReopenFresh();
+  /// What became of the file since its scan: a grown file is indexed on, a cut or replaced one
+  /// shown anew. Nothing while a scan runs (its end looks again) or without a file.
+  void CheckTextChange();
+  /// Watches the file's name and folder, as they are now.
+  void WatchFile();
+  void act_ViewFollowExecute(QObject* _Sender);
+  void act_ViewReloadExecute(QObject* _Sender);
+  void sg_DisplayKeyDown(QObject* _Sender, int& _Key, gui::TShiftState _Shift);
+  void sg_DisplayTopLeftChanged(QObject* _Sender);
+  /// Following on or off; on, the last line becomes current and comes into view.
+  void SetFollow(bool _Follow);
+  /// The last line current and in view, for following.
+  void ShowLastLine();
   /// View > Encoding: item `_Item` of mi_Encodings (0 for Auto) becomes the file's encoding.
   void ChooseEncoding(size_t _Item);
   /// The third panel and the menu's check show the encoding.
@@ -190,6 +221,12 @@ private:
   std::unique_ptr<TTextFileIndexer> FIndexer;
   rtl::TThreadPtr<TIndexerThread> FIndexerThread;
   std::unique_ptr<TjxFile> FDisplayFile;
+  QFileSystemWatcher* FWatcher; // Qt child
+  bool FFollow = false;
+  // Set while the window itself moves the view to the last line, which ends no following.
+  bool FMovingToEnd = false;
+  // " - File truncated: reloaded" and the like, until the current row moves or a file opens.
+  std::string FChangeNote;
   // The encoding lines are read in, and whether the user chose it (else it was found).
   TTextEncoding FEncoding = TTextEncoding::Utf8;
   bool FEncodingChosen = false;

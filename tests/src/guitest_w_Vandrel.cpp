@@ -1,5 +1,6 @@
 #include "w_Vandrel.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -294,11 +295,13 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
   EXPECT_FALSE(w.tim_Update->Enabled());
   EXPECT_EQ(500, w.tim_Update->Interval());
 
-  ASSERT_EQ(3, w.TheStatusBar->PanelCount());
+  ASSERT_EQ(4, w.TheStatusBar->PanelCount());
   EXPECT_EQ(150, w.TheStatusBar->Panels(0)->Width());
   EXPECT_EQ(150, w.TheStatusBar->Panels(1)->Width());
-  EXPECT_EQ(50, w.TheStatusBar->Panels(2)->Width());
+  EXPECT_EQ(100, w.TheStatusBar->Panels(2)->Width());
+  EXPECT_EQ(50, w.TheStatusBar->Panels(3)->Width());
   EXPECT_EQ("", Panel(2)) << "no encoding without a file";
+  EXPECT_EQ("", Panel(3)) << "not following";
 
   const struct {
     gui::TAction* Action;
@@ -312,9 +315,11 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
       {w.act_FileExit, "act_FileExit", "File", "E&xit", ""},
       {w.act_LineGoto, "act_LineGoto", "Line", "Goto ...", "Ctrl+G"},
       {w.act_LineFind, "act_LineFind", "Line", "&Find", "Ctrl+F"},
+      {w.act_ViewFollow, "act_ViewFollow", "View", "&Follow end", "F"},
+      {w.act_ViewReload, "act_ViewReload", "View", "&Reload", "F5"},
   };
-  ASSERT_EQ(5, w.TheActionList->ActionCount());
-  for (int i = 0; i < 5; ++i) {
+  ASSERT_EQ(7, w.TheActionList->ActionCount());
+  for (int i = 0; i < 7; ++i) {
     SCOPED_TRACE(actions[i].Name);
     EXPECT_EQ(actions[i].Action, w.TheActionList->Actions(i));
     EXPECT_EQ(actions[i].Name, actions[i].Action->Name());
@@ -328,6 +333,9 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
   EXPECT_EQ("&Line", w.TheMainMenu->Items(1)->Caption());
   EXPECT_EQ("&View", w.TheMainMenu->Items(2)->Caption());
   EXPECT_EQ(w.mi_Encoding, w.mi_View->Items(0));
+  EXPECT_EQ(w.act_ViewFollow, w.mi_View->Items(1)->Action());
+  EXPECT_FALSE(w.mi_FollowEnd->Checked());
+  EXPECT_EQ(w.act_ViewReload, w.mi_View->Items(2)->Action());
   const char* const encodings[] = {"&Auto",       "UTF-8",     "Windows-1252", "ISO-8859-1",
                                    "ISO-8859-15", "UTF-16 LE", "UTF-16 BE"};
   ASSERT_EQ(7, w.mi_Encoding->Count());
@@ -938,6 +946,106 @@ TEST_F(MainWindowTest, EachFileIsShownAndCopiedInItsEncodingWhichTheUserMayChang
   EXPECT_EQ("Windows-1252", Panel(2));
   EXPECT_EQ(3, w.sg_Display->RowCount());
   EXPECT_TRUE(w.mi_Encodings[0]->Checked());
+  EXPECT_TRUE(FShown.empty());
+}
+
+TEST_F(MainWindowTest, LinesWrittenWhileTheFileIsShownAppearInOrderAndFollowingKeepsTheLastInView) {
+  const std::string file = FDir.file("growing.log");
+  WriteFile(file, "line 0\n");
+  Tf_Vandrel& w = CreateFast(file);
+  ASSERT_SOON(Indexed());
+  ShowActive();
+  QTest::keyClick(w.sg_Display, Qt::Key_F);
+  EXPECT_EQ("Following", Panel(3));
+  EXPECT_TRUE(w.mi_FollowEnd->Checked());
+
+  // A writer at about 10,000 lines a second, in bursts, for two seconds.
+  constexpr int Lines = 20'000;
+  std::atomic<bool> written{false};
+  std::thread writer([&] {
+    FILE* log = std::fopen(file.c_str(), "ab");
+    for (int i = 1; i < Lines; ++i) {
+      std::fprintf(log, "line %d\n", i);
+      if (i % 100 == 0) {
+        std::fflush(log);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    std::fclose(log);
+    written = true;
+  });
+  bool followed = true;
+  const bool caughtUp = QTest::qWaitFor(
+      [&] {
+        if (w.sg_Display->Row() != w.sg_Display->RowCount() - 1)
+          followed = false;
+        return written && Indexed() && w.sg_Display->RowCount() == Lines + 1;
+      },
+      15'000);
+  writer.join();
+  ASSERT_TRUE(caughtUp) << Panel(0) << " rows " << w.sg_Display->RowCount();
+  EXPECT_TRUE(followed) << "the last line stayed current";
+  for (int row : {0, 1, 4'321, Lines - 1})
+    EXPECT_EQ("line " + std::to_string(row), Cell(row));
+  EXPECT_EQ("", Cell(Lines));
+  const int32_t last = w.sg_Display->RowCount() - 1;
+  EXPECT_GE(w.sg_Display->TopRow() + w.sg_Display->VisibleRowCount(), last) << "the last line is in view";
+
+  // Scrolling up ends following; F takes it up again, Ctrl+End too.
+  QTest::keyClick(w.sg_Display, Qt::Key_PageUp);
+  EXPECT_EQ("", Panel(3));
+  QTest::keyClick(w.sg_Display, Qt::Key_F);
+  EXPECT_EQ(last, w.sg_Display->Row());
+  w.sg_Display->SetTopRow(0);
+  EXPECT_EQ("", Panel(3));
+  QTest::keyClick(w.sg_Display, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ("Following", Panel(3));
+
+  FWindow.reset(); // the index written and closed
+  const std::string fresh = FDir.file("fresh.log");
+  WriteFile(fresh, vandrel_test::ReadFile(file));
+  CreateFast(fresh);
+  ASSERT_SOON(Indexed());
+  FWindow.reset();
+  EXPECT_TRUE(vandrel_test::ReadFile(fresh + ".LineIndex") == vandrel_test::ReadFile(file + ".LineIndex"))
+      << "as a fresh scan's";
+}
+
+TEST_F(MainWindowTest, AFileCutOrReplacedWhileShownIsShownAnewAndALastLineThatGrowsIsReadAgain) {
+  const std::string file = FDir.file("service.log");
+  WriteFile(file, "one\ntwo\nthe last line");
+  Tf_Vandrel& w = CreateFast(file);
+  ASSERT_SOON(Indexed());
+  ShowActive();
+  {
+    FILE* log = std::fopen(file.c_str(), "ab");
+    std::fputs(" grows", log);
+    std::fclose(log);
+  }
+  ASSERT_SOON(Cell(2) == "the last line grows");
+  EXPECT_EQ(3, w.sg_Display->RowCount());
+
+  // Cut to nothing and written anew, as a log truncated in place.
+  w.sg_Display->SetRow(2);
+  truncate(file.c_str(), 0);
+  ASSERT_SOON(Panel(0).find("File truncated: reloaded") != std::string::npos);
+  WriteFile(file, "after the cut\n");
+  ASSERT_SOON(Cell(0) == "after the cut" && Indexed());
+  EXPECT_EQ(2, w.sg_Display->RowCount());
+  EXPECT_EQ(0, w.sg_Display->Row());
+
+  // Rotated: moved away, and a new file made at the name.
+  QTest::keyClick(w.sg_Display, Qt::Key_F);
+  std::rename(file.c_str(), (file + ".1").c_str());
+  WriteFile(file, "rotated 1\nrotated 2\nrotated 3\n");
+  ASSERT_SOON(Panel(0).find("File replaced: reloaded") != std::string::npos && Indexed() &&
+              w.sg_Display->RowCount() == 4);
+  EXPECT_EQ("rotated 2", Cell(1));
+  EXPECT_EQ("Following", Panel(3)) << "following goes on";
+  EXPECT_EQ(3, w.sg_Display->Row());
+  // The note goes when the user moves.
+  QTest::keyClick(w.sg_Display, Qt::Key_Up);
+  EXPECT_EQ(std::string::npos, Panel(0).find("reloaded"));
   EXPECT_TRUE(FShown.empty());
 }
 
