@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "GuiWait.h"
 #include "gui/Menus.h"
 #include "gui/StdCtrls.h"
 #include "rtl/Exceptions.h"
@@ -148,6 +149,22 @@ TEST(Forms, EmbeddedFormHasAParentButAnOwnedFormHasNone) {
   owned->SetParent(nullptr);
   EXPECT_EQ(owned->Parent(), nullptr);
   EXPECT_TRUE(owned->isWindow());
+}
+
+TEST(Forms, TheMainWindowFollowsTheDesktopFontAndADialogHasEightPoints) {
+  const QFont desktop = QApplication::font();
+  gui::TForm main;
+  gui::TForm* dialog = new gui::TForm(&main);
+  EXPECT_EQ(main.font(), desktop);
+  EXPECT_EQ(dialog->font().pointSize(), 8);
+  EXPECT_EQ(dialog->font().family(), desktop.family());
+
+  QFont larger = desktop;
+  larger.setPointSize(desktop.pointSize() + 6);
+  QApplication::setFont(larger);
+  EXPECT_SOON(main.font().pointSize() == larger.pointSize()) << "a change of the desktop's font reaches it";
+  EXPECT_EQ(dialog->font().pointSize(), 8);
+  QApplication::setFont(desktop);
 }
 
 TEST(Forms, ActiveControlRefusesHiddenAndDisabledControls) {

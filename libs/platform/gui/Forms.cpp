@@ -21,7 +21,8 @@
 namespace gui {
 namespace {
 
-QFont DefaultFormFont() {
+// The size the dialogs' fixed layouts (edits and buttons of set heights) were made for.
+QFont DialogFont() {
   QFont font = QApplication::font();
   font.setPointSize(8);
   return font;
@@ -49,7 +50,10 @@ int64_t OverlapArea(const TRect& _A, const TRect& _B) {
 } // namespace
 
 TForm::TForm(QWidget* _Owner) : QDialog(_Owner), FOwner(_Owner), FColor(clBtnFace) {
-  setFont(DefaultFormFont());
+  // The main window lays itself out from its fonts, so it keeps the desktop's (and follows it
+  // when the user changes it): a user who chose a larger font reads the text in it.
+  if (_Owner)
+    setFont(DialogFont());
   SetColor(clBtnFace);
   ApplyWindowFlags();
   Screen()->AddForm(this);

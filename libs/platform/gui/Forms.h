@@ -50,7 +50,8 @@ class TForm : public QDialog {
   Q_OBJECT
 
 public:
-  /// A form owned by `_Owner` (freed with it) or, with none, a top-level main window.
+  /// A form owned by `_Owner` (freed with it), in an 8-point font, or, with none, a top-level
+  /// main window in the desktop's font.
   explicit TForm(QWidget* _Owner = nullptr);
   ~TForm() override;
 
