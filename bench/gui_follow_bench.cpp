@@ -1,0 +1,119 @@
+// The wait of a user following a log in the main window: the time from a line's write to its row
+// being painted, over 1,000 appends to a shown file, following its end. The window is told of
+// the growth by the file-system watch; with --poll the watch is cut off, and only the look the
+// window takes every half second sees it.
+//
+// gui_follow_bench [--poll] [FILE]: FILE (default /tmp/vandrel_follow_bench.log) is made anew
+// with 100,000 lines before the window opens on it.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QFileSystemWatcher>
+#include <QWindow>
+
+#include "gui/Application.h"
+#include "rtl/Locale.h"
+#include "w_Vandrel.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+constexpr int Appends = 1'000;
+constexpr int32_t FirstLines = 100'000;
+
+double MillisecondsSince(TClock::time_point _Start) {
+  return std::chrono::duration<double, std::milli>(TClock::now() - _Start).count();
+}
+
+template <class F> void ProcessUntil(F _Done) {
+  while (!_Done())
+    QApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+void ProcessFor(int _Milliseconds) {
+  const auto start = TClock::now();
+  ProcessUntil([&] { return MillisecondsSince(start) >= _Milliseconds; });
+}
+
+std::string Line(int32_t _Number) {
+  char line[96];
+  std::snprintf(line, sizeof line, "%08d 2026-12-22 12:34:56.789 worker-%02d handled request %d", _Number, _Number % 17,
+                _Number * 7);
+  return line;
+}
+
+void MakeFile(const std::string& _Name) {
+  FILE* file = std::fopen(_Name.c_str(), "wb");
+  for (int32_t i = 0; i < FirstLines; ++i)
+    std::fprintf(file, "%s\n", Line(i).c_str());
+  std::fclose(file);
+}
+
+} // namespace
+
+int main(int _Argc, char** _Argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  rtl::InitFormatSettings();
+  gui::TApplication app(_Argc, _Argv);
+  const bool poll = _Argc > 1 && std::strcmp(_Argv[1], "--poll") == 0;
+  const std::string name = _Argc > (poll ? 2 : 1) ? _Argv[poll ? 2 : 1] : "/tmp/vandrel_follow_bench.log";
+  std::remove((name + ".LineIndex").c_str());
+  MakeFile(name);
+
+  auto window = std::make_unique<Tf_Vandrel>(name);
+  window->Show();
+  TjxVirtualStringGrid& grid = *window->sg_Display;
+  ProcessUntil([&] {
+    return grid.RowCount() == FirstLines + 1 && window->windowHandle() && window->windowHandle()->isExposed();
+  });
+  if (poll)
+    for (QFileSystemWatcher* watcher : window->findChildren<QFileSystemWatcher*>())
+      watcher->blockSignals(true);
+  window->act_ViewFollow->Execute();
+
+  // The row of the line written last, once a paint has drawn its text.
+  int32_t awaited = -1;
+  std::string awaitedText;
+  bool painted = false;
+  TOnGetDataText read = grid.OnGetNonfixedCellData;
+  grid.OnGetNonfixedCellData = [&](TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
+                                   gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,
+                                   TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color) {
+    read(_Sender, _DataCol, _DataRow, _State, _Text, _HAlign, _VAlign, _Font, _Color);
+    if (_Sender->Painting() && _DataRow == awaited && _Text.rfind(awaitedText, 0) == 0)
+      painted = true;
+  };
+
+  std::vector<double> latencies;
+  FILE* file = std::fopen(name.c_str(), "ab");
+  for (int i = 0; i < Appends; ++i) {
+    awaited = FirstLines + i;
+    awaitedText = Line(awaited);
+    painted = false;
+    const auto written = TClock::now();
+    std::fprintf(file, "%s\n", awaitedText.c_str());
+    std::fflush(file);
+    ProcessUntil([&] { return painted || MillisecondsSince(written) > 5'000; });
+    latencies.push_back(MillisecondsSince(written));
+    ProcessFor(2);
+  }
+  std::fclose(file);
+  std::sort(latencies.begin(), latencies.end());
+  std::printf("%s: write to painted row over %d appends: median %.1f ms, 90th %.1f ms, max %.1f ms%s\n",
+              poll ? "half-second look" : "file-system watch", Appends, latencies[latencies.size() / 2],
+              latencies[latencies.size() * 9 / 10], latencies.back(),
+              latencies.back() > 5'000 ? " (a row never painted: 5 s cut)" : "");
+  window.reset();
+  std::remove((name + ".LineIndex").c_str());
+  std::remove(name.c_str());
+  return 0;
+}
