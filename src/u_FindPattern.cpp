@@ -1,0 +1,233 @@
+// The find bar's pattern for one file: the conversion of the typed text to an 8-bit encoding
+// through the inverse of its decoding table, the check of an expression for characters beyond
+// ASCII inside brackets, and the matches in a shown line mapped back to its text.
+#include "u_FindPattern.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "u_jxFile.h"
+#include "u_jxTranslator.h"
+
+namespace {
+
+bool IsSingleByte(TTextEncoding _Encoding) {
+  return _Encoding == TTextEncoding::Windows1252 || _Encoding == TTextEncoding::Iso8859_1 ||
+         _Encoding == TTextEncoding::Iso8859_15;
+}
+
+// The characters of bytes 80-FF in `_Encoding`, as its decoder gives them.
+std::array<char16_t, 128> HighCharacters(TTextEncoding _Encoding) {
+  std::array<char16_t, 128> characters{};
+  for (int i = 0; i < 128; ++i) {
+    const char byte = static_cast<char>(0x80 + i);
+    characters[static_cast<size_t>(i)] = DecodeText(_Encoding, &byte, 1)[0];
+  }
+  return characters;
+}
+
+// The byte for `_CodePoint` in the 8-bit encoding `_Encoding`, or -1.
+int ByteOf(char32_t _CodePoint, TTextEncoding _Encoding) {
+  if (_CodePoint < 0x80)
+    return static_cast<int>(_CodePoint);
+  static const std::array<char16_t, 128> windows1252 = HighCharacters(TTextEncoding::Windows1252);
+  static const std::array<char16_t, 128> latin1 = HighCharacters(TTextEncoding::Iso8859_1);
+  static const std::array<char16_t, 128> latin9 = HighCharacters(TTextEncoding::Iso8859_15);
+  const std::array<char16_t, 128>& high = _Encoding == TTextEncoding::Windows1252 ? windows1252
+                                          : _Encoding == TTextEncoding::Iso8859_1 ? latin1
+                                                                                  : latin9;
+  for (size_t i = 0; i < high.size(); ++i)
+    if (high[i] == _CodePoint)
+      return static_cast<int>(0x80 + i);
+  return -1;
+}
+
+// The code point of the UTF-8 character at `_Text[_At]` and its length; a byte that starts no
+// well-formed character is one character of its own that no encoding holds.
+std::pair<char32_t, int64_t> CharacterAt(std::string_view _Text, size_t _At) {
+  const auto lead = static_cast<unsigned char>(_Text[_At]);
+  const int64_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || _At + static_cast<size_t>(length) > _Text.size())
+    return {char32_t(-1), 1};
+  char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
+  for (int64_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(_Text[_At + static_cast<size_t>(i)]);
+    if ((next & 0xC0) != 0x80)
+      return {char32_t(-1), 1};
+    codePoint = codePoint << 6 | (next & 0x3F);
+  }
+  return {codePoint, length};
+}
+
+// True when a character beyond ASCII stands inside a bracket expression of the regular
+// expression `_Pattern`: escapes, \Q...\E and POSIX classes such as [:alpha:] are stepped over.
+bool HasWideCharacterInBrackets(std::string_view _Pattern) {
+  bool inClass = false;
+  for (size_t i = 0; i < _Pattern.size();) {
+    const char c = _Pattern[i];
+    if (c == '\\' && i + 1 < _Pattern.size() && _Pattern[i + 1] == 'Q') {
+      const size_t end = std::min(_Pattern.find("\\E", i + 2), _Pattern.size());
+      for (size_t j = i + 2; inClass && j < end; ++j)
+        if (static_cast<unsigned char>(_Pattern[j]) >= 0x80)
+          return true;
+      i = end < _Pattern.size() ? end + 2 : end;
+      continue;
+    }
+    if (c == '\\') {
+      i += 1;
+      if (i < _Pattern.size() && inClass && static_cast<unsigned char>(_Pattern[i]) >= 0x80)
+        return true;
+      i += i < _Pattern.size() ? static_cast<size_t>(CharacterAt(_Pattern, i).second) : 0;
+      continue;
+    }
+    if (!inClass && c == '[') {
+      inClass = true;
+      ++i;
+      if (i < _Pattern.size() && _Pattern[i] == '^')
+        ++i;
+      if (i < _Pattern.size() && _Pattern[i] == ']')
+        ++i; // a ] first in the brackets is one of their characters
+      continue;
+    }
+    if (inClass && c == '[' && i + 1 < _Pattern.size() && _Pattern[i + 1] == ':') {
+      const size_t end = _Pattern.find(":]", i + 2);
+      if (end != std::string_view::npos) {
+        i = end + 2;
+        continue;
+      }
+    }
+    if (inClass && c == ']')
+      inClass = false;
+    if (inClass && static_cast<unsigned char>(c) >= 0x80)
+      return true;
+    ++i;
+  }
+  return false;
+}
+
+// The number of UTF-8 characters in the first `_Bytes` bytes of `_Text`.
+int64_t CharactersBefore(std::string_view _Text, int64_t _Bytes) {
+  int64_t count = 0;
+  for (size_t i = 0; i < _Text.size() && static_cast<int64_t>(i) < _Bytes; i += CharacterAt(_Text, i).second)
+    ++count;
+  return count;
+}
+
+} // namespace
+
+bool EncodeSingleBytes(std::string_view _Utf8, TTextEncoding _Encoding, std::string& _Bytes,
+                       std::vector<int64_t>* _CharStarts) {
+  _Bytes.clear();
+  if (_CharStarts)
+    _CharStarts->clear();
+  if (!IsSingleByte(_Encoding))
+    return false;
+  _Bytes.reserve(_Utf8.size());
+  bool all = true;
+  for (size_t i = 0; i < _Utf8.size();) {
+    const auto [codePoint, length] = CharacterAt(_Utf8, i);
+    const int byte = ByteOf(codePoint, _Encoding);
+    // SUB stands for a character the encoding lacks, so that the offsets still count characters.
+    _Bytes += static_cast<char>(byte >= 0 ? byte : 0x1A);
+    all = all && byte >= 0;
+    if (_CharStarts)
+      _CharStarts->push_back(static_cast<int64_t>(i));
+    i += static_cast<size_t>(length);
+  }
+  if (_CharStarts)
+    _CharStarts->push_back(static_cast<int64_t>(_Utf8.size()));
+  return all;
+}
+
+int64_t FileBomLength(const std::string& _Filename, TTextEncoding _Encoding) {
+  try {
+    TjxFile file(_Filename);
+    file.OpenReadonly();
+    char bytes[4] = {};
+    const int32_t count = file.ReadReporting(bytes, static_cast<int32_t>(sizeof(bytes)));
+    return BomLength(_Encoding, bytes, count);
+  } catch (const rtl::EOSError&) {
+    return 0;
+  }
+}
+
+TFindPattern::TFindPattern(const TFindRequest& _Request, TTextEncoding _Encoding)
+    : FRequest(_Request), FEncoding(_Encoding) {
+  if (CodeUnitOf(_Encoding) != TCodeUnit::Byte) {
+    FKind = TKind::Unsupported;
+    FMessage = _("Search in UTF-16 files is not supported yet");
+    return;
+  }
+  if (_Request.Pattern.empty()) {
+    FKind = TKind::NeverFound;
+    FMessage = _("The pattern is empty");
+    return;
+  }
+  if (_Encoding == TTextEncoding::Utf8) {
+    Compile(_Request.Pattern, true);
+    return;
+  }
+  std::string bytes;
+  const bool encoded = EncodeSingleBytes(_Request.Pattern, _Encoding, bytes);
+  const std::string encodingName(EncodingName(_Encoding));
+  if (!encoded) {
+    FKind = _Request.Regex ? TKind::Refused : TKind::NeverFound;
+    FMessage = rtl::Format(_("The pattern has a character that %s files cannot hold"), {encodingName});
+    return;
+  }
+  if (_Request.Regex && HasWideCharacterInBrackets(_Request.Pattern)) {
+    FKind = TKind::Refused;
+    FMessage = rtl::Format(_("In %s files a character beyond ASCII cannot stand inside [...]"), {encodingName});
+    return;
+  }
+  Compile(bytes, false);
+}
+
+TFindPattern::~TFindPattern() = default;
+
+void TFindPattern::Compile(const std::string& _Bytes, bool _Utf8) {
+  const TSearchOptions options{FRequest.Regex, !FRequest.MatchCase, _Utf8};
+  try {
+    FPattern = std::make_shared<const TSearchPattern>(_Bytes, options);
+  } catch (const ERegexError& error) {
+    FKind = TKind::Refused;
+    // The offset counts bytes of what was compiled: characters of the typed text either way.
+    const int64_t at = _Utf8 ? CharactersBefore(_Bytes, error.Offset()) : error.Offset();
+    FMessage = rtl::Format(_("%s at offset %d"), {std::string(error.what()), at});
+  }
+}
+
+std::vector<TTextRange> TFindPattern::MatchRanges(std::string_view _Text) const {
+  std::vector<TTextRange> ranges;
+  if (!FPattern)
+    return ranges;
+  // An 8-bit file's line is searched as its bytes, as the file search saw it, and each match
+  // mapped back to the characters it covers.
+  std::string bytes;
+  std::vector<int64_t> charStarts;
+  const bool utf8 = FEncoding == TTextEncoding::Utf8;
+  if (!utf8)
+    EncodeSingleBytes(_Text, FEncoding, bytes, &charStarts);
+  const std::string_view searched = utf8 ? _Text : std::string_view(bytes);
+  if (!FScratch)
+    FScratch = std::make_unique<TSearchPattern::TScratch>(*FPattern);
+  std::vector<TFileMatch> matches;
+  TLineRun run;
+  run.Text = searched.data();
+  run.Length = static_cast<int64_t>(searched.size());
+  FPattern->FindInRun(run, TMatchMode::EveryMatch, *FScratch, matches);
+  ranges.reserve(matches.size());
+  for (const TFileMatch& match : matches) {
+    if (utf8) {
+      ranges.push_back({match.Offset, match.Length, match.Offset});
+      continue;
+    }
+    const int64_t start = charStarts[static_cast<size_t>(match.Offset)];
+    const int64_t end = charStarts[static_cast<size_t>(match.Offset + match.Length)];
+    ranges.push_back({start, end - start, match.Offset});
+  }
+  return ranges;
+}

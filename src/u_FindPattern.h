@@ -1,0 +1,88 @@
+// The find bar's pattern made ready for the file it searches: the text typed (UTF-8) converted to
+// the file's bytes where the file is in an 8-bit encoding and compiled once, and the ranges of its
+// matches in a line's text as the window shows it, for the highlights. No Qt.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "u_SearchPattern.h"
+#include "u_TextEncoding.h"
+
+/// What the user asked for: the pattern as typed (UTF-8) and how to read it.
+struct TFindRequest {
+  std::string Pattern;
+  bool Regex = false;
+  bool MatchCase = false;
+  bool operator==(const TFindRequest&) const = default;
+};
+
+/// A match in a line's shown text: its bytes [Start, Start + Length) of the UTF-8 text, and
+/// where it starts in the line's bytes in the file's encoding, counted from the text's first
+/// byte (so after a byte order mark that the text lost).
+struct TTextRange {
+  int64_t Start = 0;
+  int64_t Length = 0;
+  int64_t SourceOffset = 0;
+  bool operator==(const TTextRange&) const = default;
+};
+
+/// A request compiled for a file in one encoding. Immutable but for MatchRanges' scratch: share
+/// the compiled pattern (Pattern) with any number of search threads, call MatchRanges from one
+/// thread at a time.
+class TFindPattern {
+public:
+  /// Searchable: Pattern() finds it. NeverFound: a literal with a character the file's encoding
+  /// lacks, which no line of the file can hold. Refused: an expression that cannot be searched
+  /// for (Message says why). Unsupported: the file is UTF-16.
+  enum class TKind : uint8_t { Searchable, NeverFound, Refused, Unsupported };
+
+  /// Prepares `_Request` for a file in `_Encoding`. UTF-8: the pattern as typed. The 8-bit
+  /// encodings: each character becomes the encoding's byte for it, so that . and [...] take one
+  /// byte for one character; a regular expression is Refused when one of its characters is not
+  /// in the encoding, or when a character beyond ASCII stands inside a bracket expression, whose
+  /// ranges would compare byte values rather than characters. There escapes such as \x{E9} name
+  /// the file's bytes and ignoring case folds A-Z only (as TSearchOptions says). An empty pattern
+  /// is NeverFound. An expression PCRE2 refuses is Refused with the library's message followed by
+  /// " at offset N", N counting the characters of the typed pattern before the place it stopped.
+  TFindPattern(const TFindRequest& _Request, TTextEncoding _Encoding);
+  ~TFindPattern();
+  TFindPattern(const TFindPattern&) = delete;
+  TFindPattern& operator=(const TFindPattern&) = delete;
+
+  TKind Kind() const { return FKind; }
+  /// Why the pattern is not Searchable; empty when it is.
+  const std::string& Message() const { return FMessage; }
+  const TFindRequest& Request() const { return FRequest; }
+  TTextEncoding Encoding() const { return FEncoding; }
+  /// The compiled pattern; null unless Searchable.
+  const std::shared_ptr<const TSearchPattern>& Pattern() const { return FPattern; }
+
+  /// Every match of the pattern in `_Text`, one line as the window shows it (UTF-8, decoded from
+  /// the file's encoding, without CR or LF), in order, each after the one before as the file
+  /// search gives them; none unless Searchable. A match may end where `_Text` was cut.
+  std::vector<TTextRange> MatchRanges(std::string_view _Text) const;
+
+private:
+  void Compile(const std::string& _Bytes, bool _Utf8);
+
+  const TFindRequest FRequest;
+  const TTextEncoding FEncoding;
+  TKind FKind = TKind::Searchable;
+  std::string FMessage;
+  std::shared_ptr<const TSearchPattern> FPattern;
+  mutable std::unique_ptr<TSearchPattern::TScratch> FScratch;
+};
+
+/// The bytes of `_Utf8` in the 8-bit encoding `_Encoding` (Windows-1252, ISO-8859-1 or -15), one
+/// for each character; false when a character is not in it (or `_Encoding` is no 8-bit one).
+/// `_CharStarts`, when given, gets the offset in `_Utf8` of each character and then its size.
+bool EncodeSingleBytes(std::string_view _Utf8, TTextEncoding _Encoding, std::string& _Bytes,
+                       std::vector<int64_t>* _CharStarts = nullptr);
+
+/// The length of the byte order mark `_Filename` starts with in `_Encoding` (see BomLength): what
+/// line 0's shown text lacks of its bytes. 0 when the file cannot be read.
+int64_t FileBomLength(const std::string& _Filename, TTextEncoding _Encoding);

@@ -1,0 +1,143 @@
+#include "u_FindPattern.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "TempDir.h"
+#include "u_FileSearch.h"
+
+namespace {
+
+using vandrel_test::TempDir;
+using vandrel_test::WriteFile;
+
+using TKind = TFindPattern::TKind;
+
+// "é", "€", "Ω" in UTF-8.
+const std::string EAcute = "\xC3\xA9";
+const std::string Euro = "\xE2\x82\xAC";
+const std::string Omega = "\xCE\xA9";
+
+TEST(FindPattern, EachEncodingTakesWhatItsFilesCanHoldAndRefusesTheRest) {
+  struct TCase {
+    const char* Name;
+    std::string Pattern;
+    bool Regex;
+    TTextEncoding Encoding;
+    TKind Kind;
+    std::string Message;
+  };
+  const std::vector<TCase> cases = {
+      {"UTF-8 literal", "abc", false, TTextEncoding::Utf8, TKind::Searchable, ""},
+      {"empty", "", false, TTextEncoding::Utf8, TKind::NeverFound, "The pattern is empty"},
+      {"UTF-16", "abc", false, TTextEncoding::Utf16LE, TKind::Unsupported,
+       "Search in UTF-16 files is not supported yet"},
+      {"UTF-16 BE", "abc", true, TTextEncoding::Utf16BE, TKind::Unsupported,
+       "Search in UTF-16 files is not supported yet"},
+      {"PCRE2's message", "a(b", true, TTextEncoding::Utf8, TKind::Refused, "missing closing parenthesis at offset 3"},
+      {"offset in characters", EAcute + EAcute + "(", true, TTextEncoding::Utf8, TKind::Refused,
+       "missing closing parenthesis at offset 3"},
+      {"same in 8 bits", EAcute + EAcute + "(", true, TTextEncoding::Iso8859_1, TKind::Refused,
+       "missing closing parenthesis at offset 3"},
+      {"1252 has the euro", Euro + "uro", false, TTextEncoding::Windows1252, TKind::Searchable, ""},
+      {"Latin-1 has none", Euro, false, TTextEncoding::Iso8859_1, TKind::NeverFound,
+       "The pattern has a character that ISO-8859-1 files cannot hold"},
+      {"Latin-9 has it", Euro, false, TTextEncoding::Iso8859_15, TKind::Searchable, ""},
+      {"a literal nowhere", Omega, false, TTextEncoding::Windows1252, TKind::NeverFound,
+       "The pattern has a character that Windows-1252 files cannot hold"},
+      {"an expression it refuses", Omega + "|a", true, TTextEncoding::Windows1252, TKind::Refused,
+       "The pattern has a character that Windows-1252 files cannot hold"},
+      {"wide outside brackets", EAcute + "+|\\Q" + EAcute + "\\E|\\[" + EAcute + "]", true, TTextEncoding::Windows1252,
+       TKind::Searchable, ""},
+      {"wide in brackets", "[a" + EAcute + "]", true, TTextEncoding::Windows1252, TKind::Refused,
+       "In Windows-1252 files a character beyond ASCII cannot stand inside [...]"},
+      {"after a POSIX class", "[[:alpha:]" + EAcute + "]", true, TTextEncoding::Iso8859_15, TKind::Refused,
+       "In ISO-8859-15 files a character beyond ASCII cannot stand inside [...]"},
+      {"quoted in brackets", "[]\\Q" + EAcute + "\\E]", true, TTextEncoding::Iso8859_1, TKind::Refused,
+       "In ISO-8859-1 files a character beyond ASCII cannot stand inside [...]"},
+      {"a literal [", "[" + EAcute + "]", false, TTextEncoding::Iso8859_1, TKind::Searchable, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TFindPattern pattern({c.Pattern, c.Regex}, c.Encoding);
+    EXPECT_EQ(c.Kind, pattern.Kind());
+    EXPECT_EQ(c.Message, pattern.Message());
+    EXPECT_EQ(c.Kind == TKind::Searchable, pattern.Pattern() != nullptr);
+  }
+}
+
+TEST(FindPattern, MatchRangesAreBytesOfTheShownTextWithTheirOffsetsInTheFilesBytes) {
+  const std::string line = "d" + EAcute + "j" + "\xC3\xA0" + " vu D" + EAcute + "J" + "\xC3\xA0";
+  struct TCase {
+    const char* Name;
+    std::string Pattern;
+    bool Regex;
+    bool MatchCase;
+    TTextEncoding Encoding;
+    std::vector<TTextRange> Ranges;
+  };
+  const std::vector<TCase> cases = {
+      {"UTF-8", "d" + EAcute + "j", false, true, TTextEncoding::Utf8, {{0, 4, 0}}},
+      {"UTF-8 ignoring case", "d" + EAcute + "j", false, false, TTextEncoding::Utf8, {{0, 4, 0}, {10, 4, 10}}},
+      {"8 bits ignore ASCII case",
+       "d" + EAcute + "j",
+       false,
+       false,
+       TTextEncoding::Windows1252,
+       {{0, 4, 0}, {10, 4, 8}}},
+      {"8 bits match case", "J\xC3\xA0", false, true, TTextEncoding::Iso8859_1, {{13, 3, 10}}},
+      {"8-bit expression: one character is one byte",
+       "[a-z]" + EAcute + ".",
+       true,
+       true,
+       TTextEncoding::Iso8859_15,
+       {{0, 4, 0}}},
+      {"every empty match", "x*", true, false, TTextEncoding::Utf8, {}},
+      {"never found", Omega, false, false, TTextEncoding::Windows1252, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TFindPattern pattern({c.Pattern, c.Regex, c.MatchCase}, c.Encoding);
+    std::vector<TTextRange> ranges = pattern.MatchRanges(line);
+    if (std::string(c.Name) == "every empty match") {
+      // One at each character's start and one at the end: 12 characters.
+      ASSERT_EQ(13u, ranges.size());
+      EXPECT_EQ((TTextRange{1, 0, 1}), ranges[1]);
+      EXPECT_EQ((TTextRange{3, 0, 3}), ranges[2]);
+      continue;
+    }
+    EXPECT_EQ(c.Ranges, ranges);
+  }
+}
+
+TEST(FindPattern, TheConvertedPatternFindsTheCharactersInTheFilesBytes) {
+  TempDir dir;
+  const std::string file = dir.file("latin.txt");
+  WriteFile(file, "caf\xE9 \x80 5\ncaf\xC9\n");
+  const TFindPattern pattern({"caf" + EAcute + " " + Euro, false, true}, TTextEncoding::Windows1252);
+  ASSERT_EQ(TKind::Searchable, pattern.Kind());
+  std::atomic<bool> abort{false};
+  TFileSearch search(file, *pattern.Pattern(), TMatchMode::EveryMatch, abort);
+  std::vector<TFileMatch> matches;
+  std::vector<TFileMatch> all;
+  while (search.Next(matches))
+    all.insert(all.end(), matches.begin(), matches.end());
+  EXPECT_EQ((std::vector<TFileMatch>{{0, 6, true}}), all);
+
+  std::string bytes;
+  std::vector<int64_t> starts;
+  EXPECT_TRUE(EncodeSingleBytes("a" + EAcute + Euro, TTextEncoding::Windows1252, bytes, &starts));
+  EXPECT_EQ("a\xE9\x80", bytes);
+  EXPECT_EQ((std::vector<int64_t>{0, 1, 3, 6}), starts);
+  EXPECT_FALSE(EncodeSingleBytes("a" + Omega, TTextEncoding::Iso8859_15, bytes));
+  EXPECT_FALSE(EncodeSingleBytes("a", TTextEncoding::Utf8, bytes));
+
+  const std::string marked = dir.file("marked.txt");
+  WriteFile(marked, "\xEF\xBB\xBFline\n");
+  EXPECT_EQ(3, FileBomLength(marked, TTextEncoding::Utf8));
+  EXPECT_EQ(0, FileBomLength(file, TTextEncoding::Utf8));
+  EXPECT_EQ(0, FileBomLength(dir.file("missing"), TTextEncoding::Utf8));
+}
+
+} // namespace

@@ -1,0 +1,281 @@
+#include "u_LineSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "TempDir.h"
+
+namespace {
+
+using vandrel_test::TempDir;
+using vandrel_test::WriteFile;
+
+constexpr int64_t SmallChunk = 4096;
+
+// Lines of 0 to `_Max` bytes, "needle" (in either case) in some, lines of many KiB now and then
+// so that chunk edges cut them; seeded.
+std::string Text(int32_t _Lines, int _Max, uint64_t _Seed) {
+  std::mt19937_64 random(_Seed);
+  std::string text;
+  for (int32_t i = 0; i < _Lines; ++i) {
+    const size_t length = random() % 97 == 0 ? 6000 + random() % 5000 : random() % static_cast<uint64_t>(_Max);
+    std::string line;
+    while (line.size() < length)
+      line += random() % 40 == 0 ? (random() % 2 ? "needle" : "NEEDLE") : std::string(1, "abdef 0123"[random() % 10]);
+    text += line + "\n";
+  }
+  return text;
+}
+
+// The 0-based lines of `_Text` (split at LF) in which `_Matches` says a line matches.
+std::vector<int32_t> Reference(const std::string& _Text, const std::function<bool(const std::string&)>& _Matches) {
+  std::vector<int32_t> lines;
+  int32_t number = 0;
+  for (size_t start = 0; start < _Text.size(); ++number) {
+    size_t end = _Text.find('\n', start);
+    end = end == std::string::npos ? _Text.size() : end;
+    if (_Matches(_Text.substr(start, end - start)))
+      lines.push_back(number);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// A line index over the starts of a text that the test reveals a part at a time, read under a
+// lock as the indexer's is.
+class TRevealedIndex {
+public:
+  explicit TRevealedIndex(const std::string& _Text) {
+    FStarts.push_back(0);
+    for (size_t i = 0; i < _Text.size(); ++i)
+      if (_Text[i] == '\n')
+        FStarts.push_back(static_cast<int64_t>(i) + 1);
+  }
+  void Reveal(int32_t _Count, bool _Done) {
+    const std::lock_guard<std::mutex> hold(FLock);
+    FVisible = std::min(_Count, static_cast<int32_t>(FStarts.size()));
+    FDone = _Done;
+  }
+  void RevealAll() { Reveal(static_cast<int32_t>(FStarts.size()), true); }
+  TLineIndexSource Source() {
+    return {[this] {
+              const std::lock_guard<std::mutex> hold(FLock);
+              return FDone;
+            },
+            [this] {
+              const std::lock_guard<std::mutex> hold(FLock);
+              return FVisible;
+            },
+            [this](int32_t _Line) {
+              const std::lock_guard<std::mutex> hold(FLock);
+              EXPECT_LT(_Line, FVisible);
+              return FStarts.at(static_cast<size_t>(_Line));
+            }};
+  }
+
+private:
+  std::mutex FLock;
+  std::vector<int64_t> FStarts;
+  int32_t FVisible = 0;
+  bool FDone = false;
+};
+
+// Polls `_Cond` for up to 10 s: a bound against a hang, not a timing.
+bool Soon(const std::function<bool()>& _Cond) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!_Cond()) {
+    if (std::chrono::steady_clock::now() > until)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+bool Ended(const TSearchRun& _Run) { return _Run.State() != TSearchRun::TState::Running; }
+
+class LineSearch : public ::testing::Test {
+protected:
+  static TLineSearchSettings Small(int32_t _Workers) {
+    TLineSearchSettings settings;
+    settings.Search.ChunkBytes = SmallChunk;
+    settings.Search.Workers = _Workers;
+    settings.IndexPollMs = 1;
+    return settings;
+  }
+  static std::shared_ptr<const TSearchPattern> Pattern(const std::string& _Pattern, bool _Regex, bool _IgnoreCase) {
+    return std::make_shared<const TSearchPattern>(_Pattern, TSearchOptions{_Regex, _IgnoreCase, true});
+  }
+  std::vector<int32_t> All(const TLineSearch& _Search) { return _Search.Lines(0, _Search.Count()); }
+
+  TempDir FDir;
+  const std::string FFile = FDir.file("text.log");
+};
+
+TEST_F(LineSearch, FindsTheLinesALineByLineSearchFinds) {
+  const std::string text = Text(3000, 120, 1);
+  WriteFile(FFile, text);
+  TRevealedIndex index(text);
+  index.RevealAll();
+  const struct {
+    const char* Pattern;
+    bool Regex;
+    bool IgnoreCase;
+    std::function<bool(const std::string&)> Matches;
+  } cases[] = {
+      {"needle", false, false, [](const std::string& _Line) { return _Line.find("needle") != std::string::npos; }},
+      {"needle", false, true,
+       [](const std::string& _Line) {
+         return _Line.find("needle") != std::string::npos || _Line.find("NEEDLE") != std::string::npos;
+       }},
+      {"^[0-9]", true, false, [](const std::string& _Line) { return !_Line.empty() && std::isdigit(_Line[0]); }},
+      {"absent", false, false, [](const std::string&) { return false; }},
+  };
+  for (const auto& c : cases)
+    for (int32_t workers : {1, 3}) {
+      SCOPED_TRACE(std::string(c.Pattern) + " workers " + std::to_string(workers));
+      TLineSearch search(FFile, Pattern(c.Pattern, c.Regex, c.IgnoreCase), index.Source(), Small(workers));
+      ASSERT_TRUE(search.Run().WaitFor(10000));
+      EXPECT_EQ(TSearchRun::TState::Finished, search.Run().State()) << search.Run().Error();
+      EXPECT_EQ(Reference(text, c.Matches), All(search));
+      EXPECT_EQ(search.Size(), search.BytesDone());
+      EXPECT_EQ(static_cast<int64_t>(text.size()), search.Size());
+      EXPECT_FALSE(search.Full());
+    }
+}
+
+TEST_F(LineSearch, MatchesPastTheGrowingIndexWaitAndTheSearchPausesWhileTooManyWait) {
+  const std::string text = Text(20000, 80, 2);
+  WriteFile(FFile, text);
+  const std::vector<int32_t> expected =
+      Reference(text, [](const std::string& _Line) { return _Line.find("needle") != std::string::npos; });
+  ASSERT_GT(expected.size(), 100u);
+  TRevealedIndex index(text);
+  TLineSearchSettings settings = Small(2);
+  settings.MaxWaiting = 50;
+  TLineSearch search(FFile, Pattern("needle", false, false), index.Source(), settings);
+
+  // Nothing indexed: every match waits, and the search holds still once more than 50 do.
+  ASSERT_TRUE(Soon([&] { return search.Waiting() > 50; }));
+  EXPECT_EQ(0, search.Count());
+  EXPECT_LT(search.BytesDone(), search.Size());
+  EXPECT_FALSE(Ended(search.Run()));
+
+  // The lines up to the 100th match's line come as the index reaches past it.
+  const int32_t hundredth = expected[99];
+  index.Reveal(hundredth + 2, false);
+  ASSERT_TRUE(Soon([&] { return search.Count() >= 100; }));
+  EXPECT_EQ(std::vector<int32_t>(expected.begin(), expected.begin() + 100), search.Lines(0, 100));
+
+  index.RevealAll();
+  ASSERT_TRUE(search.Run().WaitFor(10000));
+  EXPECT_EQ(TSearchRun::TState::Finished, search.Run().State());
+  EXPECT_EQ(expected, All(search));
+  EXPECT_EQ(0, search.Waiting());
+}
+
+TEST_F(LineSearch, AnAbortEndsTheSearchWhileItWaitsForTheIndexOrReads) {
+  const std::string text = Text(4000, 80, 3);
+  WriteFile(FFile, text);
+  TRevealedIndex index(text);
+  TLineSearch waiting(FFile, Pattern("needle", false, false), index.Source(), Small(2));
+  ASSERT_TRUE(Soon([&] { return waiting.BytesDone() == waiting.Size() && waiting.Size() > 0; }));
+  EXPECT_FALSE(Ended(waiting.Run()));
+  waiting.Run().RequestAbort();
+  ASSERT_TRUE(waiting.Run().WaitFor(10000));
+  EXPECT_EQ(TSearchRun::TState::Aborted, waiting.Run().State());
+
+  // One aborted before its first read, and one destroyed while it runs, end too.
+  index.RevealAll();
+  for (int i = 0; i < 2; ++i) {
+    TLineSearch search(FFile, Pattern("[a-z]+[0-9]", true, false), index.Source(), Small(2));
+    if (i == 0) {
+      search.Run().RequestAbort();
+      ASSERT_TRUE(search.Run().WaitFor(10000));
+      EXPECT_EQ(TSearchRun::TState::Aborted, search.Run().State());
+    }
+  }
+}
+
+TEST_F(LineSearch, TheListStopsAtItsLimitAndAFileThatCannotBeReadFailsTheRun) {
+  const std::string text = Text(2000, 80, 4);
+  WriteFile(FFile, text);
+  TRevealedIndex index(text);
+  index.RevealAll();
+  TLineSearchSettings settings = Small(2);
+  settings.MaxLines = 7;
+  TLineSearch search(FFile, Pattern("needle", false, true), index.Source(), settings);
+  ASSERT_TRUE(search.Run().WaitFor(10000));
+  EXPECT_EQ(TSearchRun::TState::Finished, search.Run().State());
+  EXPECT_TRUE(search.Full());
+  const std::vector<int32_t> expected = Reference(text, [](const std::string& _Line) {
+    return _Line.find("needle") != std::string::npos || _Line.find("NEEDLE") != std::string::npos;
+  });
+  EXPECT_EQ(std::vector<int32_t>(expected.begin(), expected.begin() + 7), All(search));
+  EXPECT_EQ(expected[6], search.Line(6));
+  EXPECT_EQ(-1, search.Line(7));
+
+  TLineSearch missing(FDir.file("missing.log"), Pattern("needle", false, false), index.Source(), Small(1));
+  ASSERT_TRUE(missing.Run().WaitFor(10000));
+  EXPECT_EQ(TSearchRun::TState::Failed, missing.Run().State());
+  EXPECT_NE(std::string::npos, missing.Run().Error().find("missing.log")) << missing.Run().Error();
+}
+
+TEST_F(LineSearch, AStepFindsTheNextOrPreviousMatchAndItsLineWrappingAroundTheFile) {
+  // Lines 0..5; "ab" in lines 1 (twice) and 4.
+  const std::string text = "zero\nab ab\ntwo\nthree\nxxab\nfive\n";
+  WriteFile(FFile, text);
+  TRevealedIndex index(text);
+  index.RevealAll();
+  const struct {
+    bool Forward;
+    int64_t From;
+    TMatchStepResult Expected;
+  } cases[] = {
+      {true, 0, {true, false, {5, 2, true}, 1}},    {true, 6, {true, false, {8, 2, false}, 1}},
+      {true, 9, {true, false, {23, 2, true}, 4}},   {true, 24, {true, true, {5, 2, true}, 1}},
+      {false, 23, {true, false, {8, 2, false}, 1}}, {false, 8, {true, false, {5, 2, true}, 1}},
+      {false, 5, {true, true, {23, 2, true}, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE((c.Forward ? "next from " : "previous before ") + std::to_string(c.From));
+    TMatchStep step(FFile, Pattern("ab", false, false), index.Source(), c.Forward, c.From);
+    ASSERT_TRUE(step.Run().WaitFor(10000));
+    ASSERT_EQ(TSearchRun::TState::Finished, step.Run().State()) << step.Run().Error();
+    const TMatchStepResult result = step.Result();
+    EXPECT_EQ(c.Expected.Found, result.Found);
+    EXPECT_EQ(c.Expected.Wrapped, result.Wrapped);
+    EXPECT_EQ(c.Expected.Match.Offset, result.Match.Offset);
+    EXPECT_EQ(c.Expected.Match.Length, result.Match.Length);
+    EXPECT_EQ(c.Expected.Line, result.Line);
+  }
+  TMatchStep none(FFile, Pattern("absent", false, false), index.Source(), true, 0);
+  ASSERT_TRUE(none.Run().WaitFor(10000));
+  EXPECT_FALSE(none.Result().Found);
+}
+
+TEST_F(LineSearch, AStepWaitsForTheIndexToReachItsMatch) {
+  const std::string text = "one\ntwo\nthree\nfour\n";
+  WriteFile(FFile, text);
+  TRevealedIndex index(text);
+  index.Reveal(2, false);
+  TMatchStep step(FFile, Pattern("four", false, false), index.Source(), true, 0, {}, 1);
+  EXPECT_FALSE(step.Run().WaitFor(50));
+  index.RevealAll();
+  ASSERT_TRUE(step.Run().WaitFor(10000));
+  EXPECT_EQ(3, step.Result().Line);
+
+  // Aborted while it waits.
+  index.Reveal(1, false);
+  TMatchStep stuck(FFile, Pattern("three", false, false), index.Source(), true, 0, {}, 1);
+  EXPECT_FALSE(stuck.Run().WaitFor(20));
+  stuck.Run().RequestAbort();
+  ASSERT_TRUE(stuck.Run().WaitFor(10000));
+  EXPECT_EQ(TSearchRun::TState::Aborted, stuck.Run().State());
+}
+
+} // namespace
