@@ -24,6 +24,7 @@
 #include "u_LineText.h"
 #include "u_jxTranslator.h"
 #include "w_BMSearchTest.h"
+#include "w_FindBar.h"
 #include "w_GotoLine.h"
 
 using namespace gui;
@@ -119,6 +120,7 @@ void Tf_Vandrel::CreateComponents() {
   CreateMenus();
   CreateGrid();
   CreateStatusBar();
+  CreateFindBar();
 
   tim_Update = new TTimer(this);
   tim_Update->setObjectName("tim_Update");
@@ -181,6 +183,11 @@ void Tf_Vandrel::CreateMenus() {
   Line1->Add(mi_LineCopy);
   Line1->Add(mi_LineFind);
   Line1->Add(mi_LineGoto);
+  mi_LineSearch = NewMenuItem(this, "mi_LineSearch", nullptr);
+  mi_LineSearch->SetCaption("&Search file");
+  mi_LineSearch->SetShortCut(TextToShortCut("Ctrl+Shift+F"));
+  mi_LineSearch->OnClick = [this](QObject*) { TheFindBar->Open(); };
+  Line1->Add(mi_LineSearch);
   mi_View = NewMenuItem(this, "mi_View", nullptr);
   mi_View->SetCaption("&View");
   mi_Encoding = NewMenuItem(this, "mi_Encoding", nullptr);
@@ -241,6 +248,23 @@ void Tf_Vandrel::CreateGrid() {
   sg_Display->OnTopLeftChanged = [this](QObject* _Sender) { sg_DisplayTopLeftChanged(_Sender); };
   SetClientControl(sg_Display);
   sg_Display->setFocus();
+}
+
+void Tf_Vandrel::CreateFindBar() {
+  TFindBarHost host;
+  host.File = [this] {
+    return FIndexer && FDisplayFile ? TFindFile{FIndexer->Filename(), FEncoding, FIndexer.get()} : TFindFile();
+  };
+  host.ReadLine = [this](TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow, TGridDrawState _State,
+                         std::string& _Text, TAlignment& _HAlign, TjxCellVertAlign& _VAlign, TFont& _Font,
+                         TColor& _Color) {
+    sg_DisplayGetNonfixedCellData(_Sender, _DataCol, _DataRow, _State, _Text, _HAlign, _VAlign, _Font, _Color);
+  };
+  host.SetNote = [this](const std::string& _Note) {
+    FSearchNote = _Note;
+    ShowIndexPanel();
+  };
+  TheFindBar = new TFindBar(this, sg_Display, std::move(host));
 }
 
 void Tf_Vandrel::CreateStatusBar() {
@@ -631,7 +655,7 @@ void Tf_Vandrel::SetIndexText(const std::string& _Text) {
 
 void Tf_Vandrel::ShowIndexPanel() {
   std::string text = FIndexText;
-  for (const std::string* note : {&FReadError, &FSelectionNote, &FChangeNote})
+  for (const std::string* note : {&FReadError, &FSelectionNote, &FChangeNote, &FSearchNote})
     if (!note->empty())
       text += " - " + *note;
   TheStatusBar->Panels(0)->SetText(text);
@@ -725,6 +749,8 @@ void Tf_Vandrel::CloseFile() {
 }
 
 void Tf_Vandrel::ReleaseFile() {
+  // The searches read the index and the file: they end first.
+  TheFindBar->EndSearches();
   tim_Watch->SetEnabled(false);
   if (!FWatcher->files().isEmpty())
     FWatcher->removePaths(FWatcher->files());
@@ -755,6 +781,7 @@ void Tf_Vandrel::DropFile() noexcept {
 void Tf_Vandrel::RebuildIndex() {
   if (!FIndexer)
     return;
+  TheFindBar->EndSearches();
   try {
     FIndexer->RequestAbort();
     FIndexerThread.reset();

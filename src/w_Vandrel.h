@@ -61,6 +61,7 @@ constexpr int64_t MaxCopyBytes = int64_t(256) << 20;
 /// file grows, with "Following" in the fourth panel, until the user scrolls or moves away from
 /// it; Ctrl+End or F takes it up again. View > Reload (F5) looks at the file at once.
 class QFileSystemWatcher;
+class TFindBar;
 
 class Tf_Vandrel : public gui::TForm {
   Q_OBJECT
@@ -90,6 +91,8 @@ public:
   gui::TMenuItem* mi_LineCopy;
   gui::TMenuItem* mi_LineFind;
   gui::TMenuItem* mi_LineGoto;
+  /// Line > Search file (Ctrl+Shift+F): opens the find bar.
+  gui::TMenuItem* mi_LineSearch;
   gui::TMenuItem* mi_View;
   gui::TMenuItem* mi_Encoding;
   /// View > Encoding: "Auto", then one item for each of TextEncodings in their order.
@@ -105,6 +108,8 @@ public:
   gui::TAction* act_FileExit;
   gui::TAction* act_LineGoto;
   gui::TAction* act_LineFind;
+  /// The find bar, and below it the list of matching lines, under the grid.
+  TFindBar* TheFindBar;
   gui::TAction* act_ViewFollow;
   gui::TAction* act_ViewReload;
   /// Looks at the file now and then while nothing is scanned, where no file-system watch tells.
@@ -122,6 +127,7 @@ private:
   void CreateMenus();
   void CreateGrid();
   void CreateStatusBar();
+  void CreateFindBar();
 
   void act_FileOpenExecute(QObject* _Sender);
   void act_FileExitExecute(QObject* _Sender);
@@ -227,6 +233,8 @@ private:
   bool FMovingToEnd = false;
   // " - File truncated: reloaded" and the like, until the current row moves or a file opens.
   std::string FChangeNote;
+  // The find bar's "Search wrapped", "Not found: ..." and the like, until its next search.
+  std::string FSearchNote;
   // The encoding lines are read in, and whether the user chose it (else it was found).
   TTextEncoding FEncoding = TTextEncoding::Utf8;
   bool FEncodingChosen = false;

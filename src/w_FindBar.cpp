@@ -1,0 +1,479 @@
+// The find bar: its controls in a row below the main grid, the check of the pattern as it is
+// typed, the steps to the next and previous match and Find all polled on a timer, and the list
+// of matching lines read from the file as it paints, like the main grid.
+#include "w_FindBar.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QShortcut>
+
+#include "gui/Application.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "u_LineNumberFormat.h"
+#include "u_LineRows.h"
+#include "u_TextFileIndexer.h"
+#include "u_jxTranslator.h"
+
+using namespace gui;
+
+namespace {
+
+// A step that ends within this time shows its result at once, without "Searching...".
+constexpr int QuickStepMs = 30;
+// How often a running search is looked at.
+constexpr int SearchTickMs = 20;
+constexpr int PatternWidth = 260;
+// Room right of the pattern for the validator's marker.
+constexpr int MarkerRoom = 16;
+constexpr int MaxHistory = 20;
+// The list shares the height with the main grid in this ratio (main : list).
+constexpr int DisplayStretch = 2;
+constexpr int ListStretch = 1;
+// Beside the widest line number: the cell's text margins and a little air.
+constexpr int LineNumberPadding = 8;
+
+TButton* NewButton(QWidget* _Parent, const char* _Name, const char* _Caption) {
+  auto* button = new TButton(_Parent);
+  button->SetName(_Name);
+  button->SetCaption(_Caption);
+  // Enter belongs to the pattern and the list, never to a button of the main window.
+  button->setAutoDefault(false);
+  button->setFocusPolicy(Qt::TabFocus);
+  return button;
+}
+
+TCheckBox* NewCheckBox(QWidget* _Parent, const char* _Name, const char* _Caption) {
+  auto* box = new TCheckBox(_Parent);
+  box->SetName(_Name);
+  box->SetCaption(_Caption);
+  box->setFocusPolicy(Qt::TabFocus);
+  return box;
+}
+
+void OnShortcut(QShortcut* _Shortcut, std::function<void()> _Handler) {
+  QObject::connect(_Shortcut, &QShortcut::activated, _Shortcut,
+                   [handler = std::move(_Handler)] { CallHandler(handler); });
+}
+
+} // namespace
+
+TFindBar::TFindBar(TForm* _Form, TjxVirtualStringGrid* _Display, TFindBarHost _Host)
+    : TControlOf<QWidget>(_Form), FForm(_Form), FDisplay(_Display), FHost(std::move(_Host)) {
+  SetName("FindBar");
+  CreateControls();
+  CreateList();
+  CreateShortcuts();
+  tim_Search = new TTimer(this);
+  tim_Search->setObjectName("tim_Search");
+  tim_Search->SetEnabled(false);
+  tim_Search->SetInterval(SearchTickMs);
+  tim_Search->OnTimer = [this](QObject* _Sender) { tim_SearchTimer(_Sender); };
+
+  auto* box = qobject_cast<QBoxLayout*>(_Form->layout());
+  if (!box || box->indexOf(_Display) < 0)
+    throw rtl::EInvalidOperation("The find bar goes below the form's client control");
+  const int at = box->indexOf(_Display);
+  box->setStretch(at, DisplayStretch);
+  box->insertWidget(at + 1, this, 0);
+  box->insertWidget(at + 2, sg_Matches, ListStretch);
+  setVisible(false);
+  sg_Matches->setVisible(false);
+  TranslateComponent(this);
+}
+
+TFindBar::~TFindBar() {
+  // The threads read the window's index: they end before anything of the window does.
+  FStep.reset();
+  FLineSearch.reset();
+}
+
+void TFindBar::CreateControls() {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(4, 2, 4, 2);
+  row->setSpacing(6);
+  l_Pattern = new TLabel(this);
+  l_Pattern->SetName("l_Pattern");
+  l_Pattern->SetAutoSize(false);
+  l_Pattern->SetCaption("F&ind:");
+  cb_Pattern = new TComboBox(this);
+  cb_Pattern->SetName("cb_Pattern");
+  cb_Pattern->setFixedWidth(PatternWidth);
+  cb_Pattern->setMaxCount(MaxHistory);
+  cb_Pattern->OnChange = [this](QObject*) { CheckInput(); };
+  l_Pattern->SetFocusControl(cb_Pattern);
+  cb_Pattern->lineEdit()->installEventFilter(this);
+  cx_MatchCase = NewCheckBox(this, "cx_MatchCase", "Match &case");
+  cx_Regex = NewCheckBox(this, "cx_Regex", "Regular e&xpression");
+  for (TCheckBox* box : {cx_MatchCase, cx_Regex})
+    box->OnClick = [this](QObject*) { CheckInput(); };
+  b_Previous = NewButton(this, "b_Previous", "&Previous");
+  b_Next = NewButton(this, "b_Next", "&Next");
+  b_FindAll = NewButton(this, "b_FindAll", "Find &all");
+  b_Previous->OnClick = [this](QObject*) { FindPrevious(); };
+  b_Next->OnClick = [this](QObject*) { FindNext(); };
+  b_FindAll->OnClick = [this](QObject*) { FindAll(); };
+  l_Result = new TLabel(this);
+  l_Result->SetName("l_Result");
+  l_Result->SetAutoSize(false);
+  b_Close = NewButton(this, "b_Close", "Close");
+  b_Close->SetCancel(true);
+  b_Close->OnClick = [this](QObject*) { CloseBar(); };
+
+  row->addWidget(l_Pattern);
+  row->addWidget(cb_Pattern);
+  row->addSpacing(MarkerRoom);
+  for (QWidget* control : std::initializer_list<QWidget*>{cx_MatchCase, cx_Regex, b_Previous, b_Next, b_FindAll})
+    row->addWidget(control);
+  row->addWidget(l_Result, 1);
+  row->addWidget(b_Close);
+  CheckInput();
+}
+
+void TFindBar::CreateList() {
+  sg_Matches = new TjxVirtualStringGrid(FForm);
+  sg_Matches->setObjectName("sg_Matches");
+  sg_Matches->SetColCount(2);
+  sg_Matches->SetFixedCols(1);
+  sg_Matches->SetFixedRows(0);
+  sg_Matches->SetRowCount(1);
+  sg_Matches->SetOptions(goFixedVertLine | goVertLine | goDrawFocusSelected | goHorzPixelScroll);
+  sg_Matches->OnGetRowHead = [this](TCustomjxVirtualStringGrid* _Sender, int _Row, TGridDrawState _State,
+                                    std::string& _Text, TAlignment& _HAlign, TjxCellVertAlign& _VAlign, TFont& _Font,
+                                    TColor& _Color) {
+    sg_MatchesGetRowHead(_Sender, _Row, _State, _Text, _HAlign, _VAlign, _Font, _Color);
+  };
+  sg_Matches->OnGetNonfixedCellData = [this](TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
+                                             TGridDrawState _State, std::string& _Text, TAlignment& _HAlign,
+                                             TjxCellVertAlign& _VAlign, TFont& _Font, TColor& _Color) {
+    sg_MatchesGetNonfixedCellData(_Sender, _DataCol, _DataRow, _State, _Text, _HAlign, _VAlign, _Font, _Color);
+  };
+  sg_Matches->OnKeyDown = [this](QObject* _Sender, int& _Key, TShiftState _Shift) {
+    sg_MatchesKeyDown(_Sender, _Key, _Shift);
+  };
+  sg_Matches->OnMouseUp = [this](QObject*, TMouseButton _Button, TShiftState, int, int) {
+    if (_Button == TMouseButton::mbLeft)
+      ChooseListedLine();
+  };
+  sg_Matches->OnResize = [this](QObject*) {
+    sg_Matches->SetColWidths(1, std::max(sg_Matches->ClientWidth() - sg_Matches->ColWidths(0), 1));
+  };
+}
+
+void TFindBar::CreateShortcuts() {
+  auto* next = new QShortcut(QKeySequence(Qt::Key_F3), FForm);
+  auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), FForm);
+  auto* open = new QShortcut(QKeySequence(Qt::Key_Slash), FDisplay);
+  open->setContext(Qt::WidgetShortcut);
+  const auto stepOrOpen = [this](bool _Forward) {
+    if (cb_Pattern->Text().empty()) {
+      Open();
+      return;
+    }
+    setVisible(true);
+    _Forward ? FindNext() : FindPrevious();
+  };
+  OnShortcut(next, [stepOrOpen] { stepOrOpen(true); });
+  OnShortcut(previous, [stepOrOpen] { stepOrOpen(false); });
+  OnShortcut(open, [this] { Open(); });
+}
+
+bool TFindBar::eventFilter(QObject* _Watched, QEvent* _Event) {
+  if (_Watched != cb_Pattern->lineEdit() || _Event->type() != QEvent::KeyPress)
+    return TControlOf<QWidget>::eventFilter(_Watched, _Event);
+  const auto* key = static_cast<const QKeyEvent*>(_Event);
+  if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+    return false;
+  // Taken here: the combo box would hand the key on to the edit once more.
+  const bool backward = (key->modifiers() & Qt::ShiftModifier) != 0;
+  CallHandler([this, backward] { backward ? FindPrevious() : FindNext(); });
+  return true;
+}
+
+void TFindBar::changeEvent(QEvent* _Event) {
+  TControlOf<QWidget>::changeEvent(_Event);
+  // A marker stays where it was made: a new one goes beside the pattern where it is now.
+  if (_Event->type() == QEvent::FontChange && FInputValidator) {
+    FInputValidator->SetShowMarkers(false);
+    FInputValidator->SetShowMarkers(true);
+    CheckInput();
+  }
+}
+
+// --- The bar ------------------------------------------------------------------------------------
+
+void TFindBar::Open() {
+  setVisible(true);
+  // The marker is placed by the pattern's place, which the layouts give only now.
+  FForm->layout()->activate();
+  layout()->activate();
+  CheckInput();
+  cb_Pattern->setFocus(Qt::ShortcutFocusReason);
+  cb_Pattern->lineEdit()->selectAll();
+}
+
+void TFindBar::CloseBar() {
+  EndSearches();
+  setVisible(false);
+  FDisplay->setFocus(Qt::OtherFocusReason);
+  FDisplay->Invalidate();
+}
+
+void TFindBar::CheckInput() {
+  const std::string pattern = cb_Pattern->Text();
+  const TFindFile file = FHost.File ? FHost.File() : TFindFile();
+  const TFindPattern probe({pattern, cx_Regex->Checked(), cx_MatchCase->Checked()}, file.Encoding);
+  const bool valid = probe.Kind() != TFindPattern::TKind::Refused;
+  for (TButton* button : {b_Previous, b_Next, b_FindAll})
+    button->SetEnabled(valid && !pattern.empty());
+  // The marker goes where the pattern is when it is made: not before the bar is laid out.
+  if (!isVisible())
+    return;
+  if (!FInputValidator) {
+    FInputValidator = CreateInputValidator(clWindow, clYellow);
+    FInputValidator->SetShowMarkers(true);
+  }
+  FInputValidator->Clear();
+  FInputValidator->CheckEdit(cb_Pattern)->SetValidMsg(valid, probe.Message());
+  FInputValidator->SetMarker(cb_Pattern, valid ? std::string() : probe.Message());
+  if (!valid)
+    l_Result->SetCaption(probe.Message());
+  else if (l_Result->Caption() == FLastRefusal)
+    l_Result->SetCaption("");
+  FLastRefusal = valid ? std::string() : probe.Message();
+}
+
+std::shared_ptr<const TFindPattern> TFindBar::PatternFor(const TFindFile& _File) {
+  if (!b_Next->Enabled())
+    return nullptr;
+  if (!_File.Indexer) {
+    FHost.SetNote(_("No file to search"));
+    return nullptr;
+  }
+  const TFindRequest request{cb_Pattern->Text(), cx_Regex->Checked(), cx_MatchCase->Checked()};
+  RememberPattern(request.Pattern);
+  if (!FPattern || FPattern->Request() != request || FPattern->Encoding() != _File.Encoding ||
+      FPatternFile != _File.Filename) {
+    FPattern = std::make_shared<const TFindPattern>(request, _File.Encoding);
+    FPatternFile = _File.Filename;
+  }
+  if (FPattern->Kind() == TFindPattern::TKind::NeverFound)
+    FHost.SetNote(rtl::Format(_("Not found: %s"), {request.Pattern}));
+  else if (FPattern->Kind() != TFindPattern::TKind::Searchable)
+    FHost.SetNote(FPattern->Message());
+  return FPattern;
+}
+
+void TFindBar::RememberPattern(const std::string& _Pattern) {
+  // The latest first, once; typed text stays as it is.
+  const QString text = QStr(_Pattern);
+  const QSignalBlocker blocker(cb_Pattern);
+  const int cursor = cb_Pattern->lineEdit()->cursorPosition();
+  const int old = cb_Pattern->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (old == 0)
+    return;
+  if (old > 0)
+    cb_Pattern->removeItem(old);
+  cb_Pattern->insertItem(0, text);
+  cb_Pattern->setCurrentIndex(-1);
+  cb_Pattern->setEditText(text);
+  cb_Pattern->lineEdit()->setCursorPosition(cursor);
+}
+
+// --- Next and previous ----------------------------------------------------------------------
+
+void TFindBar::FindNext() { Step(true); }
+
+void TFindBar::FindPrevious() { Step(false); }
+
+void TFindBar::Step(bool _Forward) {
+  const TFindFile file = FHost.File();
+  std::shared_ptr<const TFindPattern> pattern = PatternFor(file);
+  if (!pattern || pattern->Kind() != TFindPattern::TKind::Searchable)
+    return;
+  EndStep();
+  FStepPattern = pattern;
+  FStep = std::make_unique<TMatchStep>(file.Filename, pattern->Pattern(), LineIndexSourceOf(*file.Indexer), _Forward,
+                                       StepOffset(file, _Forward));
+  if (FStep->Run().WaitFor(QuickStepMs)) {
+    ShowStepResult();
+    return;
+  }
+  FHost.SetNote(_("Searching..."));
+  tim_Search->SetEnabled(true);
+}
+
+int64_t TFindBar::StepOffset(const TFindFile& _File, bool _Forward) const {
+  const auto line = static_cast<int32_t>(LineNumberOfRow(FDisplay->Row(), FDisplay->FixedRows()) - 1);
+  if (line == FFound.Line)
+    return _Forward ? FFound.Offset + std::max<int64_t>(FFound.Length, 1) : FFound.Offset;
+  if (line >= 0 && line < _File.Indexer->LineCount())
+    return _File.Indexer->LineOffset(line);
+  return _Forward ? 0 : INT64_MAX;
+}
+
+void TFindBar::EndStep() {
+  FStep.reset();
+  FStepPattern.reset();
+}
+
+void TFindBar::ShowStepResult() {
+  const TSearchRun::TState state = FStep->Run().State();
+  const TMatchStepResult result = FStep->Result();
+  const std::string error = FStep->Run().Error();
+  const std::string pattern = FStepPattern->Request().Pattern;
+  EndStep();
+  if (state == TSearchRun::TState::Failed) {
+    FHost.SetNote(rtl::Format(_("Search failed: %s"), {error}));
+    return;
+  }
+  if (state != TSearchRun::TState::Finished)
+    return;
+  if (!result.Found) {
+    FFound = {};
+    FHost.SetNote(rtl::Format(_("Not found: %s"), {pattern}));
+    return;
+  }
+  FFound = {result.Line, result.Match.Offset, result.Match.Length};
+  ShowLine(result.Line);
+  FHost.SetNote(result.Wrapped ? _("Search wrapped") : std::string());
+  FDisplay->Invalidate();
+}
+
+void TFindBar::ShowLine(int32_t _Line) {
+  const int32_t row = RowOfLineNumber(int64_t(_Line) + 1, FDisplay->FixedRows());
+  // The line is in the index, which the grid's row count reaches only at the window's next tick.
+  if (row >= FDisplay->RowCount())
+    FDisplay->SetRowCount(row + 1);
+  FDisplay->SetTopRow(row - FDisplay->VisibleRowCount() / 2);
+  const int32_t col = FDisplay->Col();
+  FDisplay->SetRow(row);
+  FDisplay->SetSelection({col, row, col, row});
+}
+
+// --- Find all -----------------------------------------------------------------------------------
+
+void TFindBar::FindAll() {
+  const TFindFile file = FHost.File();
+  std::shared_ptr<const TFindPattern> pattern = PatternFor(file);
+  if (!pattern || pattern->Kind() == TFindPattern::TKind::Refused ||
+      pattern->Kind() == TFindPattern::TKind::Unsupported)
+    return;
+  EndStep();
+  FLineSearch.reset();
+  FListPattern = pattern;
+  FListedCount = 0;
+  sg_Matches->Font() = FDisplay->Font();
+  sg_Matches->SetDefaultRowHeight(FDisplay->DefaultRowHeight());
+  sg_Matches->SetRowCount(1);
+  sg_Matches->SetTopRow(0);
+  sg_Matches->setVisible(true);
+  sg_Matches->Invalidate();
+  // A pattern no line can hold shows the list empty.
+  if (pattern->Kind() == TFindPattern::TKind::Searchable) {
+    FLineSearch = std::make_unique<TLineSearch>(file.Filename, pattern->Pattern(), LineIndexSourceOf(*file.Indexer));
+    tim_Search->SetEnabled(true);
+  }
+  ShowListProgress();
+}
+
+void TFindBar::ShowListProgress() {
+  if (!FLineSearch) {
+    l_Result->SetCaption(_("No line matches"));
+    return;
+  }
+  const TSearchRun& run = FLineSearch->Run();
+  const TSearchRun::TState state = run.State();
+  const int64_t count = FLineSearch->Count();
+  if (count != FListedCount) {
+    // New rows repaint only where they come into view.
+    const bool shown = FListedCount <= int64_t(sg_Matches->TopRow()) + sg_Matches->VisibleRowCount();
+    FListedCount = count;
+    sg_Matches->SetRowCount(static_cast<int32_t>(std::clamp<int64_t>(count, 1, INT32_MAX)));
+    const QFontMetrics metrics(sg_Matches->Font().ToQFont());
+    const int32_t last = FLineSearch->Line(count - 1);
+    const int width = metrics.horizontalAdvance(QStr(FormatLineNumber(int64_t(last) + 1))) + LineNumberPadding;
+    if (width > sg_Matches->ColWidths(0))
+      sg_Matches->SetColWidths(0, width);
+    if (shown)
+      sg_Matches->Invalidate();
+  }
+  std::string text = count == 1 ? _("1 line matches") : rtl::Format(_("%s lines match"), {FormatLineNumber(count)});
+  if (FLineSearch->Full())
+    text = rtl::Format(_("%s lines match: the list holds no more"), {FormatLineNumber(count)});
+  else if (state == TSearchRun::TState::Failed)
+    text += " - " + rtl::Format(_("Search failed: %s"), {run.Error()});
+  else if (state == TSearchRun::TState::Running && FLineSearch->BytesDone() < FLineSearch->Size())
+    text += rtl::Format(_(" (searching %d%%)"), {FLineSearch->BytesDone() * 100 / FLineSearch->Size()});
+  else if (state == TSearchRun::TState::Running && FLineSearch->Size() > 0)
+    text += _(" (waiting for the index)");
+  else if (state == TSearchRun::TState::Finished && count == 0)
+    text = _("No line matches");
+  l_Result->SetCaption(text);
+  if (state == TSearchRun::TState::Finished && count == 0)
+    FHost.SetNote(rtl::Format(_("Not found: %s"), {FListPattern->Request().Pattern}));
+}
+
+int32_t TFindBar::ListedLine(int32_t _Row) const {
+  return FLineSearch ? FLineSearch->Line(int64_t(_Row) - sg_Matches->FixedRows()) : -1;
+}
+
+void TFindBar::ChooseListedLine() {
+  const int32_t line = ListedLine(sg_Matches->Row());
+  if (line < 0)
+    return;
+  FFound = {};
+  ShowLine(line);
+}
+
+void TFindBar::EndSearches() {
+  EndStep();
+  FLineSearch.reset();
+  FListPattern.reset();
+  FPattern.reset();
+  FFound = {};
+  FListedCount = 0;
+  tim_Search->SetEnabled(false);
+  sg_Matches->SetRowCount(1);
+  sg_Matches->setVisible(false);
+  l_Result->SetCaption("");
+  FHost.SetNote("");
+}
+
+void TFindBar::tim_SearchTimer(QObject*) {
+  if (FStep && FStep->Run().State() != TSearchRun::TState::Running)
+    ShowStepResult();
+  if (FLineSearch)
+    ShowListProgress();
+  const bool listRunning = FLineSearch && FLineSearch->Run().State() == TSearchRun::TState::Running;
+  if (!FStep && !listRunning)
+    tim_Search->SetEnabled(false);
+}
+
+void TFindBar::sg_MatchesGetRowHead(TCustomjxVirtualStringGrid*, int _Row, TGridDrawState, std::string& _Text,
+                                    TAlignment& _HAlign, TjxCellVertAlign&, TFont&, TColor&) {
+  const int32_t line = ListedLine(_Row);
+  _Text = line >= 0 ? FormatLineNumber(int64_t(line) + 1) : std::string();
+  _HAlign = taRightJustify;
+}
+
+void TFindBar::sg_MatchesGetNonfixedCellData(TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
+                                             TGridDrawState _State, std::string& _Text, TAlignment& _HAlign,
+                                             TjxCellVertAlign& _VAlign, TFont& _Font, TColor& _Color) {
+  const int32_t line = ListedLine(_DataRow + _Sender->FixedRows());
+  if (line >= 0 && FHost.ReadLine)
+    FHost.ReadLine(_Sender, _DataCol, line, _State, _Text, _HAlign, _VAlign, _Font, _Color);
+}
+
+void TFindBar::sg_MatchesKeyDown(QObject*, int& _Key, TShiftState) {
+  if (_Key == Qt::Key_Return || _Key == Qt::Key_Enter) {
+    ChooseListedLine();
+    _Key = 0;
+  }
+}

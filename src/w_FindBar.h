@@ -1,0 +1,154 @@
+// The main window's find bar: a pattern with its history, match case and regular expression,
+// Next, Previous and Find all over the file shown, run on threads of their own, the line found
+// made current in the main grid, and the list of every matching line below the bar.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QWidget>
+
+#include "c_jxVirtualStringGrid.h"
+#include "gui/ExtCtrls.h"
+#include "gui/Forms.h"
+#include "gui/StdCtrls.h"
+#include "u_FindPattern.h"
+#include "u_LineSearch.h"
+#include "u_TextEncoding.h"
+#include "u_jxInputValidator.h"
+
+class QShortcut;
+class TTextFileIndexer;
+
+/// The file a search runs over, as the window shows it; Indexer is none while no file is shown.
+struct TFindFile {
+  std::string Filename;
+  TTextEncoding Encoding = TTextEncoding::Utf8;
+  TTextFileIndexer* Indexer = nullptr;
+};
+
+/// What the bar asks of its window.
+struct TFindBarHost {
+  /// The file shown now.
+  std::function<TFindFile()> File;
+  /// The main grid's cell-data handler, asked for the text of the 0-based line `_DataRow`: the
+  /// list of matching lines shows the lines as the main grid reads them.
+  TOnGetDataText ReadLine;
+  /// The status bar's note on the search: "Search wrapped", "Not found: <pattern>", ...; "" for none.
+  std::function<void(const std::string& _Note)> SetNote;
+};
+
+/// The bar lies in the form's layout below its client control (the main grid), the list of
+/// matching lines below the bar; both are hidden until used. The bar's keys: Enter and F3 find
+/// the next match, Shift+Enter and Shift+F3 the previous one (F3 and Shift+F3 anywhere in the
+/// window; they open the bar while it has no pattern), Esc closes the bar (its Close button is
+/// the form's cancel button); "/" in the main grid opens it. The pattern is checked as it is
+/// typed: one that cannot be searched for paints the edit in the validator's error colour, with
+/// the marker beside it and the reason in the bar, and the search buttons are disabled.
+///
+/// Next and Previous start at the current line of the main grid (after the match found last when
+/// that is on it) and wrap around the file ("Search wrapped"); the line found becomes current,
+/// in the middle of the view. A search that does not end within a moment shows "Searching..."
+/// and goes on on its thread; the window stays usable. Find all fills the list, its count
+/// growing as the search runs; a click on a row or Enter in the list shows that line in the main
+/// grid. A new search ends the one of its kind before it (Find all also a running Next), and so
+/// does closing the bar or EndSearches.
+class TFindBar : public gui::TControlOf<QWidget> {
+  Q_OBJECT
+
+public:
+  /// Builds the bar and the list on `_Form` (which owns both) below `_Display`, its main grid.
+  TFindBar(gui::TForm* _Form, TjxVirtualStringGrid* _Display, TFindBarHost _Host);
+  ~TFindBar() override;
+
+  // Components, owned by the bar through Qt (the list by the form).
+  gui::TLabel* l_Pattern;
+  gui::TComboBox* cb_Pattern;
+  gui::TCheckBox* cx_MatchCase;
+  gui::TCheckBox* cx_Regex;
+  gui::TButton* b_Previous;
+  gui::TButton* b_Next;
+  gui::TButton* b_FindAll;
+  gui::TLabel* l_Result;
+  gui::TButton* b_Close;
+  TjxVirtualStringGrid* sg_Matches;
+  gui::TTimer* tim_Search;
+
+  /// Shows the bar and puts the focus into the pattern, its text selected.
+  void Open();
+  /// Ends the searches and hides the bar and the list; the main grid gets the focus back.
+  void CloseBar();
+  /// F3, Shift+F3 and Find all with the pattern as the bar holds it; a pattern that cannot be
+  /// searched for does nothing (the bar says why), one that finds nothing says so in the note.
+  void FindNext();
+  void FindPrevious();
+  void FindAll();
+  /// Aborts the running searches, waits for their threads and empties the list: before the
+  /// window's file or index goes away.
+  void EndSearches();
+  /// A Next or Previous is still searching.
+  bool Stepping() const { return FStep != nullptr; }
+  /// Find all's search, while the list holds its lines (none before the first or after an end).
+  const TLineSearch* LineSearch() const { return FLineSearch.get(); }
+  /// The line shown in row `_Row` of the list; -1 for none.
+  int32_t ListedLine(int32_t _Row) const;
+
+protected:
+  void changeEvent(QEvent* _Event) override;
+  /// Enter in the pattern: Next; Shift+Enter: Previous.
+  bool eventFilter(QObject* _Watched, QEvent* _Event) override;
+
+private:
+  void CreateControls();
+  void CreateList();
+  void CreateShortcuts();
+  void CheckInput();
+  /// The pattern as the bar holds it, compiled for the file shown (once per request and file) and
+  /// put first in the history; null while the bar refuses it or no file is shown. The note says
+  /// why one that is not Searchable cannot be found.
+  std::shared_ptr<const TFindPattern> PatternFor(const TFindFile& _File);
+  void RememberPattern(const std::string& _Pattern);
+  void Step(bool _Forward);
+  /// Where a step starts: after the match found last when it is on the current line, else at
+  /// that line's start.
+  int64_t StepOffset(const TFindFile& _File, bool _Forward) const;
+  void EndStep();
+  void ShowStepResult();
+  void ShowLine(int32_t _Line);
+  void ShowListProgress();
+  void ChooseListedLine();
+  void tim_SearchTimer(QObject* _Sender);
+  void sg_MatchesGetRowHead(TCustomjxVirtualStringGrid* _Sender, int _Row, gui::TGridDrawState _State,
+                            std::string& _Text, gui::TAlignment& _HAlign, TjxCellVertAlign& _VAlign, gui::TFont& _Font,
+                            gui::TColor& _Color);
+  void sg_MatchesGetNonfixedCellData(TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
+                                     gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,
+                                     TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color);
+  void sg_MatchesKeyDown(QObject* _Sender, int& _Key, gui::TShiftState _Shift);
+
+  gui::TForm* FForm;
+  TjxVirtualStringGrid* FDisplay;
+  TFindBarHost FHost;
+  // Made by the first check; its marker lies on the bar. A field, so it goes before the bar's
+  // children do.
+  std::shared_ptr<IjxInputValidator> FInputValidator;
+  // The pattern searched last, compiled for the file it was searched in.
+  std::shared_ptr<const TFindPattern> FPattern;
+  std::string FPatternFile;
+  // The match found last by a step: its line, its start in the file and its length.
+  struct TStepMatch {
+    int32_t Line = -1;
+    int64_t Offset = 0;
+    int64_t Length = 0;
+  };
+  TStepMatch FFound;
+  std::shared_ptr<const TFindPattern> FStepPattern;
+  std::unique_ptr<TMatchStep> FStep;
+  std::unique_ptr<TLineSearch> FLineSearch;
+  std::shared_ptr<const TFindPattern> FListPattern;
+  int64_t FListedCount = 0;
+  // The reason the bar shows for the pattern it refuses, to take it away once the pattern is fine.
+  std::string FLastRefusal;
+};

@@ -1,0 +1,298 @@
+#include "w_FindBar.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include "GuiWait.h"
+#include "TempDir.h"
+#include "gui/Application.h"
+#include "gui/ExtCtrls.h"
+#include "u_LineNumberFormat.h"
+#include "w_Vandrel.h"
+
+namespace {
+
+using vandrel_test::TempDir;
+using vandrel_test::WriteFile;
+
+/// `_Count` lines "line <n>", with "needle" in lines 10, 150 and 199 (twice in 150).
+std::string Haystack(int _Count) {
+  std::string text;
+  for (int i = 1; i <= _Count; ++i) {
+    text += "line " + std::to_string(i);
+    if (i == 10 || i == 199)
+      text += " needle";
+    if (i == 150)
+      text += " needle and NEEDLE";
+    text += "\n";
+  }
+  return text;
+}
+
+class FindBarTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    gui::Application()->OnShowException = [this](const std::string&, const std::string& _Message) {
+      FShown.push_back(_Message);
+    };
+  }
+  void TearDown() override {
+    FWindow.reset();
+    gui::Application()->OnShowException = nullptr;
+    EXPECT_TRUE(FShown.empty()) << FShown.front();
+  }
+
+  /// The window on a file of `_Text`, indexed whole and active, the bar open.
+  TFindBar& Show(const std::string& _Text, const std::string& _Name = "haystack.log") {
+    const std::string file = FDir.file(_Name);
+    WriteFile(file, _Text);
+    FWindow = std::make_unique<Tf_Vandrel>(file);
+    FWindow->tim_Update->SetInterval(5);
+    EXPECT_SOON(Panel(0).rfind("Total lines", 0) == 0);
+    FWindow->Show();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+    FWindow->sg_Display->setFocus();
+    QTest::keyClick(FWindow->sg_Display, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    return *FWindow->TheFindBar;
+  }
+  TFindBar& Bar() { return *FWindow->TheFindBar; }
+  QLineEdit* Edit() { return Bar().cb_Pattern->lineEdit(); }
+  std::string Panel(int _Index) const { return FWindow->TheStatusBar->Panels(_Index)->Text(); }
+  /// The first panel's note after the index state, "" for none.
+  std::string Note() const {
+    const std::string text = Panel(0);
+    const size_t dash = text.find(" - ");
+    return dash == std::string::npos ? std::string() : text.substr(dash + 3);
+  }
+  /// Types `_Pattern` over the pattern's text (characters beyond ASCII come as one insert, which
+  /// QTest cannot type).
+  void Type(const std::string& _Pattern) {
+    Edit()->selectAll();
+    const QString text = QString::fromStdString(_Pattern);
+    if (text.toLatin1() == QByteArray::fromStdString(_Pattern))
+      QTest::keyClicks(Edit(), text);
+    else
+      Edit()->insert(text);
+  }
+  /// Presses `_Key` in the pattern edit and waits for the step to end.
+  void Press(Qt::Key _Key, Qt::KeyboardModifiers _Modifiers = Qt::NoModifier) {
+    QTest::keyClick(Edit(), _Key, _Modifiers);
+    ASSERT_SOON(!Bar().Stepping());
+  }
+  /// The 1-based line number of the main grid's current row.
+  int64_t CurrentLine() const { return FWindow->sg_Display->Row() + 1; }
+
+  TempDir FDir;
+  std::vector<std::string> FShown;
+  std::unique_ptr<Tf_Vandrel> FWindow;
+};
+
+TEST_F(FindBarTest, OpensFromTheMenuTheKeysAndSlashInTheGridAndEscClosesIt) {
+  TFindBar& bar = Show(Haystack(20));
+  EXPECT_EQ("&Search file", FWindow->mi_LineSearch->Caption());
+  EXPECT_EQ("Ctrl+Shift+F", gui::ShortCutToText(FWindow->mi_LineSearch->ShortCut()));
+  EXPECT_EQ(FWindow->mi_LineSearch, FWindow->Line1->Items(3));
+  ASSERT_TRUE(bar.isVisible());
+  EXPECT_TRUE(bar.cb_Pattern->hasFocus());
+  EXPECT_FALSE(bar.sg_Matches->isVisible());
+
+  QTest::keyClick(Edit(), Qt::Key_Escape);
+  EXPECT_FALSE(bar.isVisible());
+  EXPECT_TRUE(FWindow->sg_Display->hasFocus());
+  QTest::keyClick(FWindow->sg_Display, Qt::Key_Slash);
+  EXPECT_TRUE(bar.isVisible());
+  EXPECT_TRUE(bar.cb_Pattern->hasFocus());
+  EXPECT_EQ("", bar.cb_Pattern->Text()) << "a slash opens the bar, it is not typed";
+  bar.CloseBar();
+  FWindow->mi_LineSearch->Click();
+  EXPECT_TRUE(bar.isVisible());
+}
+
+TEST_F(FindBarTest, NextAndPreviousStartAtTheCurrentLineAndWrapAroundTheFile) {
+  TFindBar& bar = Show(Haystack(300));
+  EXPECT_FALSE(bar.b_Next->Enabled()) << "nothing typed yet";
+  Type("needle");
+  EXPECT_TRUE(bar.b_Next->Enabled());
+  const struct {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    int64_t Line;
+    const char* Note;
+  } steps[] = {
+      {Qt::Key_Return, Qt::NoModifier, 10, ""},
+      {Qt::Key_F3, Qt::NoModifier, 150, ""},
+      {Qt::Key_F3, Qt::NoModifier, 150, ""}, // the line's second match: case is ignored
+      {Qt::Key_F3, Qt::NoModifier, 199, ""},
+      {Qt::Key_F3, Qt::NoModifier, 10, "Search wrapped"},
+      {Qt::Key_F3, Qt::ShiftModifier, 199, "Search wrapped"},
+      {Qt::Key_Return, Qt::ShiftModifier, 150, ""},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Line);
+    Press(step.Key, step.Modifiers);
+    EXPECT_EQ(step.Line, CurrentLine());
+    EXPECT_EQ(step.Note, Note());
+  }
+  // The line found is in the middle of the view.
+  const TjxVirtualStringGrid& grid = *FWindow->sg_Display;
+  EXPECT_EQ(149 - grid.VisibleRowCount() / 2, grid.TopRow());
+  EXPECT_EQ("Current line: 150", Panel(1));
+
+  // From a line the user moved to, Next starts at that line; Previous before it.
+  FWindow->sg_Display->SetRow(99);
+  Press(Qt::Key_F3);
+  EXPECT_EQ(150, CurrentLine());
+  FWindow->sg_Display->SetRow(149);
+  Press(Qt::Key_F3, Qt::ShiftModifier);
+  EXPECT_EQ(10, CurrentLine());
+
+  bar.cx_MatchCase->SetChecked(true);
+  Type("NEEDLE");
+  Press(Qt::Key_Return);
+  EXPECT_EQ(150, CurrentLine());
+  Press(Qt::Key_Return);
+  EXPECT_EQ(150, CurrentLine());
+  EXPECT_EQ("Search wrapped", Note());
+  // The patterns searched are the history, the latest first.
+  ASSERT_EQ(2, bar.cb_Pattern->ItemCount());
+  EXPECT_EQ("NEEDLE", bar.cb_Pattern->Items(0));
+  EXPECT_EQ("needle", bar.cb_Pattern->Items(1));
+}
+
+TEST_F(FindBarTest, APatternNotFoundIsSaidAndAnInvalidExpressionIsRefusedWithTheLibrarysMessage) {
+  TFindBar& bar = Show(Haystack(30));
+  Type("absent");
+  Press(Qt::Key_Return);
+  EXPECT_EQ("Not found: absent", Note());
+  EXPECT_EQ(1, CurrentLine());
+
+  bar.cx_Regex->SetChecked(true);
+  Type("ne(dle");
+  EXPECT_EQ(gui::clYellow, bar.cb_Pattern->Color());
+  const std::string message = "missing closing parenthesis at offset 6";
+  EXPECT_EQ(message, bar.l_Result->Caption());
+  std::vector<gui::TImage*> markers;
+  for (gui::TImage* image : bar.findChildren<gui::TImage*>())
+    if (image->Visible())
+      markers.push_back(image);
+  ASSERT_EQ(1u, markers.size());
+  EXPECT_EQ(message, markers[0]->Hint());
+  EXPECT_GE(markers[0]->x(), bar.cb_Pattern->x() + bar.cb_Pattern->width() - 1);
+  for (gui::TButton* button : {bar.b_Next, bar.b_Previous, bar.b_FindAll})
+    EXPECT_FALSE(button->Enabled());
+  Press(Qt::Key_Return);
+  EXPECT_EQ(1, CurrentLine()) << "a refused pattern is not searched for";
+
+  Type("ne+dle");
+  EXPECT_EQ(gui::clWindow, bar.cb_Pattern->Color());
+  EXPECT_FALSE(markers[0]->Visible());
+  EXPECT_EQ("", bar.l_Result->Caption());
+  Press(Qt::Key_Return);
+  EXPECT_EQ(10, CurrentLine());
+}
+
+TEST_F(FindBarTest, FindAllListsEveryMatchingLineAndARowChosenBecomesTheCurrentLine) {
+  TFindBar& bar = Show(Haystack(300));
+  Type("needle");
+  bar.b_FindAll->Click();
+  ASSERT_TRUE(bar.LineSearch());
+  ASSERT_SOON(bar.LineSearch()->Run().State() != TSearchRun::TState::Running && !bar.tim_Search->Enabled());
+  EXPECT_EQ("3 lines match", bar.l_Result->Caption());
+  TjxVirtualStringGrid& list = *bar.sg_Matches;
+  EXPECT_TRUE(list.isVisible());
+  ASSERT_EQ(3, list.RowCount());
+  const char* const lines[][2] = {
+      {"10", "line 10 needle"}, {"150", "line 150 needle and NEEDLE"}, {"199", "line 199 needle"}};
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_EQ(lines[row][0], list.GetCellText(0, row));
+    EXPECT_EQ(lines[row][1], list.GetCellText(1, row));
+  }
+
+  // A click on a row, and Enter, show its line in the main grid.
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, gui::ToQRect(list.CellRect(1, 2)).center());
+  EXPECT_EQ(199, CurrentLine());
+  QTest::keyClick(&list, Qt::Key_Up);
+  EXPECT_EQ(199, CurrentLine()) << "moving in the list chooses nothing";
+  QTest::keyClick(&list, Qt::Key_Return);
+  EXPECT_EQ(150, CurrentLine());
+  // Next goes on from the line chosen.
+  Press(Qt::Key_F3);
+  EXPECT_EQ(150, CurrentLine());
+
+  Type("absent");
+  bar.b_FindAll->Click();
+  ASSERT_SOON(!bar.tim_Search->Enabled());
+  EXPECT_EQ("No line matches", bar.l_Result->Caption());
+  EXPECT_EQ("Not found: absent", Note());
+  EXPECT_EQ("", list.GetCellText(1, 0));
+}
+
+TEST_F(FindBarTest, ANewSearchEndsTheOldOneAndSoDoClosingTheBarAndOpeningAnotherFile) {
+  std::string text;
+  for (int i = 0; i < 400'000; ++i)
+    text += "a line to find\n";
+  TFindBar& bar = Show(text);
+  Type("find");
+  bar.b_FindAll->Click();
+  const TLineSearch* first = bar.LineSearch();
+  ASSERT_TRUE(first);
+  Type("absent");
+  bar.b_FindAll->Click();
+  EXPECT_NE(nullptr, bar.LineSearch());
+  ASSERT_SOON(!bar.tim_Search->Enabled());
+  EXPECT_EQ(0, bar.LineSearch()->Count());
+  EXPECT_EQ("No line matches", bar.l_Result->Caption());
+
+  Type("find");
+  bar.b_FindAll->Click();
+  // The window goes on while the list fills: a row is current and copied.
+  QTest::keyClick(FWindow->sg_Display, Qt::Key_Down);
+  EXPECT_EQ(2, CurrentLine());
+  QTest::keyClick(Edit(), Qt::Key_Escape);
+  EXPECT_EQ(nullptr, bar.LineSearch());
+  EXPECT_FALSE(bar.sg_Matches->isVisible());
+  EXPECT_FALSE(bar.tim_Search->Enabled());
+
+  FWindow->sg_Display->setFocus();
+  QTest::keyClick(FWindow->sg_Display, Qt::Key_Slash);
+  bar.b_FindAll->Click();
+  ASSERT_NE(nullptr, bar.LineSearch());
+  const std::string other = FDir.file("other.log");
+  WriteFile(other, "one\n");
+  gui::TOpenDialog::ExecuteHook = [other](gui::TOpenDialog& _Dialog) {
+    _Dialog.SetFileName(other);
+    return true;
+  };
+  FWindow->act_FileOpen->Execute();
+  gui::TOpenDialog::ExecuteHook = nullptr;
+  EXPECT_EQ(nullptr, bar.LineSearch());
+  EXPECT_FALSE(bar.sg_Matches->isVisible());
+}
+
+TEST_F(FindBarTest, AnEightBitFileIsSearchedInItsCharactersAndUtf16IsNotSearchedYet) {
+  Show("first\ncaf\xE9 cr\xE8me\nlast\n", "latin.txt");
+  EXPECT_EQ("Windows-1252", Panel(2));
+  Type("cr\xC3\xA8me");
+  Press(Qt::Key_Return);
+  EXPECT_EQ(2, CurrentLine());
+  Type("\xCE\xA9");
+  Press(Qt::Key_Return);
+  EXPECT_EQ("Not found: \xCE\xA9", Note());
+
+  Show(std::string("\xFF\xFEo\0n\0e\0\n\0", 10), "wide.txt");
+  EXPECT_EQ("UTF-16 LE", Panel(2));
+  Type("one");
+  Press(Qt::Key_Return);
+  EXPECT_EQ("Search in UTF-16 files is not supported yet", Note());
+  Bar().b_FindAll->Click();
+  EXPECT_EQ(nullptr, Bar().LineSearch());
+}
+
+} // namespace
