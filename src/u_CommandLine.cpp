@@ -56,6 +56,9 @@ std::string HelpText() {
          "  Ctrl+G         go to a line\n"
          "  Ctrl+C         copy the selected lines\n"
          "  Ctrl+F         the search test window\n"
+         "  Ctrl+Shift+F, /  search the file: the find bar\n"
+         "  F3, Shift+F3   the next, the previous match (Enter, Shift+Enter in the bar)\n"
+         "  Esc            close the find bar\n"
          "  arrows, Page Up, Page Down, Ctrl+Home, Ctrl+End   move through the lines\n"
          "  Shift with a move  select lines\n";
 }
