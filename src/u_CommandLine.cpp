@@ -59,6 +59,8 @@ std::string HelpText() {
          "  Ctrl+Shift+F, /  search the file: the find bar\n"
          "  F3, Shift+F3   the next, the previous match (Enter, Shift+Enter in the bar)\n"
          "  Esc            close the find bar\n"
+         "  F              follow the end of a growing file (on and off)\n"
+         "  F5             reload: look at the file at once\n"
          "  arrows, Page Up, Page Down, Ctrl+Home, Ctrl+End   move through the lines\n"
          "  Shift with a move  select lines\n";
 }
