@@ -8,7 +8,6 @@
 
 #include <QBoxLayout>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QShortcut>
@@ -36,8 +35,6 @@ constexpr int MaxHistory = 20;
 // The list shares the height with the main grid in this ratio (main : list).
 constexpr int DisplayStretch = 2;
 constexpr int ListStretch = 1;
-// Beside the widest line number: the cell's text margins and a little air.
-constexpr int LineNumberPadding = 8;
 
 TButton* NewButton(QWidget* _Parent, const char* _Name, const char* _Caption) {
   auto* button = new TButton(_Parent);
@@ -161,9 +158,7 @@ void TFindBar::CreateList() {
     if (_Button == TMouseButton::mbLeft)
       ChooseListedLine();
   };
-  sg_Matches->OnResize = [this](QObject*) {
-    sg_Matches->SetColWidths(1, std::max(sg_Matches->ClientWidth() - sg_Matches->ColWidths(0), 1));
-  };
+  sg_Matches->OnResize = [this](QObject*) { FitListColumns(); };
 }
 
 void TFindBar::CreateShortcuts() {
@@ -371,6 +366,7 @@ void TFindBar::FindAll() {
   FListedCount = 0;
   sg_Matches->Font() = FDisplay->Font();
   sg_Matches->SetDefaultRowHeight(FDisplay->DefaultRowHeight());
+  FitListColumns();
   sg_Matches->SetRowCount(1);
   sg_Matches->SetTopRow(0);
   sg_Matches->setVisible(true);
@@ -396,11 +392,7 @@ void TFindBar::ShowListProgress() {
     const bool shown = FListedCount <= int64_t(sg_Matches->TopRow()) + sg_Matches->VisibleRowCount();
     FListedCount = count;
     sg_Matches->SetRowCount(static_cast<int32_t>(std::clamp<int64_t>(count, 1, INT32_MAX)));
-    const QFontMetrics metrics(sg_Matches->Font().ToQFont());
-    const int32_t last = FLineSearch->Line(count - 1);
-    const int width = metrics.horizontalAdvance(QStr(FormatLineNumber(int64_t(last) + 1))) + LineNumberPadding;
-    if (width > sg_Matches->ColWidths(0))
-      sg_Matches->SetColWidths(0, width);
+    FitListColumns();
     if (shown)
       sg_Matches->Invalidate();
   }
@@ -418,6 +410,13 @@ void TFindBar::ShowListProgress() {
   l_Result->SetCaption(text);
   if (state == TSearchRun::TState::Finished && count == 0)
     FHost.SetNote(rtl::Format(_("Not found: %s"), {FListPattern->Request().Pattern}));
+}
+
+void TFindBar::FitListColumns() {
+  // The main grid's columns fit the file's last line number and its widest line drawn: the
+  // list's then never widen as it grows, and scroll sideways as far.
+  sg_Matches->SetColWidths(0, FDisplay->ColWidths(0));
+  sg_Matches->SetColWidths(1, std::max(sg_Matches->ClientWidth() - FDisplay->ColWidths(0), FDisplay->ColWidths(1)));
 }
 
 int32_t TFindBar::ListedLine(int32_t _Row) const {

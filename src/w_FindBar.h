@@ -118,6 +118,7 @@ private:
   void ShowStepResult();
   void ShowLine(int32_t _Line);
   void ShowListProgress();
+  void FitListColumns();
   void ChooseListedLine();
   void tim_SearchTimer(QObject* _Sender);
   void sg_MatchesGetRowHead(TCustomjxVirtualStringGrid* _Sender, int _Row, gui::TGridDrawState _State,
