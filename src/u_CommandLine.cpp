@@ -62,7 +62,12 @@ std::string HelpText() {
          "  F              follow the end of a growing file (on and off)\n"
          "  F5             reload: look at the file at once\n"
          "  arrows, Page Up, Page Down, Ctrl+Home, Ctrl+End   move through the lines\n"
-         "  Shift with a move  select lines\n";
+         "  Shift with a move  select lines\n"
+         "  Home, End      scroll to the start or the end of the current line\n"
+         "  Shift+wheel    scroll sideways\n"
+         "  Ctrl+Plus, Ctrl+=  larger text\n"
+         "  Ctrl+Minus     smaller text\n"
+         "  Ctrl+0         text at the desktop's size\n";
 }
 
 std::string VersionText() { return std::string("vandrel ") + VANDREL_VERSION + "\n"; }

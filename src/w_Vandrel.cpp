@@ -2,13 +2,17 @@
 // from the file as they are painted, the index growing in the background and polled for progress.
 #include "w_Vandrel.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QFileSystemWatcher>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -36,6 +40,29 @@ constexpr int UpdateIntervalMs = 500;
 // soon as the scan has it rather than at the first progress tick.
 constexpr int FirstScreenIntervalMs = 10;
 const char* const OpenFilter = "all files (*.*)|*.*";
+// Room above and below a line's text in its row.
+constexpr int RowMargin = 4;
+// Room beside the widest line number: the cell's text margins and a little air.
+constexpr int LineNumberPadding = 8;
+// The text sizes a step may reach: smaller is unreadable, larger leaves no line on screen.
+constexpr double MinTextSize = 4;
+constexpr double MaxTextSize = 96;
+
+// The bytes of the file in `_Encoding` that the UTF-8 text `_Utf8` was decoded from: the same in
+// UTF-8, one a character in the 8-bit encodings, two a UTF-16 code unit (four for a character
+// beyond U+FFFF, whose UTF-8 form starts with F0..F4).
+int64_t EncodedSize(TTextEncoding _Encoding, std::string_view _Utf8) {
+  if (_Encoding == TTextEncoding::Utf8)
+    return static_cast<int64_t>(_Utf8.size());
+  int64_t characters = 0, supplementary = 0;
+  for (const char byte : _Utf8) {
+    const auto value = static_cast<unsigned char>(byte);
+    characters += (value & 0xC0) != 0x80 ? 1 : 0;
+    supplementary += (value & 0xF8) == 0xF0 ? 1 : 0;
+  }
+  const bool utf16 = _Encoding == TTextEncoding::Utf16LE || _Encoding == TTextEncoding::Utf16BE;
+  return utf16 ? 2 * (characters + supplementary) : characters;
+}
 
 TAction* NewAction(TActionList* _List, const char* _Name, const char* _Category, const char* _Caption,
                    const char* _ShortCut) {
@@ -163,6 +190,14 @@ void Tf_Vandrel::CreateActions() {
   act_ViewReload = NewAction(TheActionList, "act_ViewReload", "View", "&Reload", "F5");
   act_ViewFollow->OnExecute = [this](QObject* _Sender) { act_ViewFollowExecute(_Sender); };
   act_ViewReload->OnExecute = [this](QObject* _Sender) { act_ViewReloadExecute(_Sender); };
+  act_ViewLarger = NewAction(TheActionList, "act_ViewLarger", "View", "&Larger text", "Ctrl++");
+  // Plus takes Shift on many keyboards, where the key under it is "=".
+  act_ViewLarger->QtAction()->setShortcuts({TextToShortCut("Ctrl++"), TextToShortCut("Ctrl+=")});
+  act_ViewSmaller = NewAction(TheActionList, "act_ViewSmaller", "View", "&Smaller text", "Ctrl+-");
+  act_ViewNormal = NewAction(TheActionList, "act_ViewNormal", "View", "&Normal size", "Ctrl+0");
+  act_ViewLarger->OnExecute = [this](QObject*) { ChangeTextSize(1); };
+  act_ViewSmaller->OnExecute = [this](QObject*) { ChangeTextSize(-1); };
+  act_ViewNormal->OnExecute = [this](QObject*) { ChangeTextSize(0); };
 }
 
 void Tf_Vandrel::CreateMenus() {
@@ -207,6 +242,12 @@ void Tf_Vandrel::CreateMenus() {
   mi_Reload = NewMenuItem(this, "mi_Reload", act_ViewReload);
   mi_View->Add(mi_FollowEnd);
   mi_View->Add(mi_Reload);
+  mi_ViewLarger = NewMenuItem(this, "mi_ViewLarger", act_ViewLarger);
+  mi_ViewSmaller = NewMenuItem(this, "mi_ViewSmaller", act_ViewSmaller);
+  mi_ViewNormal = NewMenuItem(this, "mi_ViewNormal", act_ViewNormal);
+  mi_View->Add(mi_ViewLarger);
+  mi_View->Add(mi_ViewSmaller);
+  mi_View->Add(mi_ViewNormal);
   TheMainMenu->Add(mi_File);
   TheMainMenu->Add(Line1);
   TheMainMenu->Add(mi_View);
@@ -225,7 +266,9 @@ void Tf_Vandrel::CreateGrid() {
   sg_Display->SetFixedCols(1);
   sg_Display->SetFixedRows(0);
   sg_Display->SetRowCount(1);
-  sg_Display->SetOptions(goFixedVertLine | goVertLine | goRangeSelect);
+  // The current line shows in the selection colour across the row, and a line wider than the
+  // view scrolls sideways by pixels to its end.
+  sg_Display->SetOptions(goFixedVertLine | goVertLine | goRangeSelect | goDrawFocusSelected | goHorzPixelScroll);
   sg_Display->SetPopupMenu(pm_Grid->Menu());
   sg_Display->OnGetRowHead = [this](TCustomjxVirtualStringGrid* _Sender, int _Row, TGridDrawState _State,
                                     std::string& _Text, TAlignment& _HAlign, TjxCellVertAlign& _VAlign, TFont& _Font,
@@ -246,6 +289,12 @@ void Tf_Vandrel::CreateGrid() {
     sg_DisplayKeyDown(_Sender, _Key, _Shift);
   };
   sg_Display->OnTopLeftChanged = [this](QObject* _Sender) { sg_DisplayTopLeftChanged(_Sender); };
+  sg_Display->OnGetCutNote = [this](TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, std::string_view _Drawn,
+                                    std::string& _Note) { sg_DisplayGetCutNote(_Sender, _Col, _Row, _Drawn, _Note); };
+  sg_Display->OnTextDrawn = [this](TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, int _Extent) {
+    sg_DisplayTextDrawn(_Sender, _Col, _Row, _Extent);
+  };
+  ApplyTextSize();
   SetClientControl(sg_Display);
   sg_Display->setFocus();
 }
@@ -328,8 +377,15 @@ void Tf_Vandrel::act_LineGotoExecute(QObject*) {
   // The maximum was the count indexed at that moment, which the grid's row count reaches only at
   // the next tick: the row chosen is in the index already, so the grid may grow up to it now.
   const int32_t row = RowOfLineNumber(line, fixedRows);
-  if (row >= sg_Display->RowCount())
+  if (row >= sg_Display->RowCount()) {
     sg_Display->SetRowCount(row + 1);
+    FitColumns();
+  }
+  // A line brought into view is read with the lines around it, which an edge would hide; one in
+  // view already stays where the eye found it.
+  const int32_t top = sg_Display->TopRow(), shown = sg_Display->VisibleRowCount();
+  if (row < top || row >= top + shown)
+    sg_Display->SetTopRow(row - shown / 2);
   sg_Display->SetRow(row);
   UpdateCurrentLinePanel(sg_Display->Row());
 }
@@ -354,7 +410,7 @@ void Tf_Vandrel::sg_DisplayGetNonfixedCellData(TCustomjxVirtualStringGrid* _Send
   const int32_t drawn = painting ? TCustomjxVirtualStringGrid::DrawnPrefixBytes(_HAlign) *
                                        static_cast<int32_t>(CodeUnitBytes(FIndexer->CodeUnit()))
                                  : -1;
-  const int32_t maxBytes = drawn >= 0 ? drawn : static_cast<int32_t>(MaxCopyBytes);
+  int32_t maxBytes = drawn >= 0 ? drawn : static_cast<int32_t>(MaxCopyBytes);
   if (!painting) {
     ReadLine(_DataRow, maxBytes, _Text);
     return;
@@ -362,6 +418,10 @@ void Tf_Vandrel::sg_DisplayGetNonfixedCellData(TCustomjxVirtualStringGrid* _Send
   // Nothing is raised out of a paint: it would come back at every repaint. The cell stays empty
   // and the status bar tells why.
   try {
+    // The first line loses its byte order mark before it is drawn, so its read takes the mark
+    // too: without it a line longer than drawn could come out no longer, and show no cut.
+    if (_DataRow == 0 && drawn >= 0)
+      maxBytes += static_cast<int32_t>(FirstLineMark());
     if (ReadLine(_DataRow, maxBytes, _Text) && _DataRow == FReadErrorLine)
       ForgetReadError();
   } catch (const std::exception& error) {
@@ -422,10 +482,69 @@ void Tf_Vandrel::AfterCellReads() {
     RebuildIndex();
   }
   ShowIndexPanel();
+  FitColumns();
 }
 
-void Tf_Vandrel::sg_DisplayResize(QObject*) {
-  sg_Display->SetColWidths(1, sg_Display->ClientWidth() - sg_Display->ColWidths(0));
+void Tf_Vandrel::sg_DisplayResize(QObject*) { FitColumns(); }
+
+void Tf_Vandrel::sg_DisplayTextDrawn(TCustomjxVirtualStringGrid* _Sender, int _Col, int, int _Extent) {
+  if (_Col < _Sender->FixedCols() || _Extent <= FWidestLine)
+    return;
+  FWidestLine = _Extent;
+  // A paint must not resize the columns it paints.
+  if (_Extent > _Sender->ColWidths(_Col))
+    QueueAfterCellReads();
+}
+
+void Tf_Vandrel::sg_DisplayGetCutNote(TCustomjxVirtualStringGrid* _Sender, int, int _Row, std::string_view _Drawn,
+                                      std::string& _Note) {
+  const auto line = static_cast<int32_t>(LineNumberOfRow(_Row, _Sender->FixedRows()) - 1);
+  int64_t more = -1;
+  // The note is asked for inside a paint, where nothing may be raised: without the count the
+  // mark alone tells that the line goes on.
+  try {
+    const int64_t length = LineLength(line);
+    if (length >= 0)
+      more = length - FileBytesOf(line, _Drawn);
+  } catch (const std::exception&) {
+  }
+  if (more == 1)
+    _Note = _("... 1 more byte");
+  else if (more > 1)
+    _Note = rtl::Format(_("... %s more bytes"), {FormatLineNumber(more)});
+  else
+    _Note = "...";
+}
+
+int64_t Tf_Vandrel::LineLength(int32_t _Line) {
+  if (!FIndexer || !FDisplayFile)
+    return -1;
+  const int32_t count = FIndexer->LineCount();
+  if (_Line < 0 || _Line >= count)
+    return -1;
+  const int64_t start = FIndexer->LineOffset(_Line);
+  if (_Line + 1 >= count)
+    return std::max<int64_t>(0, FDisplayFile->Size() - start);
+  const auto unit = static_cast<int32_t>(CodeUnitBytes(FIndexer->CodeUnit()));
+  int64_t end = FIndexer->LineOffset(_Line + 1) - unit;
+  char last[2] = {};
+  if (end - start >= unit) {
+    FDisplayFile->SetPosition(end - unit);
+    if (FDisplayFile->ReadReporting(last, unit) == unit && IsAsciiUnit(last, FIndexer->CodeUnit(), '\r'))
+      end -= unit;
+  }
+  return std::max<int64_t>(0, end - start);
+}
+
+int64_t Tf_Vandrel::FileBytesOf(int32_t _Line, std::string_view _Drawn) {
+  // The first line is shown without the byte order mark it starts with.
+  return EncodedSize(FEncoding, _Drawn) + (_Line == 0 ? FirstLineMark() : 0);
+}
+
+int64_t Tf_Vandrel::FirstLineMark() {
+  char head[3] = {};
+  FDisplayFile->SetPosition(0);
+  return BomLength(FEncoding, head, FDisplayFile->ReadReporting(head, sizeof(head)));
 }
 
 void Tf_Vandrel::sg_DisplaySelectCell(QObject*, int, int _Row, bool&) {
@@ -520,6 +639,7 @@ void Tf_Vandrel::StartTicks() {
 
 void Tf_Vandrel::ShowLineCount(int32_t _Count) {
   sg_Display->SetRowCount(RowCountOfLines(_Count, sg_Display->FixedRows()));
+  FitColumns();
   // A row count that shrank pulled the current row back without asking OnSelectCell.
   UpdateCurrentLinePanel(sg_Display->Row());
   // Rows painted between the open and this tick showed nothing where the new scan had not
@@ -599,6 +719,25 @@ void Tf_Vandrel::act_ViewReloadExecute(QObject*) { CheckTextChange(); }
 void Tf_Vandrel::sg_DisplayKeyDown(QObject*, int& _Key, TShiftState _Shift) {
   if (_Key == Qt::Key_End && (_Shift & ssCtrl) && !(_Shift & ssShift))
     SetFollow(true);
+  // The grid's only scrolled column leaves Home and End nothing to move to: they go along the
+  // line instead, while Ctrl+Home and Ctrl+End still go to the first and the last line.
+  if ((_Key == Qt::Key_Home || _Key == Qt::Key_End) && !(_Shift & ssCtrl)) {
+    ScrollAlongLine(_Key == Qt::Key_End);
+    _Key = 0;
+  }
+}
+
+void Tf_Vandrel::ScrollAlongLine(bool _ToEnd) {
+  if (!_ToEnd) {
+    sg_Display->SetLeftPixel(0);
+    return;
+  }
+  const int extent = sg_Display->TextExtent(sg_Display->FixedCols(), sg_Display->Row());
+  if (extent > FWidestLine) {
+    FWidestLine = extent;
+    FitColumns();
+  }
+  sg_Display->SetLeftPixel(std::max(0, extent - TextViewWidth()));
 }
 
 void Tf_Vandrel::sg_DisplayTopLeftChanged(QObject*) {
@@ -641,7 +780,10 @@ void Tf_Vandrel::ShowNoFile() {
   FReadError.clear();
   FSelectionNote.clear();
   FChangeNote.clear();
+  FWidestLine = 0;
   sg_Display->SetRowCount(RowCountOfLines(1, sg_Display->FixedRows()));
+  FitColumns();
+  sg_Display->SetLeftPixel(0);
   ShowFirstLine();
   sg_Display->Invalidate();
   SetIndexText(rtl::Format(_("Total lines: %s"), {FormatLineNumber(0)}));
@@ -667,6 +809,67 @@ void Tf_Vandrel::ShowFirstLine() {
   sg_Display->SetSelection({col, row, col, row});
   sg_Display->SetTopRow(row);
   UpdateCurrentLinePanel(sg_Display->Row());
+}
+
+// --- Text size ------------------------------------------------------------------------------------
+
+int Tf_Vandrel::LineNumberColumnWidth(const QFont& _Font, int64_t _LastLine) {
+  return QFontMetrics(_Font).horizontalAdvance(QString::fromStdString(FormatLineNumber(_LastLine))) + LineNumberPadding;
+}
+
+void Tf_Vandrel::changeEvent(QEvent* _Event) {
+  TForm::changeEvent(_Event);
+  if (_Event->type() == QEvent::FontChange && sg_Display)
+    ApplyTextSize();
+}
+
+QFont Tf_Vandrel::TextFont() const {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (font.pointSizeF() > 0)
+    font.setPointSizeF(std::clamp(font.pointSizeF() + FTextSizeSteps, MinTextSize, MaxTextSize));
+  else
+    font.setPixelSize(
+        static_cast<int>(std::clamp<double>(font.pixelSize() + FTextSizeSteps, MinTextSize, MaxTextSize)));
+  return font;
+}
+
+void Tf_Vandrel::ChangeTextSize(int _Steps) {
+  const QFont before = TextFont();
+  FTextSizeSteps = _Steps == 0 ? 0 : FTextSizeSteps + _Steps;
+  // Steps past a bound would only have to be taken back before the size changes again.
+  if (TextFont() == before && _Steps != 0) {
+    FTextSizeSteps -= _Steps;
+    return;
+  }
+  ApplyTextSize();
+}
+
+void Tf_Vandrel::ApplyTextSize() {
+  const int32_t row = sg_Display->Row();
+  const bool rowShown = row >= sg_Display->TopRow() && row < sg_Display->TopRow() + sg_Display->VisibleRowCount();
+  const QFont font = TextFont();
+  TFont gridFont = sg_Display->Font();
+  gridFont.FromQFont(font);
+  sg_Display->SetFont(gridFont);
+  sg_Display->SetDefaultRowHeight(QFontMetrics(font).height() + RowMargin);
+  // The lines drawn so far were measured in the old size; the rows painted next measure anew.
+  FWidestLine = 0;
+  FitColumns();
+  const int32_t shown = std::max(1, sg_Display->VisibleRowCount());
+  if (rowShown && row >= sg_Display->TopRow() + shown)
+    sg_Display->SetTopRow(row - shown + 1);
+}
+
+void Tf_Vandrel::FitColumns() {
+  const int64_t lastLine = LineNumberOfRow(sg_Display->RowCount() - 1, sg_Display->FixedRows());
+  sg_Display->SetColWidths(0, LineNumberColumnWidth(sg_Display->Font().ToQFont(), lastLine));
+  // Two grid lines: after the numbers and after the text.
+  const int view = TextViewWidth() - sg_Display->GridLineWidth();
+  sg_Display->SetColWidths(1, std::max(FWidestLine, view));
+}
+
+int Tf_Vandrel::TextViewWidth() const {
+  return sg_Display->ClientWidth() - sg_Display->ColWidths(0) - sg_Display->GridLineWidth();
 }
 
 // --- Files ----------------------------------------------------------------------------------------

@@ -6,7 +6,10 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <QFont>
 
 #include "c_jxVirtualStringGrid.h"
 #include "gui/Actions.h"
@@ -60,6 +63,14 @@ constexpr int64_t MaxCopyBytes = int64_t(256) << 20;
 /// the first panel's text. View > Follow end (F) keeps the last line current and in view as the
 /// file grows, with "Following" in the fourth panel, until the user scrolls or moves away from
 /// it; Ctrl+End or F takes it up again. View > Reload (F5) looks at the file at once.
+///
+/// Lines show in the desktop's fixed-pitch font (TABs to every eighth column), the menus and the
+/// status bar in its general font; View > Larger text, Smaller text and Normal size (Ctrl+Plus
+/// or Ctrl+=, Ctrl+Minus, Ctrl+0) change the lines' size for the session. The line-number column
+/// fits the largest number in the grid; the text column is as wide as the widest line drawn so
+/// far, or the view, and scrolls sideways by pixels (Home, End, Shift+wheel, a tilted wheel). A
+/// line longer than the grid draws ends with "... <n> more bytes", the bytes of the file not
+/// drawn; Copy still takes it whole. The current line is highlighted across the row.
 class QFileSystemWatcher;
 class TFindBar;
 
@@ -79,8 +90,12 @@ public:
   /// application's exception handling (standard error without one), never raised.
   ~Tf_Vandrel() override;
 
+  /// The width of a line-number column that shows every number up to `_LastLine` (as the row
+  /// heads format them) whole in `_Font`.
+  static int LineNumberColumnWidth(const QFont& _Font, int64_t _LastLine);
+
   // Components, owned by the window through Qt.
-  TjxVirtualStringGrid* sg_Display;
+  TjxVirtualStringGrid* sg_Display = nullptr;
   gui::TStatusBar* TheStatusBar;
   gui::TTimer* tim_Update;
   gui::TMainMenu* TheMainMenu;
@@ -99,6 +114,9 @@ public:
   std::vector<gui::TMenuItem*> mi_Encodings;
   gui::TMenuItem* mi_FollowEnd;
   gui::TMenuItem* mi_Reload;
+  gui::TMenuItem* mi_ViewLarger;
+  gui::TMenuItem* mi_ViewSmaller;
+  gui::TMenuItem* mi_ViewNormal;
   gui::TOpenDialog* TheOpenDialog;
   gui::TPopupMenu* pm_Grid;
   gui::TMenuItem* mi_Copy;
@@ -112,6 +130,10 @@ public:
   TFindBar* TheFindBar;
   gui::TAction* act_ViewFollow;
   gui::TAction* act_ViewReload;
+  /// The text size for the session: a point larger or smaller, or the desktop's size again.
+  gui::TAction* act_ViewLarger;
+  gui::TAction* act_ViewSmaller;
+  gui::TAction* act_ViewNormal;
   /// Looks at the file now and then while nothing is scanned, where no file-system watch tells.
   gui::TTimer* tim_Watch;
 
@@ -120,6 +142,8 @@ protected:
   /// and a URL that is no local file is refused with a message.
   void dragEnterEvent(QDragEnterEvent* _Event) override;
   void dropEvent(QDropEvent* _Event) override;
+  /// A new desktop font reaches the lines too.
+  void changeEvent(QEvent* _Event) override;
 
 private:
   void CreateComponents();
@@ -143,6 +167,9 @@ private:
   void sg_DisplayResize(QObject* _Sender);
   void sg_DisplaySelectCell(QObject* _Sender, int _Col, int _Row, bool& _CanSelect);
   void sg_DisplayRangeSelected(QObject* _Sender);
+  void sg_DisplayGetCutNote(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, std::string_view _Drawn,
+                            std::string& _Note);
+  void sg_DisplayTextDrawn(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, int _Extent);
   void tim_UpdateTimer(QObject* _Sender);
 
   /// Runs the open dialog; a chosen file is opened, a cancel changes nothing.
@@ -175,6 +202,29 @@ private:
   void ChooseEncoding(size_t _Item);
   /// The third panel and the menu's check show the encoding.
   void ShowEncoding();
+  /// The desktop's fixed-pitch font at its size and FTextSizeSteps more (points, or pixels for a
+  /// font sized in pixels), within readable bounds.
+  QFont TextFont() const;
+  /// `_Steps` larger (smaller when negative); 0 goes back to the desktop's size.
+  void ChangeTextSize(int _Steps);
+  /// The grid takes TextFont, rows as high as it needs and columns fitted to it; the current
+  /// line stays in view when it was.
+  void ApplyTextSize();
+  /// The line-number column fits the last row's number; the text column the widest line drawn
+  /// since the file or the text size changed, and at least the view.
+  void FitColumns();
+  /// The view's width right of the line numbers.
+  int TextViewWidth() const;
+  /// Home and End: sideways to the start or the end of the current line.
+  void ScrollAlongLine(bool _ToEnd);
+  /// The bytes of line `_Line` (0-based) without its line end, from its index entries: up to the
+  /// next line's start less its LF (and a CR before it); the last line indexed reaches to the
+  /// file's size, also while the scan has not come to the end. -1 when it is not indexed.
+  int64_t LineLength(int32_t _Line);
+  /// How many bytes of the file line `_Line`'s decoded start `_Drawn` came from.
+  int64_t FileBytesOf(int32_t _Line, std::string_view _Drawn);
+  /// The length of the byte order mark the file starts with in its encoding; 0 for none.
+  int64_t FirstLineMark();
   /// Stops the timer, releases the file shown (nothing when none is) and shows no file. Raises
   /// EOSError when the index file could not be written; everything is released all the same.
   void CloseFile();
@@ -208,7 +258,8 @@ private:
   void ForgetReadError();
   /// AfterCellReads once the current paint (or read) is over, queued once however many cells ask.
   void QueueAfterCellReads();
-  /// Rebuilds the index when a line did not fit it and shows the read error state.
+  /// Rebuilds the index when a line did not fit it, shows the read error state and widens the
+  /// text column to the widest line drawn.
   void AfterCellReads();
   /// The first panel shows the index state `_Text` (and a read error after it).
   void SetIndexText(const std::string& _Text);
@@ -251,4 +302,8 @@ private:
   bool FAfterCellReadsQueued = false;
   // Lines found not to fit, counted so that Copy can tell that one of its lines did.
   int64_t FMismatches = 0;
+  // The text size chosen for the session, in steps from the desktop's.
+  int FTextSizeSteps = 0;
+  // The widest text extent a line was drawn with since the file or the text size changed.
+  int FWidestLine = 0;
 };

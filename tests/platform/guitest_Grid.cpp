@@ -17,9 +17,11 @@
 #include <gtest/gtest.h>
 
 #include "GuiWait.h"
+#include "Wheel.h"
 #include "rtl/Exceptions.h"
 
 using namespace gui;
+using vandrel_test::Wheel;
 
 namespace gui {
 // GoogleTest's failure messages name the block.
@@ -303,14 +305,6 @@ TEST_F(GridTest, WheelScrollsWithoutMovingTheCurrentCell) {
   QApplication::sendEvent(FGrid.viewport(), &up);
   EXPECT_EQ(ups, 1);
   EXPECT_EQ(FGrid.TopRow(), 1 + QApplication::wheelScrollLines()) << "a handler that handles it stops the scroll";
-}
-
-/// Sends a wheel event of `_Delta` eighths of a degree to the grid's viewport.
-void Wheel(TCustomGrid& _Grid, QPoint _Delta, Qt::KeyboardModifiers _Modifiers = Qt::NoModifier) {
-  const QPoint pos(_Grid.ClientWidth() / 2, _Grid.ClientHeight() / 2);
-  QWheelEvent event(pos, _Grid.viewport()->mapToGlobal(pos), QPoint(), _Delta, Qt::NoButton, _Modifiers,
-                    Qt::NoScrollPhase, false);
-  QApplication::sendEvent(_Grid.viewport(), &event);
 }
 
 TEST_F(GridTest, PixelScrollingReadsAColumnWiderThanTheViewToItsEndAndKeepsTheFixedColumnWhole) {

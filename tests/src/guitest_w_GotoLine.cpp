@@ -500,6 +500,42 @@ TEST_F(GotoLineMainWindowTest, CtrlGGoesToTheLineTypedAndShowsItInThePanel) {
   EXPECT_EQ("Current line: 100,000", Panel(1));
 }
 
+TEST_F(GotoLineMainWindowTest, ALineOutOfViewComesToTheMiddleWhereTheFileAllowsAndOneInViewMovesNothing) {
+  const std::string file = FDir.file("hundred-thousand.txt");
+  WriteFile(file, NumberedLines(100'000));
+  Tf_Vandrel& w = Open(file);
+  ASSERT_SOON(Indexed());
+  TjxVirtualStringGrid& grid = *w.sg_Display;
+  const int shown = grid.VisibleRowCount();
+  ASSERT_GT(shown, 4);
+  const int lastTop = 100'000 - shown;
+  const struct {
+    const char* Name;
+    int Top;  // before
+    int Line; // typed
+    int ExpectedTop;
+  } cases[] = {
+      {"far below", 0, 50'001, 50'000 - shown / 2},
+      {"far above", 60'000, 1'001, 1'000 - shown / 2},
+      {"near the start", 500, 3, 0},
+      {"near the end", 0, 99'999, lastTop},
+      {"in view", 200, 203, 200},
+      {"the last row in view", 200, 200 + shown, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    grid.SetTopRow(c.Top);
+    grid.SetRow(c.Top);
+    ASSERT_EQ(c.Top, grid.TopRow());
+    CtrlG([&](Tf_GotoLine& _Dialog) {
+      Type(_Dialog, std::to_string(c.Line));
+      QTest::keyClick(_Dialog.ed_LineNumber, Qt::Key_Return);
+    });
+    EXPECT_EQ(c.Line - 1, grid.Row());
+    EXPECT_EQ(c.ExpectedTop, grid.TopRow());
+  }
+}
+
 TEST_F(GotoLineMainWindowTest, ALineIndexedBeforeTheGridGrewToItIsReachedAtOnce) {
   const std::string file = FDir.file("hundred.txt");
   WriteFile(file, NumberedLines(100));

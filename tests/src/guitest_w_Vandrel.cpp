@@ -23,14 +23,19 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
 #include "GuiWait.h"
 #include "TempDir.h"
+#include "Wheel.h"
 #include "gui/Application.h"
 #include "gui/Clipboard.h"
 #include "os/Files.h"
@@ -44,6 +49,7 @@ namespace {
 
 using namespace std::string_literals;
 using vandrel_test::TempDir;
+using vandrel_test::Wheel;
 using vandrel_test::WriteFile;
 
 // Lines of "a" and LF: big enough that the scan takes many fast ticks.
@@ -287,9 +293,18 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
   EXPECT_EQ(1, grid.FixedCols());
   EXPECT_EQ(0, grid.FixedRows());
   EXPECT_EQ(1, grid.RowCount());
-  EXPECT_EQ(gui::goFixedVertLine | gui::goVertLine | gui::goRangeSelect, grid.Options());
-  EXPECT_EQ(16, grid.DefaultRowHeight());
-  EXPECT_EQ(64, grid.ColWidths(0));
+  EXPECT_EQ(gui::goFixedVertLine | gui::goVertLine | gui::goRangeSelect | gui::goDrawFocusSelected |
+                gui::goHorzPixelScroll,
+            grid.Options());
+  // The lines in the desktop's fixed-pitch font at its size, the rest in its general font.
+  const QFont font = grid.Font().ToQFont();
+  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  EXPECT_TRUE(QFontInfo(font).fixedPitch()) << font.toString().toStdString();
+  EXPECT_EQ(fixed.family(), font.family());
+  EXPECT_EQ(fixed.pointSizeF(), font.pointSizeF());
+  EXPECT_EQ(QApplication::font(), w.font());
+  EXPECT_EQ(QFontMetrics(font).height() + 4, grid.DefaultRowHeight());
+  EXPECT_EQ(Tf_Vandrel::LineNumberColumnWidth(font, 1), grid.ColWidths(0));
   EXPECT_EQ(w.pm_Grid->Menu(), grid.PopupMenu());
 
   EXPECT_FALSE(w.tim_Update->Enabled());
@@ -317,9 +332,12 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
       {w.act_LineFind, "act_LineFind", "Line", "&Find", "Ctrl+F"},
       {w.act_ViewFollow, "act_ViewFollow", "View", "&Follow end", "F"},
       {w.act_ViewReload, "act_ViewReload", "View", "&Reload", "F5"},
+      {w.act_ViewLarger, "act_ViewLarger", "View", "&Larger text", "Ctrl++"},
+      {w.act_ViewSmaller, "act_ViewSmaller", "View", "&Smaller text", "Ctrl+-"},
+      {w.act_ViewNormal, "act_ViewNormal", "View", "&Normal size", "Ctrl+0"},
   };
-  ASSERT_EQ(7, w.TheActionList->ActionCount());
-  for (int i = 0; i < 7; ++i) {
+  ASSERT_EQ(10, w.TheActionList->ActionCount());
+  for (int i = 0; i < 10; ++i) {
     SCOPED_TRACE(actions[i].Name);
     EXPECT_EQ(actions[i].Action, w.TheActionList->Actions(i));
     EXPECT_EQ(actions[i].Name, actions[i].Action->Name());
@@ -336,6 +354,11 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
   EXPECT_EQ(w.act_ViewFollow, w.mi_View->Items(1)->Action());
   EXPECT_FALSE(w.mi_FollowEnd->Checked());
   EXPECT_EQ(w.act_ViewReload, w.mi_View->Items(2)->Action());
+  ASSERT_EQ(6, w.mi_View->Count());
+  EXPECT_EQ(w.act_ViewLarger, w.mi_View->Items(3)->Action());
+  EXPECT_EQ(w.act_ViewSmaller, w.mi_View->Items(4)->Action());
+  EXPECT_EQ(w.act_ViewNormal, w.mi_View->Items(5)->Action());
+  EXPECT_TRUE(w.act_ViewLarger->QtAction()->shortcuts().contains(gui::TextToShortCut("Ctrl+=")));
   const char* const encodings[] = {"&Auto",       "UTF-8",     "Windows-1252", "ISO-8859-1",
                                    "ISO-8859-15", "UTF-16 LE", "UTF-16 BE"};
   ASSERT_EQ(7, w.mi_Encoding->Count());
@@ -443,6 +466,23 @@ TEST_F(MainWindowTest, NumbersAreGroupedInTheStatusBarAndTheRowHeads) {
   const gui::TStatusPanel* total = w.TheStatusBar->Panels(0);
   EXPECT_GE(total->width(), total->fontMetrics().horizontalAdvance(total->text()));
   EXPECT_GE(total->width(), 150);
+
+  // The line numbers' column fits the largest, and shrinks back for a shorter file.
+  const QFont font = w.sg_Display->Font().ToQFont();
+  EXPECT_EQ(Tf_Vandrel::LineNumberColumnWidth(font, 1'234'567), w.sg_Display->ColWidths(0));
+  WriteFile(FDir.file("two.txt"), "one\ntwo\n");
+  ExpectOpensAfterwards(FDir.file("two.txt"));
+  EXPECT_EQ(Tf_Vandrel::LineNumberColumnWidth(font, 3), w.sg_Display->ColWidths(0));
+}
+
+TEST_F(MainWindowTest, TheLineNumberColumnFitsEveryNumberWithTheCellMargins) {
+  const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  for (const int64_t last : {int64_t(1), int64_t(999), int64_t(1'234'567), int64_t(2'147'483'647)}) {
+    SCOPED_TRACE(last);
+    const int text = QFontMetrics(font).horizontalAdvance(QString::fromStdString(FormatLineNumber(last)));
+    EXPECT_GE(Tf_Vandrel::LineNumberColumnWidth(font, last), text + 4);
+  }
+  EXPECT_EQ("2,147,483,647", FormatLineNumber(2'147'483'647));
 }
 
 TEST_F(MainWindowTest, AFileNamedAtStartOpensWithoutTheDialogAndOneThatFailsIsShownOnce) {
@@ -527,12 +567,13 @@ TEST_F(MainWindowTest, RowsGrowAtTicksWhileIndexing) {
   struct TTick {
     std::string Text;
     int Rows;
+    int NumberWidth;
   };
   std::vector<TTick> ticks;
   gui::TNotifyEvent tick = w.tim_Update->OnTimer;
   w.tim_Update->OnTimer = [&](QObject* _Sender) {
     tick(_Sender);
-    ticks.push_back({Panel(0), w.sg_Display->RowCount()});
+    ticks.push_back({Panel(0), w.sg_Display->RowCount(), w.sg_Display->ColWidths(0)});
   };
   ASSERT_TRUE(QTest::qWaitFor([&] { return Indexed(); }, 60'000));
   ASSERT_GE(ticks.size(), 2u);
@@ -555,6 +596,10 @@ TEST_F(MainWindowTest, RowsGrowAtTicksWhileIndexing) {
     }
   }
   EXPECT_GE(indexing, 1) << "the scan ended before the first tick";
+  // The line numbers' column grows with the count.
+  const QFont font = w.sg_Display->Font().ToQFont();
+  for (const TTick& t : ticks)
+    EXPECT_EQ(Tf_Vandrel::LineNumberColumnWidth(font, t.Rows), t.NumberWidth) << t.Rows;
   EXPECT_EQ("Total lines: 10,000,001", ticks.back().Text);
   EXPECT_EQ(BigFileLines + 1, ticks.back().Rows);
   EXPECT_EQ(ticks.size() - 1, static_cast<size_t>(indexing));
@@ -868,6 +913,168 @@ TEST_F(MainWindowTest, ClosingWhileIndexingWritesAndClosesTheIndex) {
   const int64_t count = IndexTrailer(index);
   EXPECT_GE(count, 0);
   EXPECT_LT(count, BigFileLines + 1);
+}
+
+TEST_F(MainWindowTest, ALongLineWidensTheTextColumnAndScrollsSidewaysToItsEnd) {
+  const std::string longLine(20'000, 'x');
+  ASSERT_NO_FATAL_FAILURE(ShowIndexed("long.txt", "short\n" + longLine + "\r\nshort again\n"));
+  Tf_Vandrel& w = *FWindow;
+  TjxVirtualStringGrid& grid = *w.sg_Display;
+  const int viewBefore = grid.ColWidths(1);
+  w.grab();
+  // The column grows once the paint that measured the line is over.
+  const int extent = grid.TextExtent(1, 1);
+  ASSERT_SOON(grid.ColWidths(1) == extent);
+  EXPECT_GT(extent, viewBefore);
+  QScrollBar* bar = grid.horizontalScrollBar();
+  ASSERT_SOON(bar->isVisible());
+  EXPECT_EQ(grid.MaxLeftPixel(), bar->maximum());
+
+  grid.SetRow(1);
+  const int64_t end = extent - (grid.ClientWidth() - grid.ColWidths(0) - grid.GridLineWidth());
+  const int64_t step = QApplication::wheelScrollLines() * bar->singleStep();
+  const struct {
+    const char* Name;
+    std::function<void()> Input;
+    int64_t From;
+    int64_t To;
+  } cases[] = {
+      {"End", [&] { QTest::keyClick(&grid, Qt::Key_End); }, 0, end},
+      {"Home", [&] { QTest::keyClick(&grid, Qt::Key_Home); }, end, 0},
+      {"a wheel tilted right", [&] { Wheel(grid, QPoint(-120, 0)); }, 0, step},
+      {"a wheel tilted left", [&] { Wheel(grid, QPoint(120, 0)); }, step, 0},
+      {"Shift+wheel down", [&] { Wheel(grid, QPoint(0, -120), Qt::ShiftModifier); }, 100, 100 + step},
+      {"Shift+wheel up at the start", [&] { Wheel(grid, QPoint(0, 120), Qt::ShiftModifier); }, 0, 0},
+      {"the scroll bar to its end", [&] { bar->setValue(bar->maximum()); }, 0, grid.MaxLeftPixel()},
+      {"Down keeps the place along the line", [&] { QTest::keyClick(&grid, Qt::Key_Down); }, 500, 500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    grid.SetLeftPixel(c.From);
+    c.Input();
+    EXPECT_EQ(c.To, grid.LeftPixel());
+  }
+  grid.SetRow(1);
+  grid.SetLeftPixel(0);
+  QTest::keyClick(&grid, Qt::Key_End);
+  EXPECT_NEAR(grid.CellRect(1, 1).Left + extent, grid.ClientWidth(), 1) << "the line's end at the right edge";
+  QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(0, grid.Row()) << "Ctrl+Home still goes to the first line";
+
+  // Drawn cut, copied whole.
+  grid.SetRow(1);
+  QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(longLine + "\r\n", gui::Clipboard().AsText());
+
+  // A smaller file takes the column back to the view.
+  WriteFile(FDir.file("two.txt"), "one\ntwo\n");
+  ExpectOpensAfterwards(FDir.file("two.txt"));
+  w.grab();
+  QTest::qWait(10);
+  EXPECT_EQ(0, grid.MaxLeftPixel());
+  EXPECT_EQ(0, grid.LeftPixel());
+}
+
+TEST_F(MainWindowTest, ALineCutWhereTheGridStopsDrawingTellsTheBytesOfTheFileNotDrawn) {
+  const size_t bound = TCustomjxVirtualStringGrid::MaxDrawnBytes;
+  std::string eAcutes;
+  while (eAcutes.size() < 10'000)
+    eAcutes += "\xC3\xA9";
+  const struct {
+    const char* Name;
+    std::string Text;
+    int Row;
+    const char* Note; // nullptr: the line is drawn whole
+  } cases[] = {
+      {"LF", std::string(10'000, 'a') + "\nend", 0, "... 1,808 more bytes"},
+      {"CR LF", std::string(20'000, 'b') + "\r\nend", 0, "... 11,808 more bytes"},
+      {"two-byte characters", "x\n" + eAcutes + "\n", 1, "... 1,808 more bytes"},
+      {"the last line, one byte more", "x\n" + std::string(bound + 1, 'c'), 1, "... 1 more byte"},
+      {"UTF-16 with its byte order mark",
+       "\xFF\xFE"s +
+           [] {
+             std::string units;
+             for (int i = 0; i < 9'000; ++i)
+               units += "u\0"s;
+             return units + "\n\0"s;
+           }(),
+       0, "... 1,616 more bytes"},
+      {"as long as drawn", std::string(bound, 'd') + "\n", 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_NO_FATAL_FAILURE(ShowIndexed(std::string(c.Name) + ".txt", c.Text));
+    TjxVirtualStringGrid& grid = *FWindow->sg_Display;
+    std::vector<std::string> notes;
+    TOnGetCutNote note = grid.OnGetCutNote;
+    grid.OnGetCutNote = [&](TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, std::string_view _Drawn,
+                            std::string& _Note) {
+      note(_Sender, _Col, _Row, _Drawn, _Note);
+      if (_Row == c.Row)
+        notes.push_back(_Note);
+    };
+    FWindow->grab();
+    if (c.Note) {
+      ASSERT_FALSE(notes.empty());
+      EXPECT_EQ(c.Note, notes.back());
+    } else {
+      EXPECT_TRUE(notes.empty()) << notes[0];
+    }
+  }
+}
+
+TEST_F(MainWindowTest, TheTextSizeChangesForTheSessionAndCtrlZeroTakesTheDesktopsBack) {
+  ASSERT_NO_FATAL_FAILURE(ShowIndexed("ten.txt", NumberedLines(10)));
+  Tf_Vandrel& w = *FWindow;
+  TjxVirtualStringGrid& grid = *w.sg_Display;
+  const qreal desktop = grid.Font().ToQFont().pointSizeF();
+  const int rowHeight = grid.DefaultRowHeight();
+  const struct {
+    const char* Name;
+    std::function<void()> Input;
+    qreal Points; // from the desktop's size
+  } cases[] = {
+      {"Ctrl+Plus", [&] { QTest::keyClick(&grid, Qt::Key_Plus, Qt::ControlModifier); }, 1},
+      {"Ctrl+=", [&] { QTest::keyClick(&grid, Qt::Key_Equal, Qt::ControlModifier); }, 2},
+      {"Ctrl+Minus", [&] { QTest::keyClick(&grid, Qt::Key_Minus, Qt::ControlModifier); }, 1},
+      {"Ctrl+0", [&] { QTest::keyClick(&grid, Qt::Key_0, Qt::ControlModifier); }, 0},
+      {"View > Larger text", [&] { w.mi_ViewLarger->Click(); }, 1},
+      {"View > Normal size", [&] { w.mi_ViewNormal->Click(); }, 0},
+      {"View > Smaller text", [&] { w.mi_ViewSmaller->Click(); }, -1},
+      {"down to the smallest",
+       [&] {
+         for (int i = 0; i < 200; ++i)
+           w.act_ViewSmaller->Execute();
+       },
+       4 - desktop},
+      {"and up at once", [&] { w.act_ViewLarger->Execute(); }, 5 - desktop},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Input();
+    const QFont font = grid.Font().ToQFont();
+    EXPECT_EQ(desktop + c.Points, font.pointSizeF());
+    EXPECT_TRUE(QFontInfo(font).fixedPitch());
+    EXPECT_EQ(QFontMetrics(font).height() + 4, grid.DefaultRowHeight());
+    EXPECT_EQ(c.Points > 0, grid.DefaultRowHeight() > rowHeight);
+    EXPECT_EQ(Tf_Vandrel::LineNumberColumnWidth(font, 10), grid.ColWidths(0));
+  }
+  w.act_ViewNormal->Execute();
+  EXPECT_EQ(rowHeight, grid.DefaultRowHeight());
+  EXPECT_EQ(QApplication::font(), w.TheStatusBar->font()) << "the status bar keeps the desktop's font";
+}
+
+TEST_F(MainWindowTest, TheCurrentLineIsHighlightedAcrossTheRow) {
+  ASSERT_NO_FATAL_FAILURE(ShowIndexed("seven.txt", "l1\nl2\nl3\nl4\nl5\nl6\nl7"));
+  TjxVirtualStringGrid& grid = *FWindow->sg_Display;
+  grid.SetRow(2);
+  const QImage image = grid.viewport()->grab().toImage();
+  const auto colourAt = [&](int _Row) {
+    const gui::TRect rect = grid.CellRect(1, _Row);
+    return image.pixelColor(grid.ClientWidth() - 5, (rect.Top + rect.Bottom) / 2);
+  };
+  EXPECT_EQ(gui::ColorToQColor(gui::clHighlight, &grid.palette()), colourAt(2)) << "at the view's right edge";
+  EXPECT_EQ(gui::ColorToQColor(gui::clWindow, &grid.palette()), colourAt(3));
 }
 
 TEST_F(MainWindowTest, CopiesTheSelectedLinesWithTheKeys) {

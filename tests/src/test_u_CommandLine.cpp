@@ -45,7 +45,8 @@ TEST(CommandLine, NamesOneFileAsksForHelpOrTheVersionOrIsAUsageError) {
 
 TEST(CommandLine, HelpNamesTheUsageAndTheKeysAndVersionTheBuild) {
   EXPECT_EQ(0u, HelpText().rfind("Usage: vandrel [FILE]\n", 0));
-  for (const char* key : {"Ctrl+O", "Ctrl+G", "Ctrl+C", "Ctrl+F", "--version"})
+  for (const char* key :
+       {"Ctrl+O", "Ctrl+G", "Ctrl+C", "Ctrl+F", "Home, End", "Ctrl+Plus", "Ctrl+Minus", "Ctrl+0", "--version"})
     EXPECT_NE(std::string::npos, HelpText().find(key)) << key;
   EXPECT_EQ(0u, VersionText().rfind("vandrel ", 0));
   EXPECT_NE("vandrel unknown\n", VersionText());

@@ -519,11 +519,19 @@ void TCustomGrid::scrollContentsBy(int, int) {
 
 void TCustomGrid::resizeEvent(QResizeEvent* _Event) {
   QAbstractScrollArea::resizeEvent(_Event);
-  ClampPositions();
-  UpdateScrollBars();
-  UpdateEditor();
-  if (OnResize)
-    OnResize(this);
+  // What the handler changes may show or hide a scroll bar, which resizes the view once more
+  // without a resize event of its own while this one runs: the handler hears of it too. A few
+  // rounds settle it (a bar that comes and goes with the size would never).
+  for (int round = 0; round < 3; ++round) {
+    const QSize client = viewport()->size();
+    ClampPositions();
+    UpdateScrollBars();
+    UpdateEditor();
+    if (OnResize)
+      OnResize(this);
+    if (viewport()->size() == client)
+      break;
+  }
 }
 
 } // namespace gui

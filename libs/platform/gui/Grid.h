@@ -149,6 +149,7 @@ public:
   TNotifyEvent OnDblClick;
   TNotifyEvent OnEnter;
   TNotifyEvent OnExit;
+  /// After the view's size changed, also when what the handler did showed or hid a scroll bar.
   TNotifyEvent OnResize;
   TKeyEvent OnKeyDown;
   TKeyEvent OnKeyUp;
