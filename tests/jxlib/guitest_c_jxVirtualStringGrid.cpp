@@ -654,3 +654,42 @@ TEST_F(VirtualGridTest, TheNoteOfACutTextIsGreyAfterItsEnd) {
   EXPECT_GT(ink, noteWidth) << "the note at the end of the cell";
   EXPECT_EQ(0, darker) << "drawn in the grey text colour";
 }
+
+TEST_F(VirtualGridTest, HighlightsFillTheirBytesBackgroundAndDrawTheirTextInTheirColour) {
+  FGrid.SetColCount(2);
+  FGrid.SetRowCount(3);
+  FGrid.SetColWidths(1, 400);
+  // "\t" spreads the second highlight to the right of eight characters.
+  ShowText("WWWW\tWWWW WWWW", taLeftJustify);
+  std::vector<std::string> texts;
+  FGrid.OnGetHighlights = [&](TCustomjxVirtualStringGrid*, int _Col, int _Row, const std::string& _Text,
+                              std::vector<TjxCellHighlight>& _Highlights) {
+    if (_Col != 1 || _Row != 1)
+      return;
+    texts.push_back(_Text);
+    _Highlights = {{1, 2, clYellow, clRed}, {5, 4, clAqua, clBlack}, {12, 0, clLime, clBlack}};
+  };
+  const QImage image = Picture();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ("WWWW\tWWWW WWWW", texts.back());
+  const TRect cell = FGrid.CellRect(1, 1);
+  const QFontMetrics metrics(FGrid.Font().ToQFont());
+  const auto left = [&](const char* _Shown) { return cell.Left + 2 + metrics.horizontalAdvance(_Shown); };
+  // Counts the pixels of a colour in the columns [_From, _To) of the cell's row.
+  const auto count = [&](TColor _Color, int _From, int _To) {
+    int n = 0;
+    for (int y = cell.Top; y < cell.Bottom; ++y)
+      for (int x = _From; x < _To; ++x)
+        n += image.pixelColor(x, y) == ColorToQColor(_Color) ? 1 : 0;
+    return n;
+  };
+  const int height = cell.Bottom - cell.Top;
+  const int first = left("W"), firstEnd = left("WWW");
+  EXPECT_GT(count(clYellow, first, firstEnd), height) << "the background under bytes 1 and 2";
+  EXPECT_GT(count(clRed, first, firstEnd), 0) << "their text in red";
+  EXPECT_EQ(0, count(clYellow, cell.Left, first - 1) + count(clYellow, firstEnd + 1, cell.Right));
+  const int second = left("WWWW    "), secondEnd = left("WWWW    WWWW");
+  EXPECT_GT(count(clAqua, second, secondEnd), height);
+  EXPECT_EQ(0, count(clAqua, cell.Left, second - 1) + count(clAqua, secondEnd + 1, cell.Right));
+  EXPECT_EQ(0, count(clLime, cell.Left, cell.Right)) << "an empty highlight draws nothing";
+}

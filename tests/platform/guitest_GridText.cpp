@@ -1,6 +1,7 @@
 #include "gui/GridText.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -45,4 +46,31 @@ TEST(GridText, LongTextsKeepTheirVisiblePartOnly) {
   EXPECT_TRUE(start.startsWith('<'));
   EXPECT_TRUE(end.endsWith('>'));
   EXPECT_FALSE(middle.contains('<') || middle.contains('>'));
+}
+
+TEST(GridText, OffsetsFallWhereTheirBytesShow) {
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    std::vector<size_t> Offsets;
+    std::vector<qsizetype> Positions;
+  } cases[] = {
+      {"plain", "find me", {0, 5, 7}, {0, 5, 7}},
+      {"two-byte characters count once", "\xC3\xA9t\xC3\xA9", {2, 3, 5}, {1, 2, 3}},
+      {"after a TAB", "a\tbc", {1, 2, 3}, {1, 8, 9}},
+      {"a control byte is one symbol", std::string("\0x", 2), {1, 2}, {1, 2}},
+      {"past the end", "ab", {1, 9}, {1, 2}},
+      {"none", "ab", {}, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<qsizetype> positions;
+    EXPECT_EQ(ShownText(c.Bytes, TShownPart::spStart), ShownText(c.Bytes, TShownPart::spStart, c.Offsets, positions));
+    EXPECT_EQ(c.Positions, positions);
+  }
+  // In the end of a long text: offsets before the part shown give its start.
+  const std::string text = std::string(MaxShownBytes, 'a') + "xyz";
+  std::vector<qsizetype> positions;
+  const QString shown = ShownText(text, TShownPart::spEnd, {1, MaxShownBytes, MaxShownBytes + 3}, positions);
+  EXPECT_EQ((std::vector<qsizetype>{0, static_cast<qsizetype>(MaxShownBytes) - 3, shown.size()}), positions);
 }

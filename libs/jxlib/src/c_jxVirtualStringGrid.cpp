@@ -157,6 +157,7 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
     canvas.FillRect(_Rect);
   }
   canvas.TextRect(_Rect, x, y, shown.Text);
+  DrawHighlights(_Col, _Row, _Rect, x, y, text, hAlign, shown.Text);
   if (!shown.Note.isEmpty()) {
     canvas.Brush().SetStyle(TBrushStyle::bsClear);
     if (!(_State & gdSelected))
@@ -169,6 +170,54 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
   canvas.Font() = savedFont;
   canvas.Brush() = savedBrush;
   canvas.Pen() = savedPen;
+}
+
+void TCustomjxVirtualStringGrid::DrawHighlights(int _Col, int _Row, const TRect& _Rect, int _X, int _Y,
+                                                const std::string& _Text, TAlignment _HAlign, const QString& _Shown) {
+  if (!OnGetHighlights)
+    return;
+  std::vector<TjxCellHighlight> highlights;
+  OnGetHighlights(this, _Col, _Row, _Text, highlights);
+  const auto size = static_cast<int64_t>(_Text.size());
+  const auto edgeOf = [size](int64_t _Offset) { return static_cast<size_t>(std::clamp<int64_t>(_Offset, 0, size)); };
+  // Every edge once, ascending: one pass over the text places them all.
+  std::vector<size_t> edges;
+  for (const TjxCellHighlight& highlight : highlights)
+    if (highlight.Length > 0) {
+      edges.push_back(edgeOf(highlight.Start));
+      edges.push_back(edgeOf(highlight.Start + highlight.Length));
+    }
+  if (edges.empty())
+    return;
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  std::vector<qsizetype> positions;
+  const QString placed = ShownText(_Text, ShownPartFor(_HAlign), edges, positions);
+  TCanvas& canvas = Canvas();
+  // The width of the text before each edge, summed piece by piece.
+  std::vector<int> lefts(edges.size());
+  int width = 0;
+  qsizetype from = 0;
+  for (size_t i = 0; i < edges.size(); ++i) {
+    width += canvas.TextWidth(placed.mid(from, positions[i] - from));
+    from = positions[i];
+    lefts[i] = width;
+  }
+  const TColor textColor = canvas.Font().Color();
+  canvas.Brush().SetStyle(TBrushStyle::bsSolid);
+  for (const TjxCellHighlight& highlight : highlights) {
+    if (highlight.Length <= 0)
+      continue;
+    const auto edge = [&](int64_t _Offset) {
+      return lefts[static_cast<size_t>(std::lower_bound(edges.begin(), edges.end(), edgeOf(_Offset)) - edges.begin())];
+    };
+    const TRect area{std::max(_Rect.Left, _X + edge(highlight.Start)), _Rect.Top,
+                     std::min(_Rect.Right, _X + edge(highlight.Start + highlight.Length)), _Rect.Bottom};
+    canvas.Brush().SetColor(highlight.Color);
+    canvas.Font().SetColor(highlight.TextColor);
+    canvas.TextRect(area, _X, _Y, _Shown);
+  }
+  canvas.Font().SetColor(textColor);
 }
 
 TCustomjxVirtualStringGrid::TShownCell

@@ -2,9 +2,11 @@
 // colour through events when the cell is painted or read, and may take over editing and copying.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gui/Canvas.h"
 #include "gui/Graphics.h"
@@ -40,6 +42,18 @@ using TOnCopyToClipboard = std::function<void(TCustomjxVirtualStringGrid* _Sende
 using TOnGetCutNote = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row,
                                          std::string_view _Drawn, std::string& _Note)>;
 using TOnTextDrawn = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, int _Extent)>;
+
+/// A part of a cell's text drawn on a background of its own: the bytes [Start, Start + Length) of
+/// the text the cell-data handlers gave, in TextColor on Color.
+struct TjxCellHighlight {
+  int64_t Start = 0;
+  int64_t Length = 0;
+  gui::TColor Color = gui::clYellow;
+  gui::TColor TextColor = gui::clBlack;
+  friend bool operator==(const TjxCellHighlight&, const TjxCellHighlight&) = default;
+};
+using TOnGetHighlights = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row,
+                                            const std::string& _Text, std::vector<TjxCellHighlight>& _Highlights)>;
 
 /// Cells are asked for on every paint, and only the visible ones; nothing is cached. Grid
 /// coordinates count the fixed cells; data coordinates start at the first non-fixed cell.
@@ -118,6 +132,10 @@ public:
   TOnGetCutNote OnGetCutNote;
   /// After DrawCell drew a cell's text: `_Extent` is what TextExtent gives for the cell.
   TOnTextDrawn OnTextDrawn;
+  /// Asked while a cell is drawn, with the text its cell-data handlers gave: the highlights set
+  /// here are drawn over its background, as high as the cell, in the order given. What of them
+  /// lies outside the part of the text that shows is not drawn, nor is an empty one.
+  TOnGetHighlights OnGetHighlights;
 
 protected:
   void DrawCell(int _Col, int _Row, const gui::TRect& _Rect, gui::TGridDrawState _State) override;
@@ -146,6 +164,10 @@ private:
   TShownCell ShownCell(int _Col, int _Row, const std::string& _Text, gui::TAlignment _HAlign);
   /// The width a cell needs for `_Shown` in the canvas's font.
   static int ExtentOf(const gui::TCanvas& _Canvas, const TShownCell& _Shown);
+  /// Draws the highlights OnGetHighlights gives for the cell whose text `_Text` shows as `_Shown`
+  /// from (`_X`, `_Y`).
+  void DrawHighlights(int _Col, int _Row, const gui::TRect& _Rect, int _X, int _Y, const std::string& _Text,
+                      gui::TAlignment _HAlign, const QString& _Shown);
   void QueryCellData(int _Col, int _Row, gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,
                      TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color);
   void TabWalk(bool _Backward);

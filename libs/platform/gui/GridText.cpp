@@ -1,6 +1,8 @@
 // Shown text: bounded decoding of cell bytes.
 #include "gui/GridText.h"
 
+#include <algorithm>
+
 namespace gui {
 namespace {
 
@@ -55,17 +57,25 @@ bool NeedsMapping(const QString& _Text) {
   return false;
 }
 
-} // namespace
+QString Decoded(std::string_view _Bytes) {
+  return QString::fromLocal8Bit(_Bytes.data(), static_cast<qsizetype>(_Bytes.size()));
+}
 
-QString ShownText(std::string_view _Bytes, TShownPart _Part) {
-  std::string_view window = ShownBytes(_Bytes, _Part);
-  QString decoded = QString::fromLocal8Bit(window.data(), static_cast<qsizetype>(window.size()));
-  if (!NeedsMapping(decoded))
-    return decoded;
+// The text drawn for `_Decoded`, and in `_ShownAt` the index in it of each index of `_Decoded`
+// in `_At` (ascending).
+QString Shown(const QString& _Decoded, const std::vector<qsizetype>& _At, std::vector<qsizetype>& _ShownAt) {
+  _ShownAt.clear();
+  if (!NeedsMapping(_Decoded)) {
+    _ShownAt = _At;
+    return _Decoded;
+  }
   QString shown;
-  shown.reserve(decoded.size() + 16);
-  for (QChar c : decoded) {
-    char16_t code = c.unicode();
+  shown.reserve(_Decoded.size() + 16);
+  size_t next = 0;
+  for (qsizetype i = 0; i < _Decoded.size(); ++i) {
+    for (; next < _At.size() && _At[next] <= i; ++next)
+      _ShownAt.push_back(shown.size());
+    const char16_t code = _Decoded[i].unicode();
     if (code == '\t')
       shown.append(QString(TabWidth - shown.size() % TabWidth, QLatin1Char(' ')));
     else if (code < 0x20)
@@ -73,9 +83,38 @@ QString ShownText(std::string_view _Bytes, TShownPart _Part) {
     else if (code == 0x7F)
       shown.append(QChar(static_cast<char16_t>(0x2421)));
     else
-      shown.append(c);
+      shown.append(_Decoded[i]);
   }
+  for (; next < _At.size(); ++next)
+    _ShownAt.push_back(shown.size());
   return shown;
+}
+
+} // namespace
+
+QString ShownText(std::string_view _Bytes, TShownPart _Part) {
+  std::vector<qsizetype> none;
+  return Shown(Decoded(ShownBytes(_Bytes, _Part)), {}, none);
+}
+
+QString ShownText(std::string_view _Bytes, TShownPart _Part, const std::vector<size_t>& _Offsets,
+                  std::vector<qsizetype>& _Positions) {
+  const std::string_view window = ShownBytes(_Bytes, _Part);
+  const auto start = static_cast<size_t>(window.data() - _Bytes.data());
+  // Decoded piece by piece between the offsets, so that each one's place in the text is known.
+  QString decoded;
+  std::vector<qsizetype> at;
+  size_t done = 0;
+  for (const size_t offset : _Offsets) {
+    const size_t end = std::clamp(offset, start, start + window.size()) - start;
+    if (end > done) {
+      decoded += Decoded(window.substr(done, end - done));
+      done = end;
+    }
+    at.push_back(decoded.size());
+  }
+  decoded += Decoded(window.substr(done));
+  return Shown(decoded, at, _Positions);
 }
 
 } // namespace gui

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include <QString>
 
@@ -22,6 +23,13 @@ constexpr size_t MaxShownBytes = 8192;
 /// bytes, NUL included, show as their control picture symbols (U+2400 block). A text longer than
 /// MaxShownBytes keeps only that many bytes of the chosen part, cut at character boundaries.
 QString ShownText(std::string_view _Bytes, TShownPart _Part);
+/// ShownText of `_Bytes`, and where in it each of `_Offsets` (byte offsets into `_Bytes`,
+/// ascending) falls, in `_Positions`: the index of the first shown character drawn for the bytes
+/// from that offset on, so that the bytes [a, b) show as the characters [position of a, position
+/// of b). An offset before the drawn part gives 0, one past it the text's length; one inside a
+/// character may land a character off.
+QString ShownText(std::string_view _Bytes, TShownPart _Part, const std::vector<size_t>& _Offsets,
+                  std::vector<qsizetype>& _Positions);
 /// The bytes of `_Bytes` that ShownText draws: all of them, or the chosen part of a longer text.
 std::string_view ShownBytes(std::string_view _Bytes, TShownPart _Part);
 
