@@ -32,6 +32,7 @@ constexpr int PatternWidth = 260;
 // Room right of the pattern for the validator's marker.
 constexpr int MarkerRoom = 16;
 constexpr int MaxHistory = 20;
+
 // The list shares the height with the main grid in this ratio (main : list).
 constexpr int DisplayStretch = 2;
 constexpr int ListStretch = 1;
@@ -159,6 +160,14 @@ void TFindBar::CreateList() {
       ChooseListedLine();
   };
   sg_Matches->OnResize = [this](QObject*) { FitListColumns(); };
+  sg_Matches->OnGetHighlights = [this](TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row,
+                                       const std::string& _Text, std::vector<TjxCellHighlight>& _Highlights) {
+    sg_MatchesGetHighlights(_Sender, _Col, _Row, _Text, _Highlights);
+  };
+  FDisplay->OnGetHighlights = [this](TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, const std::string& _Text,
+                                     std::vector<TjxCellHighlight>& _Highlights) {
+    sg_DisplayGetHighlights(_Sender, _Col, _Row, _Text, _Highlights);
+  };
 }
 
 void TFindBar::CreateShortcuts() {
@@ -335,7 +344,11 @@ void TFindBar::ShowStepResult() {
     FHost.SetNote(rtl::Format(_("Not found: %s"), {pattern}));
     return;
   }
-  FFound = {result.Line, result.Match.Offset, result.Match.Length};
+  const TFindFile file = FHost.File();
+  // The match's start in the line's text: the line 0 shown has lost its byte order mark.
+  const int64_t lineStart = file.Indexer ? file.Indexer->LineOffset(result.Line) : 0;
+  const int64_t mark = result.Line == 0 ? FileBomLength(file.Filename, file.Encoding) : 0;
+  FFound = {result.Line, result.Match.Offset, result.Match.Length, result.Match.Offset - lineStart - mark};
   ShowLine(result.Line);
   FHost.SetNote(result.Wrapped ? _("Search wrapped") : std::string());
   FDisplay->Invalidate();
@@ -372,6 +385,7 @@ void TFindBar::FindAll() {
   sg_Matches->setVisible(true);
   sg_Matches->Invalidate();
   // A pattern no line can hold shows the list empty.
+  FDisplay->Invalidate();
   if (pattern->Kind() == TFindPattern::TKind::Searchable) {
     FLineSearch = std::make_unique<TLineSearch>(file.Filename, pattern->Pattern(), LineIndexSourceOf(*file.Indexer));
     tim_Search->SetEnabled(true);
@@ -468,6 +482,29 @@ void TFindBar::sg_MatchesGetNonfixedCellData(TCustomjxVirtualStringGrid* _Sender
   const int32_t line = ListedLine(_DataRow + _Sender->FixedRows());
   if (line >= 0 && FHost.ReadLine)
     FHost.ReadLine(_Sender, _DataCol, line, _State, _Text, _HAlign, _VAlign, _Font, _Color);
+}
+
+void TFindBar::AddHighlights(const TFindPattern* _Pattern, const std::string& _Text, int64_t _Current,
+                             std::vector<TjxCellHighlight>& _Highlights) {
+  if (!_Pattern)
+    return;
+  for (const TTextRange& range : _Pattern->MatchRanges(_Text))
+    _Highlights.push_back(
+        {range.Start, range.Length, range.SourceOffset == _Current ? CurrentMatchColor : MatchColor, clBlack});
+}
+
+void TFindBar::sg_DisplayGetHighlights(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row,
+                                       const std::string& _Text, std::vector<TjxCellHighlight>& _Highlights) {
+  if (!isVisible() || _Col < _Sender->FixedCols() || _Row < _Sender->FixedRows())
+    return;
+  const int64_t line = LineNumberOfRow(_Row, _Sender->FixedRows()) - 1;
+  AddHighlights(FPattern.get(), _Text, line == FFound.Line ? FFound.InLine : -1, _Highlights);
+}
+
+void TFindBar::sg_MatchesGetHighlights(TCustomjxVirtualStringGrid* _Sender, int _Col, int, const std::string& _Text,
+                                       std::vector<TjxCellHighlight>& _Highlights) {
+  if (_Col >= _Sender->FixedCols())
+    AddHighlights(FListPattern.get(), _Text, -1, _Highlights);
 }
 
 void TFindBar::sg_MatchesKeyDown(QObject*, int& _Key, TShiftState) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QWidget>
 
@@ -44,7 +45,9 @@ struct TFindBarHost {
 /// matching lines below the bar; both are hidden until used. The bar's keys: Enter and F3 find
 /// the next match, Shift+Enter and Shift+F3 the previous one (F3 and Shift+F3 anywhere in the
 /// window; they open the bar while it has no pattern), Esc closes the bar (its Close button is
-/// the form's cancel button); "/" in the main grid opens it. The pattern is checked as it is
+/// the form's cancel button); "/" in the main grid opens it. While the bar is open every match
+/// of the pattern searched last is highlighted in the lines shown, the match found last in a
+/// colour of its own, and so are the matches in the list. The pattern is checked as it is
 /// typed: one that cannot be searched for paints the edit in the validator's error colour, with
 /// the marker beside it and the reason in the bar, and the search buttons are disabled.
 ///
@@ -62,6 +65,10 @@ public:
   /// Builds the bar and the list on `_Form` (which owns both) below `_Display`, its main grid.
   TFindBar(gui::TForm* _Form, TjxVirtualStringGrid* _Display, TFindBarHost _Host);
   ~TFindBar() override;
+
+  /// The background of every match shown, and of the one found last.
+  static constexpr gui::TColor MatchColor = gui::RGB(255, 236, 110);
+  static constexpr gui::TColor CurrentMatchColor = gui::RGB(255, 150, 40);
 
   // Components, owned by the bar through Qt (the list by the form).
   gui::TLabel* l_Pattern;
@@ -128,6 +135,14 @@ private:
                                      gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,
                                      TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color);
   void sg_MatchesKeyDown(QObject* _Sender, int& _Key, gui::TShiftState _Shift);
+  void sg_DisplayGetHighlights(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, const std::string& _Text,
+                               std::vector<TjxCellHighlight>& _Highlights);
+  void sg_MatchesGetHighlights(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, const std::string& _Text,
+                               std::vector<TjxCellHighlight>& _Highlights);
+  /// The matches of `_Pattern` in `_Text`, the line shown in a text cell; the one that starts at
+  /// `_Current` bytes into the line's text (-1: none) in the current match's colour.
+  static void AddHighlights(const TFindPattern* _Pattern, const std::string& _Text, int64_t _Current,
+                            std::vector<TjxCellHighlight>& _Highlights);
 
   gui::TForm* FForm;
   TjxVirtualStringGrid* FDisplay;
@@ -138,11 +153,13 @@ private:
   // The pattern searched last, compiled for the file it was searched in.
   std::shared_ptr<const TFindPattern> FPattern;
   std::string FPatternFile;
-  // The match found last by a step: its line, its start in the file and its length.
+  // The match found last by a step: its line, its start in the file and its length, and its
+  // start in the line's shown text as TTextRange::SourceOffset counts it.
   struct TStepMatch {
     int32_t Line = -1;
     int64_t Offset = 0;
     int64_t Length = 0;
+    int64_t InLine = -1;
   };
   TStepMatch FFound;
   std::shared_ptr<const TFindPattern> FStepPattern;

@@ -19,6 +19,7 @@
 
 namespace {
 
+using gui::TColor;
 using vandrel_test::TempDir;
 using vandrel_test::WriteFile;
 
@@ -85,6 +86,13 @@ protected:
   void Press(Qt::Key _Key, Qt::KeyboardModifiers _Modifiers = Qt::NoModifier) {
     QTest::keyClick(Edit(), _Key, _Modifiers);
     ASSERT_SOON(!Bar().Stepping());
+  }
+  /// The highlights `_Grid` is given for its cell (`_Col`, `_Row`) with the cell's text.
+  static std::vector<TjxCellHighlight> Highlights(TjxVirtualStringGrid& _Grid, int _Col, int _Row) {
+    std::vector<TjxCellHighlight> highlights;
+    if (_Grid.OnGetHighlights)
+      _Grid.OnGetHighlights(&_Grid, _Col, _Row, _Grid.GetCellText(_Col, _Row), highlights);
+    return highlights;
   }
   /// The 1-based line number of the main grid's current row.
   int64_t CurrentLine() const { return FWindow->sg_Display->Row() + 1; }
@@ -276,12 +284,36 @@ TEST_F(FindBarTest, ANewSearchEndsTheOldOneAndSoDoClosingTheBarAndOpeningAnother
   EXPECT_FALSE(bar.sg_Matches->isVisible());
 }
 
+TEST_F(FindBarTest, TheMatchesShownAreHighlightedTheOneFoundLastInAColourOfItsOwn) {
+  TFindBar& bar = Show(Haystack(300));
+  Type("needle");
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_F3, Qt::Key_F3})
+    Press(key);
+  ASSERT_EQ(150, CurrentLine());
+  const TColor match = TFindBar::MatchColor, current = TFindBar::CurrentMatchColor;
+  const TjxCellHighlight needle150{9, 6, match, gui::clBlack}, upper150{20, 6, current, gui::clBlack};
+  EXPECT_EQ((std::vector<TjxCellHighlight>{needle150, upper150}), Highlights(*FWindow->sg_Display, 1, 149));
+  EXPECT_EQ((std::vector<TjxCellHighlight>{{8, 6, match, gui::clBlack}}), Highlights(*FWindow->sg_Display, 1, 9));
+  EXPECT_TRUE(Highlights(*FWindow->sg_Display, 1, 0).empty());
+  EXPECT_TRUE(Highlights(*FWindow->sg_Display, 0, 9).empty()) << "nor the line numbers";
+
+  bar.b_FindAll->Click();
+  ASSERT_SOON(!bar.tim_Search->Enabled());
+  EXPECT_EQ((std::vector<TjxCellHighlight>{needle150, {20, 6, match, gui::clBlack}}),
+            Highlights(*bar.sg_Matches, 1, 1));
+  bar.CloseBar();
+  EXPECT_TRUE(Highlights(*FWindow->sg_Display, 1, 149).empty());
+}
+
 TEST_F(FindBarTest, AnEightBitFileIsSearchedInItsCharactersAndUtf16IsNotSearchedYet) {
   Show("first\ncaf\xE9 cr\xE8me\nlast\n", "latin.txt");
   EXPECT_EQ("Windows-1252", Panel(2));
   Type("cr\xC3\xA8me");
   Press(Qt::Key_Return);
   EXPECT_EQ(2, CurrentLine());
+  // "caf\xC3\xA9 " is six bytes of the text shown, five of the file.
+  EXPECT_EQ((std::vector<TjxCellHighlight>{{6, 6, TFindBar::CurrentMatchColor, gui::clBlack}}),
+            Highlights(*FWindow->sg_Display, 1, 1));
   Type("\xCE\xA9");
   Press(Qt::Key_Return);
   EXPECT_EQ("Not found: \xCE\xA9", Note());
