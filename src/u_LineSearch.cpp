@@ -9,6 +9,69 @@
 #include "rtl/Exceptions.h"
 #include "u_TextFileIndexer.h"
 
+namespace {
+
+// Matches mapped between two looks at the abort flag.
+constexpr size_t MapSlice = 4096;
+
+// The part of a line index that a run of ascending matches is mapped through, read from the
+// source a block at a time: each read of the source takes the indexer's lock and may swap its
+// resident page, where a probe of the block costs a memory read. Two blocks, so that a search
+// across a block's edge does not read them by turns; and the last line's start, which every
+// lookup reads first.
+class TIndexWindow {
+public:
+  explicit TIndexWindow(const TLineIndexSource& _Index) : FIndex(_Index) {}
+
+  /// Takes the index's state now: Done, then the count, then the last line's start.
+  void Refresh() {
+    FDone = FIndex.Done();
+    FCount = FIndex.LineCount();
+    FLastOffset = FCount > 0 ? FIndex.LineOffset(FCount - 1) : 0;
+  }
+  bool Done() const { return FDone; }
+  int32_t Count() const { return FCount; }
+  TLineOffsetFunction Function() {
+    return [this](int32_t _Line) { return Offset(_Line); };
+  }
+
+private:
+  static constexpr int32_t BlockLines = 1024;
+  struct TBlock {
+    int32_t First = -1;
+    std::vector<int64_t> Starts;
+    bool Holds(int32_t _Line) const {
+      return First >= 0 && _Line >= First && _Line - First < static_cast<int32_t>(Starts.size());
+    }
+  };
+
+  int64_t Offset(int32_t _Line) {
+    if (_Line == FCount - 1)
+      return FLastOffset;
+    for (TBlock& block : FBlocks)
+      if (block.Holds(_Line)) {
+        FRecent = &block == &FBlocks[0] ? 0 : 1;
+        return block.Starts[static_cast<size_t>(_Line - block.First)];
+      }
+    FRecent = 1 - FRecent;
+    TBlock& block = FBlocks[static_cast<size_t>(FRecent)];
+    block.First = _Line / BlockLines * BlockLines;
+    block.Starts.resize(static_cast<size_t>(std::min(BlockLines, FCount - block.First)));
+    for (size_t i = 0; i < block.Starts.size(); ++i)
+      block.Starts[i] = FIndex.LineOffset(block.First + static_cast<int32_t>(i));
+    return block.Starts[static_cast<size_t>(_Line - block.First)];
+  }
+
+  const TLineIndexSource& FIndex;
+  bool FDone = false;
+  int32_t FCount = 0;
+  int64_t FLastOffset = 0;
+  TBlock FBlocks[2];
+  int FRecent = 0;
+};
+
+} // namespace
+
 TLineIndexSource LineIndexSourceOf(TTextFileIndexer& _Indexer) {
   return {[&_Indexer] { return _Indexer.Done(); }, [&_Indexer] { return _Indexer.LineCount(); },
           [&_Indexer](int32_t _Line) { return _Indexer.LineOffset(_Line); }};
@@ -88,38 +151,45 @@ TLineSearch::~TLineSearch() = default;
 void TLineSearch::Search(TSearchRun& _Run) {
   TFileSearch search(FFilename, *FPattern, TMatchMode::FirstPerLine, _Run.AbortFlag(), FSettings.Search);
   FSize.store(search.Size(), std::memory_order_relaxed);
+  TIndexWindow index(FIndex);
   TPendingMatchLines pending;
   std::vector<TFileMatch> matches;
+  std::vector<int32_t> lines;
+  int32_t lastLine = -1;
+  const auto mapIndexed = [&] {
+    index.Refresh();
+    lines.clear();
+    pending.MapIndexed(index.Function(), index.Count(), index.Done(), [&](const TFileMatch&, int32_t _Line) {
+      // A line cut into pieces at chunk edges has one first match all the same; this is a guard.
+      if (_Line != lastLine)
+        lines.push_back(_Line);
+      lastLine = _Line;
+    });
+    FWaiting.store(pending.Pending(), std::memory_order_relaxed);
+    Append(lines);
+  };
   for (bool more = true; more && !Full();) {
     more = search.Next(matches);
     FBytesDone.store(search.BytesDone(), std::memory_order_relaxed);
-    for (const TFileMatch& match : matches)
-      pending.Add(match);
-    MapIndexed(pending);
+    // A chunk may hold a match on each of its lines: mapped in slices, an abort is seen soon.
+    size_t added = 0;
+    do {
+      if (_Run.AbortFlag().load(std::memory_order_relaxed))
+        throw rtl::EAbort();
+      for (const size_t end = std::min(matches.size(), added + MapSlice); added < end; ++added)
+        pending.Add(matches[added]);
+      mapIndexed();
+    } while (added < matches.size() && !Full());
     // An index far behind the search would have the queue hold every match of the file.
     while (pending.Pending() > FSettings.MaxWaiting && !Full()) {
       _Run.Pause(FSettings.IndexPollMs);
-      MapIndexed(pending);
+      mapIndexed();
     }
   }
   while (pending.Pending() > 0 && !Full()) {
     _Run.Pause(FSettings.IndexPollMs);
-    MapIndexed(pending);
+    mapIndexed();
   }
-}
-
-void TLineSearch::MapIndexed(TPendingMatchLines& _Pending) {
-  const bool done = FIndex.Done();
-  const int32_t count = FIndex.LineCount();
-  std::vector<int32_t> lines;
-  _Pending.MapIndexed(FIndex.LineOffset, count, done, [&](const TFileMatch&, int32_t _Line) {
-    // A line cut into pieces at chunk edges has one first match all the same; this is a guard.
-    if (_Line != FLastLine)
-      lines.push_back(_Line);
-    FLastLine = _Line;
-  });
-  FWaiting.store(_Pending.Pending(), std::memory_order_relaxed);
-  Append(lines);
 }
 
 void TLineSearch::Append(const std::vector<int32_t>& _Lines) {

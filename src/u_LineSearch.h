@@ -117,8 +117,6 @@ private:
   static constexpr int64_t BlockLines = int64_t(1) << 16;
 
   void Search(TSearchRun& _Run);
-  /// Maps the matches the index reaches and appends their lines.
-  void MapIndexed(TPendingMatchLines& _Pending);
   void Append(const std::vector<int32_t>& _Lines);
 
   const std::string FFilename;
@@ -129,11 +127,10 @@ private:
   std::atomic<int64_t> FBytesDone{0};
   std::atomic<int64_t> FSize{0};
   std::atomic<int64_t> FWaiting{0};
-  // The list, under FLinesLock; FLastLine only on the search's thread.
+  // The list, under FLinesLock.
   mutable std::mutex FLinesLock;
   std::vector<std::unique_ptr<int32_t[]>> FBlocks;
   int64_t FCount = 0;
-  int32_t FLastLine = -1;
   TSearchRun FRun;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <mutex>
@@ -146,6 +147,26 @@ TEST_F(LineSearch, FindsTheLinesALineByLineSearchFinds) {
       EXPECT_EQ(static_cast<int64_t>(text.size()), search.Size());
       EXPECT_FALSE(search.Full());
     }
+}
+
+TEST_F(LineSearch, TheIndexIsReadABlockAtATimeRatherThanAtEachMatch) {
+  std::string text;
+  for (int i = 0; i < 50000; ++i)
+    text += "match " + std::to_string(i) + "\n";
+  WriteFile(FFile, text);
+  TRevealedIndex index(text);
+  index.RevealAll();
+  std::atomic<int64_t> reads{0};
+  TLineIndexSource counted = index.Source();
+  counted.LineOffset = [&reads, read = counted.LineOffset](int32_t _Line) {
+    ++reads;
+    return read(_Line);
+  };
+  TLineSearch search(FFile, Pattern("match", false, false), counted, Small(2));
+  ASSERT_TRUE(search.Run().WaitFor(10000));
+  ASSERT_EQ(50000, search.Count());
+  // Each entry about once, and one more read per look at the index (a chunk's matches or fewer).
+  EXPECT_LT(reads.load(), 50001 + 2000) << "the index was read for every match";
 }
 
 TEST_F(LineSearch, MatchesPastTheGrowingIndexWaitAndTheSearchPausesWhileTooManyWait) {
