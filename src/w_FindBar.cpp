@@ -412,7 +412,8 @@ void TFindBar::ShowListProgress() {
   }
   std::string text = count == 1 ? _("1 line matches") : rtl::Format(_("%s lines match"), {FormatLineNumber(count)});
   if (FLineSearch->Full())
-    text = rtl::Format(_("%s lines match: the list holds no more"), {FormatLineNumber(count)});
+    text =
+        rtl::Format(_("%s lines match: the list holds no more, the search stopped there"), {FormatLineNumber(count)});
   else if (state == TSearchRun::TState::Failed)
     text += " - " + rtl::Format(_("Search failed: %s"), {run.Error()});
   else if (state == TSearchRun::TState::Running && FLineSearch->BytesDone() < FLineSearch->Size())
