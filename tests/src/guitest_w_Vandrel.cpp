@@ -1237,8 +1237,8 @@ TEST_F(MainWindowTest, AFileCutOrReplacedWhileShownIsShownAnewAndALastLineThatGr
   truncate(file.c_str(), 0);
   ASSERT_SOON(Panel(0).find("File truncated: reloaded") != std::string::npos);
   WriteFile(file, "after the cut\n");
-  ASSERT_SOON(Cell(0) == "after the cut" && Indexed());
-  EXPECT_EQ(2, w.sg_Display->RowCount());
+  // The line reads from the file before the scan of its growth has indexed the line after it.
+  ASSERT_SOON(Cell(0) == "after the cut" && Indexed() && w.sg_Display->RowCount() == 2);
   EXPECT_EQ(0, w.sg_Display->Row());
 
   // Rotated: moved away, and a new file made at the name.
