@@ -107,6 +107,7 @@ void TFindBar::CreateControls() {
   cb_Pattern->OnChange = [this](QObject*) { CheckInput(); };
   l_Pattern->SetFocusControl(cb_Pattern);
   cb_Pattern->lineEdit()->installEventFilter(this);
+  cb_Pattern->installEventFilter(this);
   cx_MatchCase = NewCheckBox(this, "cx_MatchCase", "Match &case");
   cx_Regex = NewCheckBox(this, "cx_Regex", "Regular e&xpression");
   for (TCheckBox* box : {cx_MatchCase, cx_Regex})
@@ -189,7 +190,9 @@ void TFindBar::CreateShortcuts() {
 }
 
 bool TFindBar::eventFilter(QObject* _Watched, QEvent* _Event) {
-  if (_Watched != cb_Pattern->lineEdit() || _Event->type() != QEvent::KeyPress)
+  // The key comes to the combo box or to its edit, whichever has the focus on the platform.
+  const bool pattern = _Watched == cb_Pattern || _Watched == cb_Pattern->lineEdit();
+  if (!pattern || _Event->type() != QEvent::KeyPress)
     return TControlOf<QWidget>::eventFilter(_Watched, _Event);
   const auto* key = static_cast<const QKeyEvent*>(_Event);
   if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
