@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # scripts/screenshot.sh [OUT]: the README's picture of the real window (default docs/vandrel.png).
 # Builds the program, writes a sample service log of 2,000,000 lines, shows it on a virtual X
-# display with a window manager, goes to a line, selects a few rows, and grabs the window with its
-# frame. Needs Xvfb, openbox, xdotool and ImageMagick; installs the missing ones.
+# display with a window manager, goes to a line, searches the file, and grabs the window with its
+# frame, its find bar showing the matches of a search and the list of every matching line. Needs Xvfb, openbox, xdotool and ImageMagick; installs the missing ones.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs/vandrel.png}
@@ -60,7 +60,7 @@ for _ in $(seq 50); do
 done
 [[ -n $window ]] || { echo "The window did not appear." >&2; exit 1; }
 export DISPLAY=$display
-xdotool windowsize "$window" 1000 620
+xdotool windowsize "$window" 1000 700
 xdotool windowmove "$window" 40 40
 sleep 2 # the index is built: the count is final
 xdotool windowactivate --sync "$window"
@@ -77,8 +77,13 @@ xdotool type --delay 30 "1234567"
 xdotool key Return
 sleep 1
 xdotool windowactivate --sync "$window"
-xdotool key shift+Down shift+Down shift+Down
+xdotool key ctrl+shift+f
+sleep 0.5
+xdotool type --delay 30 "ERROR [db]"
+xdotool key Return
 sleep 1
+xdotool key alt+a
+sleep 2
 mkdir -p "$(dirname "$out")"
 import -frame -window "$window" "$out"
 echo "Wrote $out"
