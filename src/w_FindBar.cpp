@@ -94,6 +94,10 @@ TFindBar::~TFindBar() {
 
 void TFindBar::CreateControls() {
   auto* row = new QHBoxLayout(this);
+  // Opening the bar never widens the window: in a narrow one the pattern and the count give
+  // way first, and what still does not fit is cut at the right.
+  row->setSizeConstraint(QLayout::SetNoConstraint);
+  setSizePolicy(QSizePolicy::Ignored, sizePolicy().verticalPolicy());
   row->setContentsMargins(4, 2, 4, 2);
   row->setSpacing(6);
   l_Pattern = new TLabel(this);
@@ -102,7 +106,9 @@ void TFindBar::CreateControls() {
   l_Pattern->SetCaption("F&ind:");
   cb_Pattern = new TComboBox(this);
   cb_Pattern->SetName("cb_Pattern");
-  cb_Pattern->setFixedWidth(PatternWidth);
+  cb_Pattern->setMinimumWidth(PatternWidth / 3);
+  cb_Pattern->setMaximumWidth(PatternWidth);
+  cb_Pattern->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   cb_Pattern->setMaxCount(MaxHistory);
   cb_Pattern->OnChange = [this](QObject*) { CheckInput(); };
   l_Pattern->SetFocusControl(cb_Pattern);
@@ -121,6 +127,7 @@ void TFindBar::CreateControls() {
   l_Result = new TLabel(this);
   l_Result->SetName("l_Result");
   l_Result->SetAutoSize(false);
+  l_Result->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   b_Close = NewButton(this, "b_Close", "Close");
   b_Close->SetCancel(true);
   b_Close->OnClick = [this](QObject*) { CloseBar(); };

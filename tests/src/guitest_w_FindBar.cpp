@@ -123,6 +123,25 @@ TEST_F(FindBarTest, OpensFromTheMenuTheKeysAndSlashInTheGridAndEscClosesIt) {
   EXPECT_TRUE(bar.isVisible());
 }
 
+TEST_F(FindBarTest, OpeningTheBarNeverWidensTheWindowAndEnterInTheComboBoxFindsToo) {
+  const std::string file = FDir.file("narrow.log");
+  WriteFile(file, Haystack(20));
+  FWindow = std::make_unique<Tf_Vandrel>(file);
+  FWindow->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+  const int width = FWindow->width();
+  FWindow->mi_LineSearch->Click();
+  QApplication::processEvents();
+  EXPECT_EQ(width, FWindow->width());
+  EXPECT_LE(FWindow->minimumSizeHint().width(), width);
+  // On X11 the key comes to the combo box itself.
+  Type("needle");
+  const int64_t before = CurrentLine();
+  QTest::keyClick(Bar().cb_Pattern, Qt::Key_Return);
+  ASSERT_SOON(!Bar().Stepping());
+  EXPECT_NE(before, CurrentLine());
+}
+
 TEST_F(FindBarTest, NextAndPreviousStartAtTheCurrentLineAndWrapAroundTheFile) {
   TFindBar& bar = Show(Haystack(300));
   EXPECT_FALSE(bar.b_Next->Enabled()) << "nothing typed yet";
