@@ -1,6 +1,7 @@
 // The find bar's pattern for one file: the conversion of the typed text to an 8-bit encoding
-// through the inverse of its decoding table, the check of an expression for characters beyond
-// ASCII inside brackets, and the matches in a shown line mapped back to its text.
+// through the inverse of its decoding table or to UTF-16 code units, the check of an expression
+// for characters beyond ASCII inside brackets, and the matches in a shown line mapped back to its
+// text.
 #include "u_FindPattern.h"
 
 #include <algorithm>
@@ -116,6 +117,40 @@ int64_t CharactersBefore(std::string_view _Text, int64_t _Bytes) {
   return count;
 }
 
+bool IsAscii(std::string_view _Text) {
+  return std::all_of(_Text.begin(), _Text.end(), [](char _C) { return static_cast<unsigned char>(_C) < 0x80; });
+}
+
+void AppendUnit(char16_t _Unit, TCodeUnit _Order, std::string& _Bytes) {
+  const char high = static_cast<char>(_Unit >> 8), low = static_cast<char>(_Unit & 0xFF);
+  _Bytes += _Order == TCodeUnit::Utf16BE ? high : low;
+  _Bytes += _Order == TCodeUnit::Utf16BE ? low : high;
+}
+
+// The bytes of `_Utf8` as UTF-16 code units in the byte order `_Order`. `_UnitStarts`, when given,
+// gets for each unit the offset in `_Utf8` of its character, then the text's size. A byte that
+// starts no well-formed character becomes U+FFFD, as the decoder made of what it could not read.
+void EncodeUtf16(std::string_view _Utf8, TCodeUnit _Order, std::string& _Bytes, std::vector<int64_t>* _UnitStarts) {
+  _Bytes.clear();
+  _Bytes.reserve(_Utf8.size() * 2);
+  for (size_t i = 0; i < _Utf8.size();) {
+    const auto [read, length] = CharacterAt(_Utf8, i);
+    const char32_t codePoint = read <= 0x10FFFF ? read : 0xFFFD;
+    const bool pair = codePoint >= 0x10000;
+    if (pair) {
+      AppendUnit(static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10)), _Order, _Bytes);
+      AppendUnit(static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF)), _Order, _Bytes);
+    } else {
+      AppendUnit(static_cast<char16_t>(codePoint), _Order, _Bytes);
+    }
+    if (_UnitStarts)
+      _UnitStarts->insert(_UnitStarts->end(), pair ? 2 : 1, static_cast<int64_t>(i));
+    i += static_cast<size_t>(length);
+  }
+  if (_UnitStarts)
+    _UnitStarts->push_back(static_cast<int64_t>(_Utf8.size()));
+}
+
 } // namespace
 
 bool EncodeSingleBytes(std::string_view _Utf8, TTextEncoding _Encoding, std::string& _Bytes,
@@ -156,18 +191,17 @@ int64_t FileBomLength(const std::string& _Filename, TTextEncoding _Encoding) {
 
 TFindPattern::TFindPattern(const TFindRequest& _Request, TTextEncoding _Encoding)
     : FRequest(_Request), FEncoding(_Encoding) {
-  if (CodeUnitOf(_Encoding) != TCodeUnit::Byte) {
-    FKind = TKind::Unsupported;
-    FMessage = _("Search in UTF-16 files is not supported yet");
-    return;
-  }
   if (_Request.Pattern.empty()) {
     FKind = TKind::NeverFound;
     FMessage = _("The pattern is empty");
     return;
   }
   if (_Encoding == TTextEncoding::Utf8) {
-    Compile(_Request.Pattern, true);
+    Compile(_Request.Pattern, {_Request.Regex, !_Request.MatchCase, true});
+    return;
+  }
+  if (CodeUnitOf(_Encoding) != TCodeUnit::Byte) {
+    PrepareUtf16();
     return;
   }
   std::string bytes;
@@ -183,19 +217,41 @@ TFindPattern::TFindPattern(const TFindRequest& _Request, TTextEncoding _Encoding
     FMessage = rtl::Format(_("In %s files a character beyond ASCII cannot stand inside [...]"), {encodingName});
     return;
   }
-  Compile(bytes, false);
+  Compile(bytes, {_Request.Regex, !_Request.MatchCase, false});
 }
 
 TFindPattern::~TFindPattern() = default;
 
-void TFindPattern::Compile(const std::string& _Bytes, bool _Utf8) {
-  const TSearchOptions options{FRequest.Regex, !FRequest.MatchCase, _Utf8};
+void TFindPattern::PrepareUtf16() {
+  if (FRequest.Regex) {
+    FKind = TKind::Refused;
+    FMessage = _("Regular expressions are not supported in UTF-16 files yet; literal search is");
+    return;
+  }
+  // Folding A-Z is exact only because each of the pattern's units has a 00 byte, which matches
+  // nothing but 00.
+  if (!FRequest.MatchCase && !IsAscii(FRequest.Pattern)) {
+    FKind = TKind::Refused;
+    FMessage = _("Ignoring case in UTF-16 files works for ASCII patterns only");
+    return;
+  }
+  std::string bytes;
+  EncodeUtf16(FRequest.Pattern, CodeUnitOf(FEncoding), bytes, nullptr);
+  if (bytes.find('\n') != std::string::npos) {
+    FKind = TKind::NeverFound;
+    FMessage = _("In UTF-16 files a character with a 0A byte in its code, such as U+010A, cannot be found");
+    return;
+  }
+  Compile(bytes, {false, !FRequest.MatchCase, false, CodeUnitBytes(CodeUnitOf(FEncoding))});
+}
+
+void TFindPattern::Compile(const std::string& _Bytes, const TSearchOptions& _Options) {
   try {
-    FPattern = std::make_shared<const TSearchPattern>(_Bytes, options);
+    FPattern = std::make_shared<const TSearchPattern>(_Bytes, _Options);
   } catch (const ERegexError& error) {
     FKind = TKind::Refused;
     // The offset counts bytes of what was compiled: characters of the typed text either way.
-    const int64_t at = _Utf8 ? CharactersBefore(_Bytes, error.Offset()) : error.Offset();
+    const int64_t at = _Options.Utf8 ? CharactersBefore(_Bytes, error.Offset()) : error.Offset();
     FMessage = rtl::Format(_("%s at offset %d"), {std::string(error.what()), at});
   }
 }
@@ -204,12 +260,17 @@ std::vector<TTextRange> TFindPattern::MatchRanges(std::string_view _Text) const 
   std::vector<TTextRange> ranges;
   if (!FPattern)
     return ranges;
-  // An 8-bit file's line is searched as its bytes, as the file search saw it, and each match
-  // mapped back to the characters it covers.
+  // An 8-bit or UTF-16 file's line is searched as its bytes, as the file search saw it, and each
+  // match mapped back to the characters it covers. The text starts on a code unit: after the byte
+  // order mark, or after an LF unit.
   std::string bytes;
   std::vector<int64_t> charStarts;
   const bool utf8 = FEncoding == TTextEncoding::Utf8;
-  if (!utf8)
+  const TCodeUnit unit = CodeUnitOf(FEncoding);
+  const int64_t unitBytes = CodeUnitBytes(unit);
+  if (unit != TCodeUnit::Byte)
+    EncodeUtf16(_Text, unit, bytes, &charStarts);
+  else if (!utf8)
     EncodeSingleBytes(_Text, FEncoding, bytes, &charStarts);
   const std::string_view searched = utf8 ? _Text : std::string_view(bytes);
   if (!FScratch)
@@ -225,8 +286,8 @@ std::vector<TTextRange> TFindPattern::MatchRanges(std::string_view _Text) const 
       ranges.push_back({match.Offset, match.Length, match.Offset});
       continue;
     }
-    const int64_t start = charStarts[static_cast<size_t>(match.Offset)];
-    const int64_t end = charStarts[static_cast<size_t>(match.Offset + match.Length)];
+    const int64_t start = charStarts[static_cast<size_t>(match.Offset / unitBytes)];
+    const int64_t end = charStarts[static_cast<size_t>((match.Offset + match.Length) / unitBytes)];
     ranges.push_back({start, end - start, match.Offset});
   }
   return ranges;

@@ -1,6 +1,6 @@
 // The find bar's pattern made ready for the file it searches: the text typed (UTF-8) converted to
-// the file's bytes where the file is in an 8-bit encoding and compiled once, and the ranges of its
-// matches in a line's text as the window shows it, for the highlights. No Qt.
+// the file's bytes where the file is in an 8-bit encoding or UTF-16 and compiled once, and the
+// ranges of its matches in a line's text as the window shows it, for the highlights. No Qt.
 #pragma once
 
 #include <cstdint>
@@ -35,10 +35,10 @@ struct TTextRange {
 /// thread at a time.
 class TFindPattern {
 public:
-  /// Searchable: Pattern() finds it. NeverFound: a literal with a character the file's encoding
-  /// lacks, which no line of the file can hold. Refused: an expression that cannot be searched
-  /// for (Message says why). Unsupported: the file is UTF-16.
-  enum class TKind : uint8_t { Searchable, NeverFound, Refused, Unsupported };
+  /// Searchable: Pattern() finds it. NeverFound: a literal that no line of the file can hold
+  /// (or that the search cannot see). Refused: a pattern that cannot be searched for (Message
+  /// says why).
+  enum class TKind : uint8_t { Searchable, NeverFound, Refused };
 
   /// Prepares `_Request` for a file in `_Encoding`. UTF-8: the pattern as typed. The 8-bit
   /// encodings: each character becomes the encoding's byte for it, so that . and [...] take one
@@ -48,6 +48,10 @@ public:
   /// the file's bytes and ignoring case folds A-Z only (as TSearchOptions says). An empty pattern
   /// is NeverFound. An expression PCRE2 refuses is Refused with the library's message followed by
   /// " at offset N", N counting the characters of the typed pattern before the place it stopped.
+  /// UTF-16 (LE or BE): a literal becomes its code units in the file's byte order, found only at
+  /// even offsets; ignoring case folds A-Z only and is Refused for a pattern beyond ASCII, and
+  /// every regular expression is Refused. The file search splits lines at each 0A byte, so a
+  /// literal with a unit that holds one (U+010A, U+0A05) is NeverFound: it would cross a split.
   TFindPattern(const TFindRequest& _Request, TTextEncoding _Encoding);
   ~TFindPattern();
   TFindPattern(const TFindPattern&) = delete;
@@ -67,7 +71,8 @@ public:
   std::vector<TTextRange> MatchRanges(std::string_view _Text) const;
 
 private:
-  void Compile(const std::string& _Bytes, bool _Utf8);
+  void PrepareUtf16();
+  void Compile(const std::string& _Bytes, const TSearchOptions& _Options);
 
   const TFindRequest FRequest;
   const TTextEncoding FEncoding;

@@ -160,7 +160,8 @@ void TLineSearch::Search(TSearchRun& _Run) {
     index.Refresh();
     lines.clear();
     pending.MapIndexed(index.Function(), index.Count(), index.Done(), [&](const TFileMatch&, int32_t _Line) {
-      // A line cut into pieces at chunk edges has one first match all the same; this is a guard.
+      // The file search splits lines at every LF byte: in UTF-16 one inside a code unit (U+010A
+      // is 0A 01 in LE) makes two pieces of a line, each with a first match of its own.
       if (_Line != lastLine)
         lines.push_back(_Line);
       lastLine = _Line;

@@ -54,6 +54,11 @@ public:
       const int64_t found = literal.Find(FRun.Text, FRun.Length, at);
       if (found < 0 || found >= FRun.Limit)
         return;
+      // A match off a code unit's start may overlap one on it: the search goes on a byte later.
+      if ((FRun.Offset + found) % FPattern.FUnitBytes != 0) {
+        at = found + 1;
+        continue;
+      }
       at = found + literal.Length();
       if (found >= FRun.From && Emit(found, found + literal.Length()) && FMode == TMatchMode::FirstPerLine)
         at = FLastLineEnd + 1;
@@ -186,7 +191,8 @@ TSearchPattern::TScratch::TScratch(const TSearchPattern& _Pattern) {
     FRegex = std::make_unique<TRegexMatcher::TScratch>(*_Pattern.FRegex);
 }
 
-TSearchPattern::TSearchPattern(const std::string& _Pattern, const TSearchOptions& _Options) {
+TSearchPattern::TSearchPattern(const std::string& _Pattern, const TSearchOptions& _Options)
+    : FUnitBytes(std::max<int64_t>(_Options.UnitBytes, 1)) {
   if (!_Options.Regex && (_Pattern.empty() || _Pattern.find(LF) != std::string::npos)) {
     FEmpty = true;
     return;

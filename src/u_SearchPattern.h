@@ -26,11 +26,15 @@ enum class TMatchMode : uint8_t { EveryMatch, FirstPerLine };
 
 /// How a pattern is read. The pattern's bytes are in the file's encoding: UTF-8 (`Utf8`), or an
 /// 8-bit encoding whose bytes the caller converted the typed pattern to (`Utf8` false: bytes are
-/// characters, and ignore case folds A-Z only). UTF-16 texts are not searched yet.
+/// characters, and ignore case folds A-Z only). A UTF-16 text is searched for literals only, the
+/// pattern's bytes being its code units in the file's byte order, `Utf8` false and `UnitBytes` 2.
 struct TSearchOptions {
   bool Regex = false;
   bool IgnoreCase = false;
   bool Utf8 = true;
+  /// A literal's match counts only at a file offset that is a multiple of this: where a code unit
+  /// starts. The lines are still split at every LF byte, which in UTF-16 may sit inside a unit.
+  int64_t UnitBytes = 1;
 };
 
 /// Whole lines of a file in memory, as the file search hands them to a pattern: lines separated
@@ -79,7 +83,8 @@ public:
   /// ignoring case in UTF-8 that holds a character whose case folding is not ASCII's (any
   /// non-ASCII letter, and k and s, which K and ſ fold to) is searched by the regular expression
   /// engine's caseless UTF-8 mode; any other literal by TLiteralMatcher. An empty literal, and one
-  /// with an LF, is never found. Raises ERegexError for an expression the library refuses.
+  /// with an LF byte (in UTF-16 also one inside a unit, as in U+010A), is never found. Raises
+  /// ERegexError for an expression the library refuses.
   TSearchPattern(const std::string& _Pattern, const TSearchOptions& _Options);
 
   /// Appends the matches of `_Run` that start in [From, Limit) to `_Matches`, in order, with
@@ -107,6 +112,7 @@ private:
   std::unique_ptr<TRegexMatcher> FRegex;
   std::unique_ptr<TLiteralMatcher> FPrefilter;
   std::string FPrefilterBytes;
+  int64_t FUnitBytes = 1;
   bool FLooksPastLine = false;
   bool FEmpty = false;
 };

@@ -380,8 +380,7 @@ void TFindBar::ShowLine(int32_t _Line) {
 void TFindBar::FindAll() {
   const TFindFile file = FHost.File();
   std::shared_ptr<const TFindPattern> pattern = PatternFor(file);
-  if (!pattern || pattern->Kind() == TFindPattern::TKind::Refused ||
-      pattern->Kind() == TFindPattern::TKind::Unsupported)
+  if (!pattern || pattern->Kind() == TFindPattern::TKind::Refused)
     return;
   EndStep();
   FLineSearch.reset();

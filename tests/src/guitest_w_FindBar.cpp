@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QApplication>
@@ -324,7 +325,7 @@ TEST_F(FindBarTest, TheMatchesShownAreHighlightedTheOneFoundLastInAColourOfItsOw
   EXPECT_TRUE(Highlights(*FWindow->sg_Display, 1, 149).empty());
 }
 
-TEST_F(FindBarTest, AnEightBitFileIsSearchedInItsCharactersAndUtf16IsNotSearchedYet) {
+TEST_F(FindBarTest, AnEightBitFileIsSearchedInItsCharacters) {
   Show("first\ncaf\xE9 cr\xE8me\nlast\n", "latin.txt");
   EXPECT_EQ("Windows-1252", Panel(2));
   Type("cr\xC3\xA8me");
@@ -336,14 +337,50 @@ TEST_F(FindBarTest, AnEightBitFileIsSearchedInItsCharactersAndUtf16IsNotSearched
   Type("\xCE\xA9");
   Press(Qt::Key_Return);
   EXPECT_EQ("Not found: \xCE\xA9", Note());
+}
 
-  Show(std::string("\xFF\xFEo\0n\0e\0\n\0", 10), "wide.txt");
+TEST_F(FindBarTest, AUtf16FileIsSearchedForLiteralsAndRefusesExpressions) {
+  // Line 2's U+010A is 0A 01: the "One" after it is still line 2's.
+  std::string text;
+  for (const char16_t unit : std::u16string_view(u"\uFEFFfirst\nzwei \u010A one One\nno\nONE\n")) {
+    text += static_cast<char>(unit & 0xFF);
+    text += static_cast<char>(unit >> 8);
+  }
+  TFindBar& bar = Show(text, "wide.txt");
   EXPECT_EQ("UTF-16 LE", Panel(2));
   Type("one");
   Press(Qt::Key_Return);
-  EXPECT_EQ("Search in UTF-16 files is not supported yet", Note());
-  Bar().b_FindAll->Click();
-  EXPECT_EQ(nullptr, Bar().LineSearch());
+  EXPECT_EQ(2, CurrentLine());
+  // "zwei \xC4\x8A " is eight bytes of the text shown, fourteen of the file.
+  const TColor match = TFindBar::MatchColor, current = TFindBar::CurrentMatchColor;
+  EXPECT_EQ((std::vector<TjxCellHighlight>{{8, 3, current, gui::clBlack}, {12, 3, match, gui::clBlack}}),
+            Highlights(*FWindow->sg_Display, 1, 1));
+  Press(Qt::Key_F3);
+  EXPECT_EQ(2, CurrentLine());
+  EXPECT_EQ((std::vector<TjxCellHighlight>{{8, 3, match, gui::clBlack}, {12, 3, current, gui::clBlack}}),
+            Highlights(*FWindow->sg_Display, 1, 1));
+  Press(Qt::Key_F3);
+  EXPECT_EQ(4, CurrentLine());
+
+  bar.b_FindAll->Click();
+  ASSERT_TRUE(bar.LineSearch());
+  ASSERT_SOON(bar.LineSearch()->Run().State() != TSearchRun::TState::Running && !bar.tim_Search->Enabled());
+  EXPECT_EQ("2 lines match", bar.l_Result->Caption());
+  ASSERT_EQ(2, bar.sg_Matches->RowCount());
+  EXPECT_EQ("2", bar.sg_Matches->GetCellText(0, 0));
+  EXPECT_EQ("zwei \xC4\x8A one One", bar.sg_Matches->GetCellText(1, 0));
+  EXPECT_EQ("4", bar.sg_Matches->GetCellText(0, 1));
+
+  bar.cx_Regex->SetChecked(true);
+  Type("o+");
+  EXPECT_EQ("Regular expressions are not supported in UTF-16 files yet; literal search is", bar.l_Result->Caption());
+  EXPECT_FALSE(bar.b_Next->Enabled());
+  bar.cx_Regex->SetChecked(false);
+  Type("\xC3\xA9");
+  EXPECT_EQ("Ignoring case in UTF-16 files works for ASCII patterns only", bar.l_Result->Caption());
+  EXPECT_FALSE(bar.b_FindAll->Enabled());
+  bar.cx_MatchCase->SetChecked(true);
+  EXPECT_TRUE(bar.b_FindAll->Enabled());
 }
 
 } // namespace

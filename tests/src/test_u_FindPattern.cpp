@@ -27,14 +27,22 @@ TEST(FindPattern, EachEncodingTakesWhatItsFilesCanHoldAndRefusesTheRest) {
     TTextEncoding Encoding;
     TKind Kind;
     std::string Message;
+    bool MatchCase = false;
   };
+  const std::string NoRegex = "Regular expressions are not supported in UTF-16 files yet; literal search is";
+  const std::string AsciiOnly = "Ignoring case in UTF-16 files works for ASCII patterns only";
+  const std::string LfByte = "In UTF-16 files a character with a 0A byte in its code, such as U+010A, cannot be found";
   const std::vector<TCase> cases = {
       {"UTF-8 literal", "abc", false, TTextEncoding::Utf8, TKind::Searchable, ""},
       {"empty", "", false, TTextEncoding::Utf8, TKind::NeverFound, "The pattern is empty"},
-      {"UTF-16", "abc", false, TTextEncoding::Utf16LE, TKind::Unsupported,
-       "Search in UTF-16 files is not supported yet"},
-      {"UTF-16 BE", "abc", true, TTextEncoding::Utf16BE, TKind::Unsupported,
-       "Search in UTF-16 files is not supported yet"},
+      {"empty in UTF-16", "", false, TTextEncoding::Utf16LE, TKind::NeverFound, "The pattern is empty"},
+      {"UTF-16 literal", "abc", false, TTextEncoding::Utf16LE, TKind::Searchable, ""},
+      {"UTF-16 expression", "abc", true, TTextEncoding::Utf16BE, TKind::Refused, NoRegex},
+      {"UTF-16 ignoring case beyond ASCII", "caf" + EAcute, false, TTextEncoding::Utf16LE, TKind::Refused, AsciiOnly},
+      {"UTF-16 matching case beyond ASCII", "caf" + EAcute + Euro, false, TTextEncoding::Utf16BE, TKind::Searchable, "",
+       true},
+      {"U+010A is 0A 01 in LE", "a\xC4\x8A", false, TTextEncoding::Utf16LE, TKind::NeverFound, LfByte, true},
+      {"U+0A05 is 0A 05 in BE", "\xE0\xA8\x85", false, TTextEncoding::Utf16BE, TKind::NeverFound, LfByte, true},
       {"PCRE2's message", "a(b", true, TTextEncoding::Utf8, TKind::Refused, "missing closing parenthesis at offset 3"},
       {"offset in characters", EAcute + EAcute + "(", true, TTextEncoding::Utf8, TKind::Refused,
        "missing closing parenthesis at offset 3"},
@@ -60,7 +68,7 @@ TEST(FindPattern, EachEncodingTakesWhatItsFilesCanHoldAndRefusesTheRest) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TFindPattern pattern({c.Pattern, c.Regex}, c.Encoding);
+    const TFindPattern pattern({c.Pattern, c.Regex, c.MatchCase}, c.Encoding);
     EXPECT_EQ(c.Kind, pattern.Kind());
     EXPECT_EQ(c.Message, pattern.Message());
     EXPECT_EQ(c.Kind == TKind::Searchable, pattern.Pattern() != nullptr);
@@ -108,6 +116,31 @@ TEST(FindPattern, MatchRangesAreBytesOfTheShownTextWithTheirOffsetsInTheFilesByt
       continue;
     }
     EXPECT_EQ(c.Ranges, ranges);
+  }
+}
+
+TEST(FindPattern, Utf16MatchRangesAreBytesOfTheShownTextWithTheirOffsetsInTheUnitsBytes) {
+  // U+1F600 (4 bytes of UTF-8, 2 units), é (2 bytes, 1 unit): "needle" at byte 7, unit 4. Then
+  // seven characters whose units in LE hold "needle" a byte off them.
+  const std::string line = "\xF0\x9F\x98\x80" + EAcute + " needle NEEDLE" +
+                           "\xE6\xB8\xA0\xE6\x94\x80\xE6\x94\x80\xE6\x90\x80\xE6\xB0\x80\xE6\x94\x80\xE2\x80\x80";
+  struct TCase {
+    const char* Name;
+    std::string Pattern;
+    bool MatchCase;
+    TTextEncoding Encoding;
+    std::vector<TTextRange> Ranges;
+  };
+  const std::vector<TCase> cases = {
+      {"LE ignoring case", "needle", false, TTextEncoding::Utf16LE, {{7, 6, 8}, {14, 6, 22}}},
+      {"BE matching case", "NEEDLE", true, TTextEncoding::Utf16BE, {{14, 6, 22}}},
+      {"after a pair", EAcute + " n", true, TTextEncoding::Utf16LE, {{4, 4, 4}}},
+      {"a pair", "\xF0\x9F\x98\x80", true, TTextEncoding::Utf16BE, {{0, 4, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TFindPattern pattern({c.Pattern, false, c.MatchCase}, c.Encoding);
+    EXPECT_EQ(c.Ranges, pattern.MatchRanges(line));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "TempDir.h"
+#include "u_FindPattern.h"
 
 namespace {
 
@@ -48,15 +49,17 @@ std::vector<int32_t> Reference(const std::string& _Text, const std::function<boo
 }
 
 // A line index over the starts of a text that the test reveals a part at a time, read under a
-// lock as the indexer's is.
+// lock as the indexer's is. Its lines end at LF code units of `_Unit`.
 class TRevealedIndex {
 public:
-  explicit TRevealedIndex(const std::string& _Text) {
+  explicit TRevealedIndex(const std::string& _Text, TCodeUnit _Unit = TCodeUnit::Byte) {
     FStarts.push_back(0);
-    for (size_t i = 0; i < _Text.size(); ++i)
-      if (_Text[i] == '\n')
-        FStarts.push_back(static_cast<int64_t>(i) + 1);
+    const size_t width = static_cast<size_t>(CodeUnitBytes(_Unit));
+    for (size_t i = 0; i + width <= _Text.size(); i += width)
+      if (IsAsciiUnit(&_Text[i], _Unit, '\n'))
+        FStarts.push_back(static_cast<int64_t>(i + width));
   }
+  int64_t Start(int32_t _Line) const { return FStarts.at(static_cast<size_t>(_Line)); }
   void Reveal(int32_t _Count, bool _Done) {
     const std::lock_guard<std::mutex> hold(FLock);
     FVisible = std::min(_Count, static_cast<int32_t>(FStarts.size()));
@@ -98,6 +101,17 @@ bool Soon(const std::function<bool()>& _Cond) {
 }
 
 bool Ended(const TSearchRun& _Run) { return _Run.State() != TSearchRun::TState::Running; }
+
+// The UTF-16 code units of `_Text` in LE or BE byte order.
+std::string Utf16(std::u16string_view _Text, bool _BigEndian) {
+  std::string bytes;
+  for (const char16_t unit : _Text) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes += _BigEndian ? high : low;
+    bytes += _BigEndian ? low : high;
+  }
+  return bytes;
+}
 
 class LineSearch : public ::testing::Test {
 protected:
@@ -297,6 +311,63 @@ TEST_F(LineSearch, AStepWaitsForTheIndexToReachItsMatch) {
   stuck.Run().RequestAbort();
   ASSERT_TRUE(stuck.Run().WaitFor(10000));
   EXPECT_EQ(TSearchRun::TState::Aborted, stuck.Run().State());
+}
+
+TEST_F(LineSearch, AUtf16FileIsSearchedAtItsCodeUnitsAndEachOfItsLinesIsListedOnce) {
+  for (const bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian ? "BE" : "LE");
+    const auto lines = [&](std::u16string_view _Text) { return Utf16(_Text, bigEndian); };
+    // Line 3's U+010A holds a 0A byte, which splits the line for the file search. Line 4 holds
+    // "needle"'s bytes a byte off the units; line 5 a U+4141 U+4141 a byte off before one on them.
+    const std::string text = lines(u"\uFEFFNeedle here\nno match\na needle and NEEDLE\nneedle \u010A needle\n") + " " +
+                             lines(u"needle") + " " + lines(u"\n") + std::string("\0AAAAAA\0", 8) + lines(u"\nlast\n");
+    WriteFile(FFile, text);
+    TRevealedIndex index(text, bigEndian ? TCodeUnit::Utf16BE : TCodeUnit::Utf16LE);
+    index.RevealAll();
+    ASSERT_EQ(lines(u"\uFEFFNeedle here\n").size(), static_cast<size_t>(index.Start(1)));
+    const TTextEncoding encoding = bigEndian ? TTextEncoding::Utf16BE : TTextEncoding::Utf16LE;
+    const struct {
+      std::string Pattern;
+      bool MatchCase;
+      std::vector<int32_t> Lines;
+    } cases[] = {
+        {"needle", false, {0, 2, 3}},
+        {"needle", true, {2, 3}},
+        {"NEEDLE", true, {2}},
+        {"\xE4\x85\x81\xE4\x85\x81", true, {5}},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Pattern + (c.MatchCase ? " matching case" : " ignoring case"));
+      const TFindPattern pattern({c.Pattern, false, c.MatchCase}, encoding);
+      ASSERT_EQ(TFindPattern::TKind::Searchable, pattern.Kind()) << pattern.Message();
+      TLineSearch search(FFile, pattern.Pattern(), index.Source(), Small(1));
+      ASSERT_TRUE(search.Run().WaitFor(10000));
+      EXPECT_EQ(TSearchRun::TState::Finished, search.Run().State()) << search.Run().Error();
+      EXPECT_EQ(c.Lines, All(search));
+    }
+
+    // The steps skip line 4 too, and take the lines from the index.
+    const TFindPattern needle({"needle", false, false}, encoding);
+    const struct {
+      bool Forward;
+      int64_t From;
+      TMatchStepResult Expected;
+    } steps[] = {
+        {true, index.Start(4), {true, true, {2, 12, true}, 0}},
+        {false, index.Start(4), {true, false, {index.Start(3) + 18, 12, false}, 3}},
+    };
+    for (const auto& c : steps) {
+      SCOPED_TRACE(c.Forward ? "next" : "previous");
+      TMatchStep step(FFile, needle.Pattern(), index.Source(), c.Forward, c.From);
+      ASSERT_TRUE(step.Run().WaitFor(10000));
+      ASSERT_EQ(TSearchRun::TState::Finished, step.Run().State()) << step.Run().Error();
+      const TMatchStepResult result = step.Result();
+      EXPECT_EQ(c.Expected.Wrapped, result.Wrapped);
+      EXPECT_EQ(c.Expected.Match.Offset, result.Match.Offset);
+      EXPECT_EQ(c.Expected.Match.Length, result.Match.Length);
+      EXPECT_EQ(c.Expected.Line, result.Line);
+    }
+  }
 }
 
 } // namespace
