@@ -49,6 +49,12 @@ std::string AbsolutePath(const std::string& _Filename) {
   throw rtl::EOSError(rtl::Format(_("Cannot keep indexes in the folder \"%s\": %s."), {_Folder, _Why}), _Code);
 }
 
+// The error errno holds for `_Folder`.
+[[noreturn]] void RaiseFolderErrno(const std::string& _Folder) {
+  const os::DWORD code = os::ErrorFromErrno(errno);
+  RaiseFolderError(_Folder, os::SysErrorMessage(code), code);
+}
+
 // Makes `_Folder` and the folders above it that are missing, each with mode 0700.
 void MakeFolders(const std::string& _Folder) {
   struct stat info;
@@ -58,7 +64,7 @@ void MakeFolders(const std::string& _Folder) {
   if (!parent.empty() && parent != std::filesystem::path(_Folder))
     MakeFolders(parent.string());
   if (mkdir(_Folder.c_str(), 0700) != 0 && errno != EEXIST)
-    RaiseFolderError(_Folder, os::SysErrorMessage(os::ErrorFromErrno(errno)), os::ErrorFromErrno(errno));
+    RaiseFolderErrno(_Folder);
 }
 
 } // namespace
@@ -89,7 +95,7 @@ void MakeCacheFolder() {
   MakeFolders(folder);
   struct stat info;
   if (lstat(folder.c_str(), &info) != 0)
-    RaiseFolderError(folder, os::SysErrorMessage(os::ErrorFromErrno(errno)), os::ErrorFromErrno(errno));
+    RaiseFolderErrno(folder);
   if (!S_ISDIR(info.st_mode))
     RaiseFolderError(folder, rtl::Format(_("it is %s, not a folder"), {FileKindText(os::FileKindOf(folder, false))}),
                      os::ERROR_BAD_FILE_TYPE);

@@ -26,9 +26,6 @@ void AppendUtf8(std::string& _Out, char32_t _Code) {
   }
 }
 
-bool IsHighSurrogate(char16_t _Unit) { return _Unit >= 0xD800 && _Unit < 0xDC00; }
-bool IsLowSurrogate(char16_t _Unit) { return _Unit >= 0xDC00 && _Unit < 0xE000; }
-
 // The part of a text DetectEncoding looks at.
 constexpr int32_t DetectedBytes = 1 << 20;
 
@@ -68,8 +65,7 @@ std::string LineTextUtf8(TTextEncoding _Encoding, std::string_view _Bytes, bool 
     _Bytes.remove_prefix(static_cast<size_t>(BomLength(_Encoding, _Bytes.data(), static_cast<int64_t>(_Bytes.size()))));
   const int64_t count = static_cast<int64_t>(_Bytes.size());
   // Most logs are well-formed UTF-8 or ASCII: they pass unchanged, without a round trip.
-  if (_Encoding == TTextEncoding::Utf8 && DetectEncoding(_Bytes.data(), count, true) == TTextEncoding::Utf8 &&
-      BomLength(TTextEncoding::Utf8, _Bytes.data(), count) == 0)
+  if (_Encoding == TTextEncoding::Utf8 && IsWellFormedUtf8(_Bytes.data(), count))
     return std::string(_Bytes);
   return Utf16ToUtf8(DecodeText(_Encoding, _Bytes.data(), count));
 }

@@ -137,9 +137,6 @@ bool IsUtf8(const char* _Bytes, int64_t _Count, bool _AtEnd) {
   return true;
 }
 
-bool IsHighSurrogate(char16_t _Unit) { return _Unit >= 0xD800 && _Unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t _Unit) { return _Unit >= 0xDC00 && _Unit <= 0xDFFF; }
-
 std::u16string DecodeUtf16(const char* _Bytes, int64_t _Count, bool _BigEndian) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(_Bytes);
   auto unitAt = [&](int64_t _At) {
@@ -233,3 +230,5 @@ std::u16string DecodeText(TTextEncoding _Encoding, const char* _Bytes, int64_t _
     return DecodeUtf8(_Bytes, _Count);
   }
 }
+
+bool IsWellFormedUtf8(const char* _Bytes, int64_t _Count) { return IsUtf8(_Bytes, _Count, true); }

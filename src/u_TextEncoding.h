@@ -57,6 +57,13 @@ int64_t BomLength(TTextEncoding _Encoding, const char* _Bytes, int64_t _Count);
 /// are the whole file: a text that ends inside a character is not UTF-8.
 TTextEncoding DetectEncoding(const char* _Bytes, int64_t _Count, bool _AtEnd);
 
+/// True when `_Bytes[0, _Count)` is well-formed UTF-8 to its end, as DetectEncoding takes it for
+/// bytes that are the whole text (a character cut by the end is not).
+bool IsWellFormedUtf8(const char* _Bytes, int64_t _Count);
+
+constexpr bool IsHighSurrogate(char16_t _Unit) { return _Unit >= 0xD800 && _Unit <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char16_t _Unit) { return _Unit >= 0xDC00 && _Unit <= 0xDFFF; }
+
 /// The UTF-16 code units of `_Bytes[0, _Count)` read in `_Encoding` (nothing for a count of 0
 /// or below); a byte order mark is decoded as U+FEFF like any other character. What cannot be
 /// decoded becomes U+FFFD: in UTF-8 one for each maximal ill-formed subpart (a lead byte and the

@@ -52,6 +52,13 @@ std::unique_ptr<TjxFile> OpenIndex(const std::string& _IndexName, const os::TFil
   return index;
 }
 
+// The cache's index `_Name` of a text, its folder made first: opened as one beside the text is,
+// created owner-only.
+std::unique_ptr<TjxFile> OpenCacheIndex(const std::string& _Name, const os::TFileIdentity& _Text) {
+  MakeCacheFolder();
+  return OpenIndex(_Name, _Text, true);
+}
+
 // The errors of a folder or file the user may not write: the index then goes to the cache.
 bool IsNotWritable(const rtl::EOSError& _Error) {
   return _Error.ErrorCode == os::ERROR_ACCESS_DENIED || _Error.ErrorCode == os::ERROR_WRITE_PROTECT;
@@ -147,8 +154,7 @@ bool TTextFileIndexer::AdoptReadonlyIndex(const std::string& _Name) {
 void TTextFileIndexer::AdoptCacheIndex(const std::string& _WhyNotBeside) {
   const std::string name = CacheIndexFilenameOf(FFilename);
   try {
-    MakeCacheFolder();
-    AdoptIndex(OpenIndex(name, FTextIdentity, true), name);
+    AdoptIndex(OpenCacheIndex(name, FTextIdentity), name);
   } catch (const rtl::EOSError& error) {
     throw rtl::EOSError(rtl::Format(_("No index can be kept for \"%s\": %s; nor in the cache: %s"),
                                     {FFilename, _WhyNotBeside, error.Message()}),
@@ -160,8 +166,7 @@ void TTextFileIndexer::AdoptCacheIndex(const std::string& _WhyNotBeside) {
 // the cache's index of the text (or none of them, for an emptied one), which is used from then on.
 void TTextFileIndexer::MoveIndexToCache(bool _KeepEntries) {
   const std::string name = CacheIndexFilenameOf(FFilename);
-  MakeCacheFolder();
-  std::unique_ptr<TjxFile> file = OpenIndex(name, FTextIdentity, true);
+  std::unique_ptr<TjxFile> file = OpenCacheIndex(name, FTextIdentity);
   file->SetPosition(0);
   file->Truncate();
   auto cache = std::make_unique<TLineIndexes>(std::move(file));

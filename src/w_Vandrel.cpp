@@ -659,7 +659,7 @@ void Tf_Vandrel::ShowScanStopped(std::exception_ptr _Error) {
     CallHandler([&] { std::rethrow_exception(_Error); });
 }
 
-void Tf_Vandrel::ReopenFresh() {
+void Tf_Vandrel::ReopenFresh(const std::string& _Note) {
   const std::string filename = FIndexer->Filename();
   const bool follow = FFollow;
   CloseFile();
@@ -671,6 +671,10 @@ void Tf_Vandrel::ReopenFresh() {
   }
   ShowOpenedFile(filename);
   SetFollow(follow);
+  if (!_Note.empty()) {
+    FChangeNote = _Note;
+    ShowIndexPanel();
+  }
 }
 
 void Tf_Vandrel::CheckTextChange() {
@@ -684,14 +688,10 @@ void Tf_Vandrel::CheckTextChange() {
     StartTicks();
     break;
   case TTextFileIndexer::TTextChange::Shrunk:
-    ReopenFresh();
-    FChangeNote = _("File truncated: reloaded");
-    ShowIndexPanel();
+    ReopenFresh(_("File truncated: reloaded"));
     break;
   case TTextFileIndexer::TTextChange::Replaced:
-    ReopenFresh();
-    FChangeNote = _("File replaced: reloaded");
-    ShowIndexPanel();
+    ReopenFresh(_("File replaced: reloaded"));
     break;
   case TTextFileIndexer::TTextChange::Unchanged:
   case TTextFileIndexer::TTextChange::Missing: // moved away: the new one is looked for

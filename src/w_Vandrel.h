@@ -183,8 +183,9 @@ private:
   void OpenFileParts(const std::string& _Filename, bool _FreshIndex = false);
   /// The view of a file just opened: its lines indexed so far, title, tip, ticks.
   void ShowOpenedFile(const std::string& _Filename);
-  /// Opens the file shown anew with an empty index, keeping the encoding and following.
-  void ReopenFresh();
+  /// Opens the file shown anew with an empty index, keeping the encoding and following; `_Note`
+  /// then follows the first panel's text.
+  void ReopenFresh(const std::string& _Note = "");
   /// What became of the file since its scan: a grown file is indexed on, a cut or replaced one
   /// shown anew. Nothing while a scan runs (its end looks again) or without a file.
   void CheckTextChange();
