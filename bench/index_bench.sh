@@ -8,6 +8,7 @@
 # removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/timing.sh
 build=${1:-build}
 bench=$build/bench/index_bench
 [[ -x $bench ]] || { echo "no $bench: build it first (scripts/build.sh $build Release)" >&2; exit 1; }
@@ -27,20 +28,11 @@ echo "processors: $cpus; default workers: $((cpus < 1 ? 1 : cpus > 8 ? 8 : cpus)
 "$bench" make "$short" $((1 << 30)) 5 15
 "$bench" make "$small" $((200 << 20))
 
-Seconds() { # runs "$@" with its output dropped; prints the seconds it took
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null
-  end=$(date +%s%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", (b - a) / 1e9 }'
-}
 ScanSeconds() { # FILE [WORKERS]: the seconds the scan reports
   local line
   line=$("$bench" scan "$@")
   echo "${line##*seconds=}"
 }
-Median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-Ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # Hot: wc -l and the scan with each worker count, one pair of each per run, the order turned
 # every other run so that neither side always runs first.

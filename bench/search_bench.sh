@@ -9,6 +9,7 @@
 # written into every 50th and 200th line) and removed at the end; grep runs with LC_ALL=C.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/timing.sh
 build=${1:-build}
 search=$build/bench/search_bench make=$build/bench/index_bench
 for program in "$search" "$make"; do
@@ -37,16 +38,8 @@ else
 fi
 cat "$file" >/dev/null
 
-Seconds() { # runs "$@" with its output in $out; prints the seconds it took, whole process
-  local start end
-  start=$(date +%s%N)
-  "$@" >"$out"
-  end=$(date +%s%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", (b - a) / 1e9 }'
-}
-Median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-Ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 out=$(mktemp)
+SecondsOut=$out
 trap 'rm -f "$out"; [[ -z $work ]] || rm -rf "$work"' EXIT
 
 # Case NAME GOAL SEARCH_ARGS -- RG_ARGS -- GREP_ARGS: the pattern is the last of each.
