@@ -3,7 +3,6 @@
 #include "u_ChunkedScan.h"
 
 #include <algorithm>
-#include <chrono>
 #include <new>
 
 #include "os/Files.h"
@@ -22,8 +21,6 @@ constexpr size_t SearchBytes = size_t(64) << 10;
 // Reads and searches start at a chunk's start, a multiple of the page size, or at From, and go
 // on in even steps: a UTF-16 unit never lies across two of them.
 static_assert(ReadBytes % 2 == 0 && SearchBytes % 2 == 0);
-// Next looks at the abort flag this often while it waits; RequestAbort does not wake it.
-constexpr auto AbortPoll = std::chrono::milliseconds(1);
 
 struct TAlignedDelete {
   void operator()(char* _Bytes) const {
@@ -69,28 +66,20 @@ TChunkedScan::TChunkedScan(const std::string& _Filename, int64_t _From, int64_t 
       FChunkBytes(_ChunkBytes), FFirstChunk(FFrom / _ChunkBytes),
       FChunkCount(_End > FFrom ? (_End - 1) / _ChunkBytes - FFirstChunk + 1 : 0), FAbort(_Abort),
       FBytesRead(_BytesRead) {
+  // One reader at least, so that a file that cannot be opened is told even without chunks.
   const int64_t workers = std::clamp<int64_t>(FChunkCount, 1, std::max(_Workers, 1));
-  FSlots.resize(static_cast<size_t>(workers + 1));
   for (int64_t i = 0; i < workers; ++i)
     FWorkers.push_back(std::make_unique<TWorker>(_Filename, std::min(_ChunkBytes, ReadBytes)));
-  try {
-    for (const std::unique_ptr<TWorker>& worker : FWorkers)
-      FThreads.emplace_back([this, &worker] { Work(*worker); });
-  } catch (...) {
-    Stop(); // the threads started wait for chunks: they must leave before they are joined
-    throw;
-  }
+  FSlots.resize(static_cast<size_t>(workers + 1));
+  FWork = std::make_unique<TOrderedWork>(
+      FChunkCount, static_cast<int32_t>(workers),
+      [this](const TOrderedWork& _Work, int32_t _Worker, int64_t _Job, int32_t _Slot) {
+        ScanChunk(_Work, *FWorkers[static_cast<size_t>(_Worker)], _Job, FSlots[static_cast<size_t>(_Slot)]);
+      },
+      _Abort);
 }
 
-TChunkedScan::~TChunkedScan() { Stop(); }
-
-void TChunkedScan::Stop() {
-  {
-    std::lock_guard<std::mutex> lock(FMutex);
-    FStopped.store(true, std::memory_order_relaxed);
-  }
-  FChanged.notify_all();
-}
+TChunkedScan::~TChunkedScan() = default;
 
 int64_t TChunkedScan::ChunkStart(int64_t _Number) const {
   return std::max(FFrom, (FFirstChunk + _Number) * FChunkBytes);
@@ -100,78 +89,30 @@ int64_t TChunkedScan::ChunkEnd(int64_t _Number) const {
   return std::min(FEnd, (FFirstChunk + _Number + 1) * FChunkBytes);
 }
 
+// The abort is looked at before each chunk, as the window scan does before each window: the
+// chunks complete by then would cost their appends to the index.
 bool TChunkedScan::Next(TScannedChunk& _Chunk) {
-  std::unique_lock<std::mutex> lock(FMutex);
-  if (FHandedOut == FChunkCount)
+  const int32_t slot = FWork->Next();
+  if (slot < 0)
     return false;
-  TSlot& slot = SlotOf(FHandedOut);
-  // The abort is looked at before each chunk, as the window scan does before each window: the
-  // chunks complete by then would cost their appends to the index.
-  if (FAbort.load(std::memory_order_relaxed))
-    rtl::Abort();
-  // A slot is Free until a worker takes its chunk, Reading until it is done with it.
-  while (slot.State == TState::Free || slot.State == TState::Reading) {
-    FChanged.wait_for(lock, AbortPoll);
-    if (FAbort.load(std::memory_order_relaxed))
-      rtl::Abort();
-  }
-  if (slot.State == TState::Failed)
-    std::rethrow_exception(slot.Error);
-  if (slot.State == TState::Aborted)
-    rtl::Abort();
-  _Chunk.End = slot.Chunk.End;
-  _Chunk.Short = slot.Chunk.Short;
-  _Chunk.Starts.swap(slot.Chunk.Starts);
-  slot.Chunk.Starts.clear();
-  slot.State = TState::Free;
-  ++FHandedOut;
-  lock.unlock();
-  FChanged.notify_all();
+  TScannedChunk& chunk = FSlots[static_cast<size_t>(slot)];
+  _Chunk.End = chunk.End;
+  _Chunk.Short = chunk.Short;
+  _Chunk.Starts.swap(chunk.Starts);
+  chunk.Starts.clear();
   return true;
 }
 
-// A worker takes the next chunk once its slot is free: Next has handed out the chunk that used
-// it before.
-bool TChunkedScan::TakeChunk(int64_t& _Number) {
-  std::unique_lock<std::mutex> lock(FMutex);
-  const auto slots = static_cast<int64_t>(FSlots.size());
-  FChanged.wait(lock, [&] {
-    return FStopped.load(std::memory_order_relaxed) || FNextChunk == FChunkCount || FNextChunk < FHandedOut + slots;
-  });
-  if (FStopped.load(std::memory_order_relaxed) || FNextChunk == FChunkCount)
-    return false;
-  _Number = FNextChunk++;
-  SlotOf(_Number).State = TState::Reading;
-  return true;
-}
-
-void TChunkedScan::Work(TWorker& _Worker) {
-  int64_t number = 0;
-  while (TakeChunk(number)) {
-    TSlot& slot = SlotOf(number);
-    TState state = TState::Failed;
-    try {
-      state = ScanChunk(_Worker, number, slot.Chunk);
-    } catch (...) {
-      slot.Error = std::current_exception();
-    }
-    {
-      std::lock_guard<std::mutex> lock(FMutex);
-      slot.State = state;
-    }
-    FChanged.notify_all();
-  }
-}
-
-TChunkedScan::TState TChunkedScan::ScanChunk(TWorker& _Worker, int64_t _Number, TScannedChunk& _Chunk) {
+// Run by the ordered work, which may not be FWork yet: the first jobs start while it is made.
+void TChunkedScan::ScanChunk(const TOrderedWork& _Work, TWorker& _Worker, int64_t _Number, TScannedChunk& _Chunk) {
   const int64_t end = ChunkEnd(_Number);
   int64_t position = ChunkStart(_Number);
   _Chunk.Starts.clear();
   _Chunk.Short = false;
   _Worker.File.SetPosition(position);
   while (position < end) {
-    if (FAbort.load(std::memory_order_relaxed) || FStopped.load(std::memory_order_relaxed))
-      return TState::Aborted;
+    if (_Work.ShouldStop())
+      rtl::Abort();
     const int64_t wanted = std::min(_Worker.BufferBytes, end - position);
     // A failing disk is not the end of the file: ReadReporting raises it with the file and offset.
     const int64_t arrived = _Worker.File.ReadReporting(_Worker.Buffer.get(), static_cast<int32_t>(wanted));
@@ -182,7 +123,7 @@ TChunkedScan::TState TChunkedScan::ScanChunk(TWorker& _Worker, int64_t _Number, 
       const size_t found =
           FCollect(_Worker.Buffer.get() + done, count, position + done, _Worker.Found.data(), FAbort, aborted);
       if (aborted)
-        return TState::Aborted;
+        rtl::Abort();
       _Chunk.Starts.insert(_Chunk.Starts.end(), _Worker.Found.begin(), _Worker.Found.begin() + found);
       done += static_cast<int64_t>(count);
     }
@@ -193,5 +134,4 @@ TChunkedScan::TState TChunkedScan::ScanChunk(TWorker& _Worker, int64_t _Number, 
     }
   }
   _Chunk.End = position;
-  return TState::Complete;
 }

@@ -3,16 +3,13 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "u_LineStartScan.h"
+#include "u_OrderedWork.h"
 
 class TjxFile;
 
@@ -70,21 +67,11 @@ public:
   bool Next(TScannedChunk& _Chunk);
 
 private:
-  enum class TState : uint8_t { Free, Reading, Complete, Aborted, Failed };
-  struct TSlot {
-    TState State = TState::Free;
-    TScannedChunk Chunk;
-    std::exception_ptr Error;
-  };
   struct TWorker;
 
-  void Work(TWorker& _Worker);
-  bool TakeChunk(int64_t& _Number);
-  TState ScanChunk(TWorker& _Worker, int64_t _Number, TScannedChunk& _Chunk);
-  void Stop();
+  void ScanChunk(const TOrderedWork& _Work, TWorker& _Worker, int64_t _Number, TScannedChunk& _Chunk);
   int64_t ChunkStart(int64_t _Number) const;
   int64_t ChunkEnd(int64_t _Number) const;
-  TSlot& SlotOf(int64_t _Number) { return FSlots[static_cast<size_t>(_Number % static_cast<int64_t>(FSlots.size()))]; }
 
   const TCollectLineStarts FCollect;
   const int64_t FFrom;
@@ -94,17 +81,9 @@ private:
   const int64_t FChunkCount;
   const std::atomic<bool>& FAbort;
   std::atomic<int64_t>& FBytesRead;
-  std::atomic<bool> FStopped{false};
-
-  // The slots, the chunk counters and the states are used under FMutex; a slot's chunk and error
-  // belong to its worker while the state is Reading, and to Next otherwise.
-  std::mutex FMutex;
-  std::condition_variable FChanged;
-  std::vector<TSlot> FSlots;
-  int64_t FNextChunk = 0; // the next chunk a worker takes
-  int64_t FHandedOut = 0; // the chunks Next has given
-
   std::vector<std::unique_ptr<TWorker>> FWorkers;
-  // Last, so that the threads are joined before anything they use goes.
-  std::vector<std::jthread> FThreads;
+  // The chunks in flight, one for each of the ordered work's slots.
+  std::vector<TScannedChunk> FSlots;
+  // Last, so that its threads are joined before anything they use goes.
+  std::unique_ptr<TOrderedWork> FWork;
 };
