@@ -1,6 +1,6 @@
 // Numbered jobs run on worker threads, their results taken in number order: the machinery of a
-// parallel pass over a file in chunks (the search's; any pass whose chunks are independent and
-// whose results must come out in file order can use it). No Qt.
+// parallel pass over a file in chunks (the index scan's and the search's; any pass whose chunks
+// are independent and whose results must come out in file order can use it). No Qt.
 #pragma once
 
 #include <atomic>
