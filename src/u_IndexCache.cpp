@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +68,22 @@ void MakeFolders(const std::string& _Folder) {
     RaiseFolderErrno(_Folder);
 }
 
+// Our folder, but others may look in or write to it: it becomes the user's alone. Through a handle
+// of the folder itself, so that a name swapped for a link meanwhile changes nothing elsewhere.
+void NarrowFolder(const std::string& _Folder) {
+  const int fd = open(_Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    RaiseFolderErrno(_Folder);
+  struct stat info;
+  const bool narrowed = fstat(fd, &info) == 0 && info.st_uid == geteuid() && fchmod(fd, 0700) == 0;
+  const int error = errno;
+  close(fd);
+  if (!narrowed) {
+    errno = error;
+    RaiseFolderErrno(_Folder);
+  }
+}
+
 } // namespace
 
 std::string CacheFolder() {
@@ -101,4 +118,6 @@ void MakeCacheFolder() {
                      os::ERROR_BAD_FILE_TYPE);
   if (info.st_uid != geteuid())
     RaiseFolderError(folder, _("it belongs to another user"), os::ERROR_ACCESS_DENIED);
+  if ((info.st_mode & 077) != 0)
+    NarrowFolder(folder);
 }

@@ -16,5 +16,5 @@ std::string CacheIndexFilenameOf(const std::string& _Filename);
 /// Creates CacheFolder() and any missing folder above it with mode 0700. Raises EOSError naming
 /// the folder when it cannot be made, when there is none, and when it is a symbolic link,
 /// anything but a folder, or a folder of another user (an index written there could be read or
-/// replaced by that user).
+/// replaced by that user). A folder of the user's that others may enter is narrowed to 0700.
 void MakeCacheFolder();

@@ -5,9 +5,13 @@
 #include <bit>
 #include <cassert>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "os/Errors.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "u_DiskRoom.h"
 #include "u_jxTranslator.h"
 
 static_assert(std::endian::native == std::endian::little, "the file holds little-endian entries");
@@ -15,6 +19,8 @@ static_assert(std::endian::native == std::endian::little, "the file holds little
 namespace {
 
 constexpr int64_t TrailerBytes = 8;
+// Room is asked for in steps at least this large: a scan appends a page every thousand lines.
+constexpr int64_t RoomStepBytes = int64_t(4) << 20;
 
 bool HasTrailer(int64_t _Size) { return _Size % TInt64ListFile::PageBytes == TrailerBytes; }
 
@@ -51,8 +57,12 @@ std::unique_ptr<TjxFile> TInt64ListFile::OpenFile(const std::string& _Filename, 
 
 std::unique_ptr<TjxFile> TInt64ListFile::OpenFileReadonly(const std::string& _Filename) {
   auto file = std::make_unique<TjxFile>(_Filename);
-  file->SetFileFlags(os::FILE_FLAG_OPEN_REPARSE_POINT);
-  file->OpenReadonly();
+  file->SetAccessMode({TFileAccessMode::Read});
+  // Readers share the file with readers only: a writer of the index is never read half-way.
+  file->SetShareMode({TFileAccessMode::Read});
+  file->SetCreateDisposition(TCreateDisposition::OpenExisting);
+  file->SetFileFlags(os::FILE_FLAG_OPEN_REPARSE_POINT | os::FILE_FLAG_REGULAR_ONLY);
+  file->Open();
   return file;
 }
 
@@ -104,7 +114,7 @@ void TInt64ListFile::Close() {
       FFile->Seek(-TrailerBytes, rtl::TSeekOrigin::soEnd);
     else
       FFile->Seek(0, rtl::TSeekOrigin::soEnd);
-    FFile->WriteChecked(&FCount, TrailerBytes);
+    WriteTrailer();
   } catch (...) {
     FFile->Close();
     throw;
@@ -168,6 +178,7 @@ int64_t TInt64ListFile::WriteWholePages(const int64_t* _Values, int64_t _Count) 
   if (entries == 0)
     return 0;
   FlushPage();
+  EnsureRoom((FCount + entries) * 8);
   FFileChanged = true;
   FFile->SetPosition(FCount * 8);
   FFile->WriteChecked(_Values, static_cast<int32_t>(entries * 8));
@@ -177,6 +188,69 @@ int64_t TInt64ListFile::WriteWholePages(const int64_t* _Values, int64_t _Count) 
     FPageStart = NoPage;
   FCount += entries;
   return entries;
+}
+
+void TInt64ListFile::EnsureRoom(int64_t _NewSize) {
+  if (_NewSize <= std::max(FRoomUntil, FFileSize))
+    return;
+  const int64_t growth = _NewSize - FFileSize;
+  int64_t grant = std::max(growth, RoomStepBytes);
+  if (!HasRoomFor(FFile->Handle(), grant)) {
+    grant = growth;
+    if (!HasRoomFor(FFile->Handle(), grant))
+      throw rtl::EOSError(rtl::Format(_("The disk of \"%s\" is nearly full: the index leaves what is free there to "
+                                        "other programs."),
+                                      {FFile->Filename()}),
+                          os::ERROR_DISK_FULL);
+  }
+  FRoomUntil = FFileSize + grant;
+}
+
+void TInt64ListFile::WriteTrailer() {
+  const int64_t at = FFile->Position();
+  try {
+    FFile->WriteChecked(&FCount, TrailerBytes);
+  } catch (const rtl::EOSError& error) {
+    if (error.ErrorCode != os::ERROR_DISK_FULL && error.ErrorCode != os::ERROR_FILE_TOO_LARGE)
+      throw;
+    // Whole pages without a trailer still hold the list: the next opening counts the entries.
+    FFile->SetPosition(at);
+    FFile->Truncate();
+  }
+}
+
+void TInt64ListFile::ReadEntries(int64_t _First, int64_t _Count, int64_t* _Out) {
+  assert(_First >= 0 && _Count >= 0 && _First + _Count <= FCount && "a range within the list");
+  for (int64_t i = _First; i < _First + _Count;) {
+    const int64_t pageStart = i / PageEntries * PageEntries;
+    const int64_t n = std::min(_First + _Count, pageStart + PageEntries) - i;
+    if (pageStart == FPageStart) {
+      std::memcpy(_Out, FPage.data() + (i - pageStart), static_cast<size_t>(n) * sizeof(int64_t));
+    } else {
+      FFile->SetPosition(i * 8);
+      FFile->ReadBuffer(_Out, static_cast<int32_t>(n * 8));
+    }
+    _Out += n;
+    i += n;
+  }
+}
+
+void TInt64ListFile::Discard() noexcept {
+  if (!FFile->IsOpen() || ReadOnly())
+    return;
+  try {
+    FFile->SetPosition(0);
+    FFile->Truncate();
+    // Another file may have taken the name meanwhile: only this one is removed.
+    const os::TFileIdentity identity = FFile->Identity();
+    struct stat info;
+    if (lstat(FFile->Filename().c_str(), &info) == 0 && static_cast<uint64_t>(info.st_dev) == identity.Device &&
+        static_cast<uint64_t>(info.st_ino) == identity.Inode)
+      unlink(FFile->Filename().c_str());
+  } catch (const rtl::Exception&) {
+    // Kept as it is: an empty or unchecked index is rebuilt at the next opening.
+  }
+  FFile->Close();
 }
 
 void TInt64ListFile::SetCount(int64_t _Value) {
@@ -225,6 +299,7 @@ void TInt64ListFile::LoadPage() {
 void TInt64ListFile::FlushPage() {
   if (FPageStart < 0 || !FPageChanged)
     return;
+  EnsureRoom(FPageStart * 8 + PageBytes);
   FFileChanged = true;
   FFile->SetPosition(FPageStart * 8);
   FFile->WriteChecked(FPage.data(), PageBytes);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -13,6 +14,7 @@
 #include "u_IndexedLine.h"
 #include "u_LargeTextAccess.h"
 #include "u_LineStartScan.h"
+#include "u_PackedInt64List.h"
 #include "u_jxFile.h"
 #include "u_jxTranslator.h"
 
@@ -52,16 +54,75 @@ std::unique_ptr<TjxFile> OpenIndex(const std::string& _IndexName, const os::TFil
   return index;
 }
 
-// The cache's index `_Name` of a text, its folder made first: opened as one beside the text is,
-// created owner-only.
-std::unique_ptr<TjxFile> OpenCacheIndex(const std::string& _Name, const os::TFileIdentity& _Text) {
-  MakeCacheFolder();
-  return OpenIndex(_Name, _Text, true);
+// True for an index file that only its owner, this user, can read and write.
+bool IsPrivate(const TjxFile& _Index) {
+  struct stat info;
+  return fstat(_Index.Handle(), &info) == 0 && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
 }
 
-// The errors of a folder or file the user may not write: the index then goes to the cache.
+// The cache's index `_Name` of a text, its folder made first: opened as one beside the text is,
+// created owner-only. The folder is the user's alone, so an index there that another user owns or
+// may read was planted or left open: it is removed, never written or trusted, and made anew.
+std::unique_ptr<TjxFile> OpenCacheIndex(const std::string& _Name, const os::TFileIdentity& _Text) {
+  MakeCacheFolder();
+  std::unique_ptr<TjxFile> index = OpenIndex(_Name, _Text, true);
+  if (IsPrivate(*index))
+    return index;
+  index->Close();
+  if (unlink(_Name.c_str()) != 0)
+    RaiseRefusedIndex(_Name, _("open to other users, and it could not be removed"));
+  index = OpenIndex(_Name, _Text, true);
+  if (!IsPrivate(*index))
+    RaiseRefusedIndex(_Name, _("open to other users"));
+  return index;
+}
+
+// The errors of a folder or file the user may not write, or a name the folder cannot hold: the
+// index then goes to the cache.
 bool IsNotWritable(const rtl::EOSError& _Error) {
-  return _Error.ErrorCode == os::ERROR_ACCESS_DENIED || _Error.ErrorCode == os::ERROR_WRITE_PROTECT;
+  return _Error.ErrorCode == os::ERROR_ACCESS_DENIED || _Error.ErrorCode == os::ERROR_WRITE_PROTECT ||
+         _Error.ErrorCode == os::ERROR_FILENAME_EXCED_RANGE;
+}
+
+// A name refused for what it is (a link, a FIFO, the text itself): nothing is done in its place
+// beside the text, where the user should see what was planted.
+bool IsRefusedName(const rtl::EOSError& _Error) {
+  return _Error.ErrorCode == os::ERROR_BAD_FILE_TYPE || _Error.ErrorCode == os::ERROR_CANT_RESOLVE_FILENAME;
+}
+
+// A disk that has no room left for the index, or its reserve would be crossed.
+bool IsNoRoom(const rtl::EOSError& _Error) {
+  return _Error.ErrorCode == os::ERROR_DISK_FULL || _Error.ErrorCode == os::ERROR_FILE_TOO_LARGE;
+}
+
+// An error's text without its closing full stop, to go on in a longer sentence.
+std::string Clause(const rtl::Exception& _Error) {
+  std::string text = _Error.Message();
+  while (!text.empty() && text.back() == '.')
+    text.pop_back();
+  return text;
+}
+
+// The entries of `_From` appended to `_To`, a page at a time; nothing is written to `_From`, whose
+// resident page may hold entries its file cannot take.
+void CopyEntries(IjxInt64List& _From, IjxInt64List& _To) {
+  std::vector<int64_t> page(TInt64ListFile::PageEntries);
+  auto* file = dynamic_cast<TInt64ListFile*>(&_From);
+  for (int64_t first = 0; first < _From.Count(); first += TInt64ListFile::PageEntries) {
+    const int64_t n = std::min<int64_t>(TInt64ListFile::PageEntries, _From.Count() - first);
+    if (file)
+      file->ReadEntries(first, n, page.data());
+    else
+      for (int64_t i = 0; i < n; ++i)
+        page[static_cast<size_t>(i)] = _From.Items(first + i);
+    _To.AddRange(page.data(), n);
+  }
+}
+
+// A list file that moves elsewhere gives its room back; a list in memory has nothing to give.
+void GiveBack(IjxInt64List& _List) {
+  if (auto* file = dynamic_cast<TInt64ListFile*>(&_List))
+    file->Discard();
 }
 
 } // namespace
@@ -106,10 +167,17 @@ TTextFileIndexer::TTextFileIndexer(const std::string& _Filename, TCodeUnit _Unit
     AdoptIndex(OpenIndex(beside, FTextIdentity, false), beside);
     return;
   } catch (const rtl::EOSError& error) {
-    if (!IsNotWritable(error))
+    if (IsRefusedName(error))
       throw;
-    if (!AdoptReadonlyIndex(beside))
-      AdoptCacheIndex(error.Message());
+    if (error.ErrorCode == os::ERROR_SHARING_VIOLATION) {
+      // Another window, or another program of ours, writes it: one writer at a time, and this
+      // one keeps its own lines rather than read what is being written.
+      KeepInMemory(rtl::Format(_("another window writes the index file \"%s\""), {beside}));
+      return;
+    }
+    if (IsNotWritable(error) && AdoptReadonlyIndex(beside))
+      return;
+    AdoptCacheIndex(Clause(error));
   }
 }
 
@@ -122,12 +190,22 @@ void TTextFileIndexer::AdoptIndex(std::unique_ptr<TjxFile> _Index, const std::st
     _Index->SetPosition(0);
     _Index->Truncate();
   }
-  FLineIndexes = std::make_unique<TLineIndexes>(std::move(_Index));
-  FIndexFilename = _Name;
-  FLineIndexes->RecoverCount();
-  bool fits = FLineIndexes->PagesFitCount() && (FLineIndexes->Count() == 0 || ListFitsText(*FLineIndexes));
+  auto list = std::make_unique<TLineIndexes>(std::move(_Index));
+  list->RecoverCount();
+  bool fits = list->PagesFitCount() && (list->Count() == 0 || ListFitsText(*list));
   if (!fits)
-    FLineIndexes->Clear();
+    list->Clear();
+  UseList(std::move(list), _Name);
+}
+
+void TTextFileIndexer::UseList(std::unique_ptr<IjxInt64List> _List, const std::string& _Name) {
+  FLineIndexes = std::move(_List);
+  FIndexFilename = _Name;
+}
+
+void TTextFileIndexer::KeepInMemory(const std::string& _Why) {
+  UseList(std::make_unique<TPackedInt64List>(), "");
+  FMemoryNote = _Why;
 }
 
 // An index beside a text in a folder the user may not write, made by someone who could: used as
@@ -146,8 +224,7 @@ bool TTextFileIndexer::AdoptReadonlyIndex(const std::string& _Name) {
   list->RecoverCount();
   if (list->Count() == 0 || !list->PagesFitCount() || !ListFitsText(*list))
     return false;
-  FLineIndexes = std::move(list);
-  FIndexFilename = _Name;
+  UseList(std::move(list), _Name);
   return true;
 }
 
@@ -156,30 +233,44 @@ void TTextFileIndexer::AdoptCacheIndex(const std::string& _WhyNotBeside) {
   try {
     AdoptIndex(OpenCacheIndex(name, FTextIdentity), name);
   } catch (const rtl::EOSError& error) {
-    throw rtl::EOSError(rtl::Format(_("No index can be kept for \"%s\": %s; nor in the cache: %s"),
-                                    {FFilename, _WhyNotBeside, error.Message()}),
-                        error.ErrorCode);
+    KeepInMemory(rtl::Format(_("%s; nor in the cache: %s"), {_WhyNotBeside, Clause(error)}));
   }
 }
 
-// A read-only index cannot take the lines of a grown text, nor be emptied: its entries move to
-// the cache's index of the text (or none of them, for an emptied one), which is used from then on.
-void TTextFileIndexer::MoveIndexToCache(bool _KeepEntries) {
+// An index that cannot take more lines where it is (a read-only index beside the text, a disk
+// without room) moves with its entries (or none of them, for an emptied one) to the cache's index
+// of the text, or, where that cannot take them either or is the index in use, to memory; it is
+// used from then on. A file left behind is given back.
+void TTextFileIndexer::MoveIndex(bool _KeepEntries, const std::string& _Why) {
   const std::string name = CacheIndexFilenameOf(FFilename);
-  std::unique_ptr<TjxFile> file = OpenCacheIndex(name, FTextIdentity);
-  file->SetPosition(0);
-  file->Truncate();
-  auto cache = std::make_unique<TLineIndexes>(std::move(file));
-  std::vector<int64_t> page;
-  for (int64_t first = 0; _KeepEntries && first < FLineIndexes->Count(); first += TInt64ListFile::PageEntries) {
-    page.clear();
-    for (int64_t i = first; i < std::min(first + TInt64ListFile::PageEntries, FLineIndexes->Count()); ++i)
-      page.push_back(FLineIndexes->Items(i));
-    cache->AddRange(page.data(), static_cast<int64_t>(page.size()));
+  std::string why = _Why;
+  if (!name.empty() && FIndexFilename != name) {
+    std::unique_ptr<TLineIndexes> cache;
+    try {
+      std::unique_ptr<TjxFile> file = OpenCacheIndex(name, FTextIdentity);
+      file->SetPosition(0);
+      file->Truncate();
+      cache = std::make_unique<TLineIndexes>(std::move(file));
+      if (_KeepEntries)
+        CopyEntries(*FLineIndexes, *cache);
+      GiveBack(*FLineIndexes);
+      UseList(std::move(cache), name);
+      FWhyNotBeside = why;
+      return;
+    } catch (const rtl::EOSError& error) {
+      if (cache)
+        cache->Discard();
+      why = why.empty() ? Clause(error) : rtl::Format(_("%s; nor in the cache: %s"), {why, Clause(error)});
+    }
+  } else if (!FWhyNotBeside.empty()) {
+    why = rtl::Format(_("%s; nor in the cache: %s"), {FWhyNotBeside, why});
   }
-  FLineIndexes->Close();
-  FLineIndexes = std::move(cache);
-  FIndexFilename = name;
+  auto memory = std::make_unique<TPackedInt64List>();
+  if (_KeepEntries)
+    CopyEntries(*FLineIndexes, *memory);
+  GiveBack(*FLineIndexes);
+  UseList(std::move(memory), "");
+  FMemoryNote = why;
 }
 
 TTextFileIndexer::TTextChange TTextFileIndexer::TextChange() const {
@@ -238,7 +329,7 @@ void TTextFileIndexer::DiscardIndex() {
   FDone.store(false, std::memory_order_release);
   FAbortRequested.store(false, std::memory_order_relaxed);
   if (FLineIndexes->ReadOnly())
-    MoveIndexToCache(false);
+    MoveIndex(false, "");
   else
     FLineIndexes->Clear();
 }
@@ -332,8 +423,25 @@ void TTextFileIndexer::AppendLines(const int64_t* _Starts, size_t _Count) {
     return;
   TjxCriticalSection::THold hold(FLock);
   if (FLineIndexes->ReadOnly())
-    MoveIndexToCache(true);
-  FLineIndexes->AddRange(_Starts, static_cast<int64_t>(_Count));
+    MoveIndex(true, "");
+  const int64_t* starts = _Starts;
+  int64_t count = static_cast<int64_t>(_Count);
+  for (;;) {
+    const int64_t before = FLineIndexes->Count();
+    try {
+      FLineIndexes->AddRange(starts, count);
+      return;
+    } catch (const rtl::EOSError& error) {
+      if (!IsNoRoom(error))
+        throw;
+      // The starts appended before the disk said no move too; the rest follow where the list
+      // went, which may find no room either (the cache on a full disk) and move on to memory.
+      const int64_t added = FLineIndexes->Count() - before;
+      starts += added;
+      count -= added;
+      MoveIndex(true, Clause(error));
+    }
+  }
 }
 
 int32_t TTextFileIndexer::LineCount() {
@@ -348,5 +456,24 @@ int64_t TTextFileIndexer::LineOffset(int32_t _LineNumber) {
 
 void TTextFileIndexer::Close() {
   TjxCriticalSection::THold hold(FLock);
-  FLineIndexes->Close();
+  try {
+    FLineIndexes->Close();
+  } catch (const rtl::EOSError& error) {
+    // The pages on disk hold the lines up to the last one written: the next opening goes on
+    // from there, and a full disk said once, while the scan ran, is enough.
+    if (!IsNoRoom(error))
+      throw;
+  }
+}
+
+std::string TTextFileIndexer::MemoryNote() {
+  TjxCriticalSection::THold hold(FLock);
+  return FMemoryNote;
+}
+
+int64_t TTextFileIndexer::IndexMemoryBytes() {
+  TjxCriticalSection::THold hold(FLock);
+  if (auto* memory = dynamic_cast<TPackedInt64List*>(FLineIndexes.get()))
+    return memory->MemoryBytes();
+  return TInt64ListFile::PageBytes;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "os/Files.h"
+#include "u_Int64List.h"
 #include "u_Int64ListFile.h"
 #include "u_TextEncoding.h"
 #include "u_jxCriticalSection.h"
@@ -47,18 +48,23 @@ public:
   /// scan starts from 0. Does not scan.
   ///
   /// Where the index beside the text cannot be opened for writing (access denied, a read-only
-  /// file system), an index there that fits the text is used read-only; when lines must be
-  /// added to it or it must be emptied, it is copied to the cache first (see u_IndexCache). Without
-  /// a fitting one, the index is CacheIndexFilenameOf(_Filename), created with mode 0600 in a
-  /// folder made with mode 0700, and checked and healed as one beside the text.
+  /// file system, a name too long), an index there that fits the text is used read-only; when
+  /// lines must be added to it or it must be emptied, it is copied to the cache first (see
+  /// u_IndexCache). Without a fitting one, the index is CacheIndexFilenameOf(_Filename), created
+  /// with mode 0600 in a folder of mode 0700, and checked and healed as one beside the text; an
+  /// index there that is not the user's alone is removed and made anew.
+  ///
+  /// Where no index file can be kept (another indexer writes the one beside the text, the cache
+  /// cannot be used either), the index is held in memory for this session (MemoryNote says why)
+  /// and the text scanned from 0. An index file whose disk has no room left for it (its reserve,
+  /// see u_DiskRoom, or a write that found the disk full) moves, while the scan runs, to the
+  /// cache or else to memory with the lines it holds, and the file is removed.
   ///
   /// Raises the text file's EOSError (naming it) before any index is touched when the text cannot
-  /// be opened; EOSError for an index file that cannot be opened (32 while another indexer has it)
-  /// or emptied, or for an unwritable folder whose cache cannot be used either; EOSError 222 naming
-  /// the file, with nothing written, for a text that is not a regular file (a link to one is
-  /// followed) and for an index name that is anything but a regular file of its own: a link, FIFO,
-  /// device, socket or folder, the text file itself under a second name, or a file with other hard
-  /// links.
+  /// be opened; EOSError 222 naming the file, with nothing written, for a text that is not a
+  /// regular file (a link to one is followed) and for an index name beside the text that is
+  /// anything but a regular file of its own: a link, FIFO, device, socket or folder, the text file
+  /// itself under a second name, or a file with other hard links.
   ///
   /// `_Unit` says what an LF is: a byte, or in UTF-16 a code unit at an even offset; the check
   /// and the scan take line starts after it.
@@ -112,7 +118,8 @@ public:
   void DiscardIndex();
 
   /// Writes the resident index page and the count trailer and closes the index file; raises
-  /// EOSError when a write fails (the file is closed then too). Call it after the scan has
+  /// EOSError when a write fails (the file is closed then too), but for a disk with no room left,
+  /// where the pages written stay and the next opening completes them. Call it after the scan has
   /// ended, to report a failed write; afterwards the indexer may only be destroyed.
   void Close();
 
@@ -125,8 +132,14 @@ public:
 
   const std::string& Filename() const { return FFilename; }
   TCodeUnit CodeUnit() const { return FUnit; }
-  /// The index file in use: IndexFilenameOf(Filename()), or the cache's index of the text.
+  /// The index file in use: IndexFilenameOf(Filename()), or the cache's index of the text; ""
+  /// while the index is held in memory.
   std::string IndexFilename() VANDREL_EXCLUDES(FLock);
+  /// Why the index is held in memory, naming the file that could not be kept; "" while it is in
+  /// a file.
+  std::string MemoryNote() VANDREL_EXCLUDES(FLock);
+  /// The bytes of memory the index holds: a page for an index file, its entries in memory.
+  int64_t IndexMemoryBytes() VANDREL_EXCLUDES(FLock);
   /// The index file's name: the text file's name followed by ".LineIndex".
   static std::string IndexFilenameOf(const std::string& _Filename) { return _Filename + ".LineIndex"; }
   /// The entries the check on construction looks at in an index of `_Count` entries, ascending:
@@ -145,7 +158,9 @@ private:
   void AdoptIndex(std::unique_ptr<TjxFile> _Index, const std::string& _Name) VANDREL_REQUIRES(FLock);
   bool AdoptReadonlyIndex(const std::string& _Name) VANDREL_REQUIRES(FLock);
   void AdoptCacheIndex(const std::string& _WhyNotBeside) VANDREL_REQUIRES(FLock);
-  void MoveIndexToCache(bool _KeepEntries) VANDREL_REQUIRES(FLock);
+  void KeepInMemory(const std::string& _Why) VANDREL_REQUIRES(FLock);
+  void MoveIndex(bool _KeepEntries, const std::string& _Why) VANDREL_REQUIRES(FLock);
+  void UseList(std::unique_ptr<IjxInt64List> _List, const std::string& _Name) VANDREL_REQUIRES(FLock);
   bool ListFitsText(TLineIndexes& _List) const;
   int64_t ResumeOffset() VANDREL_EXCLUDES(FLock);
   void Scan(TLargeTextAccess& _Text, int64_t _From);
@@ -159,8 +174,12 @@ private:
   // Which file the text is, to refuse an index name that is the text itself.
   os::TFileIdentity FTextIdentity;
   std::string FIndexFilename VANDREL_GUARDED_BY(FLock);
-  // Set once, by the constructor; the pointer and the list are both used under FLock only.
-  std::unique_ptr<TLineIndexes> FLineIndexes VANDREL_GUARDED_BY(FLock) VANDREL_PT_GUARDED_BY(FLock);
+  // An index file, or the entries in memory; the pointer and the list are both used under FLock
+  // only. It changes where the file cannot take more lines.
+  std::unique_ptr<IjxInt64List> FLineIndexes VANDREL_GUARDED_BY(FLock) VANDREL_PT_GUARDED_BY(FLock);
+  std::string FMemoryNote VANDREL_GUARDED_BY(FLock);
+  // Why the index left the text's folder for the cache while the scan ran.
+  std::string FWhyNotBeside VANDREL_GUARDED_BY(FLock);
   std::atomic<bool> FDone{false};
   std::atomic<bool> FAbortRequested{false};
   std::atomic<int64_t> FScanBytesRead{0};

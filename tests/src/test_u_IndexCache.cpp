@@ -8,13 +8,16 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "IndexFiles.h"
 #include "TempDir.h"
 #include "os/Files.h"
 #include "rtl/Exceptions.h"
+#include "u_DiskRoom.h"
 #include "u_TextFileIndexer.h"
 
 using vandrel_test::FileExists;
@@ -29,11 +32,13 @@ namespace {
 // unwritable through the open call instead, as a read-only file system or a folder of another
 // user refuses it.
 std::string UnwritableFolder;
+std::string UnwritableCache = "/nowhere";
 int UnwritableError = EROFS;
 
 int RefusingWrites(const char* _Name, int _Flags, unsigned _Mode) {
   const bool writes = (_Flags & (O_WRONLY | O_RDWR | O_CREAT)) != 0;
-  if (writes && std::string(_Name).starts_with(UnwritableFolder + "/")) {
+  const std::string name = _Name;
+  if (writes && (name.starts_with(UnwritableFolder + "/") || name.starts_with(UnwritableCache + "/"))) {
     errno = UnwritableError;
     return -1;
   }
@@ -221,21 +226,194 @@ TEST_F(IndexCache, ADiscardedReadOnlyIndexIsRebuiltInTheCache) {
   EXPECT_TRUE(besideBytes == ReadFile(beside));
 }
 
-TEST_F(IndexCache, ALinkInTheCacheIsRefusedAndAnUnusableCacheNamesBothPlaces) {
-  os::SetOpenCall(RefusingWrites);
-  MakeCacheFolder();
-  const std::string target = FCacheHome.file("target");
-  WriteFile(target, "keep");
-  symlink(target.c_str(), CacheIndexFilenameOf(FText).c_str());
-  try {
-    TTextFileIndexer indexer(FText);
-    ADD_FAILURE() << "wrote an index through a link";
-  } catch (const rtl::EOSError& e) {
-    EXPECT_EQ(222u, e.ErrorCode);
-    EXPECT_NE(std::string::npos, e.Message().find(TTextFileIndexer::IndexFilenameOf(FText))) << e.Message();
-    EXPECT_NE(std::string::npos, e.Message().find("a symbolic link")) << e.Message();
+// Where neither the text's folder nor the cache can hold an index, the lines are held in memory,
+// nothing is written anywhere, and the note says why in both places.
+TEST_F(IndexCache, AnUnusableCacheKeepsTheIndexInMemoryAndWritesNothing) {
+  const std::string elsewhere = FCacheHome.file("elsewhere");
+  mkdir(elsewhere.c_str(), 0700);
+  struct TCase {
+    const char* Name;
+    void (*Plant)(const std::string& _Home, const std::string& _Elsewhere, const std::string& _Text);
+    const char* Why; // in the note
+  } cases[] = {
+      {"a link in place of the index",
+       [](const std::string&, const std::string& _Elsewhere, const std::string& _Text) {
+         MakeCacheFolder();
+         symlink((_Elsewhere + "/target").c_str(), CacheIndexFilenameOf(_Text).c_str());
+       },
+       "a symbolic link"},
+      {"a link in place of the folder",
+       [](const std::string& _Home, const std::string& _Elsewhere, const std::string&) {
+         symlink(_Elsewhere.c_str(), (_Home + "/vandrel").c_str());
+       },
+       "a symbolic link"},
+      {"a file in place of the folder",
+       [](const std::string& _Home, const std::string&, const std::string&) { WriteFile(_Home + "/vandrel", "x"); },
+       "a regular file"},
+      {"a folder of another user",
+       [](const std::string& _Home, const std::string&, const std::string&) {
+         mkdir((_Home + "/vandrel").c_str(), 0700);
+         ASSERT_EQ(0, chown((_Home + "/vandrel").c_str(), 4321, 4321));
+       },
+       "another user"},
+      {"an unwritable folder",
+       [](const std::string& _Home, const std::string&, const std::string&) { UnwritableCache = _Home; }, "vandrel"},
+      {"no HOME and no XDG_CACHE_HOME",
+       [](const std::string&, const std::string&, const std::string&) {
+         setenv("XDG_CACHE_HOME", "", 1);
+         setenv("HOME", "", 1);
+       },
+       "HOME"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir home;
+    setenv("XDG_CACHE_HOME", home.path().c_str(), 1);
+    UnwritableFolder = FTexts.path();
+    os::SetOpenCall(RefusingWrites);
+    WriteFile(elsewhere + "/target", "keep");
+    c.Plant(home.path(), elsewhere, FText);
+    {
+      TTextFileIndexer indexer(FText);
+      EXPECT_EQ("", indexer.IndexFilename());
+      const std::string note = indexer.MemoryNote();
+      EXPECT_NE(std::string::npos, note.find(TTextFileIndexer::IndexFilenameOf(FText))) << note;
+      EXPECT_NE(std::string::npos, note.find(c.Why)) << note;
+      indexer.Execute();
+      EXPECT_EQ(LineStarts(ReadFile(FText)), LinesOf(indexer));
+      indexer.Close();
+    }
+    EXPECT_EQ("keep", ReadFile(elsewhere + "/target"));
+    EXPECT_FALSE(FileExists(TTextFileIndexer::IndexFilenameOf(FText)));
+    os::SetOpenCall(nullptr);
+    UnwritableCache = "/nowhere";
+    setenv("HOME", FOldHome.c_str(), 1);
   }
-  EXPECT_EQ("keep", ReadFile(target));
+}
+
+TEST_F(IndexCache, ANameTooLongForTheTextsFolderIsIndexedInTheCache) {
+  const std::string text = FTexts.file(std::string(254, 'n')); // a legal name; with ".LineIndex" it is not
+  WriteFile(text, "a\nb\n");
+  TTextFileIndexer indexer(text);
+  EXPECT_EQ(CacheIndexFilenameOf(text), indexer.IndexFilename());
+  indexer.Execute();
+  EXPECT_EQ(LineStarts(ReadFile(text)), LinesOf(indexer));
+  indexer.Close();
+}
+
+// The cache is the user's alone: a folder of his open to others is narrowed, and an index there
+// that another user owns or may read is removed and made anew, never written or read back.
+TEST_F(IndexCache, TheCacheIsNarrowedToItsOwnerAndAnIndexOthersCanTouchIsReplaced) {
+  MakeCacheFolder();
+  chmod(FCacheHome.file("vandrel").c_str(), 0777);
+  MakeCacheFolder();
+  EXPECT_EQ(0700u, ModeOf(FCacheHome.file("vandrel")));
+
+  struct TCase {
+    uid_t Owner;
+    mode_t Mode;
+  } cases[] = {{4321, 0666}, {4321, 0600}, {geteuid(), 0644}, {geteuid(), 0660}};
+  os::SetOpenCall(RefusingWrites);
+  const std::string cached = CacheIndexFilenameOf(FText);
+  const std::string lines = vandrel_test::IndexBytes(LineStarts(ReadFile(FText)));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Owner << " " << std::oct << c.Mode);
+    // A planted index that fits the text, which would be trusted if it were read.
+    WriteFile(cached, lines);
+    ASSERT_EQ(0, chown(cached.c_str(), c.Owner, c.Owner));
+    ASSERT_EQ(0, chmod(cached.c_str(), c.Mode));
+    const int planted = open(cached.c_str(), O_RDONLY);
+    EXPECT_EQ(cached, IndexInUse());
+    struct stat info {};
+    ASSERT_EQ(0, lstat(cached.c_str(), &info));
+    EXPECT_EQ(geteuid(), info.st_uid);
+    EXPECT_EQ(0600u, info.st_mode & 07777);
+    // The planted file kept what it had: nothing was written into it.
+    std::string kept(lines.size() + 1, '\0');
+    EXPECT_EQ(static_cast<ssize_t>(lines.size()), pread(planted, kept.data(), kept.size(), 0));
+    close(planted);
+    std::remove(cached.c_str());
+  }
+}
+
+// --- Full disks ----------------------------------------------------------------------------------
+
+// The file systems of the files whose names start with one of these have 64 MiB free of 100 GiB,
+// less than their reserve; the others have plenty.
+std::vector<std::string> FullFolders;
+
+bool PretendedSpace(int _Fd, TDiskSpace& _Space) {
+  char path[4096];
+  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(_Fd)).c_str(), path, sizeof path - 1);
+  const std::string name = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+  bool full = false;
+  for (const std::string& folder : FullFolders)
+    full = full || name.starts_with(folder + "/");
+  _Space.TotalBytes = int64_t(100) << 30;
+  _Space.FreeBytes = full ? int64_t(64) << 20 : int64_t(50) << 30;
+  return true;
+}
+
+// 20,000 lines: an index of 20 pages, written a page at a time by the window scan.
+std::string ManyLines() {
+  std::string text;
+  for (int i = 0; i < 20000; ++i)
+    text += "line " + std::to_string(i) + "\n";
+  return text;
+}
+
+TEST(DiskRoom, TheReserveIsATwentiethOfTheDiskWithinBounds) {
+  EXPECT_EQ(MinReserveBytes, ReserveBytesOf(12 << 20));
+  EXPECT_EQ(int64_t(100) << 20, ReserveBytesOf(int64_t(2000) << 20));
+  EXPECT_EQ(MaxReserveBytes, ReserveBytesOf(int64_t(252) << 30));
+}
+
+// An index that finds no room on its disk, by its reserve or by the disk itself, goes to the
+// cache where that has room, else to memory, with every line; what it took is given back.
+TEST_F(IndexCache, AnIndexWithoutRoomOnItsDiskMovesToTheCacheOrToMemoryAndLeavesNoFile) {
+  WriteFile(FText, ManyLines());
+  const std::vector<int64_t> starts = LineStarts(ReadFile(FText));
+  const std::string beside = TTextFileIndexer::IndexFilenameOf(FText);
+  const std::string cached = CacheIndexFilenameOf(FText);
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Full;
+    rlim_t SizeLimit; // 0: none; else writes past it fail as on a full disk
+    bool InCache;
+    const char* Why;
+  } cases[] = {
+      {"the text's disk under its reserve", {FTexts.path()}, 0, true, ""},
+      {"both disks under their reserve", {FTexts.path(), FCacheHome.path()}, 0, false, "nearly full"},
+      {"writes refused after 5 pages", {}, 5 * 8192 + 100, false, "nor in the cache"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FullFolders = c.Full;
+    SetDiskSpaceCall(PretendedSpace);
+    {
+      std::optional<vandrel_test::TFileSizeLimit> limit;
+      if (c.SizeLimit > 0)
+        limit.emplace(c.SizeLimit);
+      TTextFileIndexer indexer(FText);
+      indexer.SetScanWorkers(1);
+      indexer.Execute();
+      EXPECT_TRUE(indexer.Done());
+      EXPECT_EQ(starts, LinesOf(indexer));
+      EXPECT_EQ(c.InCache ? cached : "", indexer.IndexFilename());
+      EXPECT_NE(std::string::npos, indexer.MemoryNote().find(c.Why)) << indexer.MemoryNote();
+      if (!c.InCache) {
+        EXPECT_NE(std::string::npos, indexer.MemoryNote().find(beside)) << indexer.MemoryNote();
+      }
+      indexer.Close();
+    }
+    SetDiskSpaceCall(nullptr);
+    EXPECT_FALSE(FileExists(beside));
+    EXPECT_EQ(c.InCache, FileExists(cached));
+    if (c.InCache) {
+      EXPECT_TRUE(vandrel_test::IndexBytes(starts) == ReadFile(cached));
+    }
+    std::remove(cached.c_str());
+  }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -373,18 +374,66 @@ TEST_F(TextFileIndexer, ACountLostWithTheTrailerIsRecoveredFromTheEntries) {
   }
 }
 
-TEST_F(TextFileIndexer, ASecondIndexerOnTheSameFileFailsWithSharingViolation) {
-  WriteFile(FText, "a\nb");
+// One writer of an index at a time: a second opener keeps its own lines in memory, so both read
+// every line, and the file is the first one's alone.
+TEST_F(TextFileIndexer, ASecondIndexerOnTheSameFileKeepsItsOwnLinesInMemory) {
+  const std::string text = Lines(3000);
+  WriteFile(FText, text);
   TTextFileIndexer first(FText);
-  try {
-    TTextFileIndexer second(FText);
-    ADD_FAILURE() << "opened twice";
-  } catch (const rtl::EOSError& e) {
-    EXPECT_EQ(32u, e.ErrorCode);
-    EXPECT_NE(std::string::npos, std::string(e.what()).find("\"" + FIndex + "\""));
-  }
+  TTextFileIndexer second(FText);
+  EXPECT_EQ(FIndex, first.IndexFilename());
+  EXPECT_EQ("", second.IndexFilename());
+  EXPECT_NE(std::string::npos, second.MemoryNote().find("\"" + FIndex + "\"")) << second.MemoryNote();
+  EXPECT_EQ("", first.MemoryNote());
+  second.Execute();
   first.Execute();
-  EXPECT_EQ(2, first.LineCount());
+  ExpectLines(first, LineStarts(text));
+  ExpectLines(second, LineStarts(text));
+  second.Close();
+  first.Close();
+  EXPECT_TRUE(ReferenceIndex() == ReadFile(FIndex));
+}
+
+// Processes that open a new text at the same moment: one of them writes the index, the others
+// keep theirs in memory; every one reads every line, and the index left is a whole, true one.
+TEST_F(TextFileIndexer, ProcessesOpeningANewTextTogetherNeverSpoilItsIndex) {
+  const std::string text = Lines(20000);
+  WriteFile(FText, text);
+  const std::vector<int64_t> starts = LineStarts(text);
+  constexpr int Rounds = 30;
+  constexpr int Processes = 4;
+  for (int round = 0; round < Rounds; ++round) {
+    RemoveIndex();
+    std::vector<pid_t> children;
+    for (int p = 0; p < Processes; ++p) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        // No test framework here: the exit code says whether this process read every line.
+        int code = 0;
+        try {
+          TTextFileIndexer indexer(FText);
+          indexer.SetScanWorkers(1);
+          indexer.Execute();
+          code = indexer.LineCount() == static_cast<int32_t>(starts.size()) ? 0 : 1;
+          for (size_t i = 0; code == 0 && i < starts.size(); i += 97)
+            code = indexer.LineOffset(static_cast<int32_t>(i)) == starts[i] ? 0 : 2;
+          indexer.Close();
+        } catch (...) {
+          code = 3;
+        }
+        _exit(code);
+      }
+      children.push_back(child);
+    }
+    for (pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(child, waitpid(child, &status, 0));
+      ASSERT_TRUE(WIFEXITED(status)) << "round " << round;
+      ASSERT_EQ(0, WEXITSTATUS(status)) << "round " << round;
+    }
+    ASSERT_TRUE(vandrel_test::IndexBytes(starts) == ReadFile(FIndex)) << "round " << round;
+  }
 }
 
 TEST_F(TextFileIndexer, LineOffsetRaisesOutsideTheLines) {
