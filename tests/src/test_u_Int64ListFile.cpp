@@ -10,7 +10,9 @@
 
 #include "FileSizeLimit.h"
 #include "TempDir.h"
+#include "os/Errors.h"
 #include "rtl/Exceptions.h"
+#include "u_DiskRoom.h"
 
 using vandrel_test::FileSizeOf;
 using vandrel_test::ReadFile;
@@ -388,4 +390,59 @@ TEST_F(Int64ListFile, AddRangeKeepsTheValuesBeforeTheLimit) {
   EXPECT_EQ(TInt64ListFile::MaxCount, list.Count());
   EXPECT_EQ(5, list.Items(TInt64ListFile::MaxCount - 2));
   EXPECT_EQ(6, list.Items(TInt64ListFile::MaxCount - 1));
+}
+
+namespace {
+
+// The disk has `FreeBytes` of 100 GiB (a reserve of 1 GiB) free; every growth is counted.
+int64_t FreeBytes = 0;
+int SpaceAsked = 0;
+
+bool SpaceOfTest(int, TDiskSpace& _Space) {
+  ++SpaceAsked;
+  _Space.TotalBytes = int64_t(100) << 30;
+  _Space.FreeBytes = FreeBytes;
+  return true;
+}
+
+} // namespace
+
+// A list never takes its disk's reserve: a growth into it is refused as a full disk refuses it,
+// before anything of it is written, and the room is asked for in steps, not for every page.
+TEST_F(Int64ListFile, AGrowthIntoTheDisksReserveIsRefusedBeforeAnythingIsWritten) {
+  SetDiskSpaceCall(SpaceOfTest);
+  FreeBytes = (int64_t(1) << 30) + (int64_t(4) << 20); // room for one step
+  SpaceAsked = 0;
+  {
+    TInt64ListFile list(FName);
+    Fill(list, 0, 512 * 1024); // 4 MiB of pages, in one step
+    EXPECT_EQ(1, SpaceAsked);
+    FreeBytes = int64_t(1) << 30; // the step went to the pages: only the reserve is left
+    const std::vector<int64_t> page(1024, 7);
+    try {
+      list.AddRange(page.data(), 1024);
+      ADD_FAILURE() << "the reserve was taken";
+    } catch (const rtl::EOSError& e) {
+      EXPECT_EQ(os::ERROR_DISK_FULL, e.ErrorCode);
+      EXPECT_NE(std::string::npos, std::string(e.what()).find(FName)) << e.what();
+    }
+    EXPECT_EQ(512 * 1024, list.Count());
+    EXPECT_EQ(int64_t(512) * 8192, FileSizeOf(FName)) << "the page refused was not written";
+    list.Close(); // the trailer is no growth the reserve stops
+  }
+  SetDiskSpaceCall(nullptr);
+  EXPECT_EQ(int64_t(512) * 8192 + 8, FileSizeOf(FName));
+}
+
+// A trailer the disk has no room for is left out: whole pages, whose count the next opening
+// recovers, rather than an error at close or a cut trailer.
+TEST_F(Int64ListFile, ATrailerTheDiskRefusesIsLeftOutAndTheListStaysWhole) {
+  TInt64ListFile list(FName);
+  Fill(list, 0, 1024);
+  list.Add(1);
+  {
+    TFileSizeLimit limit(2 * 8192 + 4);
+    list.Close();
+  }
+  EXPECT_EQ(2 * 8192, FileSizeOf(FName));
 }

@@ -30,7 +30,8 @@ TEST(PackedInt64List, ReadsBackWhatWasAddedInAnyOrder) {
       {"equal values", {5, 5, 5, 5}},
       {"a block and one", Ascending(TPackedInt64List::BlockEntries + 1, [](int64_t i) { return i % 3 * 100; })},
       // Steps of one to seven bytes, and of none.
-      {"wide steps", Ascending(3000, [](int64_t i) { return i % 7 == 0 ? 0 : int64_t(1) << (i % 8 == 1 ? 45 : i % 20); })},
+      {"wide steps",
+       Ascending(3000, [](int64_t i) { return i % 7 == 0 ? 0 : int64_t(1) << (i % 8 == 1 ? 45 : i % 20); })},
       // Seven bytes a step for a while: more than a segment, and a block's bytes in one of them.
       {"many segments", Ascending(250000, [](int64_t i) { return i < 200000 ? int64_t(1) << 42 : 1; })},
   };
