@@ -59,6 +59,31 @@ int Scan(const std::string& _File, bool _Fresh, int32_t _Workers) {
   return 0;
 }
 
+// memory: the index a second opener keeps in memory while another holds the index file; the
+// bytes it holds against the file's eight a line.
+int ScanInMemory(const std::string& _File) {
+  const std::string indexName = TTextFileIndexer::IndexFilenameOf(_File);
+  std::remove(indexName.c_str());
+  TTextFileIndexer holder(_File);
+  TClock::time_point start = TClock::now();
+  TTextFileIndexer indexer(_File);
+  if (!indexer.IndexFilename().empty())
+    throw rtl::Exception("the index was not kept in memory");
+  rtl::TThreadPtr<TIndexerThread> thread = rtl::MakeThread<TIndexerThread>(indexer);
+  thread->WaitFor();
+  CheckScan(thread);
+  thread.reset();
+  const double seconds = SecondsSince(start);
+  const int32_t lines = indexer.LineCount();
+  const int64_t bytes = indexer.IndexMemoryBytes();
+  holder.Close();
+  std::remove(indexName.c_str());
+  std::printf("lines=%d memory_bytes=%lld bytes_per_line=%.3f file_bytes=%lld seconds=%.3f\n", lines,
+              static_cast<long long>(bytes), static_cast<double>(bytes) / std::max(lines, 1),
+              static_cast<long long>(int64_t(lines) * 8), seconds);
+  return 0;
+}
+
 int AbortAfter(const std::string& _File, int _Milliseconds) {
   std::remove(TTextFileIndexer::IndexFilenameOf(_File).c_str());
   TTextFileIndexer indexer(_File);
@@ -141,6 +166,8 @@ int Usage() {
   std::cerr << "usage: index_bench scan FILE [WORKERS]  fresh index (WORKERS 0 or none: the default);\n"
                "                                       lines=N bytes=<read> seconds=S\n"
                "       index_bench reopen FILE    index kept; the same for the time to Done\n"
+               "       index_bench memory FILE    the index held in memory (its file held by another);\n"
+               "                                       lines=N memory_bytes=B bytes_per_line=R ...\n"
                "       index_bench abort FILE MS  abort after MS ms; lines=N abort_ms=T\n"
                "       index_bench line FILE N    line N (1-based) as the window reads it\n"
                "       index_bench make FILE BYTES [MIN MAX]  a file of lines of MIN to MAX bytes (40 160)\n"
@@ -157,6 +184,8 @@ int main(int _Argc, char** _Argv) {
   try {
     if (command == "scan" && (_Argc == 3 || _Argc == 4))
       return Scan(file, true, _Argc == 4 ? std::atoi(_Argv[3]) : 0);
+    if (command == "memory" && _Argc == 3)
+      return ScanInMemory(file);
     if (command == "reopen" && _Argc == 3)
       return Scan(file, false, 0);
     if (command == "abort" && _Argc == 4)

@@ -1,6 +1,8 @@
 // The in-memory line index: delta-encoded blocks in segments that never move.
 #include "u_PackedInt64List.h"
 
+#include <algorithm>
+
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "u_jxTranslator.h"
@@ -51,8 +53,31 @@ int64_t TPackedInt64List::Add(int64_t _Value) {
 }
 
 void TPackedInt64List::AddRange(const int64_t* _Values, int64_t _Count) {
-  for (int64_t i = 0; i < _Count; ++i)
-    Add(_Values[i]);
+  // Add's checks and block start for the first of a block; the rest of it in a plain loop.
+  for (int64_t i = 0; i < _Count;) {
+    Add(_Values[i++]);
+    const int64_t run = std::min({_Count - i, BlockEntries - FCount % BlockEntries, MaxCount - FCount});
+    if (FCount % BlockEntries == 0 || run <= 0)
+      continue;
+    uint8_t* const segment = FSegments.back().get();
+    uint8_t* at = segment + FSegmentUsed;
+    int64_t last = FLast;
+    for (int64_t k = 0; k < run; ++k) {
+      const int64_t value = _Values[i + k];
+      if (value < last) {
+        FSegmentUsed = at - segment;
+        FCount += k;
+        FLast = last;
+        Add(value); // raises
+      }
+      at = EncodeDelta(at, static_cast<uint64_t>(value - last));
+      last = value;
+    }
+    FSegmentUsed = at - segment;
+    FCount += run;
+    FLast = last;
+    i += run;
+  }
 }
 
 uint8_t* TPackedInt64List::Reserve(int64_t _Bytes) {

@@ -70,6 +70,13 @@ TEST(PackedInt64List, RefusesWhatItCannotHoldAndStaysAsItWas) {
   EXPECT_EQ(0, list.MemoryBytes());
   list.Add(3); // a cleared list starts anew, below what it held
   EXPECT_EQ(3, list.Items(0));
+  // A range keeps what came before a value out of order, as Add one by one would.
+  const int64_t values[] = {4, 6, 9, 8, 12};
+  EXPECT_THROW(list.AddRange(values, 5), rtl::Exception);
+  ASSERT_EQ(4, list.Count());
+  EXPECT_EQ(9, list.Items(3));
+  list.Add(9);
+  EXPECT_EQ(9, list.Items(4));
 }
 
 TEST(PackedInt64List, TheLinesOfALogTakeAboutTwoBytesEach) {
