@@ -54,6 +54,12 @@ std::unique_ptr<TjxFile> OpenIndex(const std::string& _IndexName, const os::TFil
   return index;
 }
 
+// Another window, or another program of ours, writes the index `_Name`: one writer at a time, and
+// this one keeps its own lines rather than read what is being written.
+std::string WrittenElsewhere(const std::string& _Name) {
+  return rtl::Format(_("another window writes the index file \"%s\""), {_Name});
+}
+
 // True for an index file that only its owner, this user, can read and write.
 bool IsPrivate(const TjxFile& _Index) {
   struct stat info;
@@ -170,9 +176,7 @@ TTextFileIndexer::TTextFileIndexer(const std::string& _Filename, TCodeUnit _Unit
     if (IsRefusedName(error))
       throw;
     if (error.ErrorCode == os::ERROR_SHARING_VIOLATION) {
-      // Another window, or another program of ours, writes it: one writer at a time, and this
-      // one keeps its own lines rather than read what is being written.
-      KeepInMemory(rtl::Format(_("another window writes the index file \"%s\""), {beside}));
+      KeepInMemory(WrittenElsewhere(beside));
       return;
     }
     if (IsNotWritable(error) && AdoptReadonlyIndex(beside))
@@ -233,7 +237,9 @@ void TTextFileIndexer::AdoptCacheIndex(const std::string& _WhyNotBeside) {
   try {
     AdoptIndex(OpenCacheIndex(name, FTextIdentity), name);
   } catch (const rtl::EOSError& error) {
-    KeepInMemory(rtl::Format(_("%s; nor in the cache: %s"), {_WhyNotBeside, Clause(error)}));
+    KeepInMemory(error.ErrorCode == os::ERROR_SHARING_VIOLATION
+                     ? WrittenElsewhere(name)
+                     : rtl::Format(_("%s; nor in the cache: %s"), {_WhyNotBeside, Clause(error)}));
   }
 }
 

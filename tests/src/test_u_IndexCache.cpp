@@ -291,6 +291,17 @@ TEST_F(IndexCache, AnUnusableCacheKeepsTheIndexInMemoryAndWritesNothing) {
   }
 }
 
+TEST_F(IndexCache, ASecondOpenerOfACachedIndexKeepsItsLinesInMemory) {
+  os::SetOpenCall(RefusingWrites);
+  TTextFileIndexer first(FText);
+  TTextFileIndexer second(FText);
+  EXPECT_EQ(CacheIndexFilenameOf(FText), first.IndexFilename());
+  EXPECT_EQ("", second.IndexFilename());
+  EXPECT_EQ("another window writes the index file \"" + CacheIndexFilenameOf(FText) + "\"", second.MemoryNote());
+  second.Execute();
+  EXPECT_EQ(LineStarts(ReadFile(FText)), LinesOf(second));
+}
+
 TEST_F(IndexCache, ANameTooLongForTheTextsFolderIsIndexedInTheCache) {
   const std::string text = FTexts.file(std::string(254, 'n')); // a legal name; with ".LineIndex" it is not
   WriteFile(text, "a\nb\n");
