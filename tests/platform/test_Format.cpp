@@ -1,5 +1,8 @@
 #include "rtl/Format.h"
 
+#include <clocale>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "rtl/Exceptions.h"
@@ -31,6 +34,43 @@ TEST(Format, PlaceholdersAsTheMessagesUseThem) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.Expected, c.Actual);
+}
+
+// Qt sets the process locale from the user's environment (LANG=de_DE.UTF-8, say); a number must
+// still show the separators of the settings, never the decimal comma the locale would give printf.
+TEST(Format, NumbersShowTheSettingsSeparatorsWhateverTheProcessLocale) {
+  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  bool found = false;
+  for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "es_ES.UTF-8", "it_IT.UTF-8", "nl_NL.UTF-8", "ru_RU.UTF-8"})
+    if (std::setlocale(LC_NUMERIC, name) && std::string(std::localeconv()->decimal_point) == ",") {
+      found = true;
+      break;
+    }
+  if (!found) {
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    GTEST_SKIP() << "no locale with a decimal comma is installed";
+  }
+  rtl::TFormatSettings point;
+  rtl::TFormatSettings comma;
+  comma.DecimalSeparator = ',';
+  comma.ThousandSeparator = '.';
+  struct TCase {
+    const char* Format;
+    double Value;
+    const char* WithPoint;
+    const char* WithComma;
+  } const cases[] = {
+      {"%.2f", 1.5, "1.50", "1,50"},
+      {"%n", 1234567.5, "1,234,567.50", "1.234.567,50"},
+      {"%e", 1500.0, "1.50000000000000E+003", "1,50000000000000E+003"},
+      {"%g", -0.25, "-0.25", "-0,25"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Format);
+    EXPECT_EQ(c.WithPoint, Format(c.Format, {c.Value}, point));
+    EXPECT_EQ(c.WithComma, Format(c.Format, {c.Value}, comma));
+  }
+  std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(Format, IndexSpecifiersSetTheArgumentForTheNextPlaceholders) {
