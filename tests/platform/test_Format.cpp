@@ -1,10 +1,10 @@
 #include "rtl/Format.h"
 
 #include <clocale>
-#include <string>
 
 #include <gtest/gtest.h>
 
+#include "GermanLocale.h"
 #include "rtl/Exceptions.h"
 
 using rtl::Format;
@@ -39,17 +39,9 @@ TEST(Format, PlaceholdersAsTheMessagesUseThem) {
 // Qt sets the process locale from the user's environment (LANG=de_DE.UTF-8, say); a number must
 // still show the separators of the settings, never the decimal comma the locale would give printf.
 TEST(Format, NumbersShowTheSettingsSeparatorsWhateverTheProcessLocale) {
-  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-  bool found = false;
-  for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "es_ES.UTF-8", "it_IT.UTF-8", "nl_NL.UTF-8", "ru_RU.UTF-8"})
-    if (std::setlocale(LC_NUMERIC, name) && std::string(std::localeconv()->decimal_point) == ",") {
-      found = true;
-      break;
-    }
-  if (!found) {
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    GTEST_SKIP() << "no locale with a decimal comma is installed";
-  }
+  const vandrel_test::TGermanLocale german(LC_NUMERIC);
+  if (!german.Active())
+    GTEST_SKIP() << "no German locale is installed";
   rtl::TFormatSettings point;
   rtl::TFormatSettings comma;
   comma.DecimalSeparator = ',';
@@ -70,20 +62,18 @@ TEST(Format, NumbersShowTheSettingsSeparatorsWhateverTheProcessLocale) {
     EXPECT_EQ(c.WithPoint, Format(c.Format, {c.Value}, point));
     EXPECT_EQ(c.WithComma, Format(c.Format, {c.Value}, comma));
   }
-  std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(Format, IndexSpecifiersSetTheArgumentForTheNextPlaceholders) {
-  EXPECT_EQ("No such file (2) trying", Format("%1:s (%0:d) trying", {2, "No such file"}));
+  EXPECT_EQ("Cannot read \"a.log\" at offset 7: Input/output error.",
+            Format("Cannot read \"%1:s\" at offset %2:d: %0:s.", {"Input/output error", "a.log", 7}));
   EXPECT_EQ("b a b", Format("%1:s %0:s %s", {"a", "b"}));
   EXPECT_EQ("c c", Format("%2:s %2:s", {"a", "b", "c"}));
 }
 
-TEST(Format, TwoStepMessagesKeepInsertedPercentSigns) {
-  // First step fills the file name and leaves the doubled placeholders single...
-  std::string first = Format("%%1:s (%%0:d) trying to open \"%s\"", {"100%d.log"});
-  EXPECT_EQ("%1:s (%0:d) trying to open \"100%d.log\"", first);
-  // ...which is why the second step must be given a literal name: here it is not re-read.
+TEST(Format, InsertedTextIsNeverReadAsATemplate) {
+  // A file name may hold what looks like placeholders; it comes out as it is.
+  EXPECT_EQ("Cannot open \"100%d %1:s.log\": 50%", Format("Cannot open \"%s\": %d%%", {"100%d %1:s.log", 50}));
   EXPECT_EQ("a%sb", Format("%s", {"a%sb"}));
 }
 
