@@ -88,7 +88,7 @@ constexpr TCodeText CodeTexts[] = {
     {ERROR_SUCCESS, "Success"},
     {ERROR_WRITE_FAULT, "Device accepted no data"},
     {ERROR_SHARING_VIOLATION, "File is locked by another program"},
-    {ERROR_LOCK_VIOLATION, "Part of the file is locked by another program"},
+    {ERROR_LOCK_VIOLATION, "A region of the file is locked by another program"},
     {ERROR_NEGATIVE_SEEK, "File position would be negative"},
     {ERROR_BAD_FILE_TYPE, "Not a regular file"},
     {ERROR_CANT_RESOLVE_FILENAME, "Is a symbolic link, which is not followed here"},
