@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "FileSizeLimit.h"
+#include "GermanLocale.h"
 #include "TempDir.h"
 #include "os/Errors.h"
 #include "rtl/Exceptions.h"
@@ -79,8 +81,8 @@ mode_t ModeOf(const std::string& _Name) {
   return stat(_Name.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-std::string OpenMessage(const std::string& _Text, int _Code, const std::string& _Name) {
-  return _Text + " (" + std::to_string(_Code) + ") trying to open \"" + _Name + "\"";
+std::string OpenMessage(const std::string& _Text, const std::string& _Name) {
+  return "Cannot open \"" + _Name + "\": " + _Text + ".";
 }
 
 const TFileAccessModeSet ReadWrite{TFileAccessMode::Read, TFileAccessMode::Write};
@@ -144,13 +146,13 @@ TEST(jxFile, FailedOpensRaiseTheCodeTheTextAndTheNameUnchanged) {
       uint32_t Code;
       const char* Text;
     } cases[] = {
-        {"missing", name, TCreateDisposition::OpenExisting, false, false, 2, "The file does not exist"},
+        {"missing", name, TCreateDisposition::OpenExisting, false, false, 2, "No such file or directory"},
         {"no folder", dir.file("none/") + base, TCreateDisposition::OpenAlways, false, false, 3,
-         "A folder in the path does not exist"},
+         "No such file or directory"},
         {"second exclusive", name, TCreateDisposition::OpenAlways, true, true, 32,
-         "The file is in use by another opener"},
-        {"create new", name, TCreateDisposition::CreateNew, true, false, 80, "The file exists already"},
-        {"a folder", dir.path(), TCreateDisposition::OpenExisting, true, false, 5, "Access is denied"},
+         "File is locked by another program. Try again once that program has closed it"},
+        {"create new", name, TCreateDisposition::CreateNew, true, false, 80, "File exists"},
+        {"a folder", dir.path(), TCreateDisposition::OpenExisting, true, false, 5, "Is a directory"},
     };
     for (const TCase& c : cases) {
       SCOPED_TRACE(std::string(c.What) + " " + base);
@@ -169,7 +171,7 @@ TEST(jxFile, FailedOpensRaiseTheCodeTheTextAndTheNameUnchanged) {
         ADD_FAILURE() << "opened";
       } catch (const rtl::EOSError& e) {
         EXPECT_EQ(c.Code, e.ErrorCode);
-        EXPECT_EQ(OpenMessage(c.Text, int(c.Code), c.Name), e.what());
+        EXPECT_EQ(OpenMessage(c.Text, c.Name), e.what());
       }
       EXPECT_FALSE(file.IsOpen());
       if (c.HeldExclusively) {
@@ -190,7 +192,7 @@ TEST(jxFile, OpenReadonlyOnAMissingFileRaisesCode2) {
     FAIL() << "opened";
   } catch (const rtl::EOSError& e) {
     EXPECT_EQ(2u, e.ErrorCode);
-    EXPECT_EQ(OpenMessage("The file does not exist", 2, dir.file("missing")), e.what());
+    EXPECT_EQ(OpenMessage("No such file or directory", dir.file("missing")), e.what());
   }
   EXPECT_FALSE(file.IsOpen());
 }
@@ -220,7 +222,7 @@ TEST(jxFile, WritingAReadonlyFileIsDeniedUnlessResetReadonlyClearsTheFlag) {
     out += readOnly.TryOpen() ? "opened" : std::to_string(os::GetLastError());
     return out;
   });
-  EXPECT_EQ("5 " + OpenMessage("Access is denied", 5, denied) + ";retry opened;5", result);
+  EXPECT_EQ("5 " + OpenMessage("Permission denied", denied) + ";retry opened;5", result);
   EXPECT_EQ(0444u, ModeOf(denied));
   EXPECT_EQ(0644u, ModeOf(retried));
   EXPECT_EQ(0200u, ModeOf(unreadable));
@@ -245,9 +247,7 @@ TEST(jxFile, WriteCheckedWritesOrRaisesWithTheCounts) {
     FAIL() << "no short write";
   } catch (const rtl::EOSError& e) {
     EXPECT_EQ(os::ERROR_FILE_TOO_LARGE, e.ErrorCode);
-    EXPECT_EQ("Error The file would grow beyond the size allowed (223) writing to file " + name +
-                  ". Wrote only 97 of 8192 bytes.",
-              e.what());
+    EXPECT_EQ("Cannot write to \"" + name + "\": File too large (wrote 97 of 8192 bytes).", e.what());
   }
   EXPECT_EQ(100, file.Position());
   EXPECT_EQ(100, vandrel_test::FileSizeOf(name));
@@ -263,7 +263,127 @@ TEST(jxFile, WriteCheckedOnAFullDeviceIsDiskFull) {
     FAIL() << "no error";
   } catch (const rtl::EOSError& e) {
     EXPECT_EQ(112u, e.ErrorCode);
-    EXPECT_STREQ("Error The disk is full (112) writing to file /dev/full. Wrote only 0 of 3 bytes.", e.what());
+    EXPECT_STREQ("Cannot write to \"/dev/full\": No space left on device (wrote 0 of 3 bytes).", e.what());
+  }
+}
+
+namespace {
+
+// What the OS calls put in below fail with: for failures no machine has on demand.
+int InjectedErrno = 0;
+
+// Every open fails with `_Errno` until SetOpenCall(nullptr).
+void RefuseOpens(int _Errno) {
+  InjectedErrno = _Errno;
+  os::SetOpenCall([](const char*, int, unsigned) {
+    errno = InjectedErrno;
+    return -1;
+  });
+}
+
+// Every read fails with `_Errno` until SetReadCall(nullptr).
+void FailReads(int _Errno) {
+  InjectedErrno = _Errno;
+  os::SetReadCall([](os::THandle, void*, uint64_t) -> int64_t {
+    errno = InjectedErrno;
+    return -1;
+  });
+}
+
+} // namespace
+
+// Each failure names its file and says what happened in the C library's words in the C locale,
+// whatever the process's is (Qt sets it from the user's environment): no Win32 number, no
+// doubled full stop, no "Error" glued before the text.
+TEST(jxFile, FailuresNameTheFileAndSayWhatHappenedInTheSystemsWords) {
+  TempDir dir;
+  const std::string plain = dir.file("report 100%.log");
+  WriteFile(plain, "some text");
+  const std::string tooLong = dir.file(std::string(300, 'n'));
+  TjxFile holder(plain);
+  holder.SetShareMode({});
+  const auto open = [](const std::string& _Name) {
+    TjxFile file(_Name);
+    file.SetShareMode({});
+    file.Open();
+  };
+  struct TCase {
+    const char* What;
+    std::function<void()> Act;
+    uint32_t Code;
+    std::string Expected;
+  } const cases[] = {
+      {"EACCES",
+       [&] {
+         RefuseOpens(EACCES);
+         open(plain);
+       },
+       os::ERROR_ACCESS_DENIED, "Cannot open \"" + plain + "\": Permission denied."},
+      {"ENOSPC creating",
+       [&] {
+         RefuseOpens(ENOSPC);
+         open(plain);
+       },
+       os::ERROR_DISK_FULL, "Cannot open \"" + plain + "\": No space left on device."},
+      {"ENAMETOOLONG", [&] { open(tooLong); }, os::ERROR_FILENAME_EXCED_RANGE,
+       "Cannot open \"" + tooLong + "\": File name too long."},
+      {"ENOENT", [&] { open(dir.file("missing.log")); }, os::ERROR_FILE_NOT_FOUND,
+       "Cannot open \"" + dir.file("missing.log") + "\": No such file or directory."},
+      {"locked",
+       [&] {
+         holder.Open();
+         open(plain);
+       },
+       os::ERROR_SHARING_VIOLATION,
+       "Cannot open \"" + plain + "\": File is locked by another program. Try again once that program has closed it."},
+      {"ENOSPC writing",
+       [] {
+         TjxFile full("/dev/full");
+         full.SetAccessMode({TFileAccessMode::Write});
+         full.SetShareMode(ReadWrite);
+         full.Open();
+         full.WriteChecked("abc", 3);
+       },
+       os::ERROR_DISK_FULL, "Cannot write to \"/dev/full\": No space left on device (wrote 0 of 3 bytes)."},
+      {"EIO reading",
+       [&] {
+         TjxFile file(plain);
+         file.OpenReadonly();
+         file.SetPosition(5);
+         FailReads(EIO);
+         char buffer[4];
+         file.ReadReporting(buffer, 4);
+       },
+       os::ERROR_IO_DEVICE, "Cannot read \"" + plain + "\" at offset 5: Input/output error."},
+      {"truncating a file open for reading",
+       [&] {
+         TjxFile file(plain);
+         file.OpenReadonly();
+         file.SetPosition(2);
+         file.Truncate();
+       },
+       os::ERROR_INVALID_PARAMETER, "Cannot truncate \"" + plain + "\" at offset 2: Invalid argument."},
+      {"identity of a closed file", [&] { TjxFile(plain).Identity(); }, os::ERROR_INVALID_HANDLE,
+       "Cannot tell which file \"" + plain + "\" is: Bad file descriptor."},
+  };
+  // Without a German locale installed, only the process's own locale is tried.
+  for (const bool german : {false, true}) {
+    std::optional<vandrel_test::TGermanLocale> locale;
+    if (german && !locale.emplace(LC_ALL).Active())
+      break;
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.What) + (german ? " in a German locale" : ""));
+      try {
+        c.Act();
+        ADD_FAILURE() << "no error";
+      } catch (const rtl::EOSError& e) {
+        EXPECT_EQ(c.Code, e.ErrorCode);
+        EXPECT_EQ(c.Expected, e.what());
+      }
+      os::SetOpenCall(nullptr);
+      os::SetReadCall(nullptr);
+      holder.Close();
+    }
   }
 }
 
@@ -303,26 +423,27 @@ TEST(jxFile, ASparseFileAboveFourGiBIsReadAndWrittenPastTwoToThe32) {
   EXPECT_EQ(far + 10, display.Position());
 }
 
-TEST(jxFile, RaiseOsErrorFillsTheCodeAndTheTrimmedSystemText) {
+TEST(jxFile, RaiseOsErrorPutsTheSystemsTextAndTheArgumentsInOneStep) {
+  os::SetLastError(os::ERROR_SUCCESS);
   struct TCase {
     uint32_t Code;
-    std::string Template, Expected;
-  } cases[] = {
-      {2, "%1:s (%0:d) x", "The file does not exist (2) x"},
-      {0, "%1:s (%0:d)", "unknown OS error (0)"},
-      {4711, "[%1:s]", "[Unknown OS error 4711]"},
-      {0x80000005u, "%0:d", "-2147483643"},
-      {32, EscapeFormatText("50%d%s ") + "%1:s", "50%d%s The file is in use by another opener"},
+    const char* Template;
+    std::string Argument, Expected;
+  } const cases[] = {
+      {2, "Cannot open \"%1:s\": %0:s.", "a.log", "Cannot open \"a.log\": No such file or directory."},
+      {0, "%1:s: %0:s.", "a.log", "a.log: Unknown error."},
+      {4711, "[%0:s] %1:s", "x", "[Unknown OS error 4711] x"},
+      // A name that looks like a template is not read as one.
+      {32, "%1:s: %0:s", "50%d%s %0:s %%", "50%d%s %0:s %%: File is locked by another program"},
   };
   for (const TCase& c : cases) {
     try {
-      RaiseOsError(c.Code, c.Template);
+      RaiseOsError(c.Code, c.Template, c.Argument);
     } catch (const rtl::EOSError& e) {
       EXPECT_EQ(c.Code, e.ErrorCode);
       EXPECT_EQ(c.Expected, e.what());
     }
   }
-  EXPECT_EQ("50%%d%%s%%", EscapeFormatText("50%d%s%"));
 }
 
 TEST(jxFile, InitSetsTheErrorMode) {

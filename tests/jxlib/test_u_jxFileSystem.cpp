@@ -36,12 +36,15 @@ TEST(jxFileSystem, AFailureRaisesOnlyWhenAskedAndShowsTheNameUnchanged) {
   for (const char* base : {"missing", "50%d%s.log"}) {
     std::string name = dir.file(base);
     EXPECT_FALSE(TFileSystem::ChangeReadonlyFlag(name, true, false));
-    try {
-      TFileSystem::ChangeReadonlyFlag(name, false, true);
-      ADD_FAILURE() << "no error for " << name;
-    } catch (const rtl::EOSError& e) {
-      EXPECT_EQ(2u, e.ErrorCode);
-      EXPECT_EQ("Error The file does not exist (2) while changing the readonly flag of \"" + name + "\"", e.what());
+    for (const bool set : {false, true}) {
+      try {
+        TFileSystem::ChangeReadonlyFlag(name, set, true);
+        ADD_FAILURE() << "no error for " << name;
+      } catch (const rtl::EOSError& e) {
+        EXPECT_EQ(2u, e.ErrorCode);
+        EXPECT_EQ("Cannot make \"" + name + (set ? "\" read-only" : "\" writable") + ": No such file or directory.",
+                  e.what());
+      }
     }
   }
   try {

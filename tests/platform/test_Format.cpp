@@ -1,7 +1,10 @@
 #include "rtl/Format.h"
 
+#include <clocale>
+
 #include <gtest/gtest.h>
 
+#include "GermanLocale.h"
 #include "rtl/Exceptions.h"
 
 using rtl::Format;
@@ -33,17 +36,44 @@ TEST(Format, PlaceholdersAsTheMessagesUseThem) {
     EXPECT_EQ(c.Expected, c.Actual);
 }
 
+// Qt sets the process locale from the user's environment (LANG=de_DE.UTF-8, say); a number must
+// still show the separators of the settings, never the decimal comma the locale would give printf.
+TEST(Format, NumbersShowTheSettingsSeparatorsWhateverTheProcessLocale) {
+  const vandrel_test::TGermanLocale german(LC_NUMERIC);
+  if (!german.Active())
+    GTEST_SKIP() << "no German locale is installed";
+  rtl::TFormatSettings point;
+  rtl::TFormatSettings comma;
+  comma.DecimalSeparator = ',';
+  comma.ThousandSeparator = '.';
+  struct TCase {
+    const char* Format;
+    double Value;
+    const char* WithPoint;
+    const char* WithComma;
+  } const cases[] = {
+      {"%.2f", 1.5, "1.50", "1,50"},
+      {"%n", 1234567.5, "1,234,567.50", "1.234.567,50"},
+      {"%e", 1500.0, "1.50000000000000E+003", "1,50000000000000E+003"},
+      {"%g", -0.25, "-0.25", "-0,25"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Format);
+    EXPECT_EQ(c.WithPoint, Format(c.Format, {c.Value}, point));
+    EXPECT_EQ(c.WithComma, Format(c.Format, {c.Value}, comma));
+  }
+}
+
 TEST(Format, IndexSpecifiersSetTheArgumentForTheNextPlaceholders) {
-  EXPECT_EQ("No such file (2) trying", Format("%1:s (%0:d) trying", {2, "No such file"}));
+  EXPECT_EQ("Cannot read \"a.log\" at offset 7: Input/output error.",
+            Format("Cannot read \"%1:s\" at offset %2:d: %0:s.", {"Input/output error", "a.log", 7}));
   EXPECT_EQ("b a b", Format("%1:s %0:s %s", {"a", "b"}));
   EXPECT_EQ("c c", Format("%2:s %2:s", {"a", "b", "c"}));
 }
 
-TEST(Format, TwoStepMessagesKeepInsertedPercentSigns) {
-  // First step fills the file name and leaves the doubled placeholders single...
-  std::string first = Format("%%1:s (%%0:d) trying to open \"%s\"", {"100%d.log"});
-  EXPECT_EQ("%1:s (%0:d) trying to open \"100%d.log\"", first);
-  // ...which is why the second step must be given a literal name: here it is not re-read.
+TEST(Format, InsertedTextIsNeverReadAsATemplate) {
+  // A file name may hold what looks like placeholders; it comes out as it is.
+  EXPECT_EQ("Cannot open \"100%d %1:s.log\": 50%", Format("Cannot open \"%s\": %d%%", {"100%d %1:s.log", 50}));
   EXPECT_EQ("a%sb", Format("%s", {"a%sb"}));
 }
 

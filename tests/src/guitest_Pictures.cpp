@@ -9,7 +9,6 @@
 #include <vector>
 
 #include <QApplication>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPalette>
@@ -18,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "FixedWidth.h"
 #include "GuiWait.h"
 #include "TempDir.h"
 #include "gui/Application.h"
@@ -158,7 +158,7 @@ TEST_F(PicturesTest, ATabSeparatedLogIsShownInAFixedPitchFont) {
   Tf_Vandrel& w = Open("tab.log", log);
   SavePicture(w, "tab-log.png");
   const QFont font = w.sg_Display->Font().ToQFont();
-  EXPECT_TRUE(QFontInfo(font).fixedPitch()) << font.toString().toStdString();
+  EXPECT_TRUE(vandrel_test::AdvancesAlike(font));
   EXPECT_EQ("2024-05-01 10:00:07\tERROR\tno route to host", Cell(2));
 }
 

@@ -24,7 +24,6 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMimeData>
@@ -33,6 +32,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "FixedWidth.h"
 #include "GuiWait.h"
 #include "TempDir.h"
 #include "Wheel.h"
@@ -299,7 +299,7 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
   // The lines in the desktop's fixed-pitch font at its size, the rest in its general font.
   const QFont font = grid.Font().ToQFont();
   const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  EXPECT_TRUE(QFontInfo(font).fixedPitch()) << font.toString().toStdString();
+  EXPECT_TRUE(vandrel_test::AdvancesAlike(font));
   EXPECT_EQ(fixed.family(), font.family());
   EXPECT_EQ(fixed.pointSizeF(), font.pointSizeF());
   EXPECT_EQ(QApplication::font(), w.font());
@@ -1054,7 +1054,7 @@ TEST_F(MainWindowTest, TheTextSizeChangesForTheSessionAndCtrlZeroTakesTheDesktop
     c.Input();
     const QFont font = grid.Font().ToQFont();
     EXPECT_EQ(desktop + c.Points, font.pointSizeF());
-    EXPECT_TRUE(QFontInfo(font).fixedPitch());
+    EXPECT_TRUE(vandrel_test::AdvancesAlike(font));
     EXPECT_EQ(QFontMetrics(font).height() + 4, grid.DefaultRowHeight());
     EXPECT_EQ(c.Points > 0, grid.DefaultRowHeight() > rowHeight);
     EXPECT_EQ(Tf_Vandrel::LineNumberColumnWidth(font, 10), grid.ColWidths(0));

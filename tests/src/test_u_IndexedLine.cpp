@@ -160,8 +160,7 @@ TEST_F(IndexedLine, AFailedReadRaisesWithTheFileAndTheOffset) {
     ReadIndexedLine(*indexer, FFile, 7, 100, line);
     ADD_FAILURE() << "a failed read gave a line";
   } catch (const rtl::EOSError& e) {
-    EXPECT_EQ("Error The device reported an input/output error (1117) reading file \"" + FText + "\" at offset " +
-                  std::to_string(start - 1) + ".",
+    EXPECT_EQ("Cannot read \"" + FText + "\" at offset " + std::to_string(start - 1) + ": Input/output error.",
               std::string(e.what()));
   }
   os::SetReadCall(nullptr);

@@ -234,7 +234,9 @@ TEST_F(Int64ListFile, TheFileIsExclusiveWhileTheListExists) {
     ADD_FAILURE() << "opened twice";
   } catch (const rtl::EOSError& e) {
     EXPECT_EQ(32u, e.ErrorCode);
-    EXPECT_EQ("The file is in use by another opener (32) trying to open \"" + FName + "\"", e.what());
+    EXPECT_EQ("Cannot open \"" + FName +
+                  "\": File is locked by another program. Try again once that program has closed it.",
+              e.what());
   }
   first.reset();
   TInt64ListFile second(FName);
@@ -249,7 +251,7 @@ TEST_F(Int64ListFile, AFileThatCannotBeOpenedRaisesWithItsName) {
     FAIL() << "opened";
   } catch (const rtl::EOSError& e) {
     EXPECT_EQ(3u, e.ErrorCode);
-    EXPECT_EQ("A folder in the path does not exist (3) trying to open \"" + name + "\"", e.what());
+    EXPECT_EQ("Cannot open \"" + name + "\": No such file or directory.", e.what());
   }
 }
 
@@ -263,9 +265,7 @@ TEST_F(Int64ListFile, AFailedPageWriteLeavesTheCountAndCloseClosesAnyway) {
       ADD_FAILURE() << "page written";
     } catch (const rtl::EOSError& e) {
       EXPECT_EQ(223u, e.ErrorCode);
-      EXPECT_EQ("Error The file would grow beyond the size allowed (223) writing to file " + FName +
-                    ". Wrote only 100 of 8192 bytes.",
-                e.what());
+      EXPECT_EQ("Cannot write to \"" + FName + "\": File too large (wrote 100 of 8192 bytes).", e.what());
     }
     EXPECT_EQ(1024, list.Count());
     EXPECT_THROW(list.Close(), rtl::EOSError);

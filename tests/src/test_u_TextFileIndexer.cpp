@@ -102,8 +102,7 @@ protected:
       ADD_FAILURE() << "a failed read ended the scan as the end of the file";
     } catch (const rtl::EOSError& e) {
       EXPECT_EQ(1117u, e.ErrorCode);
-      EXPECT_EQ("Error The device reported an input/output error (1117) reading file \"" + FText + "\" at offset " +
-                    std::to_string(_Offset) + ".",
+      EXPECT_EQ("Cannot read \"" + FText + "\" at offset " + std::to_string(_Offset) + ": Input/output error.",
                 std::string(e.what()));
     }
     os::SetReadCall(nullptr);

@@ -30,14 +30,6 @@ os::DWORD DispositionValue(TCreateDisposition _Disposition) {
   return static_cast<os::DWORD>(_Disposition) + os::CREATE_NEW;
 }
 
-// The system's text without its trailing blanks, control characters and full stops.
-std::string TrimmedSystemText(uint32_t _ErrorCode) {
-  std::string text = os::SysErrorMessage(_ErrorCode);
-  while (!text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == '.'))
-    text.pop_back();
-  return text;
-}
-
 // The first CR or LF in [_Begin, _End), or _End.
 const char* FindTerminator(const char* _Begin, const char* _End) {
   const void* lf = std::memchr(_Begin, LF, static_cast<size_t>(_End - _Begin));
@@ -138,7 +130,11 @@ void TjxFile::Open() {
                                     {FFilename, FileKindText(os::FileKindOf(FFilename, follow))}),
                         error);
   }
-  RaiseOsError(error, rtl::Format(JxlibGetText("%%1:s (%%0:d) trying to open \"%s\""), {EscapeFormatText(FFilename)}));
+  // The text cannot say which program holds the file, so the message says what to do about it.
+  if (error == os::ERROR_SHARING_VIOLATION)
+    RaiseOsError(error, JxlibGetText("Cannot open \"%1:s\": %0:s. Try again once that program has closed it."),
+                 FFilename);
+  RaiseOsError(error, JxlibGetText("Cannot open \"%1:s\": %0:s."), FFilename);
 }
 
 void TjxFile::OpenReadonly() {
@@ -157,8 +153,7 @@ int32_t TjxFile::ReadReporting(void* _Buffer, int32_t _Count) {
   os::DWORD error = os::GetLastError();
   // The bytes that arrived before a failure moved the position: it is where the read failed.
   if (_Count > 0 && (!read || error != os::ERROR_SUCCESS))
-    RaiseOsError(error, rtl::Format(JxlibGetText("Error %%1:s (%%0:d) reading file \"%s\" at offset %d."),
-                                    {EscapeFormatText(FFilename), Position()}));
+    RaiseOsError(error, JxlibGetText("Cannot read \"%1:s\" at offset %2:d: %0:s."), FFilename, Position());
   return static_cast<int32_t>(done);
 }
 
@@ -169,23 +164,21 @@ void TjxFile::WriteChecked(const void* _Buffer, int32_t _Count) {
   if (written == _Count)
     return;
   os::DWORD error = os::GetLastError();
-  RaiseOsError(error, rtl::Format(JxlibGetText("Error %%1:s (%%0:d) writing to file %s. Wrote only %d of %d bytes."),
-                                  {EscapeFormatText(FFilename), written, _Count}));
+  RaiseOsError(error, JxlibGetText("Cannot write to \"%1:s\": %0:s (wrote %2:d of %3:d bytes)."), FFilename, written,
+               _Count);
 }
 
 void TjxFile::Truncate() {
   const int64_t position = Position();
   if (!os::SetEndOfFile(FHandle))
-    RaiseOsError(os::GetLastError(),
-                 rtl::Format(JxlibGetText("Error %%1:s (%%0:d) truncating file \"%s\" at offset %d."),
-                             {EscapeFormatText(FFilename), position}));
+    RaiseOsError(os::GetLastError(), JxlibGetText("Cannot truncate \"%1:s\" at offset %2:d: %0:s."), FFilename,
+                 position);
 }
 
 os::TFileIdentity TjxFile::Identity() const {
   os::TFileIdentity identity;
   if (!os::GetFileIdentity(FHandle, identity))
-    RaiseOsError(os::GetLastError(),
-                 rtl::Format(JxlibGetText("%%1:s (%%0:d) looking at file \"%s\""), {EscapeFormatText(FFilename)}));
+    RaiseOsError(os::GetLastError(), JxlibGetText("Cannot tell which file \"%1:s\" is: %0:s."), FFilename);
   return identity;
 }
 
@@ -211,20 +204,8 @@ std::string FileKindText(os::TFileKind _Kind) {
   }
 }
 
-std::string EscapeFormatText(const std::string& _Text) {
-  std::string escaped;
-  escaped.reserve(_Text.size());
-  for (char c : _Text) {
-    if (c == '%')
-      escaped += '%';
-    escaped += c;
-  }
-  return escaped;
-}
-
-void RaiseOsError(uint32_t _ErrorCode, const std::string& _Msg) {
-  std::string systemText = _ErrorCode != 0 ? TrimmedSystemText(_ErrorCode) : DGetText("unknown OS error", "jxlib");
-  throw rtl::EOSError(rtl::Format(_Msg, {static_cast<int32_t>(_ErrorCode), systemText}), _ErrorCode);
+std::string OsErrorText(uint32_t _ErrorCode) {
+  return _ErrorCode != 0 ? os::SysErrorMessage(_ErrorCode) : JxlibGetText("Unknown error");
 }
 
 int32_t ReadLineFromStream(rtl::TStream& _Stream, std::string& _Line) {

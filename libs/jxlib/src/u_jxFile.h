@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
 #include "rtl/Streams.h"
 
 /// Members of an access or share set.
@@ -63,26 +66,27 @@ public:
   /// Opens with the current settings; false on failure, with the reason in os::GetLastError
   /// and the stream closed. Never raises.
   bool TryOpen();
-  /// TryOpen, raising EOSError "<text> (<code>) trying to open "<name>"" on failure, or, for a
-  /// name refused by FILE_FLAG_REGULAR_ONLY, EOSError 222 "Cannot open "<name>": it is <kind>,
-  /// not a regular file.".
+  /// TryOpen, raising EOSError "Cannot open "<name>": <text>." on failure (a file locked by
+  /// another program adds what to do), or, for a name refused by FILE_FLAG_REGULAR_ONLY,
+  /// EOSError 222 "Cannot open "<name>": it is <kind>, not a regular file.".
   void Open();
   /// Open for reading, others may read and write, and only a regular file (a link to one is
   /// followed; a FIFO fails at once instead of waiting): the settings stay changed afterwards.
   void OpenReadonly();
-  /// Read, for callers that must tell a failing file from its end: raises EOSError "Error <text>
-  /// (<code>) reading file "<name>" at offset <position>." when the OS read fails, even after
-  /// some bytes arrived (those are lost with the position). Fewer bytes than `_Count` without an
-  /// error mean the end of the file.
+  /// Read, for callers that must tell a failing file from its end: raises EOSError "Cannot read
+  /// "<name>" at offset <position>: <text>." when the OS read fails, even after some bytes
+  /// arrived (those are lost with the position). Fewer bytes than `_Count` without an error mean
+  /// the end of the file.
   int32_t ReadReporting(void* _Buffer, int32_t _Count);
-  /// Writes `_Count` bytes; a count of 0 writes nothing. Raises EOSError "Error <text> (<code>)
-  /// writing to file <name>. Wrote only <n> of <count> bytes." when fewer went; the position is
-  /// then where the partial write left it.
+  /// Writes `_Count` bytes; a count of 0 writes nothing. Raises EOSError "Cannot write to
+  /// "<name>": <text> (wrote <n> of <count> bytes)." when fewer went; the position is then where
+  /// the partial write left it.
   void WriteChecked(const void* _Buffer, int32_t _Count);
-  /// Cuts the file at the position. Raises EOSError "Error <text> (<code>) truncating file
-  /// "<name>" at offset <position>." when the OS refuses.
+  /// Cuts the file at the position. Raises EOSError "Cannot truncate "<name>" at offset
+  /// <position>: <text>." when the OS refuses.
   void Truncate();
-  /// Which file is open (device, inode, links); raises EOSError when the OS cannot say.
+  /// Which file is open (device, inode, links); raises EOSError "Cannot tell which file
+  /// "<name>" is: <text>." when the OS cannot say.
   os::TFileIdentity Identity() const;
 
 private:
@@ -99,14 +103,18 @@ private:
 /// What a file of kind `_Kind` is, for messages: "a folder", "a FIFO (named pipe)", ...
 std::string FileKindText(os::TFileKind _Kind);
 
-/// Doubles every percent sign, so that text inserted into a message template in the first
-/// formatting step comes out unchanged after the second.
-std::string EscapeFormatText(const std::string& _Text);
+/// The system's text for `_ErrorCode` as a message puts it after a colon (os::SysErrorMessage:
+/// "Permission denied"), or "Unknown error" for code 0, a failure the OS gave no reason for.
+std::string OsErrorText(uint32_t _ErrorCode);
 
-/// Raises EOSError with `_ErrorCode` and the message `_Msg` formatted with "%0:d" = the code and
-/// "%1:s" = the system's text for it ("unknown OS error" for code 0). `_Msg` is the template
-/// after the caller's first formatting step (see EscapeFormatText).
-[[noreturn]] void RaiseOsError(uint32_t _ErrorCode, const std::string& _Msg);
+/// Raises EOSError with `_ErrorCode` and the message `_Format` filled in one step: "%0:s" is
+/// OsErrorText of the code, "%1:s" and on are `_Args`. Text put in is never read as a template,
+/// so a file name with percent signs comes out unchanged.
+template <typename... TArgs>
+[[noreturn]] void RaiseOsError(uint32_t _ErrorCode, std::string_view _Format, const TArgs&... _Args) {
+  throw rtl::EOSError(rtl::Format(_Format, {rtl::TVarRec(OsErrorText(_ErrorCode)), rtl::TVarRec(_Args)...}),
+                      _ErrorCode);
+}
 
 /// Reads the line at the stream's position into `_Line` and returns its length. A line ends at
 /// CR, LF, the pair CR LF or the end of the stream; the terminator is consumed but not returned

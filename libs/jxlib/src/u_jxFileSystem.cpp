@@ -2,7 +2,6 @@
 #include "u_jxFileSystem.h"
 
 #include "os/Files.h"
-#include "rtl/Format.h"
 #include "u_jxFile.h"
 #include "u_jxTranslator.h"
 
@@ -18,6 +17,8 @@ bool TFileSystem::ChangeReadonlyFlag(const std::string& _Filename, bool _Set, bo
   if (!_RaiseException)
     return false;
   os::DWORD error = os::GetLastError();
-  RaiseOsError(error, rtl::Format(JxlibGetText("Error %%1:s (%%0:d) while changing the readonly flag of \"%s\""),
-                                  {EscapeFormatText(_Filename)}));
+  RaiseOsError(error,
+               _Set ? JxlibGetText("Cannot make \"%1:s\" read-only: %0:s.")
+                    : JxlibGetText("Cannot make \"%1:s\" writable: %0:s."),
+               _Filename);
 }

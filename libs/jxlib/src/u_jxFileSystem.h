@@ -9,7 +9,7 @@ public:
   TFileSystem() = delete;
 
   /// Sets (`_Set` true) or clears the read-only attribute of `_Filename`; true when the attribute
-  /// was written. On failure raises EOSError "Error <text> (<code>) while changing the readonly
-  /// flag of "<name>"" when `_RaiseException` is true, else returns false.
+  /// was written. On failure raises EOSError "Cannot make "<name>" read-only: <text>." (or
+  /// "... writable: ...") when `_RaiseException` is true, else returns false.
   static bool ChangeReadonlyFlag(const std::string& _Filename, bool _Set, bool _RaiseException);
 };

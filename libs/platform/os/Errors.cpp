@@ -3,11 +3,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <locale.h>
 
 namespace os {
 namespace {
 
 thread_local DWORD LastError = ERROR_SUCCESS;
+thread_local int LastErrno = 0;
 
 struct TErrnoCode {
   int Errno;
@@ -45,42 +47,59 @@ constexpr TErrnoCode ErrnoCodes[] = {
     {ELOOP, ERROR_PATH_NOT_FOUND},
 };
 
+// The errno whose text says what a code means when the code came from no errno of its own.
+struct TCodeErrno {
+  DWORD Code;
+  int Errno;
+};
+
+constexpr TCodeErrno CodeErrnos[] = {
+    {ERROR_INVALID_FUNCTION, ENOSYS},
+    {ERROR_FILE_NOT_FOUND, ENOENT},
+    {ERROR_PATH_NOT_FOUND, ENOENT},
+    {ERROR_TOO_MANY_OPEN_FILES, EMFILE},
+    {ERROR_ACCESS_DENIED, EACCES},
+    {ERROR_INVALID_HANDLE, EBADF},
+    {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},
+    {ERROR_WRITE_PROTECT, EROFS},
+    {ERROR_NOT_READY, ENOMEDIUM},
+    {ERROR_READ_FAULT, EIO},
+    {ERROR_NOT_SUPPORTED, ENOTSUP},
+    {ERROR_FILE_EXISTS, EEXIST},
+    {ERROR_INVALID_PARAMETER, EINVAL},
+    {ERROR_BROKEN_PIPE, EPIPE},
+    {ERROR_DISK_FULL, ENOSPC},
+    {ERROR_INVALID_NAME, EILSEQ},
+    {ERROR_DIR_NOT_EMPTY, ENOTEMPTY},
+    {ERROR_BUSY, EBUSY},
+    {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
+    {ERROR_FILE_TOO_LARGE, EFBIG},
+    {ERROR_DIRECTORY, ENOTDIR},
+    {ERROR_IO_DEVICE, EIO},
+};
+
 struct TCodeText {
   DWORD Code;
   const char* Text;
 };
 
+// Codes that no errno stands for, worded as the C library words its texts.
 constexpr TCodeText CodeTexts[] = {
-    {ERROR_SUCCESS, "The operation succeeded."},
-    {ERROR_INVALID_FUNCTION, "The operation is not supported by the system."},
-    {ERROR_FILE_NOT_FOUND, "The file does not exist."},
-    {ERROR_PATH_NOT_FOUND, "A folder in the path does not exist."},
-    {ERROR_TOO_MANY_OPEN_FILES, "Too many files are open."},
-    {ERROR_ACCESS_DENIED, "Access is denied."},
-    {ERROR_INVALID_HANDLE, "The file handle is not valid."},
-    {ERROR_NOT_ENOUGH_MEMORY, "There is not enough memory."},
-    {ERROR_WRITE_PROTECT, "The medium is read-only."},
-    {ERROR_NOT_READY, "The device is not ready."},
-    {ERROR_WRITE_FAULT, "The device could not be written to."},
-    {ERROR_READ_FAULT, "The device could not be read from."},
-    {ERROR_SHARING_VIOLATION, "The file is in use by another opener."},
-    {ERROR_LOCK_VIOLATION, "A part of the file is locked."},
-    {ERROR_NOT_SUPPORTED, "The request is not supported."},
-    {ERROR_FILE_EXISTS, "The file exists already."},
-    {ERROR_INVALID_PARAMETER, "A parameter is not valid."},
-    {ERROR_BROKEN_PIPE, "The pipe was closed."},
-    {ERROR_DISK_FULL, "The disk is full."},
-    {ERROR_INVALID_NAME, "The name is not valid."},
-    {ERROR_NEGATIVE_SEEK, "The file position would be negative."},
-    {ERROR_DIR_NOT_EMPTY, "The folder is not empty."},
-    {ERROR_BUSY, "The resource is busy."},
-    {ERROR_FILENAME_EXCED_RANGE, "The name is too long."},
-    {ERROR_BAD_FILE_TYPE, "The name is not a regular file."},
-    {ERROR_FILE_TOO_LARGE, "The file would grow beyond the size allowed."},
-    {ERROR_DIRECTORY, "The name is not a folder."},
-    {ERROR_IO_DEVICE, "The device reported an input/output error."},
-    {ERROR_CANT_RESOLVE_FILENAME, "The name is a symbolic link, which is not followed here."},
+    {ERROR_SUCCESS, "Success"},
+    {ERROR_WRITE_FAULT, "Device accepted no data"},
+    {ERROR_SHARING_VIOLATION, "File is locked by another program"},
+    {ERROR_LOCK_VIOLATION, "A region of the file is locked by another program"},
+    {ERROR_NEGATIVE_SEEK, "File position would be negative"},
+    {ERROR_BAD_FILE_TYPE, "Not a regular file"},
+    {ERROR_CANT_RESOLVE_FILENAME, "Is a symbolic link, which is not followed here"},
 };
+
+// The C locale for the texts: Qt sets the process locale from the user's environment, and a
+// message must read the same whatever it is, not half English and half the C library's German.
+locale_t CLocale() {
+  static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return locale;
+}
 
 constexpr size_t MaxMessageLength = 256;
 
@@ -88,7 +107,14 @@ constexpr size_t MaxMessageLength = 256;
 
 DWORD GetLastError() { return LastError; }
 
-void SetLastError(DWORD _Code) { LastError = _Code; }
+int GetLastErrno() { return LastErrno; }
+
+void SetLastError(DWORD _Code) { SetLastError(_Code, 0); }
+
+void SetLastError(DWORD _Code, int _Errno) {
+  LastError = _Code;
+  LastErrno = _Errno;
+}
 
 DWORD ErrorFromErrno(int _Errno) {
   if (_Errno == 0)
@@ -100,27 +126,33 @@ DWORD ErrorFromErrno(int _Errno) {
 }
 
 DWORD SetLastErrorFromErrno() {
-  DWORD code = ErrorFromErrno(errno);
-  SetLastError(code);
+  const int error = errno;
+  DWORD code = ErrorFromErrno(error);
+  SetLastError(code, error);
   return code;
 }
 
-std::string SysErrorMessage(DWORD _Code) {
-  std::string text;
-  for (const TCodeText& entry : CodeTexts)
-    if (entry.Code == _Code)
-      text = entry.Text;
-  if (text.empty() && _Code > ERROR_ERRNO_BASE && _Code < ERROR_ERRNO_BASE + 0x10000) {
-    char buffer[MaxMessageLength];
-    // The GNU strerror_r returns the text, which need not be in the buffer.
-    text = strerror_r(static_cast<int>(_Code - ERROR_ERRNO_BASE), buffer, sizeof buffer);
-    text += '.';
-  }
-  if (text.empty())
-    text = "Unknown OS error " + std::to_string(_Code) + ".";
+std::string ErrnoText(int _Errno) {
+  const locale_t locale = CLocale();
+  // Without the C locale (no memory for it) the process's texts are better than none.
+  std::string text = locale != static_cast<locale_t>(0) ? strerror_l(_Errno, locale) : std::strerror(_Errno);
   if (text.size() > MaxMessageLength)
     text.resize(MaxMessageLength);
   return text;
+}
+
+std::string SysErrorMessage(DWORD _Code) {
+  if (_Code == LastError && LastErrno != 0)
+    return ErrnoText(LastErrno);
+  for (const TCodeErrno& entry : CodeErrnos)
+    if (entry.Code == _Code)
+      return ErrnoText(entry.Errno);
+  for (const TCodeText& entry : CodeTexts)
+    if (entry.Code == _Code)
+      return entry.Text;
+  if (_Code > ERROR_ERRNO_BASE && _Code < ERROR_ERRNO_BASE + 0x10000)
+    return ErrnoText(static_cast<int>(_Code - ERROR_ERRNO_BASE));
+  return "Unknown OS error " + std::to_string(_Code);
 }
 
 } // namespace os

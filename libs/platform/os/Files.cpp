@@ -53,12 +53,19 @@ bool TruncateAfterLock(DWORD _CreationDisposition) {
   return _CreationDisposition == CREATE_ALWAYS || _CreationDisposition == TRUNCATE_EXISTING;
 }
 
-// Closes `_Fd` keeping the last error that made the open fail.
-THandle FailOpen(int _Fd, DWORD _Code) {
+// Closes `_Fd` keeping the last error that made the open fail, and the errno it came from (0
+// for none).
+THandle FailOpen(int _Fd, DWORD _Code, int _Errno) {
   if (_Fd >= 0)
     close(_Fd);
-  SetLastError(_Code);
+  SetLastError(_Code, _Errno);
   return INVALID_HANDLE_VALUE;
+}
+
+// FailOpen for errno as it is now.
+THandle FailOpenErrno(int _Fd) {
+  const int error = errno;
+  return FailOpen(_Fd, ErrorFromErrno(error), error);
 }
 
 // The code for errno after a call on `_Name` failed: a missing name whose folder is missing as
@@ -76,6 +83,12 @@ DWORD ErrorForName(const std::string& _Name) {
   return folderExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
 }
 
+// Sets the last error from errno after a call on `_Name` failed, as ErrorForName names it.
+void SetLastErrorForName(const std::string& _Name) {
+  const int error = errno;
+  SetLastError(ErrorForName(_Name), error);
+}
+
 int OpenRetrying(const char* _Name, int _Flags, mode_t _Mode) {
   int fd;
   do
@@ -91,7 +104,7 @@ THandle CreateFile(const std::string& _Name, DWORD _DesiredAccess, DWORD _ShareM
                    DWORD _FlagsAndAttributes) {
   int disposition = DispositionFlags(_CreationDisposition);
   if (disposition < 0 || _Name.empty())
-    return FailOpen(-1, disposition < 0 ? ERROR_INVALID_PARAMETER : ERROR_PATH_NOT_FOUND);
+    return FailOpen(-1, disposition < 0 ? ERROR_INVALID_PARAMETER : ERROR_PATH_NOT_FOUND, 0);
   mode_t mode = (_FlagsAndAttributes & FILE_FLAG_OWNER_ONLY) ? 0600 : 0666;
   if (_FlagsAndAttributes & FILE_ATTRIBUTE_READONLY)
     mode &= 0444;
@@ -100,22 +113,28 @@ THandle CreateFile(const std::string& _Name, DWORD _DesiredAccess, DWORD _ShareM
   int flags =
       AccessFlags(_DesiredAccess) | disposition | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (noFollow ? O_NOFOLLOW : 0);
   int fd = OpenRetrying(_Name.c_str(), flags, mode);
-  if (fd < 0)
-    return FailOpen(-1, noFollow && errno == ELOOP ? ERROR_CANT_RESOLVE_FILENAME : ErrorForName(_Name));
+  if (fd < 0) {
+    // ELOOP's own text would speak of too many links where one is refused.
+    if (noFollow && errno == ELOOP)
+      return FailOpen(-1, ERROR_CANT_RESOLVE_FILENAME, 0);
+    const int error = errno;
+    return FailOpen(-1, ErrorForName(_Name), error);
+  }
   struct stat info;
   if (fstat(fd, &info) != 0)
-    return FailOpen(fd, ErrorFromErrno(errno));
+    return FailOpenErrno(fd);
   if ((_FlagsAndAttributes & FILE_FLAG_REGULAR_ONLY) && !S_ISREG(info.st_mode))
-    return FailOpen(fd, ERROR_BAD_FILE_TYPE);
+    return FailOpen(fd, ERROR_BAD_FILE_TYPE, 0);
   if (S_ISDIR(info.st_mode))
-    return FailOpen(fd, ERROR_ACCESS_DENIED);
+    return FailOpen(fd, ERROR_ACCESS_DENIED, EISDIR);
   if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-    return FailOpen(fd, ErrorFromErrno(errno));
+    return FailOpenErrno(fd);
   int lock = (_ShareMode & (FILE_SHARE_READ | FILE_SHARE_WRITE)) == 0 ? LOCK_EX : LOCK_SH;
+  // EWOULDBLOCK's own text ("Resource temporarily unavailable") would not say who holds the file.
   if (flock(fd, lock | LOCK_NB) != 0)
-    return FailOpen(fd, errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : ErrorFromErrno(errno));
+    return errno == EWOULDBLOCK ? FailOpen(fd, ERROR_SHARING_VIOLATION, 0) : FailOpenErrno(fd);
   if (TruncateAfterLock(_CreationDisposition) && S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0)
-    return FailOpen(fd, ErrorFromErrno(errno));
+    return FailOpenErrno(fd);
   return fd;
 }
 
@@ -164,8 +183,12 @@ bool SetEndOfFile(THandle _Handle) {
 }
 
 bool CloseHandle(THandle _Handle) {
-  if (_Handle < 0 || close(_Handle) != 0) {
-    SetLastError(_Handle < 0 ? ERROR_INVALID_HANDLE : ErrorFromErrno(errno));
+  if (_Handle < 0) {
+    SetLastError(ERROR_INVALID_HANDLE, EBADF);
+    return false;
+  }
+  if (close(_Handle) != 0) {
+    SetLastErrorFromErrno();
     return false;
   }
   return true;
@@ -202,7 +225,7 @@ bool AdviseSequential(THandle _Handle) {
   // posix_fadvise returns the error instead of setting errno.
   const int error = posix_fadvise(_Handle, 0, 0, POSIX_FADV_SEQUENTIAL);
   if (error != 0)
-    SetLastError(ErrorFromErrno(error));
+    SetLastError(ErrorFromErrno(error), error);
   return error == 0;
 }
 
@@ -239,7 +262,10 @@ bool SetFilePointerEx(THandle _Handle, int64_t _Distance, int64_t* _NewPosition,
   // With a valid descriptor and origin, EINVAL means the position would be negative.
   off_t position = lseek(_Handle, _Distance, whence);
   if (position < 0) {
-    SetLastError(errno == EINVAL && _Handle >= 0 ? ERROR_NEGATIVE_SEEK : ErrorFromErrno(errno));
+    if (errno == EINVAL && _Handle >= 0)
+      SetLastError(ERROR_NEGATIVE_SEEK);
+    else
+      SetLastErrorFromErrno();
     return false;
   }
   if (_NewPosition)
@@ -250,7 +276,7 @@ bool SetFilePointerEx(THandle _Handle, int64_t _Distance, int64_t* _NewPosition,
 DWORD GetFileAttributes(const std::string& _Name) {
   struct stat info;
   if (stat(_Name.c_str(), &info) != 0) {
-    SetLastError(ErrorForName(_Name));
+    SetLastErrorForName(_Name);
     return INVALID_FILE_ATTRIBUTES;
   }
   DWORD attributes = 0;
@@ -264,7 +290,7 @@ DWORD GetFileAttributes(const std::string& _Name) {
 bool SetFileAttributes(const std::string& _Name, DWORD _Attributes) {
   struct stat info;
   if (stat(_Name.c_str(), &info) != 0) {
-    SetLastError(ErrorForName(_Name));
+    SetLastErrorForName(_Name);
     return false;
   }
   mode_t mode = info.st_mode & 07777;
@@ -273,7 +299,7 @@ bool SetFileAttributes(const std::string& _Name, DWORD _Attributes) {
   else if ((mode & WriteBits) == 0)
     mode |= S_IWUSR;
   if (mode != (info.st_mode & 07777) && chmod(_Name.c_str(), mode) != 0) {
-    SetLastError(ErrorForName(_Name));
+    SetLastErrorForName(_Name);
     return false;
   }
   return true;

@@ -53,9 +53,9 @@ struct TSecurityAttributes;
 /// mode a shared one; a lock held elsewhere (this process included) fails with
 /// ERROR_SHARING_VIOLATION at once. CREATE_ALWAYS and TRUNCATE_EXISTING truncate only once the
 /// lock is held. FILE_ATTRIBUTE_READONLY in `_FlagsAndAttributes` creates a file without write
-/// permission. A folder cannot be opened (ERROR_ACCESS_DENIED). The open never blocks: a FIFO
-/// without a writer opens (and reads as empty) instead of waiting. On failure returns
-/// INVALID_HANDLE_VALUE with the reason in GetLastError.
+/// permission. A folder cannot be opened (ERROR_ACCESS_DENIED, its errno EISDIR). The open never
+/// blocks: a FIFO without a writer opens (and reads as empty) instead of waiting. On failure
+/// returns INVALID_HANDLE_VALUE with the reason in GetLastError and its errno in GetLastErrno.
 THandle CreateFile(const std::string& _Name, DWORD _DesiredAccess, DWORD _ShareMode,
                    TSecurityAttributes* _SecurityAttributes, DWORD _CreationDisposition, DWORD _FlagsAndAttributes);
 

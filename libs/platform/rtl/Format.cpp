@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <locale.h>
 #include <vector>
 
 #include "rtl/Exceptions.h"
@@ -16,6 +17,24 @@ namespace {
 // taken from an argument by '*': a message never needs more, and a larger one would only make
 // a formatting call build a string of gigabytes.
 constexpr int MaxNumber = 1'000'000;
+
+// printf writes numbers in the thread's locale, which is the process's one that Qt sets from the
+// user's environment: "1,50" in a German one, before the settings' separator could be put in.
+// Numbers are therefore written in the C locale while this lives.
+class TCNumbers {
+public:
+  TCNumbers() : FSaved(uselocale(CLocale())) {}
+  ~TCNumbers() { uselocale(FSaved); }
+  TCNumbers(const TCNumbers&) = delete;
+  TCNumbers& operator=(const TCNumbers&) = delete;
+
+private:
+  static locale_t CLocale() {
+    static const locale_t locale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+    return locale;
+  }
+  locale_t FSaved;
+};
 
 struct TPlaceholder {
   bool leftAlign = false;
@@ -184,6 +203,7 @@ private:
     if (std::isinf(_Value))
       return _Value < 0 ? "-INF" : "INF";
     char buffer[512];
+    const TCNumbers numbers;
     switch (_Ph.type) {
     case 'f':
     case 'n': {

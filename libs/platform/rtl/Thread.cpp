@@ -26,8 +26,8 @@ void TThread::Start() {
   try {
     FHandle = std::thread(&TThread::Run, this);
   } catch (const std::system_error& error) {
-    os::DWORD code = os::ErrorFromErrno(error.code().value());
-    throw EOSError("Cannot create a thread: " + os::SysErrorMessage(code), code);
+    const int errnoValue = error.code().value();
+    throw EOSError("Cannot create a thread: " + os::ErrnoText(errnoValue) + ".", os::ErrorFromErrno(errnoValue));
   }
   FStarted = true;
 }
