@@ -52,8 +52,8 @@ std::string AbsolutePath(const std::string& _Filename) {
 
 // The error errno holds for `_Folder`.
 [[noreturn]] void RaiseFolderErrno(const std::string& _Folder) {
-  const os::DWORD code = os::ErrorFromErrno(errno);
-  RaiseFolderError(_Folder, os::SysErrorMessage(code), code);
+  const int error = errno;
+  RaiseFolderError(_Folder, os::ErrnoText(error), os::ErrorFromErrno(error));
 }
 
 // Makes `_Folder` and the folders above it that are missing, each with mode 0700.
