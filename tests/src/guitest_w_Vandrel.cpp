@@ -3,6 +3,8 @@
 #include <chrono>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -83,6 +86,38 @@ bool OpensExclusively(const std::string& _Filename) {
   file.SetShareMode({});
   return file.TryOpen();
 }
+
+/// Whether this process has `_Filename` open: the text is opened without a lock, so no other
+/// opener can tell.
+bool OpenHere(const std::string& _Filename) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    std::error_code unreadable;
+    if (std::filesystem::read_symlink(entry.path(), unreadable) == std::filesystem::path(_Filename))
+      return true;
+  }
+  return false;
+}
+
+/// An open file description of `_Filename` of its own with flock(`_Lock`) on it, as another
+/// program's flock(1) holds one, until it goes.
+class TForeignLock {
+public:
+  TForeignLock(const std::string& _Filename, int _Lock) : FFd(open(_Filename.c_str(), O_RDWR | O_CLOEXEC)) {
+    FLocked = FFd >= 0 && flock(FFd, _Lock | LOCK_NB) == 0;
+  }
+  ~TForeignLock() {
+    if (FFd >= 0)
+      close(FFd);
+  }
+  TForeignLock(const TForeignLock&) = delete;
+  TForeignLock& operator=(const TForeignLock&) = delete;
+  bool Locked() const { return FLocked; }
+
+private:
+  int FFd;
+  bool FLocked = false;
+};
 
 /// `_Count` lines "line 1" to "line <count>", the last without a line feed.
 std::string NumberedLines(int32_t _Count) {
@@ -417,6 +452,28 @@ TEST_F(MainWindowTest, ShowsTheFileAtTheFirstRealTick) {
   EXPECT_FALSE(w.tim_Update->Enabled());
   EXPECT_EQ(3, w.sg_Display->RowCount());
   EXPECT_EQ("third", Cell(2));
+}
+
+TEST_F(MainWindowTest, AFileAnotherProgramHoldsLockedIsShownAndHoldsOffNoLockWhileShown) {
+  const std::string file = FDir.file("locked.log");
+  WriteFile(file, "one\ntwo\nthree\n");
+  std::optional<TForeignLock> writer(std::in_place, file, LOCK_EX);
+  ASSERT_TRUE(writer->Locked());
+  Tf_Vandrel& w = CreateFast(file);
+  ASSERT_SOON(Indexed());
+  EXPECT_TRUE(FShown.empty()) << FShown.front();
+  EXPECT_EQ(4, w.sg_Display->RowCount());
+  EXPECT_EQ("three", Cell(2));
+  ASSERT_TRUE(OpenHere(file));
+  // While the window shows it, a writer gets its lock at once, shared or exclusive.
+  writer.reset();
+  for (const int lock : {LOCK_EX, LOCK_SH}) {
+    TForeignLock later(file, lock);
+    EXPECT_TRUE(later.Locked()) << (lock == LOCK_EX ? "exclusive" : "shared");
+  }
+  // The index is still the window's alone.
+  TForeignLock index(TTextFileIndexer::IndexFilenameOf(file), LOCK_SH);
+  EXPECT_FALSE(index.Locked());
 }
 
 struct TLinesCase {
@@ -1433,7 +1490,7 @@ std::unique_ptr<TjxFile> MakeOpenFailure(const TOpenFailure& _Case, const std::s
 /// Nothing of a failed open stays open, and a missing file gets no index file beside it.
 void ExpectNothingLeftOf(const TOpenFailure& _Case, const std::string& _Name) {
   if (_Case.Exists)
-    EXPECT_TRUE(OpensExclusively(_Name)) << "the text file is still open";
+    EXPECT_FALSE(OpenHere(_Name)) << "the text file is still open";
   else
     EXPECT_FALSE(vandrel_test::FileExists(TTextFileIndexer::IndexFilenameOf(_Name)));
 }
