@@ -36,6 +36,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "FileSizeLimit.h"
 #include "GuiWait.h"
 #include "TempDir.h"
 #include "Wheel.h"
@@ -191,6 +192,56 @@ private:
     return read(_Handle, _Buffer, _Count);
   }
 };
+
+/// While it lives, every open of the file `_Filename` is counted, and fails with the errno given
+/// to Refuse until Refuse(0) (the OS open call is replaced). Create and destroy it while no
+/// thread but the GUI thread opens files; Refuse may be called at any time.
+class TRefusedOpens {
+public:
+  explicit TRefusedOpens(const std::string& _Filename) {
+    Name() = _Filename;
+    Opens().store(0);
+    Errno().store(0);
+    os::SetOpenCall(&Open);
+  }
+  ~TRefusedOpens() {
+    os::SetOpenCall(nullptr);
+    Name().clear();
+  }
+  TRefusedOpens(const TRefusedOpens&) = delete;
+  TRefusedOpens& operator=(const TRefusedOpens&) = delete;
+  void Refuse(int _Errno) { Errno().store(_Errno); }
+  int Count() const { return Opens().load(); }
+
+private:
+  static std::string& Name() {
+    static std::string name;
+    return name;
+  }
+  static std::atomic<int>& Opens() {
+    static std::atomic<int> opens{0};
+    return opens;
+  }
+  static std::atomic<int>& Errno() {
+    static std::atomic<int> error{0};
+    return error;
+  }
+  static int Open(const char* _Name, int _Flags, unsigned _Mode) {
+    if (Name() == _Name) {
+      ++Opens();
+      if (const int error = Errno().load(); error != 0) {
+        errno = error;
+        return -1;
+      }
+    }
+    return open(_Name, _Flags, static_cast<mode_t>(_Mode));
+  }
+};
+
+void Append(const std::string& _Filename, const std::string& _Text) {
+  std::ofstream out(_Filename, std::ios::binary | std::ios::app);
+  out << _Text;
+}
 
 bool EndsWith(const std::string& _Text, const std::string& _End) {
   return _Text.size() >= _End.size() && _Text.compare(_Text.size() - _End.size(), _End.size(), _End) == 0;
@@ -1311,6 +1362,169 @@ TEST_F(MainWindowTest, AFileCutOrReplacedWhileShownIsShownAnewAndALastLineThatGr
   QTest::keyClick(w.sg_Display, Qt::Key_Up);
   EXPECT_EQ(std::string::npos, Panel(0).find("reloaded"));
   EXPECT_TRUE(FShown.empty());
+}
+
+TEST_F(MainWindowTest, AScanStoppedByAFaultGoesOnWhenTheWatchOrF5TriesAgainAndEachFaultIsBoxedOnce) {
+  for (const bool byF5 : {false, true}) {
+    SCOPED_TRACE(byF5 ? "F5" : "the watch");
+    FShown.clear();
+    const std::string file = FDir.file(byF5 ? "reloaded.log" : "watched.log");
+    ASSERT_NO_FATAL_FAILURE(ShowIndexed(byF5 ? "reloaded.log" : "watched.log", NumberedLines(3) + "\n"));
+    Tf_Vandrel& w = *FWindow;
+    ASSERT_EQ(4, w.sg_Display->RowCount());
+    // Only F5 looks again, or the watch looks often.
+    w.tim_Watch->SetEnabled(!byF5);
+    w.tim_Watch->SetInterval(5);
+    const auto tryAgain = [&] {
+      if (byF5)
+        QTest::keyClick(w.sg_Display, Qt::Key_F5);
+    };
+    // The scan's next tries are seen to end: opens counted, and then no scan running.
+    const auto triesEnd = [&](TRefusedOpens& _Opens, int _Tries) {
+      const int before = _Opens.Count();
+      for (int i = 0; i < _Tries; ++i) {
+        const int opened = _Opens.Count();
+        tryAgain();
+        ASSERT_SOON(_Opens.Count() > opened && (!byF5 || !w.tim_Update->Enabled()));
+      }
+      EXPECT_GE(_Opens.Count(), before + _Tries);
+      w.tim_Watch->SetEnabled(false);
+      ASSERT_SOON(!w.tim_Update->Enabled());
+      w.tim_Watch->SetEnabled(!byF5);
+    };
+    TRefusedOpens opens(file);
+    opens.Refuse(EACCES);
+    Append(file, "line 4\nline 5\n");
+    tryAgain();
+    ASSERT_SOON(!FShown.empty()) << Panel(0) << " opens " << opens.Count();
+    ASSERT_EQ(1u, FShown.size());
+    EXPECT_NE(std::string::npos, FShown[0].find(file)) << FShown[0];
+    EXPECT_EQ("Indexing stopped: " + FShown[0], Panel(0));
+    // Tries that fail alike box nothing more, and the panel goes on naming the fault.
+    ASSERT_NO_FATAL_FAILURE(triesEnd(opens, 3));
+    EXPECT_EQ(1u, FShown.size());
+    EXPECT_EQ("Indexing stopped: " + FShown[0], Panel(0));
+
+    // Access given back: the scan goes on from the last line start.
+    opens.Refuse(0);
+    tryAgain();
+    ASSERT_SOON(Indexed() && w.sg_Display->RowCount() == 6);
+    EXPECT_EQ("Total lines: 6", Panel(0));
+    EXPECT_EQ("line 3", Cell(2));
+    EXPECT_EQ("line 4", Cell(3));
+    EXPECT_EQ("line 5", Cell(4));
+    EXPECT_EQ(1u, FShown.size());
+
+    // Another fault later is boxed once too.
+    opens.Refuse(EIO);
+    Append(file, "line 6\n");
+    tryAgain();
+    ASSERT_SOON(FShown.size() >= 2);
+    EXPECT_NE(FShown[0], FShown[1]);
+    EXPECT_EQ("Indexing stopped: " + FShown[1], Panel(0));
+    ASSERT_NO_FATAL_FAILURE(triesEnd(opens, 2));
+    EXPECT_EQ(2u, FShown.size());
+    opens.Refuse(0);
+    tryAgain();
+    ASSERT_SOON(Indexed() && w.sg_Display->RowCount() == 7);
+    EXPECT_EQ("line 6", Cell(5));
+    EXPECT_EQ(2u, FShown.size());
+    // No scan runs when the open call is put back.
+    w.tim_Watch->SetEnabled(false);
+    ASSERT_SOON(!w.tim_Update->Enabled());
+  }
+}
+
+TEST_F(MainWindowTest, AFileWhoseNameIsGoneKeepsItsLinesIsSaidSoAndItsIndexGoesWhenTheWindowLetsItGo) {
+  const struct {
+    const char* Name;
+    bool Deleted; // else renamed
+    const char* Note;
+    bool OpenAnother; // else the window is closed
+  } cases[] = {
+      {"deleted", true, "File deleted: showing what was read", false},
+      {"moved away", false, "File moved away: showing what was read", true},
+  };
+  const std::string other = FDir.file("other.txt");
+  WriteFile(other, "one\ntwo\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FShown.clear();
+    const std::string file = FDir.file(std::string(c.Name) + ".log");
+    const std::string index = TTextFileIndexer::IndexFilenameOf(file);
+    ASSERT_NO_FATAL_FAILURE(ShowIndexed(std::string(c.Name) + ".log", "first\nsecond\nthird\n"));
+    Tf_Vandrel& w = *FWindow;
+    QTest::keyClick(w.sg_Display, Qt::Key_F);
+    ASSERT_EQ("Following", Panel(3));
+    ASSERT_TRUE(vandrel_test::FileExists(index));
+    if (c.Deleted)
+      ASSERT_EQ(0, std::remove(file.c_str()));
+    else
+      ASSERT_EQ(0, std::rename(file.c_str(), (file + ".1").c_str()));
+    const std::string shown = "Total lines: 4 - "s + c.Note;
+    ASSERT_SOON(Panel(0) == shown);
+    // F5 finds it gone too, and no line read fails: the window reads the file it holds open.
+    QTest::keyClick(w.sg_Display, Qt::Key_F5);
+    w.sg_Display->Repaint();
+    w.grab();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, Panel(0));
+    EXPECT_EQ("first", Cell(0));
+    EXPECT_EQ("third", Cell(2));
+    EXPECT_EQ(4, w.sg_Display->RowCount());
+    EXPECT_TRUE(vandrel_test::FileExists(index)) << "kept while the file is shown";
+    if (c.OpenAnother) {
+      FAnswers.push_back(other);
+      ASSERT_TRUE(w.act_FileOpen->Execute());
+      ASSERT_SOON(Indexed());
+      EXPECT_EQ("two", Cell(1));
+    } else {
+      FWindow.reset();
+    }
+    EXPECT_FALSE(vandrel_test::FileExists(index));
+    EXPECT_TRUE(FShown.empty()) << FShown.front();
+  }
+  EXPECT_TRUE(vandrel_test::FileExists(FDir.file("moved away.log.1")));
+}
+
+TEST_F(MainWindowTest, AFullDiskIsBoxedOnceThoughTheTriesAndTheIndexWriteAtTheReleaseFailAlike) {
+  for (const bool openAnother : {false, true}) {
+    SCOPED_TRACE(openAnother ? "another file opened" : "the window closed");
+    FShown.clear();
+    // More lines than an index page holds, whose first page does not fit on the disk.
+    const std::string file = FDir.file(openAnother ? "full-then-other.log" : "full-then-closed.log");
+    WriteFile(file, NumberedLines(3'000));
+    const std::string other = FDir.file("small.txt");
+    WriteFile(other, "one\ntwo\n");
+    TRefusedOpens opens(file);
+    {
+      vandrel_test::TFileSizeLimit full(4096);
+      Tf_Vandrel& w = CreateFast(file);
+      w.tim_Watch->SetInterval(5);
+      ASSERT_SOON(!FShown.empty()) << Panel(0);
+      ASSERT_EQ(1u, FShown.size());
+      const std::string fault = FShown[0];
+      EXPECT_NE(std::string::npos, fault.find(TTextFileIndexer::IndexFilenameOf(file))) << fault;
+      EXPECT_EQ("Indexing stopped: " + fault, Panel(0));
+      // The watch tries again, in vain.
+      const int opened = opens.Count();
+      ASSERT_SOON(opens.Count() >= opened + 3);
+      w.tim_Watch->SetEnabled(false);
+      ASSERT_SOON(!w.tim_Update->Enabled());
+      EXPECT_EQ(1u, FShown.size());
+      if (openAnother) {
+        FAnswers.push_back(other);
+        ASSERT_TRUE(w.act_FileOpen->Execute());
+        ASSERT_SOON(Indexed());
+        EXPECT_EQ("two", Cell(1));
+        EXPECT_EQ("Total lines: 3 - " + fault, Panel(0)) << "the status bar tells it again";
+      } else {
+        FWindow.reset();
+      }
+    }
+    EXPECT_EQ(1u, FShown.size()) << FShown.back();
+    FWindow.reset();
+  }
 }
 
 TEST_F(MainWindowTest, ARangeTheUserSelectsIsThePrimarySelectionAsCopyGivesIt) {
