@@ -19,6 +19,7 @@
 
 #include "gui/Application.h"
 #include "gui/Clipboard.h"
+#include "os/Files.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "u_CopyTextSize.h"
@@ -132,7 +133,11 @@ void Tf_Vandrel::dropEvent(QDropEvent* _Event) {
 
 Tf_Vandrel::~Tf_Vandrel() {
   tim_Update->SetEnabled(false);
-  CallHandler([this] { ReleaseFile(); });
+  try {
+    ReleaseFile();
+  } catch (...) {
+    BoxOnce(std::current_exception());
+  }
 }
 
 // --- Building -------------------------------------------------------------------------------------
@@ -159,14 +164,12 @@ void Tf_Vandrel::CreateComponents() {
   tim_Watch->setObjectName("tim_Watch");
   tim_Watch->SetEnabled(false);
   tim_Watch->SetInterval(UpdateIntervalMs);
-  tim_Watch->OnTimer = [this](QObject*) { CheckTextChange(); };
+  tim_Watch->OnTimer = [this](QObject*) { LookAtText(); };
   FWatcher = new QFileSystemWatcher(this);
   // A change comes as the writer writes; the look it leads to costs one stat while nothing
   // is scanned, and a scan's end looks again.
-  QObject::connect(FWatcher, &QFileSystemWatcher::fileChanged, this,
-                   [this] { CallHandler([this] { CheckTextChange(); }); });
-  QObject::connect(FWatcher, &QFileSystemWatcher::directoryChanged, this,
-                   [this] { CallHandler([this] { CheckTextChange(); }); });
+  QObject::connect(FWatcher, &QFileSystemWatcher::fileChanged, this, [this] { LookAtText(); });
+  QObject::connect(FWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { LookAtText(); });
 
   TheOpenDialog = new TOpenDialog(this);
   TheOpenDialog->setObjectName("TheOpenDialog");
@@ -606,6 +609,7 @@ void Tf_Vandrel::tim_UpdateTimer(QObject*) {
   const bool done = FIndexer->Done();
   const int32_t count = FIndexer->LineCount();
   ShowLineCount(count);
+  NoteIndexInMemory();
   if (FFollow)
     ShowLastLine();
   const bool firstScreen = tim_Update->Interval() == FirstScreenIntervalMs;
@@ -613,13 +617,17 @@ void Tf_Vandrel::tim_UpdateTimer(QObject*) {
     tim_Update->SetInterval(UpdateIntervalMs);
   if (done) {
     tim_Update->SetEnabled(false);
+    FResumedAt = -1;
     SetIndexText(rtl::Format(_("Total lines: %s"), {FormatLineNumber(count)}));
     // What was written while the scan ran is indexed next.
-    CheckTextChange();
+    LookAtText();
   } else if (finished) {
     tim_Update->SetEnabled(false);
     ShowScanStopped(FIndexerThread->FatalException());
-  } else {
+  } else if (FResumedAt < 0 || count > FResumedAt) {
+    // A scan that tries again after a fault shows progress once it finds a line; until then the
+    // fault stays named, rather than flickering with each try.
+    FResumedAt = -1;
     SetIndexText(IndexingText(count));
   }
 }
@@ -629,6 +637,18 @@ std::string Tf_Vandrel::IndexingText(int32_t _Count) const {
   const int64_t end = FIndexer ? FIndexer->ScanEnd() : 0;
   const int64_t percent = end > 0 ? FIndexer->ScannedTo() * 100 / end : 0;
   return rtl::Format(_("Indexing %d%% (%s lines)"), {percent, FormatLineNumber(_Count)});
+}
+
+void Tf_Vandrel::NoteIndexInMemory() {
+  // The index moves to memory once at most, at the open or while the scan runs; the note stays
+  // with the file, said in the status bar and never boxed: the file is shown all the same.
+  if (!FIndexer || !FMemoryNote.empty())
+    return;
+  const std::string why = FIndexer->MemoryNote();
+  if (why.empty())
+    return;
+  FMemoryNote = rtl::Format(_("Index in memory for this session: %s"), {why});
+  ShowIndexPanel();
 }
 
 void Tf_Vandrel::StartTicks() {
@@ -651,18 +671,86 @@ void Tf_Vandrel::ShowLineCount(int32_t _Count) {
 }
 
 void Tf_Vandrel::ShowScanStopped(std::exception_ptr _Error) {
+  FResumedAt = -1;
   // Without an error the scan was aborted, which only a release or a rebuild asks for.
   const std::string reason = _Error ? ExceptionText(_Error) : std::string(_("the scan was aborted"));
   SetIndexText(rtl::Format(_("Indexing stopped: %s"), {reason}));
-  // The timer is off already: the box comes once, and a modal loop under it ticks no more.
-  if (_Error)
-    CallHandler([&] { std::rethrow_exception(_Error); });
+  // A text deleted under the scan is no fault to box: the status bar says what became of it.
+  const bool gone = FIndexer->TextChange() == TTextFileIndexer::TTextChange::Missing;
+  NoteWhetherGone(gone);
+  // The timer is off already: the box comes once, and a modal loop under it ticks no more. A
+  // try again that fails the same way boxes nothing: the panel names it.
+  if (_Error && !gone)
+    BoxOnce(_Error);
+}
+
+bool Tf_Vandrel::BoxOnce(std::exception_ptr _Error) {
+  try {
+    std::rethrow_exception(_Error);
+  } catch (const rtl::EAbort&) {
+    return true; // asked for, nothing to tell
+  } catch (...) {
+  }
+  const std::string text = ExceptionText(_Error);
+  if (text == FLastBoxed)
+    return false;
+  FLastBoxed = text;
+  CallHandler([&] { std::rethrow_exception(_Error); });
+  return true;
+}
+
+void Tf_Vandrel::ShowFault(std::exception_ptr _Error) {
+  if (BoxOnce(_Error))
+    return;
+  FChangeNote = ExceptionText(_Error);
+  ShowIndexPanel();
+}
+
+void Tf_Vandrel::CloseFileShowingFault() {
+  try {
+    CloseFile();
+  } catch (...) {
+    // Everything is released all the same; the index not written is told, and what comes next
+    // goes on.
+    ShowFault(std::current_exception());
+  }
+}
+
+void Tf_Vandrel::LookAtText() {
+  try {
+    CheckTextChange();
+  } catch (...) {
+    ShowFault(std::current_exception());
+  }
+}
+
+void Tf_Vandrel::NoteWhetherGone(bool _Gone) {
+  std::string note;
+  if (_Gone) {
+    // A name taken away is a file deleted when it has no name left, else one moved elsewhere
+    // (a rotation that has not made the new file yet).
+    os::TFileIdentity identity;
+    const bool named = FDisplayFile && os::GetFileIdentity(FDisplayFile->Handle(), identity) && identity.Links > 0;
+    note = named ? _("File moved away: showing what was read") : _("File deleted: showing what was read");
+  }
+  if (note == FGoneNote)
+    return;
+  FGoneNote = note;
+  ShowIndexPanel();
+}
+
+void Tf_Vandrel::ResumeScan() {
+  // A scan stopped by a fault stays named until the new one finds a line.
+  FResumedAt = FIndexer->Done() ? -1 : FIndexer->LineCount();
+  FIndexerThread.reset();
+  FIndexerThread = rtl::MakeThread<TIndexerThread>(*FIndexer);
+  StartTicks();
 }
 
 void Tf_Vandrel::ReopenFresh(const std::string& _Note) {
   const std::string filename = FIndexer->Filename();
   const bool follow = FFollow;
-  CloseFile();
+  CloseFileShowingFault();
   try {
     OpenFileParts(filename, true);
   } catch (...) {
@@ -678,14 +766,27 @@ void Tf_Vandrel::ReopenFresh(const std::string& _Note) {
 }
 
 void Tf_Vandrel::CheckTextChange() {
-  if (!FIndexer || !FIndexerThread || !FIndexerThread->Finished() || !FIndexer->Done())
+  if (!FIndexer)
     return;
-  switch (FIndexer->TextChange()) {
+  const TTextFileIndexer::TTextChange change = FIndexer->TextChange();
+  NoteWhetherGone(change == TTextFileIndexer::TTextChange::Missing);
+  if (!FIndexerThread || !FIndexerThread->Finished())
+    return;
+  // A scan that ended early without reaching the end was stopped by a fault (an abort comes only
+  // with a release or a rebuild): access given back or room on the disk again lets it go on.
+  // It goes on only once a tick has shown why it stopped (the timer is off then), or the fault
+  // would never be told.
+  const bool stopped = !FIndexer->Done();
+  if (stopped && (!FIndexerThread->FatalException() || tim_Update->Enabled()))
+    return;
+  switch (change) {
+  case TTextFileIndexer::TTextChange::Unchanged:
+    if (stopped)
+      ResumeScan();
+    break;
   case TTextFileIndexer::TTextChange::Grown:
     // On from the last line start, as a reopening would: the last line is read again.
-    FIndexerThread.reset();
-    FIndexerThread = rtl::MakeThread<TIndexerThread>(*FIndexer);
-    StartTicks();
+    ResumeScan();
     break;
   case TTextFileIndexer::TTextChange::Shrunk:
     ReopenFresh(_("File truncated: reloaded"));
@@ -693,7 +794,6 @@ void Tf_Vandrel::CheckTextChange() {
   case TTextFileIndexer::TTextChange::Replaced:
     ReopenFresh(_("File replaced: reloaded"));
     break;
-  case TTextFileIndexer::TTextChange::Unchanged:
   case TTextFileIndexer::TTextChange::Missing: // moved away: the new one is looked for
     break;
   }
@@ -714,7 +814,7 @@ void Tf_Vandrel::WatchFile() {
 
 void Tf_Vandrel::act_ViewFollowExecute(QObject*) { SetFollow(!FFollow); }
 
-void Tf_Vandrel::act_ViewReloadExecute(QObject*) { CheckTextChange(); }
+void Tf_Vandrel::act_ViewReloadExecute(QObject*) { LookAtText(); }
 
 void Tf_Vandrel::sg_DisplayKeyDown(QObject*, int& _Key, TShiftState _Shift) {
   if (_Key == Qt::Key_End && (_Shift & ssCtrl) && !(_Shift & ssShift))
@@ -780,6 +880,9 @@ void Tf_Vandrel::ShowNoFile() {
   FReadError.clear();
   FSelectionNote.clear();
   FChangeNote.clear();
+  FGoneNote.clear();
+  FMemoryNote.clear();
+  FResumedAt = -1;
   FWidestLine = 0;
   sg_Display->SetRowCount(RowCountOfLines(1, sg_Display->FixedRows()));
   FitColumns();
@@ -797,7 +900,7 @@ void Tf_Vandrel::SetIndexText(const std::string& _Text) {
 
 void Tf_Vandrel::ShowIndexPanel() {
   std::string text = FIndexText;
-  for (const std::string* note : {&FReadError, &FSelectionNote, &FChangeNote, &FSearchNote})
+  for (const std::string* note : {&FMemoryNote, &FGoneNote, &FReadError, &FSelectionNote, &FChangeNote, &FSearchNote})
     if (!note->empty())
       text += " - " + *note;
   TheStatusBar->Panels(0)->SetText(text);
@@ -882,7 +985,9 @@ void Tf_Vandrel::ChooseAndOpenFile() {
 }
 
 void Tf_Vandrel::OpenFile(const std::string& _Filename) {
-  CloseFile();
+  CloseFileShowingFault();
+  // Another file, or the same one chosen again: its faults are news.
+  FLastBoxed.clear();
   FEncodingChosen = false;
   SetFollow(false);
   try {
@@ -966,7 +1071,21 @@ void Tf_Vandrel::ReleaseFile() {
   if (FIndexer) {
     // The indexer is gone after this block whether or not its index file could be written.
     std::unique_ptr<TTextFileIndexer> indexer = std::move(FIndexer);
-    indexer->Close();
+    // A text no name shows any more is shown by no window again (an index is one window's at a
+    // time): its index goes with this one. Empty for an index held in memory.
+    const std::string orphan =
+        indexer->TextChange() == TTextFileIndexer::TTextChange::Missing ? indexer->IndexFilename() : std::string();
+    try {
+      indexer->Close();
+    } catch (...) {
+      // The write of an index removed next cannot matter.
+      if (orphan.empty())
+        throw;
+    }
+    // A name that is no regular file of its own is not ours to remove; one that cannot be
+    // removed is checked against its text when a file of the name is opened again.
+    if (!orphan.empty())
+      os::DeleteRegularFile(orphan);
   }
 }
 

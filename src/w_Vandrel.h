@@ -36,12 +36,13 @@ constexpr int64_t MaxCopyBytes = int64_t(256) << 20;
 ///
 /// The first panel tells the state of the index: "Indexing <p>% (<n> lines)" while the scan runs,
 /// "Total lines: <n>" once it reached the end, "Indexing stopped: <error>" when it failed (the
-/// error is also shown once in the application's message box, and the lines found before it
-/// stay), "Index did not fit the text: rebuilding" after a line read did not fit its index
-/// entries (the index is emptied and scanned anew; such a line is never shown). A line that
-/// cannot be read is painted empty and " - Cannot read line <n>: <error>" follows the first
-/// panel's text until that line reads again or the index or the file changes. The second panel
-/// always shows the current row's line.
+/// error is also shown in the application's message box, and the lines found before it stay;
+/// the watch's looks and F5 try again from the last line start, and the panel keeps naming the
+/// error until a try finds a line), "Index did not fit the text: rebuilding" after a line read
+/// did not fit its index entries (the index is emptied and scanned anew; such a line is never
+/// shown). A line that cannot be read is painted empty and " - Cannot read line <n>: <error>"
+/// follows the first panel's text until that line reads again or the index or the file changes.
+/// The second panel always shows the current row's line.
 ///
 /// Where the platform has a primary selection (X11's, pasted with the middle button), a range of
 /// lines the user selects (a drag, or Shift with a click or keys) is also put there, as the text
@@ -60,9 +61,21 @@ constexpr int64_t MaxCopyBytes = int64_t(256) << 20;
 /// nothing): lines written to it are indexed from the last line start on and shown, the last
 /// line read again. A file cut shorter, or another file at its name (log rotation), is shown
 /// anew from its start with " - File truncated: reloaded" or " - File replaced: reloaded" after
-/// the first panel's text. View > Follow end (F) keeps the last line current and in view as the
-/// file grows, with "Following" in the fourth panel, until the user scrolls or moves away from
-/// it; Ctrl+End or F takes it up again. View > Reload (F5) looks at the file at once.
+/// the first panel's text. A file whose name is gone keeps the lines the window can still read
+/// through the file it holds open, with " - File deleted: showing what was read" (" - File moved
+/// away: showing what was read" while the file has another name) after the first panel's text;
+/// its index file is removed when the window lets the file go while the name is still missing.
+/// View > Follow end (F) keeps the last line current and in view as the file grows, with
+/// "Following" in the fourth panel, until the user scrolls or moves away from it; Ctrl+End or F
+/// takes it up again. View > Reload (F5) looks at the file at once.
+///
+/// Where no index file can be kept (another window writes it, a full disk, an unusable cache),
+/// the index is held in memory and " - Index in memory for this session: <why>" follows the
+/// first panel's text while the file is shown; no box.
+///
+/// A fault is boxed once for the file shown: the text boxed last is not boxed again (a try
+/// again that fails alike, the index write at the close after a full disk at the scan); the
+/// status bar says it instead. Opening a file forgets it.
 ///
 /// Lines show in the desktop's fixed-pitch font (TABs to every eighth column), the menus and the
 /// status bar in its general font; View > Larger text, Smaller text and Normal size (Ctrl+Plus
@@ -87,7 +100,8 @@ public:
   /// above.
   explicit Tf_Vandrel(const std::string& _StartFile, QWidget* _Owner = nullptr);
   /// Releases the file as CloseFile does; a failed write of the index file is shown through the
-  /// application's exception handling (standard error without one), never raised.
+  /// application's exception handling (standard error without one) unless it was boxed already,
+  /// never raised.
   ~Tf_Vandrel() override;
 
   /// The width of a line-number column that shows every number up to `_LastLine` (as the row
@@ -175,8 +189,9 @@ private:
   /// Runs the open dialog; a chosen file is opened, a cancel changes nothing.
   void ChooseAndOpenFile();
   /// Releases the file shown, then opens `_Filename`: display stream, indexer, thread, timer;
-  /// the grid starts with one row, line 1 current and at the top. Raises EOSError when the text
-  /// file or the index file cannot be opened; the window then shows no file.
+  /// the grid starts with one row, line 1 current and at the top. A failure to write the index
+  /// of the file released is shown (ShowFault) and the open goes on. Raises EOSError when the
+  /// text file or the index file cannot be opened; the window then shows no file.
   void OpenFile(const std::string& _Filename);
   /// The opening steps of OpenFile; on an error the parts made before it stay. `_FreshIndex`
   /// empties the index first, for lines of other code units than the index was made of.
@@ -187,8 +202,26 @@ private:
   /// then follows the first panel's text.
   void ReopenFresh(const std::string& _Note = "");
   /// What became of the file since its scan: a grown file is indexed on, a cut or replaced one
-  /// shown anew. Nothing while a scan runs (its end looks again) or without a file.
+  /// shown anew, a scan stopped by a fault tried again from its last line start (ResumeScan).
+  /// A missing name is noted at once (NoteWhetherGone); nothing else while a scan runs (its end
+  /// looks again) or without a file.
   void CheckTextChange();
+  /// CheckTextChange for the watch, F5 and a scan's end: a fault it raises goes to ShowFault.
+  void LookAtText();
+  /// A new scan on the same indexer, from the last line start; after a fault the first panel
+  /// keeps naming it until the scan finds a line.
+  void ResumeScan();
+  /// The first panel names why the index is held in memory, once it is.
+  void NoteIndexInMemory();
+  /// The first panel's note on a text whose name is gone (`_Gone`), or no note.
+  void NoteWhetherGone(bool _Gone);
+  /// The application's message box shows `_Error` unless its text is the one boxed last for
+  /// this file (false then, nothing shown); an abort is shown never and counts as told.
+  bool BoxOnce(std::exception_ptr _Error);
+  /// BoxOnce, and a fault boxed already follows the first panel's text instead.
+  void ShowFault(std::exception_ptr _Error);
+  /// CloseFile, a failure of it shown by ShowFault: everything is released all the same.
+  void CloseFileShowingFault();
   /// Watches the file's name and folder, as they are now.
   void WatchFile();
   void act_ViewFollowExecute(QObject* _Sender);
@@ -285,6 +318,14 @@ private:
   bool FMovingToEnd = false;
   // " - File truncated: reloaded" and the like, until the current row moves or a file opens.
   std::string FChangeNote;
+  // " - File deleted: showing what was read" and the like, while the file's name is gone.
+  std::string FGoneNote;
+  // " - Index in memory for this session: <why>", for as long as the file is shown.
+  std::string FMemoryNote;
+  // The text of the fault boxed last for the file shown, which is not boxed again.
+  std::string FLastBoxed;
+  // The lines indexed when a scan resumed after a fault, until it finds more; -1 otherwise.
+  int32_t FResumedAt = -1;
   // The find bar's "Search wrapped", "Not found: ..." and the like, until its next search.
   std::string FSearchNote;
   // The encoding lines are read in, and whether the user chose it (else it was found).

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "FileSizeLimit.h"
 #include "TempDir.h"
@@ -81,16 +87,19 @@ TEST(OsFiles, DispositionsOnExistingAndMissingFiles) {
   }
 }
 
-TEST(OsFiles, ShareModesAreLocksTakenWithoutWaiting) {
+TEST(OsFiles, ShareModesThatExcludeSomeoneAreLocksTakenWithoutWaiting) {
   struct TCase {
     os::DWORD FirstShare, SecondShare;
     bool SecondOpens;
   } cases[] = {
       {0, 0, false},
-      {0, ShareAll, false},
-      {ShareAll, 0, false},
-      {ShareAll, ShareAll, true},
+      {0, os::FILE_SHARE_READ, false},
+      {os::FILE_SHARE_READ, 0, false},
       {os::FILE_SHARE_READ, os::FILE_SHARE_READ, true},
+      // Sharing both excludes nobody: no lock is taken, and none is in the way.
+      {0, ShareAll, true},
+      {ShareAll, 0, true},
+      {ShareAll, ShareAll, true},
   };
   TempDir dir;
   std::string name = dir.file("locked");
@@ -108,6 +117,31 @@ TEST(OsFiles, ShareModesAreLocksTakenWithoutWaiting) {
   // The lock ends with the handle.
   THandleGuard again(Open(name, ReadWrite, 0, os::OPEN_EXISTING));
   EXPECT_TRUE(again.Valid());
+}
+
+TEST(OsFiles, AnOpenSharingReadAndWriteNeitherWaitsForNorHoldsOffAnotherOpenersLock) {
+  TempDir dir;
+  const std::string name = dir.file("log");
+  WriteFile(name, "written under a lock\n");
+  for (const int held : {LOCK_EX, LOCK_SH}) {
+    SCOPED_TRACE(held == LOCK_EX ? "held exclusively" : "held shared");
+    // Another open file description, as another program's flock(1) has.
+    const int writer = open(name.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(0, flock(writer, held | LOCK_NB));
+    {
+      THandleGuard reader(Open(name, os::GENERIC_READ, ShareAll, os::OPEN_EXISTING));
+      EXPECT_TRUE(reader.Valid()) << os::GetLastError();
+      ASSERT_EQ(0, flock(writer, LOCK_UN));
+      // While the reader has it open, a writer still gets its exclusive lock at once.
+      EXPECT_EQ(0, flock(writer, LOCK_EX | LOCK_NB)) << std::strerror(errno);
+      char buffer[7] = {};
+      os::DWORD done = 0;
+      EXPECT_TRUE(os::ReadFile(reader.Get(), buffer, 7, &done));
+      EXPECT_EQ("written", std::string(buffer, done));
+    }
+    close(writer);
+  }
 }
 
 TEST(OsFiles, ALockedFileIsNotTruncatedByAFailedOpen) {
@@ -260,6 +294,39 @@ TEST(OsFiles, AReadonlyAttributeAtCreationGivesAFileWithoutWritePermission) {
   THandleGuard h(os::CreateFile(name, ReadWrite, 0, nullptr, os::CREATE_NEW, os::FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(h.Valid());
   EXPECT_EQ(os::FILE_ATTRIBUTE_READONLY, os::GetFileAttributes(name));
+}
+
+TEST(OsFiles, OnlyARegularFileIsDeletedAndNoLinkIsFollowed) {
+  TempDir dir;
+  WriteFile(dir.file("target"), "kept");
+  struct TCase {
+    const char* Name;
+    std::function<void(const std::string&)> Make;
+    os::DWORD Error; // 0: deleted
+  } cases[] = {
+      {"plain", [](const std::string& _Name) { WriteFile(_Name, "x"); }, 0},
+      {"empty", [](const std::string& _Name) { WriteFile(_Name, ""); }, 0},
+      {"link", [&](const std::string& _Name) { ASSERT_EQ(0, symlink(dir.file("target").c_str(), _Name.c_str())); },
+       os::ERROR_BAD_FILE_TYPE},
+      {"dangling", [&](const std::string& _Name) { ASSERT_EQ(0, symlink(dir.file("none").c_str(), _Name.c_str())); },
+       os::ERROR_BAD_FILE_TYPE},
+      {"folder", [](const std::string& _Name) { ASSERT_EQ(0, mkdir(_Name.c_str(), 0700)); }, os::ERROR_BAD_FILE_TYPE},
+      {"fifo", [](const std::string& _Name) { ASSERT_EQ(0, mkfifo(_Name.c_str(), 0600)); }, os::ERROR_BAD_FILE_TYPE},
+      {"missing", [](const std::string&) {}, os::ERROR_FILE_NOT_FOUND},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string name = dir.file(c.Name);
+    c.Make(name);
+    const os::TFileKind before = os::FileKindOf(name, false);
+    os::SetLastError(0);
+    EXPECT_EQ(c.Error == 0, os::DeleteRegularFile(name));
+    EXPECT_EQ(c.Error, os::GetLastError());
+    EXPECT_EQ(c.Error == 0 ? os::TFileKind::Missing : before, os::FileKindOf(name, false));
+  }
+  EXPECT_EQ("kept", ReadFile(dir.file("target"))) << "what the link points to stays";
+  EXPECT_FALSE(os::DeleteRegularFile(dir.file("none/missing")));
+  EXPECT_EQ(os::ERROR_PATH_NOT_FOUND, os::GetLastError());
 }
 
 TEST(OsFiles, TheErrorModeIsKept) {

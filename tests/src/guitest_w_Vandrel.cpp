@@ -3,6 +3,8 @@
 #include <chrono>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -32,6 +35,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "FileSizeLimit.h"
 #include "FixedWidth.h"
 #include "GuiWait.h"
 #include "TempDir.h"
@@ -83,6 +87,38 @@ bool OpensExclusively(const std::string& _Filename) {
   file.SetShareMode({});
   return file.TryOpen();
 }
+
+/// Whether this process has `_Filename` open: the text is opened without a lock, so no other
+/// opener can tell.
+bool OpenHere(const std::string& _Filename) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    std::error_code unreadable;
+    if (std::filesystem::read_symlink(entry.path(), unreadable) == std::filesystem::path(_Filename))
+      return true;
+  }
+  return false;
+}
+
+/// An open file description of `_Filename` of its own with flock(`_Lock`) on it, as another
+/// program's flock(1) holds one, until it goes.
+class TForeignLock {
+public:
+  TForeignLock(const std::string& _Filename, int _Lock) : FFd(open(_Filename.c_str(), O_RDWR | O_CLOEXEC)) {
+    FLocked = FFd >= 0 && flock(FFd, _Lock | LOCK_NB) == 0;
+  }
+  ~TForeignLock() {
+    if (FFd >= 0)
+      close(FFd);
+  }
+  TForeignLock(const TForeignLock&) = delete;
+  TForeignLock& operator=(const TForeignLock&) = delete;
+  bool Locked() const { return FLocked; }
+
+private:
+  int FFd;
+  bool FLocked = false;
+};
 
 /// `_Count` lines "line 1" to "line <count>", the last without a line feed.
 std::string NumberedLines(int32_t _Count) {
@@ -156,6 +192,56 @@ private:
     return read(_Handle, _Buffer, _Count);
   }
 };
+
+/// While it lives, every open of the file `_Filename` is counted, and fails with the errno given
+/// to Refuse until Refuse(0) (the OS open call is replaced). Create and destroy it while no
+/// thread but the GUI thread opens files; Refuse may be called at any time.
+class TRefusedOpens {
+public:
+  explicit TRefusedOpens(const std::string& _Filename) {
+    Name() = _Filename;
+    Opens().store(0);
+    Errno().store(0);
+    os::SetOpenCall(&Open);
+  }
+  ~TRefusedOpens() {
+    os::SetOpenCall(nullptr);
+    Name().clear();
+  }
+  TRefusedOpens(const TRefusedOpens&) = delete;
+  TRefusedOpens& operator=(const TRefusedOpens&) = delete;
+  void Refuse(int _Errno) { Errno().store(_Errno); }
+  int Count() const { return Opens().load(); }
+
+private:
+  static std::string& Name() {
+    static std::string name;
+    return name;
+  }
+  static std::atomic<int>& Opens() {
+    static std::atomic<int> opens{0};
+    return opens;
+  }
+  static std::atomic<int>& Errno() {
+    static std::atomic<int> error{0};
+    return error;
+  }
+  static int Open(const char* _Name, int _Flags, unsigned _Mode) {
+    if (Name() == _Name) {
+      ++Opens();
+      if (const int error = Errno().load(); error != 0) {
+        errno = error;
+        return -1;
+      }
+    }
+    return open(_Name, _Flags, static_cast<mode_t>(_Mode));
+  }
+};
+
+void Append(const std::string& _Filename, const std::string& _Text) {
+  std::ofstream out(_Filename, std::ios::binary | std::ios::app);
+  out << _Text;
+}
 
 bool EndsWith(const std::string& _Text, const std::string& _End) {
   return _Text.size() >= _End.size() && _Text.compare(_Text.size() - _End.size(), _End.size(), _End) == 0;
@@ -417,6 +503,28 @@ TEST_F(MainWindowTest, ShowsTheFileAtTheFirstRealTick) {
   EXPECT_FALSE(w.tim_Update->Enabled());
   EXPECT_EQ(3, w.sg_Display->RowCount());
   EXPECT_EQ("third", Cell(2));
+}
+
+TEST_F(MainWindowTest, AFileAnotherProgramHoldsLockedIsShownAndHoldsOffNoLockWhileShown) {
+  const std::string file = FDir.file("locked.log");
+  WriteFile(file, "one\ntwo\nthree\n");
+  std::optional<TForeignLock> writer(std::in_place, file, LOCK_EX);
+  ASSERT_TRUE(writer->Locked());
+  Tf_Vandrel& w = CreateFast(file);
+  ASSERT_SOON(Indexed());
+  EXPECT_TRUE(FShown.empty()) << FShown.front();
+  EXPECT_EQ(4, w.sg_Display->RowCount());
+  EXPECT_EQ("three", Cell(2));
+  ASSERT_TRUE(OpenHere(file));
+  // While the window shows it, a writer gets its lock at once, shared or exclusive.
+  writer.reset();
+  for (const int lock : {LOCK_EX, LOCK_SH}) {
+    TForeignLock later(file, lock);
+    EXPECT_TRUE(later.Locked()) << (lock == LOCK_EX ? "exclusive" : "shared");
+  }
+  // The index is still the window's alone.
+  TForeignLock index(TTextFileIndexer::IndexFilenameOf(file), LOCK_SH);
+  EXPECT_FALSE(index.Locked());
 }
 
 struct TLinesCase {
@@ -1256,6 +1364,169 @@ TEST_F(MainWindowTest, AFileCutOrReplacedWhileShownIsShownAnewAndALastLineThatGr
   EXPECT_TRUE(FShown.empty());
 }
 
+TEST_F(MainWindowTest, AScanStoppedByAFaultGoesOnWhenTheWatchOrF5TriesAgainAndEachFaultIsBoxedOnce) {
+  for (const bool byF5 : {false, true}) {
+    SCOPED_TRACE(byF5 ? "F5" : "the watch");
+    FShown.clear();
+    const std::string file = FDir.file(byF5 ? "reloaded.log" : "watched.log");
+    ASSERT_NO_FATAL_FAILURE(ShowIndexed(byF5 ? "reloaded.log" : "watched.log", NumberedLines(3) + "\n"));
+    Tf_Vandrel& w = *FWindow;
+    ASSERT_EQ(4, w.sg_Display->RowCount());
+    // Only F5 looks again, or the watch looks often.
+    w.tim_Watch->SetEnabled(!byF5);
+    w.tim_Watch->SetInterval(5);
+    const auto tryAgain = [&] {
+      if (byF5)
+        QTest::keyClick(w.sg_Display, Qt::Key_F5);
+    };
+    // The scan's next tries are seen to end: opens counted, and then no scan running.
+    const auto triesEnd = [&](TRefusedOpens& _Opens, int _Tries) {
+      const int before = _Opens.Count();
+      for (int i = 0; i < _Tries; ++i) {
+        const int opened = _Opens.Count();
+        tryAgain();
+        ASSERT_SOON(_Opens.Count() > opened && (!byF5 || !w.tim_Update->Enabled()));
+      }
+      EXPECT_GE(_Opens.Count(), before + _Tries);
+      w.tim_Watch->SetEnabled(false);
+      ASSERT_SOON(!w.tim_Update->Enabled());
+      w.tim_Watch->SetEnabled(!byF5);
+    };
+    TRefusedOpens opens(file);
+    opens.Refuse(EACCES);
+    Append(file, "line 4\nline 5\n");
+    tryAgain();
+    ASSERT_SOON(!FShown.empty()) << Panel(0) << " opens " << opens.Count();
+    ASSERT_EQ(1u, FShown.size());
+    EXPECT_NE(std::string::npos, FShown[0].find(file)) << FShown[0];
+    EXPECT_EQ("Indexing stopped: " + FShown[0], Panel(0));
+    // Tries that fail alike box nothing more, and the panel goes on naming the fault.
+    ASSERT_NO_FATAL_FAILURE(triesEnd(opens, 3));
+    EXPECT_EQ(1u, FShown.size());
+    EXPECT_EQ("Indexing stopped: " + FShown[0], Panel(0));
+
+    // Access given back: the scan goes on from the last line start.
+    opens.Refuse(0);
+    tryAgain();
+    ASSERT_SOON(Indexed() && w.sg_Display->RowCount() == 6);
+    EXPECT_EQ("Total lines: 6", Panel(0));
+    EXPECT_EQ("line 3", Cell(2));
+    EXPECT_EQ("line 4", Cell(3));
+    EXPECT_EQ("line 5", Cell(4));
+    EXPECT_EQ(1u, FShown.size());
+
+    // Another fault later is boxed once too.
+    opens.Refuse(EIO);
+    Append(file, "line 6\n");
+    tryAgain();
+    ASSERT_SOON(FShown.size() >= 2);
+    EXPECT_NE(FShown[0], FShown[1]);
+    EXPECT_EQ("Indexing stopped: " + FShown[1], Panel(0));
+    ASSERT_NO_FATAL_FAILURE(triesEnd(opens, 2));
+    EXPECT_EQ(2u, FShown.size());
+    opens.Refuse(0);
+    tryAgain();
+    ASSERT_SOON(Indexed() && w.sg_Display->RowCount() == 7);
+    EXPECT_EQ("line 6", Cell(5));
+    EXPECT_EQ(2u, FShown.size());
+    // No scan runs when the open call is put back.
+    w.tim_Watch->SetEnabled(false);
+    ASSERT_SOON(!w.tim_Update->Enabled());
+  }
+}
+
+TEST_F(MainWindowTest, AFileWhoseNameIsGoneKeepsItsLinesIsSaidSoAndItsIndexGoesWhenTheWindowLetsItGo) {
+  const struct {
+    const char* Name;
+    bool Deleted; // else renamed
+    const char* Note;
+    bool OpenAnother; // else the window is closed
+  } cases[] = {
+      {"deleted", true, "File deleted: showing what was read", false},
+      {"moved away", false, "File moved away: showing what was read", true},
+  };
+  const std::string other = FDir.file("other.txt");
+  WriteFile(other, "one\ntwo\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FShown.clear();
+    const std::string file = FDir.file(std::string(c.Name) + ".log");
+    const std::string index = TTextFileIndexer::IndexFilenameOf(file);
+    ASSERT_NO_FATAL_FAILURE(ShowIndexed(std::string(c.Name) + ".log", "first\nsecond\nthird\n"));
+    Tf_Vandrel& w = *FWindow;
+    QTest::keyClick(w.sg_Display, Qt::Key_F);
+    ASSERT_EQ("Following", Panel(3));
+    ASSERT_TRUE(vandrel_test::FileExists(index));
+    if (c.Deleted)
+      ASSERT_EQ(0, std::remove(file.c_str()));
+    else
+      ASSERT_EQ(0, std::rename(file.c_str(), (file + ".1").c_str()));
+    const std::string shown = "Total lines: 4 - "s + c.Note;
+    ASSERT_SOON(Panel(0) == shown);
+    // F5 finds it gone too, and no line read fails: the window reads the file it holds open.
+    QTest::keyClick(w.sg_Display, Qt::Key_F5);
+    w.sg_Display->Repaint();
+    w.grab();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, Panel(0));
+    EXPECT_EQ("first", Cell(0));
+    EXPECT_EQ("third", Cell(2));
+    EXPECT_EQ(4, w.sg_Display->RowCount());
+    EXPECT_TRUE(vandrel_test::FileExists(index)) << "kept while the file is shown";
+    if (c.OpenAnother) {
+      FAnswers.push_back(other);
+      ASSERT_TRUE(w.act_FileOpen->Execute());
+      ASSERT_SOON(Indexed());
+      EXPECT_EQ("two", Cell(1));
+    } else {
+      FWindow.reset();
+    }
+    EXPECT_FALSE(vandrel_test::FileExists(index));
+    EXPECT_TRUE(FShown.empty()) << FShown.front();
+  }
+  EXPECT_TRUE(vandrel_test::FileExists(FDir.file("moved away.log.1")));
+}
+
+// A disk without room for the index (here every file of the process stops at 4 KiB, the cache's
+// too) shows every line all the same, from an index in memory, which the status bar says once;
+// nothing is boxed, at the scan or at the close, and no partial index stays.
+TEST_F(MainWindowTest, AFullDiskShowsEveryLineFromAnIndexInMemoryWithoutABox) {
+  const std::string file = FDir.file("full.log");
+  WriteFile(file, NumberedLines(3'000));
+  {
+    vandrel_test::TFileSizeLimit full(4096);
+    CreateFast(file);
+    ASSERT_SOON(Indexed()) << Panel(0);
+    EXPECT_EQ(3'000, FWindow->sg_Display->RowCount());
+    EXPECT_EQ("line 3000", Cell(2'999));
+    const std::string panel = Panel(0);
+    EXPECT_TRUE(panel.starts_with("Total lines: 3,000 - Index in memory for this session: ")) << panel;
+    EXPECT_NE(std::string::npos, panel.find(TTextFileIndexer::IndexFilenameOf(file))) << panel;
+    FWindow.reset();
+  }
+  EXPECT_TRUE(FShown.empty()) << FShown.front();
+  EXPECT_FALSE(vandrel_test::FileExists(TTextFileIndexer::IndexFilenameOf(file)));
+}
+
+// A second window on a file another window shows reads it at once, with its own index in memory,
+// and no box; the first keeps writing the index file.
+TEST_F(MainWindowTest, ASecondWindowOnAShownFileShowsItWithItsOwnIndexInMemory) {
+  const std::string file = FDir.file("shared.log");
+  WriteFile(file, NumberedLines(5'000));
+  CreateFast(file);
+  ASSERT_SOON(Indexed());
+  Tf_Vandrel second(file);
+  second.tim_Update->SetInterval(5);
+  const auto panel = [&] { return second.TheStatusBar->Panels(0)->Text(); };
+  ASSERT_SOON(panel().starts_with("Total lines: 5,000")) << panel();
+  EXPECT_EQ("Total lines: 5,000 - Index in memory for this session: another window writes the index file \"" +
+                TTextFileIndexer::IndexFilenameOf(file) + "\"",
+            panel());
+  EXPECT_EQ("line 4321", second.sg_Display->GetCellText(1, 4'320));
+  EXPECT_EQ("Total lines: 5,000", Panel(0));
+  EXPECT_TRUE(FShown.empty()) << FShown.front();
+}
+
 TEST_F(MainWindowTest, ARangeTheUserSelectsIsThePrimarySelectionAsCopyGivesIt) {
   ASSERT_NO_FATAL_FAILURE(ShowIndexed("seven.txt", "l1\nl2\nl3\r\nl4 \t tab\nl5\rcut\nl6\nl7"));
   Tf_Vandrel& w = *FWindow;
@@ -1407,33 +1678,27 @@ TEST_F(MainWindowTest, ACopyLargerThanTheLimitIsRefusedBeforeAnyLineIsRead) {
 struct TOpenFailure {
   const char* Name;
   bool Exists;
-  // Another holder has the index file, so the text opens but the indexer does not.
-  bool IndexHeld;
+  // A folder takes the index file's name, so the text opens but the indexer refuses the name.
+  bool IndexPlanted;
 };
 
 const TOpenFailure OpenFailures[] = {
     {"missing file", false, false},
-    {"index file held elsewhere", true, true},
+    {"index name taken by a folder", true, true},
 };
 
-/// Prepares `_Case`'s file `_Name`; the returned holder keeps the index file while it lives.
-std::unique_ptr<TjxFile> MakeOpenFailure(const TOpenFailure& _Case, const std::string& _Name) {
+/// Prepares `_Case`'s file `_Name`.
+void MakeOpenFailure(const TOpenFailure& _Case, const std::string& _Name) {
   if (_Case.Exists)
     WriteFile(_Name, "cannot be shown\n");
-  if (!_Case.IndexHeld)
-    return nullptr;
-  auto holder = std::make_unique<TjxFile>(TTextFileIndexer::IndexFilenameOf(_Name));
-  holder->SetAccessMode({TFileAccessMode::Read, TFileAccessMode::Write});
-  holder->SetShareMode({});
-  holder->SetCreateDisposition(TCreateDisposition::OpenAlways);
-  holder->Open();
-  return holder;
+  if (_Case.IndexPlanted)
+    std::filesystem::create_directory(TTextFileIndexer::IndexFilenameOf(_Name));
 }
 
 /// Nothing of a failed open stays open, and a missing file gets no index file beside it.
 void ExpectNothingLeftOf(const TOpenFailure& _Case, const std::string& _Name) {
   if (_Case.Exists)
-    EXPECT_TRUE(OpensExclusively(_Name)) << "the text file is still open";
+    EXPECT_FALSE(OpenHere(_Name)) << "the text file is still open";
   else
     EXPECT_FALSE(vandrel_test::FileExists(TTextFileIndexer::IndexFilenameOf(_Name)));
 }
@@ -1446,7 +1711,7 @@ TEST_F(MainWindowTest, AFailedOpenIsShownAndLeavesTheWindowWithoutAFile) {
       SCOPED_TRACE(std::string(c.Name) + (atStart ? ", at start" : ", by File > Open"));
       FShown.clear();
       const std::string bad = FDir.file(std::string(c.Name) + ".txt");
-      std::unique_ptr<TjxFile> holder = MakeOpenFailure(c, bad);
+      MakeOpenFailure(c, bad);
       std::string errors;
       if (atStart) {
         testing::internal::CaptureStderr();

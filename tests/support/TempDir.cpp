@@ -54,4 +54,15 @@ std::string TestOutputDir() {
   return std::filesystem::absolute(dir).string();
 }
 
+namespace {
+
+// Tests never write into the user's own cache: an index that goes to the cache lands in a folder
+// of the test run's (texts in temporary folders give every index a name of its own there).
+[[maybe_unused]] const bool CacheOfTheRun = [] {
+  setenv("XDG_CACHE_HOME", (TestOutputDir() + "/cache").c_str(), 1);
+  return true;
+}();
+
+} // namespace
+
 } // namespace vandrel_test

@@ -1,4 +1,5 @@
-// File services over POSIX descriptors, with flock standing in for share modes.
+// File services over POSIX descriptors, with flock standing in for the share modes that exclude
+// someone.
 #include "os/Files.h"
 
 #include <atomic>
@@ -24,6 +25,7 @@ int SystemOpen(const char* _Name, int _Flags, unsigned _Mode) {
 std::atomic<TOpenCall> OpenCall{SystemOpen};
 
 constexpr mode_t WriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 int AccessFlags(DWORD _DesiredAccess) {
   bool read = (_DesiredAccess & GENERIC_READ) != 0;
@@ -129,9 +131,12 @@ THandle CreateFile(const std::string& _Name, DWORD _DesiredAccess, DWORD _ShareM
     return FailOpen(fd, ERROR_ACCESS_DENIED, EISDIR);
   if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
     return FailOpenErrno(fd);
-  int lock = (_ShareMode & (FILE_SHARE_READ | FILE_SHARE_WRITE)) == 0 ? LOCK_EX : LOCK_SH;
-  // EWOULDBLOCK's own text ("Resource temporarily unavailable") would not say who holds the file.
-  if (flock(fd, lock | LOCK_NB) != 0)
+  // A lock is advisory and binds only those who ask for one: an opener that lets others read and
+  // write excludes nobody, so it takes none, and never keeps a writer that locks (flock -x) from
+  // its file nor is kept from one a writer holds. EWOULDBLOCK's own text ("Resource temporarily
+  // unavailable") would not say who holds the file.
+  const DWORD shared = _ShareMode & ShareAll;
+  if (shared != ShareAll && flock(fd, (shared == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
     return errno == EWOULDBLOCK ? FailOpen(fd, ERROR_SHARING_VIOLATION, 0) : FailOpenErrno(fd);
   if (TruncateAfterLock(_CreationDisposition) && S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0)
     return FailOpenErrno(fd);
@@ -171,6 +176,24 @@ TFileKind FileKindOf(const std::string& _Name, bool _FollowLinks) {
   default:
     return TFileKind::Other;
   }
+}
+
+bool DeleteRegularFile(const std::string& _Name) {
+  struct stat info;
+  if (lstat(_Name.c_str(), &info) != 0) {
+    SetLastError(ErrorForName(_Name));
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    SetLastError(ERROR_BAD_FILE_TYPE);
+    return false;
+  }
+  // Should a link take the name in between, unlink removes the link, never what it points to.
+  if (unlink(_Name.c_str()) != 0) {
+    SetLastError(ErrorForName(_Name));
+    return false;
+  }
+  return true;
 }
 
 bool SetEndOfFile(THandle _Handle) {

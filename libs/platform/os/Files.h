@@ -49,13 +49,15 @@ inline constexpr unsigned SEM_FAILCRITICALERRORS = 0x0001;
 /// Security attributes are accepted for the callers' sake and not used.
 struct TSecurityAttributes;
 
-/// Opens or creates `_Name`. Share mode 0 takes an exclusive lock on the file, any other share
-/// mode a shared one; a lock held elsewhere (this process included) fails with
-/// ERROR_SHARING_VIOLATION at once. CREATE_ALWAYS and TRUNCATE_EXISTING truncate only once the
-/// lock is held. FILE_ATTRIBUTE_READONLY in `_FlagsAndAttributes` creates a file without write
-/// permission. A folder cannot be opened (ERROR_ACCESS_DENIED, its errno EISDIR). The open never
-/// blocks: a FIFO without a writer opens (and reads as empty) instead of waiting. On failure
-/// returns INVALID_HANDLE_VALUE with the reason in GetLastError and its errno in GetLastErrno.
+/// Opens or creates `_Name`. Share mode 0 takes an exclusive lock on the file (flock), a share
+/// mode of read or write alone a shared one, and FILE_SHARE_READ | FILE_SHARE_WRITE none: such an
+/// open excludes nobody and is refused by nobody's lock. A lock in the way (this process's
+/// included) fails with ERROR_SHARING_VIOLATION at once. CREATE_ALWAYS and TRUNCATE_EXISTING
+/// truncate only once the lock, if any, is held. FILE_ATTRIBUTE_READONLY in `_FlagsAndAttributes`
+/// creates a file without write permission. A folder cannot be opened (ERROR_ACCESS_DENIED, its
+/// errno EISDIR). The open never blocks: a FIFO without a writer opens (and reads as empty)
+/// instead of waiting. On failure returns INVALID_HANDLE_VALUE with the reason in GetLastError and
+/// its errno in GetLastErrno.
 THandle CreateFile(const std::string& _Name, DWORD _DesiredAccess, DWORD _ShareMode,
                    TSecurityAttributes* _SecurityAttributes, DWORD _CreationDisposition, DWORD _FlagsAndAttributes);
 
@@ -74,6 +76,11 @@ enum class TFileKind { Missing, Regular, Folder, SymbolicLink, Fifo, CharacterDe
 /// The kind of `_Name`, of the link itself when `_FollowLinks` is false. Missing also when the
 /// name cannot be looked at.
 TFileKind FileKindOf(const std::string& _Name, bool _FollowLinks);
+
+/// Removes the name `_Name` when it is a regular file of its own; a symbolic link, a folder or
+/// anything else there is left as it is (ERROR_BAD_FILE_TYPE), and no link is followed. False
+/// with the reason in GetLastError (ERROR_FILE_NOT_FOUND for a missing name).
+bool DeleteRegularFile(const std::string& _Name);
 
 /// Cuts or extends the file to the handle's position.
 bool SetEndOfFile(THandle _Handle);
