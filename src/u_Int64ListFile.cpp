@@ -198,9 +198,7 @@ void TInt64ListFile::EnsureRoom(int64_t _NewSize) {
   if (!HasRoomFor(FFile->Handle(), grant)) {
     grant = growth;
     if (!HasRoomFor(FFile->Handle(), grant))
-      throw rtl::EOSError(rtl::Format(_("The disk of \"%s\" is nearly full: the index leaves what is free there to "
-                                        "other programs."),
-                                      {FFile->Filename()}),
+      throw rtl::EOSError(rtl::Format(_("The disk of \"%s\" is nearly full."), {FFile->Filename()}),
                           os::ERROR_DISK_FULL);
   }
   FRoomUntil = FFileSize + grant;

@@ -647,8 +647,10 @@ void Tf_Vandrel::NoteIndexInMemory() {
   const std::string why = FIndexer->MemoryNote();
   if (why.empty())
     return;
-  FMemoryNote = rtl::Format(_("Index in memory for this session: %s"), {why});
+  FMemoryNote = rtl::Format(_("Index in memory: %s"), {why});
   ShowIndexPanel();
+  // The panel cuts a long reason; the tip gives it whole.
+  TheStatusBar->setToolTip(QString::fromStdString(FIndexer->Filename() + "\n" + FMemoryNote));
 }
 
 void Tf_Vandrel::StartTicks() {

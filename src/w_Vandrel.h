@@ -70,8 +70,8 @@ constexpr int64_t MaxCopyBytes = int64_t(256) << 20;
 /// takes it up again. View > Reload (F5) looks at the file at once.
 ///
 /// Where no index file can be kept (another window writes it, a full disk, an unusable cache),
-/// the index is held in memory and " - Index in memory for this session: <why>" follows the
-/// first panel's text while the file is shown; no box.
+/// the index is held in memory and " - Index in memory: <why>" follows the
+/// first panel's text while the file is shown, and in the status bar's tip; no box.
 ///
 /// A fault is boxed once for the file shown: the text boxed last is not boxed again (a try
 /// again that fails alike, the index write at the close after a full disk at the scan); the
@@ -320,7 +320,7 @@ private:
   std::string FChangeNote;
   // " - File deleted: showing what was read" and the like, while the file's name is gone.
   std::string FGoneNote;
-  // " - Index in memory for this session: <why>", for as long as the file is shown.
+  // " - Index in memory: <why>", for as long as the file is shown.
   std::string FMemoryNote;
   // The text of the fault boxed last for the file shown, which is not boxed again.
   std::string FLastBoxed;

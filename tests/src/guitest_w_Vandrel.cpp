@@ -1500,7 +1500,7 @@ TEST_F(MainWindowTest, AFullDiskShowsEveryLineFromAnIndexInMemoryWithoutABox) {
     EXPECT_EQ(3'000, FWindow->sg_Display->RowCount());
     EXPECT_EQ("line 3000", Cell(2'999));
     const std::string panel = Panel(0);
-    EXPECT_TRUE(panel.starts_with("Total lines: 3,000 - Index in memory for this session: ")) << panel;
+    EXPECT_TRUE(panel.starts_with("Total lines: 3,000 - Index in memory: ")) << panel;
     EXPECT_NE(std::string::npos, panel.find(TTextFileIndexer::IndexFilenameOf(file))) << panel;
     FWindow.reset();
   }
@@ -1519,10 +1519,13 @@ TEST_F(MainWindowTest, ASecondWindowOnAShownFileShowsItWithItsOwnIndexInMemory) 
   second.tim_Update->SetInterval(5);
   const auto panel = [&] { return second.TheStatusBar->Panels(0)->Text(); };
   ASSERT_SOON(panel().starts_with("Total lines: 5,000")) << panel();
-  EXPECT_EQ("Total lines: 5,000 - Index in memory for this session: another window writes the index file \"" +
+  EXPECT_EQ("Total lines: 5,000 - Index in memory: another window writes the index file \"" +
                 TTextFileIndexer::IndexFilenameOf(file) + "\"",
             panel());
   EXPECT_EQ("line 4321", second.sg_Display->GetCellText(1, 4'320));
+  EXPECT_EQ(file + "\n" + panel().substr(std::string("Total lines: 5,000 - ").size()),
+            second.TheStatusBar->toolTip().toStdString())
+      << "the tip gives the reason whole";
   EXPECT_EQ("Total lines: 5,000", Panel(0));
   EXPECT_TRUE(FShown.empty()) << FShown.front();
 }
