@@ -450,10 +450,35 @@ TEST(jxFile, RaiseOsErrorPutsTheSystemsTextAndTheArgumentsInOneStep) {
   }
 }
 
-TEST(jxFile, InitSetsTheErrorMode) {
+TEST(jxFile, InitSetsTheErrorModeAndAFileSizeLimitFailsAWriteInsteadOfTheProcess) {
   os::SetErrorMode(0);
+  std::signal(SIGXFSZ, SIG_DFL);
   InitJxFileUnit();
   EXPECT_EQ(os::SEM_FAILCRITICALERRORS, os::GetErrorMode());
+  // In a child, so that the default action would end that one only.
+  vandrel_test::TempDir dir;
+  const std::string name = dir.file("limited");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    TjxFile file(name);
+    file.SetAccessMode({TFileAccessMode::Read, TFileAccessMode::Write});
+    file.SetCreateDisposition(TCreateDisposition::CreateAlways);
+    const std::string bytes(8192, 'x');
+    try {
+      file.Open();
+      file.WriteChecked(bytes.data(), 8192);
+    } catch (const rtl::EOSError& e) {
+      _exit(e.ErrorCode == os::ERROR_FILE_TOO_LARGE ? 0 : 1);
+    }
+    _exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(0, WEXITSTATUS(status));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include "u_jxFile.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -218,4 +219,9 @@ int32_t ReadLinePrefixFromStream(rtl::TStream& _Stream, std::string& _Line, int3
   return ReadLineScanned(_Stream, _Line, static_cast<size_t>(keep), int64_t(keep) + 1);
 }
 
-void InitJxFileUnit() { os::SetErrorMode(os::SEM_FAILCRITICALERRORS); }
+void InitJxFileUnit() {
+  os::SetErrorMode(os::SEM_FAILCRITICALERRORS);
+  // A write past the file-size limit (ulimit -f) fails with EFBIG, as a full disk fails, instead
+  // of ending the program with SIGXFSZ: the index then moves elsewhere and the file stays shown.
+  std::signal(SIGXFSZ, SIG_IGN);
+}

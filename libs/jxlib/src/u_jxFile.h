@@ -132,5 +132,6 @@ int32_t ReadLineFromStream(rtl::TStream& _Stream, std::string& _Line);
 int32_t ReadLinePrefixFromStream(rtl::TStream& _Stream, std::string& _Line, int32_t _MaxBytes);
 
 /// The unit's start-up: sets the process error mode so that the system shows no critical-error
-/// boxes. Called once by main() before any file is opened.
+/// boxes, and ignores SIGXFSZ so that a write past the file-size limit fails with an error
+/// instead of ending the process. Called once by main() before any file is opened.
 void InitJxFileUnit();
