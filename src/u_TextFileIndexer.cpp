@@ -288,7 +288,36 @@ TTextFileIndexer::TTextChange TTextFileIndexer::TextChange() const {
     return TTextChange::Replaced;
   const int64_t size = static_cast<int64_t>(info.st_size);
   const int64_t scanned = ScanEnd();
-  return size < scanned ? TTextChange::Shrunk : size > scanned ? TTextChange::Grown : TTextChange::Unchanged;
+  if (size < scanned)
+    return TTextChange::Shrunk;
+  if (size == scanned)
+    return TTextChange::Unchanged;
+  // A writer that cut the file and wrote it longer while nobody looked leaves a longer file
+  // whose lines are not those indexed: growth keeps the bytes before the old end as they were.
+  // A tail that cannot be read is left to the scan, which says why.
+  const std::optional<uint64_t> tail = TailHash(scanned);
+  return !tail || *tail == FTailHash.load(std::memory_order_relaxed) ? TTextChange::Grown : TTextChange::Shrunk;
+}
+
+std::optional<uint64_t> TTextFileIndexer::TailHash(int64_t _End) const {
+  const int64_t from = std::max<int64_t>(0, _End - TailBytes);
+  std::string bytes(static_cast<size_t>(_End - from), '\0');
+  int32_t read = 0;
+  try {
+    TjxFile text(FFilename);
+    text.OpenReadonly();
+    text.SetPosition(from);
+    read = text.ReadReporting(bytes.data(), static_cast<int32_t>(bytes.size()));
+  } catch (const rtl::EOSError&) {
+    return std::nullopt;
+  }
+  // FNV-1a over the bytes and their count: a tail that came up short never passes for whole.
+  uint64_t hash = 14695981039346656037ull ^ static_cast<uint64_t>(read);
+  for (int32_t i = 0; i < read; ++i) {
+    hash ^= static_cast<unsigned char>(bytes[static_cast<size_t>(i)]);
+    hash *= 1099511628211ull;
+  }
+  return hash;
 }
 
 std::string TTextFileIndexer::IndexFilename() {
@@ -360,6 +389,7 @@ void TTextFileIndexer::Execute() {
     ScanInChunks(from, text.FileSize(), workers);
   } else
     Scan(text, from);
+  FTailHash.store(TailHash(FScanEnd.load()).value_or(0), std::memory_order_relaxed);
   FDone.store(true, std::memory_order_release);
 }
 

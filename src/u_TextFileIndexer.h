@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,11 +125,15 @@ public:
   void Close();
 
   /// What became of the text file since the last scan took its size, as its name shows it now
-  /// (one stat, no read): the name is another file (Replaced: moved away and made anew, as log
-  /// rotation does) or none (Missing), or the file is shorter (Shrunk) or longer (Grown) than
-  /// ScanEnd. Meaningful once a scan has opened the text.
+  /// (one stat): the name is another file (Replaced: moved away and made anew, as log rotation
+  /// does) or none (Missing), or the file is shorter (Shrunk) or longer (Grown) than ScanEnd. A
+  /// longer file is Grown only while the last TailBytes before ScanEnd are still the bytes the
+  /// scan ended on (one read of them; a tail that cannot be read counts as kept): a file cut and
+  /// written longer meanwhile is Shrunk.
+  /// Meaningful once a scan has opened the text.
   enum class TTextChange { Unchanged, Grown, Shrunk, Replaced, Missing };
   TTextChange TextChange() const;
+  static constexpr int64_t TailBytes = 4096;
 
   const std::string& Filename() const { return FFilename; }
   TCodeUnit CodeUnit() const { return FUnit; }
@@ -167,6 +172,7 @@ private:
   void ScanInChunks(int64_t _From, int64_t _End, int32_t _Workers);
   int32_t ScanWorkers() const;
   void AppendLines(const int64_t* _Starts, size_t _Count) VANDREL_EXCLUDES(FLock);
+  std::optional<uint64_t> TailHash(int64_t _End) const;
 
   TjxCriticalSection FLock;
   const std::string FFilename;
@@ -185,6 +191,9 @@ private:
   std::atomic<int64_t> FScanBytesRead{0};
   std::atomic<int64_t> FScanEnd{0};
   std::atomic<int64_t> FScannedTo{0};
+  // A hash of the text's last TailBytes before FScanEnd, taken when a scan ends; read by
+  // TextChange after Done, whose release orders it.
+  std::atomic<uint64_t> FTailHash{0};
   // Settings of the indexing thread, set before it starts.
   int32_t FScanWorkers = 0;
   int64_t FScanChunkBytes;

@@ -50,6 +50,13 @@ std::string Lines(int _Count) {
   return text + "last line without terminator";
 }
 
+void AppendFile(const std::string& _Path, const std::string& _Bytes) {
+  FILE* file = std::fopen(_Path.c_str(), "ab");
+  ASSERT_TRUE(file);
+  std::fwrite(_Bytes.data(), 1, _Bytes.size(), file);
+  std::fclose(file);
+}
+
 class TextFileIndexer : public testing::Test {
 protected:
   // Creates an indexer on the text file, scans, closes, and returns the index file's bytes.
@@ -1080,11 +1087,31 @@ TEST_F(TextFileIndexer, ATextCutOrReplacedUnderItsNameIsToldApart) {
        },
        TTextFileIndexer::TTextChange::Replaced},
       {"removed", [](const std::string& _Text) { std::remove(_Text.c_str()); }, TTextFileIndexer::TTextChange::Missing},
+      {"cut and written longer in place",
+       [](const std::string& _Text) {
+         const int fd = open(_Text.c_str(), O_WRONLY | O_TRUNC);
+         const std::string longer = Lines(300) + "\nnew";
+         EXPECT_EQ(static_cast<ssize_t>(longer.size()), write(fd, longer.data(), longer.size()));
+         close(fd);
+       },
+       TTextFileIndexer::TTextChange::Shrunk},
+      {"one byte changed before the end, then grown",
+       [](const std::string& _Text) {
+         const int fd = open(_Text.c_str(), O_WRONLY);
+         EXPECT_EQ(1, pwrite(fd, "X", 1, FileSizeOf(_Text) - TTextFileIndexer::TailBytes));
+         close(fd);
+         AppendFile(_Text, "more\n");
+       },
+       TTextFileIndexer::TTextChange::Shrunk},
+      {"appended", [](const std::string& _Text) { AppendFile(_Text, "four\nfive"); },
+       TTextFileIndexer::TTextChange::Grown},
+      {"written on", [](const std::string& _Text) { AppendFile(_Text, "x"); }, TTextFileIndexer::TTextChange::Grown},
+      {"as it was", [](const std::string&) {}, TTextFileIndexer::TTextChange::Unchanged},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     RemoveIndex();
-    WriteFile(FText, "one\ntwo\nthree\n");
+    WriteFile(FText, Lines(200));
     TTextFileIndexer indexer(FText);
     indexer.Execute();
     c.Change(FText);
