@@ -20,6 +20,9 @@ public:
   /// for an index below 0 or at or above Count.
   virtual int64_t Items(int64_t _Idx) = 0;
   virtual int64_t Count() const = 0;
+  /// Copies entries [_First, _First + _Count) to `_Out`, as that many Items calls would but
+  /// without writing anything; the range must lie within Count.
+  virtual void ReadEntries(int64_t _First, int64_t _Count, int64_t* _Out) = 0;
   /// True for a list that may be read, not changed.
   virtual bool ReadOnly() const = 0;
   /// Empties the list.

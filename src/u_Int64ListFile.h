@@ -63,7 +63,7 @@ public:
   /// Copies entries [_First, _First + _Count) to `_Out` without writing anything, also when the
   /// resident page holds entries the file has not: for moving a list whose file cannot grow.
   /// The range must lie within Count.
-  void ReadEntries(int64_t _First, int64_t _Count, int64_t* _Out);
+  void ReadEntries(int64_t _First, int64_t _Count, int64_t* _Out) override;
   /// True for a list on a file opened without write access: it may be read, not changed.
   bool ReadOnly() const override { return !FFile->AccessMode().Contains(TFileAccessMode::Write); }
   /// Empties the list and cuts its file to nothing, through the open handle; Close then writes

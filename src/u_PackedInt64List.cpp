@@ -107,6 +107,12 @@ int64_t TPackedInt64List::Items(int64_t _Idx) {
   return FReadValue;
 }
 
+void TPackedInt64List::ReadEntries(int64_t _First, int64_t _Count, int64_t* _Out) {
+  // Each read after the first is the next entry: one step each.
+  for (int64_t i = 0; i < _Count; ++i)
+    _Out[i] = Items(_First + i);
+}
+
 void TPackedInt64List::Clear() {
   FBlocks.clear();
   FBlocks.shrink_to_fit();

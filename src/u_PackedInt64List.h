@@ -27,6 +27,7 @@ public:
   void AddRange(const int64_t* _Values, int64_t _Count) override;
   int64_t Items(int64_t _Idx) override;
   int64_t Count() const override { return FCount; }
+  void ReadEntries(int64_t _First, int64_t _Count, int64_t* _Out) override;
   bool ReadOnly() const override { return false; }
   void Clear() override;
   /// Nothing to write: the list goes with the session.

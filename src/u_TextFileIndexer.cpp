@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -60,6 +62,28 @@ std::string WrittenElsewhere(const std::string& _Name) {
   return rtl::Format(_("another window writes the index file \"%s\""), {_Name});
 }
 
+// The calling thread's I/O at idle priority while it lives, and the threads it starts meanwhile:
+// Linux hands a thread's I/O priority to the threads it creates.
+class TIdleIo {
+public:
+  TIdleIo() : FSaved(static_cast<int>(syscall(SYS_ioprio_get, IoprioWhoProcess, 0))) {
+    syscall(SYS_ioprio_set, IoprioWhoProcess, 0, IoprioClassIdle << IoprioClassShift);
+  }
+  ~TIdleIo() {
+    if (FSaved >= 0)
+      syscall(SYS_ioprio_set, IoprioWhoProcess, 0, FSaved);
+  }
+  TIdleIo(const TIdleIo&) = delete;
+  TIdleIo& operator=(const TIdleIo&) = delete;
+
+private:
+  // From the kernel's ioprio.h, which the C library does not wrap; "process" 0 is this thread.
+  static constexpr int IoprioWhoProcess = 1;
+  static constexpr int IoprioClassIdle = 3;
+  static constexpr int IoprioClassShift = 13;
+  const int FSaved;
+};
+
 // True for an index file that only its owner, this user, can read and write.
 bool IsPrivate(const TjxFile& _Index) {
   struct stat info;
@@ -113,14 +137,9 @@ std::string Clause(const rtl::Exception& _Error) {
 // resident page may hold entries its file cannot take.
 void CopyEntries(IjxInt64List& _From, IjxInt64List& _To) {
   std::vector<int64_t> page(TInt64ListFile::PageEntries);
-  auto* file = dynamic_cast<TInt64ListFile*>(&_From);
   for (int64_t first = 0; first < _From.Count(); first += TInt64ListFile::PageEntries) {
     const int64_t n = std::min<int64_t>(TInt64ListFile::PageEntries, _From.Count() - first);
-    if (file)
-      file->ReadEntries(first, n, page.data());
-    else
-      for (int64_t i = 0; i < n; ++i)
-        page[static_cast<size_t>(i)] = _From.Items(first + i);
+    _From.ReadEntries(first, n, page.data());
     _To.AddRange(page.data(), n);
   }
 }
@@ -171,18 +190,17 @@ TTextFileIndexer::TTextFileIndexer(const std::string& _Filename, TCodeUnit _Unit
   const std::string beside = IndexFilenameOf(_Filename);
   try {
     AdoptIndex(OpenIndex(beside, FTextIdentity, false), beside);
-    return;
   } catch (const rtl::EOSError& error) {
     if (IsRefusedName(error))
       throw;
-    if (error.ErrorCode == os::ERROR_SHARING_VIOLATION) {
+    if (error.ErrorCode == os::ERROR_SHARING_VIOLATION)
       KeepInMemory(WrittenElsewhere(beside));
-      return;
-    }
-    if (IsNotWritable(error) && AdoptReadonlyIndex(beside))
-      return;
-    AdoptCacheIndex(Clause(error));
+    else if (!IsNotWritable(error) || !AdoptReadonlyIndex(beside))
+      AdoptCacheIndex(Clause(error));
   }
+  // Lines that a scan of this indexer did not find are checked once it has run.
+  FCheckCount = CheckingReused.load() ? FLineIndexes->Count() : 0;
+  FCheckEnd = FCheckCount > 1 ? FLineIndexes->Items(FCheckCount - 1) : 0;
 }
 
 // Called by the constructor only: no other thread knows the indexer yet, so the count may still
@@ -362,6 +380,9 @@ bool TTextFileIndexer::ListFitsText(TLineIndexes& _List) const {
 void TTextFileIndexer::DiscardIndex() {
   TjxCriticalSection::THold hold(FLock);
   FDone.store(false, std::memory_order_release);
+  FCheckEnd = 0;
+  FCheckCount = 0;
+  FIndexCheck.store(TIndexCheck::None, std::memory_order_release);
   FAbortRequested.store(false, std::memory_order_relaxed);
   if (FLineIndexes->ReadOnly())
     MoveIndex(false, "");
@@ -390,7 +411,53 @@ void TTextFileIndexer::Execute() {
   } else
     Scan(text, from);
   FTailHash.store(TailHash(FScanEnd.load()).value_or(0), std::memory_order_relaxed);
+  const bool check = FCheckEnd > 0;
+  if (check)
+    FIndexCheck.store(TIndexCheck::Running, std::memory_order_release);
   FDone.store(true, std::memory_order_release);
+  if (check)
+    CheckReusedLines(std::exchange(FCheckEnd, 0), std::exchange(FCheckCount, 0));
+}
+
+// The text up to the last reused line start is scanned as the index was made, and the starts
+// found compared with its entries 1 to _Count - 1, a slice under each hold of the lock so that
+// the window's reads go on. At idle I/O priority, which the workers take over from this thread:
+// a check of a cold file waits for every other reader of the disk.
+void TTextFileIndexer::CheckReusedLines(int64_t _End, int64_t _Count) {
+  constexpr int64_t SliceEntries = 4096;
+  TIdleIo idle;
+  std::atomic<int64_t> bytesRead{0};
+  std::vector<int64_t> entries(SliceEntries);
+  TIndexCheck result = TIndexCheck::Passed;
+  try {
+    TChunkedScan scan(FFilename, 0, _End, ScanWorkers(), FScanChunkBytes, FAbortRequested, bytesRead, FUnit);
+    TScannedChunk chunk;
+    int64_t entry = 1;
+    while (result == TIndexCheck::Passed && scan.Next(chunk)) {
+      for (size_t first = 0; result == TIndexCheck::Passed && first < chunk.Starts.size(); first += SliceEntries) {
+        const int64_t n = static_cast<int64_t>(std::min(chunk.Starts.size() - first, size_t(SliceEntries)));
+        if (entry + n > _Count) {
+          result = TIndexCheck::Failed; // the text has more lines than the index had
+          break;
+        }
+        {
+          TjxCriticalSection::THold hold(FLock);
+          FLineIndexes->ReadEntries(entry, n, entries.data());
+        }
+        if (!std::equal(entries.begin(), entries.begin() + n, chunk.Starts.begin() + static_cast<ptrdiff_t>(first)))
+          result = TIndexCheck::Failed;
+        entry += n;
+      }
+      if (chunk.Short)
+        break;
+    }
+    if (result == TIndexCheck::Passed && entry != _Count)
+      result = TIndexCheck::Failed; // entries past what the text holds before the last start
+  } catch (const rtl::Exception&) {
+    // Stopped, or the text could not be read: nothing was found wrong, nor proven right.
+    result = TIndexCheck::None;
+  }
+  FIndexCheck.store(result, std::memory_order_release);
 }
 
 void TTextFileIndexer::SetScanWorkers(int32_t _Count) { FScanWorkers = std::clamp(_Count, 0, MaxScanWorkers); }

@@ -106,6 +106,18 @@ public:
   void SetScanChunkBytes(int64_t _Bytes);
   static constexpr int32_t MaxScanWorkers = 64;
 
+  /// The check of an index that was found on disk and reused: once the scan has completed it
+  /// (Done), the same Execute reads the text it had indexed once more, in chunks on the workers
+  /// at idle I/O priority, and compares every line start with the index, so that an entry lost
+  /// or added (which the sampled check at the opening cannot see) is found. Running while that
+  /// runs; Failed when a start differs (rebuild with DiscardIndex and Execute); Passed; None
+  /// for an index made by this indexer's scans, or a check that was stopped or could not read.
+  enum class TIndexCheck { None, Running, Passed, Failed };
+  TIndexCheck IndexCheck() const noexcept { return FIndexCheck.load(std::memory_order_acquire); }
+  /// Whether indexers made from now on check the indexes they reuse (the default): off only for
+  /// tests of what a read finds in an index that no longer fits its text after the check.
+  static void SetCheckingReused(bool _Value) noexcept { CheckingReused.store(_Value); }
+
   /// Asks a running or coming scan to stop; takes no lock and does not wait.
   void RequestAbort() noexcept { FAbortRequested.store(true, std::memory_order_relaxed); }
   /// True once the index is complete: the scan reached the end of the file. Read it before
@@ -172,7 +184,10 @@ private:
   void ScanInChunks(int64_t _From, int64_t _End, int32_t _Workers);
   int32_t ScanWorkers() const;
   void AppendLines(const int64_t* _Starts, size_t _Count) VANDREL_EXCLUDES(FLock);
+  void CheckReusedLines(int64_t _End, int64_t _Count);
   std::optional<uint64_t> TailHash(int64_t _End) const;
+
+  static inline std::atomic<bool> CheckingReused{true};
 
   TjxCriticalSection FLock;
   const std::string FFilename;
@@ -194,6 +209,12 @@ private:
   // A hash of the text's last TailBytes before FScanEnd, taken when a scan ends; read by
   // TextChange after Done, whose release orders it.
   std::atomic<uint64_t> FTailHash{0};
+  std::atomic<TIndexCheck> FIndexCheck{TIndexCheck::None};
+  // The entries of a reused index still to be checked against the text, and the last one's
+  // offset: set by the constructor, taken by the first Execute, cleared by DiscardIndex (which
+  // runs while no scan does).
+  int64_t FCheckCount = 0;
+  int64_t FCheckEnd = 0;
   // Settings of the indexing thread, set before it starts.
   int32_t FScanWorkers = 0;
   int64_t FScanChunkBytes;

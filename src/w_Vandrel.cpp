@@ -615,6 +615,8 @@ void Tf_Vandrel::tim_UpdateTimer(QObject*) {
   const bool firstScreen = tim_Update->Interval() == FirstScreenIntervalMs;
   if (firstScreen && (done || finished || count > sg_Display->VisibleRowCount()))
     tim_Update->SetInterval(UpdateIntervalMs);
+  if (done && ShowIndexCheck(count))
+    return;
   if (done) {
     tim_Update->SetEnabled(false);
     FResumedAt = -1;
@@ -637,6 +639,22 @@ std::string Tf_Vandrel::IndexingText(int32_t _Count) const {
   const int64_t end = FIndexer ? FIndexer->ScanEnd() : 0;
   const int64_t percent = end > 0 ? FIndexer->ScannedTo() * 100 / end : 0;
   return rtl::Format(_("Indexing %d%% (%s lines)"), {percent, FormatLineNumber(_Count)});
+}
+
+bool Tf_Vandrel::ShowIndexCheck(int32_t _Count) {
+  switch (FIndexer->IndexCheck()) {
+  case TTextFileIndexer::TIndexCheck::Running:
+    // The lines are all there and shown; the ticks go on until the check has its verdict.
+    SetIndexText(rtl::Format(_("Total lines: %s (checking the index)"), {FormatLineNumber(_Count)}));
+    return true;
+  case TTextFileIndexer::TIndexCheck::Failed:
+    RebuildIndex();
+    return true;
+  case TTextFileIndexer::TIndexCheck::None:
+  case TTextFileIndexer::TIndexCheck::Passed:
+    break;
+  }
+  return false;
 }
 
 void Tf_Vandrel::NoteIndexInMemory() {

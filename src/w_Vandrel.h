@@ -35,7 +35,9 @@ constexpr int64_t MaxCopyBytes = int64_t(256) << 20;
 /// thread (waited for), indexer (index file written and closed).
 ///
 /// The first panel tells the state of the index: "Indexing <p>% (<n> lines)" while the scan runs,
-/// "Total lines: <n>" once it reached the end, "Indexing stopped: <error>" when it failed (the
+/// "Total lines: <n>" once it reached the end ("Total lines: <n> (checking the index)" while an
+/// index found on disk is compared with the text line by line; one that differs is rebuilt as
+/// below), "Indexing stopped: <error>" when it failed (the
 /// error is also shown in the application's message box, and the lines found before it stay;
 /// the watch's looks and F5 try again from the last line start, and the panel keeps naming the
 /// error until a try finds a line), "Index did not fit the text: rebuilding" after a line read
@@ -211,6 +213,9 @@ private:
   /// A new scan on the same indexer, from the last line start; after a fault the first panel
   /// keeps naming it until the scan finds a line.
   void ResumeScan();
+  /// While the check of a reused index runs, the first panel says so (true: ticks go on); a
+  /// check that found an entry lost or added rebuilds the index (true). False otherwise.
+  bool ShowIndexCheck(int32_t _Count);
   /// The first panel names why the index is held in memory, once it is.
   void NoteIndexInMemory();
   /// The first panel's note on a text whose name is gone (`_Gone`), or no note.

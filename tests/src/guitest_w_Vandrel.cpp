@@ -917,6 +917,24 @@ struct TStaleIndexCase {
   int ViewRow;
 };
 
+// An index found on disk with an entry lost between the ones the opening samples shows its first
+// screen at once, is checked against the text while shown, and is rebuilt: Go to line 4000 then
+// shows line 4000, not 4001.
+TEST_F(MainWindowTest, AReusedIndexThatLostAnEntryIsFoundByTheCheckAndRebuilt) {
+  const std::string file = FDir.file("lost.log");
+  const std::string text = NumberedLines(5'000);
+  WriteFile(file, text);
+  std::vector<int64_t> entries = LineStarts(text);
+  entries.erase(entries.begin() + 3'000);
+  WriteIndex(TTextFileIndexer::IndexFilenameOf(file), entries, static_cast<int64_t>(entries.size()));
+  Tf_Vandrel& w = CreateFast(file);
+  ASSERT_SOON(Panel(0) == "Total lines: 5,000") << Panel(0);
+  ASSERT_EQ(5'000, w.sg_Display->RowCount());
+  EXPECT_EQ("line 4000", Cell(3'999));
+  EXPECT_EQ("line 5000", Cell(4'999));
+  EXPECT_TRUE(FShown.empty()) << FShown.front();
+}
+
 TEST_F(MainWindowTest, ALineThatDoesNotFitItsIndexIsNeverShownAndTheIndexIsRebuiltOnce) {
   const TStaleIndexCase cases[] = {
       {"two entries swapped",
@@ -938,6 +956,11 @@ TEST_F(MainWindowTest, ALineThatDoesNotFitItsIndexIsNeverShownAndTheIndexIsRebui
   };
   const std::string text = NumberedLines(1'000);
   const std::vector<int64_t> starts = LineStarts(text);
+  // What a read finds, as for an index that stopped fitting after its check: no check here.
+  TTextFileIndexer::SetCheckingReused(false);
+  struct TCheckingAgain {
+    ~TCheckingAgain() { TTextFileIndexer::SetCheckingReused(true); }
+  } checkingAgain;
   for (const bool painted : {false, true}) {
     for (const TStaleIndexCase& c : cases) {
       SCOPED_TRACE(std::string(c.Name) + (painted ? ", painted" : ", read"));

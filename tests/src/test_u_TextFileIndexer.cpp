@@ -1118,3 +1118,57 @@ TEST_F(TextFileIndexer, ATextCutOrReplacedUnderItsNameIsToldApart) {
     EXPECT_EQ(c.Expected, indexer.TextChange());
   }
 }
+
+// An index found on disk whose every sampled entry is a true line start can still have lost or
+// gained an entry between them; the check after the scan reads the text again and finds it.
+TEST_F(TextFileIndexer, AReusedIndexIsCheckedLineByLineAndALostOrAddedEntryIsFound) {
+  const std::string text = Lines(5000);
+  WriteFile(FText, text);
+  const std::vector<int64_t> starts = LineStarts(text);
+  std::vector<int64_t> lost = starts;
+  lost.erase(lost.begin() + 3000);
+  std::vector<int64_t> added = starts;
+  added.insert(added.begin() + 2001, starts[2000] + 1); // inside line 2001, which is not empty
+  std::vector<int64_t> moved = starts;
+  moved[4000] = starts[3999] + (starts[4000] - starts[3999]) / 2;
+  struct TCase {
+    const char* Name;
+    std::vector<int64_t> Index; // empty: none on disk
+    TTextFileIndexer::TIndexCheck Expected;
+  } cases[] = {
+      {"no index: built by the scan", {}, TTextFileIndexer::TIndexCheck::None},
+      {"the true index", starts, TTextFileIndexer::TIndexCheck::Passed},
+      {"entry 3000 lost", lost, TTextFileIndexer::TIndexCheck::Failed},
+      {"an entry added", added, TTextFileIndexer::TIndexCheck::Failed},
+      {"an entry moved", moved, TTextFileIndexer::TIndexCheck::Failed},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RemoveIndex();
+    if (!c.Index.empty())
+      WriteFile(FIndex, IndexBytes(c.Index));
+    for (int32_t workers : {1, 4}) {
+      SCOPED_TRACE(workers);
+      TTextFileIndexer indexer(FText);
+      indexer.SetScanWorkers(workers);
+      indexer.SetScanChunkBytes(4096);
+      EXPECT_EQ(static_cast<int32_t>(c.Index.size()), indexer.LineCount()) << "the index was taken at the opening";
+      EXPECT_EQ(TTextFileIndexer::TIndexCheck::None, indexer.IndexCheck());
+      indexer.Execute();
+      EXPECT_TRUE(indexer.Done());
+      EXPECT_EQ(c.Expected, indexer.IndexCheck());
+      if (c.Expected == TTextFileIndexer::TIndexCheck::Failed) {
+        indexer.DiscardIndex();
+        EXPECT_EQ(TTextFileIndexer::TIndexCheck::None, indexer.IndexCheck());
+        indexer.Execute();
+        ExpectLines(indexer, starts);
+        EXPECT_EQ(TTextFileIndexer::TIndexCheck::None, indexer.IndexCheck()) << "a rebuilt index needs no check";
+      }
+      indexer.Close();
+      if (c.Index.empty())
+        RemoveIndex();
+      else
+        WriteFile(FIndex, IndexBytes(c.Index));
+    }
+  }
+}
