@@ -538,7 +538,7 @@ TEST_F(MainWindowTest, ShowsEachLineWithoutItsTerminator) {
       {"empty file", "", {""}},
       {"ending with LF", "one\ntwo\n", {"one", "two", ""}},
       {"CR LF", "one\r\ntwo\r\nthree", {"one", "two", "three"}},
-      {"lone CR ends the shown text", "one\rstill one\ntwo\r", {"one", "two"}},
+      {"a lone CR is part of the line", "one\rstill one\ntwo\r", {"one\rstill one", "two\r"}},
       {"LF alone", "\n", {"", ""}},
       {"not UTF-8: read as Windows-1252",
        "tab\there\0after NUL \xff\xfe end\n"s,
@@ -1197,7 +1197,7 @@ TEST_F(MainWindowTest, CopiesTheSelectedLinesWithTheKeys) {
   EXPECT_EQ(2, selection.Top);
   EXPECT_EQ(4, selection.Bottom);
   QTest::keyClick(w.sg_Display, Qt::Key_C, Qt::ControlModifier);
-  EXPECT_EQ("l3\r\nl4 \t tab\r\nl5\r\n", gui::Clipboard().AsText());
+  EXPECT_EQ("l3\r\nl4 \t tab\r\nl5\rcut\r\n", gui::Clipboard().AsText());
   EXPECT_TRUE(FShown.empty());
 
   // One row, by the popup menu's item.
