@@ -42,6 +42,7 @@
 #include "Wheel.h"
 #include "gui/Application.h"
 #include "gui/Clipboard.h"
+#include "gui/GridText.h"
 #include "os/Files.h"
 #include "rtl/Exceptions.h"
 #include "u_Int64ListFile.h"
@@ -1204,6 +1205,29 @@ TEST_F(MainWindowTest, CopiesTheSelectedLinesWithTheKeys) {
   QTest::keyClick(w.sg_Display, Qt::Key_Down);
   w.mi_Copy->Click();
   EXPECT_EQ("l6\r\n", gui::Clipboard().AsText());
+}
+
+// A progress line redrawn over itself: the text after each CR is the line's, painted with the CR
+// as its mark and copied with the CR as the file has it.
+TEST_F(MainWindowTest, ALineWithLoneCrsIsPaintedWholeWithTheirMarksAndCopiedWithTheCrs) {
+  const std::string line = "Downloading 10%\rDownloading 55%\rDownloading 100% done, checksum BAD";
+  ASSERT_NO_FATAL_FAILURE(ShowIndexed("progress.log", line + "\r\nnext\r\n"));
+  Tf_Vandrel& w = *FWindow;
+  std::vector<std::string> painted;
+  WatchCells([&](int _Row, bool _Painting, const std::string& _Text) {
+    if (_Row == 0 && _Painting)
+      painted.push_back(_Text);
+  });
+  w.sg_Display->Repaint();
+  ASSERT_FALSE(painted.empty());
+  EXPECT_EQ(line, painted.back());
+  const QString shown = gui::ShownText(painted.back(), gui::TShownPart::spStart);
+  EXPECT_EQ(2, shown.count(QChar(0x240D))) << "each CR shows as its mark";
+  EXPECT_TRUE(shown.endsWith("checksum BAD"));
+  w.sg_Display->SetRow(0);
+  QTest::keyClick(w.sg_Display, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(line + "\r\n", gui::Clipboard().AsText());
+  EXPECT_TRUE(FShown.empty());
 }
 
 TEST_F(MainWindowTest, EachFileIsShownAndCopiedInItsEncodingWhichTheUserMayChange) {
