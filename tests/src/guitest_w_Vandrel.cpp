@@ -1250,6 +1250,8 @@ TEST_F(MainWindowTest, EachFileIsShownAndCopiedInItsEncodingWhichTheUserMayChang
        "UTF-16 LE",
        {"a", "\xC4\x8A", ""}},
       {"utf16be.txt", std::string("\xFE\xFF\0a\0\n\xD8\x3D\xDE\x00", 10), "UTF-16 BE", {"a", "\xF0\x9F\x98\x80"}},
+      {"utf16le-unmarked.txt", std::string("o\0k\0\r\0\n\0\xE9\0\n\0", 12), "UTF-16 LE", {"ok", "\xC3\xA9", ""}},
+      {"utf16be-unmarked.txt", std::string("\0o\0k\0\n\0z", 8), "UTF-16 BE", {"ok", "z"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
