@@ -64,14 +64,15 @@ const std::string& TextFor(uint8_t _Choice) {
   return texts[_Choice % texts.size()];
 }
 
-// The lines the index must give: the text split after every LF, each ending at its first CR or LF.
+// The lines the index must give: the text split after every LF, less a CR right before the LF.
 std::vector<std::string> LinesOf(const std::string& _Text) {
   std::vector<std::string> lines;
   size_t start = 0;
   for (;;) {
     const size_t lf = _Text.find('\n', start);
     const std::string whole = _Text.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
-    lines.push_back(whole.substr(0, whole.find('\r')));
+    const bool crLf = lf != std::string::npos && !whole.empty() && whole.back() == '\r';
+    lines.push_back(crLf ? whole.substr(0, whole.size() - 1) : whole);
     if (lf == std::string::npos)
       return lines;
     start = lf + 1;

@@ -98,9 +98,13 @@ TIndexedLine ReadLineOfEntries(TjxFile& _Text, const TLineEntries& _Entries, int
     return TIndexedLine::Mismatch;
   }
   _Out.erase(0, static_cast<size_t>(lead));
-  const char lineEnds[] = {CR, LF};
-  const size_t end =
-      std::min(FindUnit(_Out, _Unit, std::string_view(lineEnds, 2)), static_cast<size_t>(KeptBytes(_MaxBytes, width)));
+  // Only an LF ends a line in the index: a lone CR is text (a progress line redrawn over
+  // itself), and hiding what follows it would hide a match or a part of a copy.
+  size_t end = FindUnit(_Out, _Unit, std::string_view(&LF, 1));
+  if (end != std::string_view::npos && end >= static_cast<size_t>(width) &&
+      IsAsciiUnit(_Out.data() + end - width, _Unit, CR))
+    end -= static_cast<size_t>(width);
+  end = std::min(end, static_cast<size_t>(KeptBytes(_MaxBytes, width)));
   if (end < _Out.size())
     _Out.resize(end);
   return TIndexedLine::Read;

@@ -33,18 +33,18 @@ struct TLineEntries {
   int64_t ScannedSize = INT64_MAX;
 };
 
-/// Reads 0-based line `_Line` of `_Text` as ReadLinePrefixFromStream would from the line's index
-/// entry (at most `_MaxBytes` bytes; the line ends at CR, LF, CR LF or the end of the file) and
-/// checks the entries on the bytes it reads, in one read from the byte before the line's start:
-/// line 0 starts at 0, every other line right after an LF, and where the line's LF lies within
-/// the bytes read, the next entry starts right after it (a complete index has a line after every
-/// LF); where it does not, the next entry lies past the bytes read. No more than `_MaxBytes` + 3
-/// bytes are read, fewer when the next entry comes sooner. `_Out` is empty unless Read. Raises
-/// EOSError when the read fails (naming the file and the offset) and the indexer's errors.
-/// With UTF-16 code units `_Unit`, CR and LF are code units at even offsets, the read starts at
-/// the unit before the line, `_MaxBytes` is taken down to whole units and up to `_MaxBytes` + 6
-/// bytes are read. `_Out` holds the line's bytes undecoded: line 0 begins with the file's byte
-/// order mark, if it has one.
+/// Reads 0-based line `_Line` of `_Text` from the line's index entry (at most `_MaxBytes` bytes;
+/// the line ends at its LF, less a CR right before it, or at the end of the file: a lone CR and
+/// what follows it are part of the line, and so is a CR that ends the file) and checks the entries
+/// on the bytes it reads, in one read from the byte before the line's start: line 0 starts at 0,
+/// every other line right after an LF, and where the line's LF lies within the bytes read, the next
+/// entry starts right after it (a complete index has a line after every LF); where it does not, the
+/// next entry lies past the bytes read. No more than `_MaxBytes` + 3 bytes are read, fewer when the
+/// next entry comes sooner. `_Out` is empty unless Read. Raises EOSError when the read fails
+/// (naming the file and the offset) and the indexer's errors. With UTF-16 code units `_Unit`, CR
+/// and LF are code units at even offsets, the read starts at the unit before the line, `_MaxBytes`
+/// is taken down to whole units and up to `_MaxBytes` + 6 bytes are read. `_Out` holds the line's
+/// bytes undecoded: line 0 begins with the file's byte order mark, if it has one.
 TIndexedLine ReadIndexedLine(TTextFileIndexer& _Indexer, TjxFile& _Text, int32_t _Line, int32_t _MaxBytes,
                              std::string& _Out, TCodeUnit _Unit = TCodeUnit::Byte);
 

@@ -4,6 +4,7 @@
 #include "u_TextEncoding.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -192,6 +193,33 @@ const TEncodingTraits& TraitsOf(TTextEncoding _Encoding) {
   return Traits[index < Traits.size() ? index : 0];
 }
 
+// The part of a text the look for UTF-16 without a mark reads: enough units to tell a pattern.
+constexpr int64_t NulPatternBytes = 1024;
+
+// UTF-16 without a byte order mark, as some Windows tools write it, told by where the NULs of
+// the first KiB lie: in text of mostly ASCII or Latin-1 letters one byte of most units is NUL,
+// the high one (odd offsets in LE, even ones in BE), and the other byte almost never is. UTF-8
+// holds NUL only as U+0000, and binary data has NULs at both parities; both fail the test.
+// UTF-16 of other scripts has few NULs and is not recognised: it reads as before.
+std::optional<TTextEncoding> Utf16ByNulPattern(const char* _Bytes, int64_t _Count) {
+  const int64_t units = std::min(_Count, NulPatternBytes) / 2;
+  int64_t evenNuls = 0, oddNuls = 0;
+  for (int64_t i = 0; i < units; ++i) {
+    evenNuls += _Bytes[2 * i] == 0 ? 1 : 0;
+    oddNuls += _Bytes[2 * i + 1] == 0 ? 1 : 0;
+  }
+  // At least two units with a NUL at the parity, half the units or more, and at most one unit
+  // in sixteen with a NUL at the other parity (U+0000, or a character such as U+0100).
+  const auto fits = [units](int64_t _High, int64_t _Low) {
+    return _High >= 2 && 2 * _High >= units && 16 * _Low <= units;
+  };
+  if (fits(oddNuls, evenNuls))
+    return TTextEncoding::Utf16LE;
+  if (fits(evenNuls, oddNuls))
+    return TTextEncoding::Utf16BE;
+  return std::nullopt;
+}
+
 } // namespace
 
 std::string_view EncodingName(TTextEncoding _Encoding) { return TraitsOf(_Encoding).Name; }
@@ -209,6 +237,9 @@ TTextEncoding DetectEncoding(const char* _Bytes, int64_t _Count, bool _AtEnd) {
   for (TTextEncoding marked : {TTextEncoding::Utf8, TTextEncoding::Utf16LE, TTextEncoding::Utf16BE})
     if (BomLength(marked, _Bytes, _Count) > 0)
       return marked;
+  // Before UTF-8: NUL is a well-formed UTF-8 byte, so UTF-16 of ASCII passes that check.
+  if (const std::optional<TTextEncoding> wide = Utf16ByNulPattern(_Bytes, _Count))
+    return *wide;
   return IsUtf8(_Bytes, _Count, _AtEnd) ? TTextEncoding::Utf8 : TTextEncoding::Windows1252;
 }
 

@@ -50,11 +50,13 @@ std::string_view ByteOrderMark(TTextEncoding _Encoding);
 int64_t BomLength(TTextEncoding _Encoding, const char* _Bytes, int64_t _Count);
 
 /// The encoding of a text whose first bytes are `_Bytes[0, _Count)` (a caller passes the first
-/// MiB): the one whose byte order mark they start with (UTF-8, UTF-16 LE, UTF-16 BE); else UTF-8
-/// when they are well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF;
-/// no bytes at all count as well-formed); else Windows-1252. A character cut by the end of the
-/// bytes counts as well-formed, as the file goes on past them, unless `_AtEnd` says the bytes
-/// are the whole file: a text that ends inside a character is not UTF-8.
+/// MiB): the one whose byte order mark they start with (UTF-8, UTF-16 LE, UTF-16 BE); else
+/// UTF-16 LE or BE when the NULs of the first KiB lie as in UTF-16 of mostly ASCII or Latin-1
+/// text: at odd offsets (LE) or even ones (BE) in at least two units and half the units, and at
+/// the other parity in at most one unit in sixteen; else UTF-8 when they are well-formed UTF-8 (no overlong forms, no
+/// surrogates, nothing above U+10FFFF; no bytes at all count as well-formed); else Windows-1252. A character cut by the
+/// end of the bytes counts as well-formed, as the file goes on past them, unless `_AtEnd` says the bytes are the whole
+/// file: a text that ends inside a character is not UTF-8.
 TTextEncoding DetectEncoding(const char* _Bytes, int64_t _Count, bool _AtEnd);
 
 /// True when `_Bytes[0, _Count)` is well-formed UTF-8 to its end, as DetectEncoding takes it for

@@ -67,7 +67,7 @@ const char* const SampleLines[] = {
     "Log files often grow while someone reads them;",
     "the viewer keeps showing what was indexed and stays calm meanwhile.",
     "Lines that end in CR LF show without the CR,",
-    "and a lone CR ends the text shown for its line.",
+    "and a lone CR shows inside its line as a grey mark.",
     "",
     "Copy puts the selected lines on the clipboard, each ending in CR LF.",
     "Goto jumps to a line number typed into a small dialog,",

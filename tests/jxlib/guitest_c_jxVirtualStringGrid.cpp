@@ -655,6 +655,36 @@ TEST_F(VirtualGridTest, TheNoteOfACutTextIsGreyAfterItsEnd) {
   EXPECT_EQ(0, darker) << "drawn in the grey text colour";
 }
 
+TEST_F(VirtualGridTest, AControlByteShowsAsItsPictureInTheGreyTextColourAndTheTextAroundItDoesNot) {
+  FGrid.SetColCount(2);
+  FGrid.SetRowCount(3);
+  FGrid.SetRow(2);
+  FGrid.SetColWidths(1, 400);
+  ShowText("MMMM\rMMMM", taLeftJustify);
+  const QImage image = Picture();
+  const TRect cell = FGrid.CellRect(1, 1);
+  const QFontMetrics metrics(FGrid.Font().ToQFont());
+  const auto left = [&](const QString& _Shown) { return cell.Left + 2 + metrics.horizontalAdvance(_Shown); };
+  const QColor grey = ColorToQColor(clGrayText);
+  // The pixels with ink, and those darker than the grey, in the columns [_From, _To) of the row.
+  const auto inkAndDarker = [&](int _From, int _To) {
+    std::pair<int, int> n{0, 0};
+    for (int y = cell.Top; y < cell.Bottom; ++y)
+      for (int x = _From; x < _To; ++x) {
+        const int gray = qGray(image.pixelColor(x, y).rgb());
+        n.first += gray < 224 ? 1 : 0;
+        n.second += gray < qGray(grey.rgb()) ? 1 : 0;
+      }
+    return n;
+  };
+  const int mark = left("MMMM"), markEnd = left(QStringLiteral("MMMM") + QChar(0x240D));
+  const auto [markInk, markDarker] = inkAndDarker(mark, markEnd);
+  EXPECT_GT(markInk, 0) << "the mark is drawn";
+  EXPECT_EQ(0, markDarker) << "in the grey text colour";
+  EXPECT_GT(inkAndDarker(cell.Left, mark).second, 0) << "the text before it in black";
+  EXPECT_GT(inkAndDarker(markEnd, cell.Right).second, 0) << "and the text after it";
+}
+
 TEST_F(VirtualGridTest, HighlightsFillTheirBytesBackgroundAndDrawTheirTextInTheirColour) {
   FGrid.SetColCount(2);
   FGrid.SetRowCount(3);

@@ -74,3 +74,27 @@ TEST(GridText, OffsetsFallWhereTheirBytesShow) {
   const QString shown = ShownText(text, TShownPart::spEnd, {1, MaxShownBytes, MaxShownBytes + 3}, positions);
   EXPECT_EQ((std::vector<qsizetype>{0, static_cast<qsizetype>(MaxShownBytes) - 3, shown.size()}), positions);
 }
+
+TEST(GridText, ControlPicturesOfBytesAreMarksAndTheTextsOwnAreNot) {
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    std::vector<gui::TShownRun> Marks;
+  } cases[] = {
+      {"plain", "plain", {}},
+      {"a lone CR", "10%\r55%", {{3, 1}}},
+      {"runs join",
+       "a\r\r\x1b"
+       "b\x7f",
+       {{1, 3}, {5, 1}}},
+      {"after a TAB", "\t\r", {{8, 1}}},
+      {"after a two-byte character", "\xC3\xA9\r", {{1, 1}}},
+      {"U+240D in the text", "\xE2\x90\x8D\r", {{1, 1}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<gui::TShownRun> marks{{9, 9}};
+    EXPECT_EQ(ShownText(c.Bytes, TShownPart::spStart), ShownText(c.Bytes, TShownPart::spStart, marks));
+    EXPECT_EQ(c.Marks, marks);
+  }
+}

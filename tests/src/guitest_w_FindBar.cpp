@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 
@@ -15,6 +17,7 @@
 #include "TempDir.h"
 #include "gui/Application.h"
 #include "gui/ExtCtrls.h"
+#include "gui/GridText.h"
 #include "u_LineNumberFormat.h"
 #include "w_Vandrel.h"
 
@@ -323,6 +326,44 @@ TEST_F(FindBarTest, TheMatchesShownAreHighlightedTheOneFoundLastInAColourOfItsOw
             Highlights(*bar.sg_Matches, 1, 1));
   bar.CloseBar();
   EXPECT_TRUE(Highlights(*FWindow->sg_Display, 1, 149).empty());
+}
+
+// A progress line redrawn over itself with CRs: the match after the last CR is drawn where its
+// text shows, in UTF-8 as in UTF-16.
+TEST_F(FindBarTest, AMatchAfterALoneCrIsHighlightedWhereItsTextShows) {
+  const std::string line = "Downloading 10%\rDownloading 55%\rDownloading 100% done, checksum BAD";
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : line + "\nnext\n")
+    utf16 += std::string{c, '\0'};
+  const struct {
+    const char* Name;
+    std::string Text;
+  } cases[] = {{"progress.log", line + "\nnext\n"}, {"progress16.txt", utf16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Show(c.Text, c.Name);
+    Type("BAD");
+    Press(Qt::Key_Return);
+    ASSERT_EQ(1, CurrentLine());
+    TjxVirtualStringGrid& grid = *FWindow->sg_Display;
+    const int64_t at = static_cast<int64_t>(line.find("BAD"));
+    EXPECT_EQ((std::vector<TjxCellHighlight>{{at, 3, TFindBar::CurrentMatchColor, gui::clBlack}}),
+              Highlights(grid, 1, 0));
+    grid.SetLeftPixel(0);
+    grid.Repaint();
+    const QImage image = grid.viewport()->grab().toImage();
+    const gui::TRect cell = grid.CellRect(1, 0);
+    const QFontMetrics metrics(grid.Font().ToQFont());
+    const auto left = [&](size_t _Bytes) {
+      return cell.Left + 2 +
+             metrics.horizontalAdvance(gui::ShownText(line.substr(0, _Bytes), gui::TShownPart::spStart));
+    };
+    int painted = 0;
+    for (int y = cell.Top; y < cell.Bottom; ++y)
+      for (int x = left(static_cast<size_t>(at)); x < left(line.size()); ++x)
+        painted += image.pixelColor(x, y) == gui::ColorToQColor(TFindBar::CurrentMatchColor) ? 1 : 0;
+    EXPECT_GT(painted, cell.Bottom - cell.Top) << "the match's background under BAD";
+  }
 }
 
 TEST_F(FindBarTest, AnEightBitFileIsSearchedInItsCharacters) {

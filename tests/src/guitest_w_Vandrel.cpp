@@ -42,6 +42,7 @@
 #include "Wheel.h"
 #include "gui/Application.h"
 #include "gui/Clipboard.h"
+#include "gui/GridText.h"
 #include "os/Files.h"
 #include "rtl/Exceptions.h"
 #include "u_Int64ListFile.h"
@@ -538,7 +539,7 @@ TEST_F(MainWindowTest, ShowsEachLineWithoutItsTerminator) {
       {"empty file", "", {""}},
       {"ending with LF", "one\ntwo\n", {"one", "two", ""}},
       {"CR LF", "one\r\ntwo\r\nthree", {"one", "two", "three"}},
-      {"lone CR ends the shown text", "one\rstill one\ntwo\r", {"one", "two"}},
+      {"a lone CR is part of the line", "one\rstill one\ntwo\r", {"one\rstill one", "two\r"}},
       {"LF alone", "\n", {"", ""}},
       {"not UTF-8: read as Windows-1252",
        "tab\there\0after NUL \xff\xfe end\n"s,
@@ -1220,13 +1221,36 @@ TEST_F(MainWindowTest, CopiesTheSelectedLinesWithTheKeys) {
   EXPECT_EQ(2, selection.Top);
   EXPECT_EQ(4, selection.Bottom);
   QTest::keyClick(w.sg_Display, Qt::Key_C, Qt::ControlModifier);
-  EXPECT_EQ("l3\r\nl4 \t tab\r\nl5\r\n", gui::Clipboard().AsText());
+  EXPECT_EQ("l3\r\nl4 \t tab\r\nl5\rcut\r\n", gui::Clipboard().AsText());
   EXPECT_TRUE(FShown.empty());
 
   // One row, by the popup menu's item.
   QTest::keyClick(w.sg_Display, Qt::Key_Down);
   w.mi_Copy->Click();
   EXPECT_EQ("l6\r\n", gui::Clipboard().AsText());
+}
+
+// A progress line redrawn over itself: the text after each CR is the line's, painted with the CR
+// as its mark and copied with the CR as the file has it.
+TEST_F(MainWindowTest, ALineWithLoneCrsIsPaintedWholeWithTheirMarksAndCopiedWithTheCrs) {
+  const std::string line = "Downloading 10%\rDownloading 55%\rDownloading 100% done, checksum BAD";
+  ASSERT_NO_FATAL_FAILURE(ShowIndexed("progress.log", line + "\r\nnext\r\n"));
+  Tf_Vandrel& w = *FWindow;
+  std::vector<std::string> painted;
+  WatchCells([&](int _Row, bool _Painting, const std::string& _Text) {
+    if (_Row == 0 && _Painting)
+      painted.push_back(_Text);
+  });
+  w.sg_Display->Repaint();
+  ASSERT_FALSE(painted.empty());
+  EXPECT_EQ(line, painted.back());
+  const QString shown = gui::ShownText(painted.back(), gui::TShownPart::spStart);
+  EXPECT_EQ(2, shown.count(QChar(0x240D))) << "each CR shows as its mark";
+  EXPECT_TRUE(shown.endsWith("checksum BAD"));
+  w.sg_Display->SetRow(0);
+  QTest::keyClick(w.sg_Display, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(line + "\r\n", gui::Clipboard().AsText());
+  EXPECT_TRUE(FShown.empty());
 }
 
 TEST_F(MainWindowTest, EachFileIsShownAndCopiedInItsEncodingWhichTheUserMayChange) {
@@ -1249,6 +1273,8 @@ TEST_F(MainWindowTest, EachFileIsShownAndCopiedInItsEncodingWhichTheUserMayChang
        "UTF-16 LE",
        {"a", "\xC4\x8A", ""}},
       {"utf16be.txt", std::string("\xFE\xFF\0a\0\n\xD8\x3D\xDE\x00", 10), "UTF-16 BE", {"a", "\xF0\x9F\x98\x80"}},
+      {"utf16le-unmarked.txt", std::string("o\0k\0\r\0\n\0\xE9\0\n\0", 12), "UTF-16 LE", {"ok", "\xC3\xA9", ""}},
+      {"utf16be-unmarked.txt", std::string("\0o\0k\0\n\0z", 8), "UTF-16 BE", {"ok", "z"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -34,12 +34,16 @@ std::string Text(int _Lines) {
   return text + "the end";
 }
 
-// The text of every line as the readers give it: up to the first CR or LF.
+// The text of every line as the readers give it: up to its LF, less a CR right before it.
 std::vector<std::string> TrueLines(const std::string& _Text) {
   std::vector<std::string> lines;
   for (int64_t start : LineStarts(_Text)) {
     std::string line = _Text.substr(static_cast<size_t>(start));
-    lines.push_back(line.substr(0, line.find_first_of("\r\n")));
+    const size_t lf = line.find('\n');
+    line = line.substr(0, lf);
+    if (lf != std::string::npos && !line.empty() && line.back() == '\r')
+      line.pop_back();
+    lines.push_back(line);
   }
   return lines;
 }
@@ -205,12 +209,17 @@ std::vector<int64_t> Utf16Starts(const std::u16string& _Units) {
   return starts;
 }
 
-// The bytes of each line as the reader gives them: up to its first CR or LF unit.
+// The bytes of each line as the reader gives them: up to its LF unit, less a CR unit right
+// before it.
 std::vector<std::string> Utf16Lines(const std::u16string& _Units, TCodeUnit _Unit) {
   std::vector<std::string> lines;
   for (int64_t start : Utf16Starts(_Units)) {
-    const std::u16string line = _Units.substr(static_cast<size_t>(start / 2));
-    lines.push_back(Utf16Bytes(line.substr(0, line.find_first_of(u"\r\n")), _Unit));
+    std::u16string line = _Units.substr(static_cast<size_t>(start / 2));
+    const size_t lf = line.find(u'\n');
+    line = line.substr(0, lf);
+    if (lf != std::u16string::npos && !line.empty() && line.back() == u'\r')
+      line.pop_back();
+    lines.push_back(Utf16Bytes(line, _Unit));
   }
   return lines;
 }
@@ -242,7 +251,7 @@ protected:
   TjxFile FFile{FText};
 };
 
-TEST_F(IndexedUtf16Line, EveryLineReadsUpToItsCrOrLfUnitInEitherByteOrder) {
+TEST_F(IndexedUtf16Line, EveryLineReadsUpToItsLfUnitInEitherByteOrder) {
   const std::vector<int64_t> starts = Utf16Starts(Utf16Text);
   for (TCodeUnit unit : {TCodeUnit::Utf16LE, TCodeUnit::Utf16BE})
     for (const std::string tail : {"", "z"}) { // an odd last byte belongs to the last line
@@ -333,6 +342,45 @@ TEST_F(IndexedUtf16Line, ALineIsReadWithTheUnitBeforeItAndNoMoreThanItsBound) {
     EXPECT_EQ(Utf16Bytes(u"yyyyy", TCodeUnit::Utf16LE), line);
     EXPECT_EQ(4 + 10 + 4, text.Position()) << "one read: the LF before, the bound and CR LF";
   }
+}
+
+// A lone CR does not end a line: the index has line starts after LFs only, so the text after a
+// CR would be neither in its own line nor in this one.
+TEST_F(IndexedUtf16Line, ALoneCrAndTheTextAfterItArePartOfTheLineInEveryUnit) {
+  struct TCase {
+    const char* Name;
+    std::u16string Text;
+    int32_t MaxUnits;
+    std::vector<std::u16string> Lines;
+  } cases[] = {
+      {"a lone CR in the middle",
+       u"Downloading 10%\rDownloading 55%\rDownloading 100% done, checksum BAD\nnext",
+       1000,
+       {u"Downloading 10%\rDownloading 55%\rDownloading 100% done, checksum BAD", u"next"}},
+      {"a CR at the start", u"\rafter\n\r", 1000, {u"\rafter", u"\r"}},
+      {"CR CR LF keeps the first CR", u"a\r\r\nb\r\n", 1000, {u"a\r", u"b", u""}},
+      {"CR-only line ends", u"one\rtwo\rthree\r", 1000, {u"one\rtwo\rthree\r"}},
+      {"CR LF", u"a\r\nb", 1000, {u"a", u"b"}},
+      {"a lone CR at the bound", u"abc\rdef\nabc\r\n", 4, {u"abc\r", u"abc", u""}},
+      {"cut before a lone CR", u"abc\rdef\n", 3, {u"abc", u""}},
+  };
+  for (TCodeUnit unit : {TCodeUnit::Byte, TCodeUnit::Utf16LE, TCodeUnit::Utf16BE})
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + ", unit " + std::to_string(static_cast<int>(unit)));
+      const auto bytesOf = [unit](const std::u16string& _Units) {
+        return unit == TCodeUnit::Byte ? std::string(_Units.begin(), _Units.end()) : Utf16Bytes(_Units, unit);
+      };
+      const std::string bytes = bytesOf(c.Text);
+      const std::vector<int64_t> starts = ScannedStarts(bytes, unit);
+      ASSERT_EQ(c.Lines.size(), starts.size());
+      TjxFile& text = Open(bytes);
+      std::string line;
+      for (size_t i = 0; i < starts.size(); ++i) {
+        const int32_t max = c.MaxUnits * static_cast<int32_t>(CodeUnitBytes(unit));
+        ASSERT_EQ(TIndexedLine::Read, ReadLineOfEntries(text, EntriesOf(starts, i), max, line, unit)) << i;
+        EXPECT_EQ(bytesOf(c.Lines[i]), line) << i;
+      }
+    }
 }
 
 TEST_F(IndexedUtf16Line, OnlyAnLfUnitOfTheFilesUnitEndsALineBeforeAnOffset) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -184,13 +186,24 @@ TEST(TextEncoding, EveryCodePointDecodesToItselfFromUtf8AndUtf16) {
   }
 }
 
+// The first bytes of a text, whether they are all of it, and the encoding the guess takes.
+struct TGuessCase {
+  const char* Name;
+  std::string Bytes;
+  bool AtEnd;
+  TTextEncoding Expected;
+};
+
+void ExpectGuesses(const std::vector<TGuessCase>& _Cases) {
+  for (const TGuessCase& c : _Cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(EncodingName(c.Expected),
+              EncodingName(DetectEncoding(c.Bytes.data(), static_cast<int64_t>(c.Bytes.size()), c.AtEnd)));
+  }
+}
+
 TEST(TextEncoding, TheGuessTakesTheMarkThenStrictUtf8ThenWindows1252) {
-  struct TCase {
-    const char* Name;
-    std::string Bytes;
-    bool AtEnd;
-    TTextEncoding Expected;
-  } cases[] = {
+  const std::vector<TGuessCase> cases = {
       {"nothing", "", true, Utf8},
       {"ASCII", "plain text\n", true, Utf8},
       {"UTF-8 text", "caf\xC3\xA9\n", true, Utf8},
@@ -219,11 +232,44 @@ TEST(TextEncoding, TheGuessTakesTheMarkThenStrictUtf8ThenWindows1252) {
       {"above U+10FFFF", "\xF4\x90\x80\x80", false, Windows1252},
       {"1252 euro", "\x80 5", false, Windows1252},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    EXPECT_EQ(EncodingName(c.Expected),
-              EncodingName(DetectEncoding(c.Bytes.data(), static_cast<int64_t>(c.Bytes.size()), c.AtEnd)));
-  }
+  ExpectGuesses(cases);
+}
+
+// Windows tools write UTF-16 without a mark: in text of ASCII and Latin-1 letters the high byte
+// of most units is NUL, and the low byte almost never is.
+TEST(TextEncoding, UnmarkedUtf16IsToldByWhereTheNulsOfItsFirstKibLie) {
+  const auto le = [](const std::u16string& _Units) { return BytesOf(_Units, false); };
+  const auto be = [](const std::u16string& _Units) { return BytesOf(_Units, true); };
+  // `_Text` with each '|' a NUL.
+  const auto withNuls = [](std::string _Text) {
+    std::replace(_Text.begin(), _Text.end(), '|', '\0');
+    return _Text;
+  };
+  const std::u16string log = u"2024-05-01 12:00:00 Service started\r\n2024-05-01 12:00:01 Listening\r\n";
+  // 16 units, one of which (U+0100) has a NUL low byte; and the same with two of them.
+  const std::u16string oneInSixteen = u"abcdefghijklmno\u0100";
+  const std::u16string twoInSixteen = u"abcdefghijklmn\u0100\u0100";
+  const std::vector<TGuessCase> cases = {
+      {"ASCII in LE", le(log), true, Utf16LE},
+      {"ASCII in BE", be(log), true, Utf16BE},
+      {"Latin-1 letters in LE", le(u"caf\u00E9 cr\u00E8me br\u00FBl\u00E9e\n"), true, Utf16LE},
+      {"half the units CJK, LE", le(u"ab\u4F60\u597Dcd\u4E16\u754C\n\u3002"), true, Utf16LE},
+      {"mostly CJK, LE: too few NULs to tell, the bytes guessed as before", le(u"\u4F60\u597D\u4E16\u754C\u3002a"),
+       true, Utf8},
+      {"two units", le(u"ab"), true, Utf16LE},
+      {"one unit is too little", le(u"a"), true, Utf8},
+      {"a last odd byte", le(log) + "x", true, Utf16LE},
+      {"cut inside the first KiB, more to come", le(log).substr(0, 101), false, Utf16LE},
+      {"one unit in sixteen with a NUL low byte", le(oneInSixteen), true, Utf16LE},
+      {"two in sixteen", le(twoInSixteen), true, Utf8},
+      {"UTF-8 with a few NULs", withNuls("key|value|other key|other value|\n"), true, Utf8},
+      {"NUL-separated UTF-8 fields of one character", withNuls("a|b|cdefgh\n"), true, Utf8},
+      {"binary: 32-bit integers", std::string("\x01\0\0\0\x02\0\0\0\x03\0\0\0\x04\0\0\0", 16), true, Utf8},
+      {"only NULs", std::string(64, '\0'), true, Utf8},
+      {"the pattern after the first KiB", std::string(1024, 'x') + le(log), true, Utf8},
+      {"a mark comes first", "\xFE\xFF" + le(log), true, Utf16BE},
+  };
+  ExpectGuesses(cases);
 }
 
 TEST(TextEncoding, AMarkCountsOnlyForItsOwnEncoding) {

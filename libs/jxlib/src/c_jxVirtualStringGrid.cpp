@@ -157,6 +157,8 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
     canvas.FillRect(_Rect);
   }
   canvas.TextRect(_Rect, x, y, shown.Text);
+  if (!(_State & gdSelected))
+    DrawMarksDimmed(_Rect, x, y, shown, color);
   DrawHighlights(_Col, _Row, _Rect, x, y, text, hAlign, shown.Text);
   if (!shown.Note.isEmpty()) {
     canvas.Brush().SetStyle(TBrushStyle::bsClear);
@@ -220,10 +222,31 @@ void TCustomjxVirtualStringGrid::DrawHighlights(int _Col, int _Row, const TRect&
   canvas.Font().SetColor(textColor);
 }
 
+void TCustomjxVirtualStringGrid::DrawMarksDimmed(const TRect& _Rect, int _X, int _Y, const TShownCell& _Shown,
+                                                 TColor _Background) {
+  if (_Shown.Marks.empty())
+    return;
+  TCanvas& canvas = Canvas();
+  const TColor textColor = canvas.Font().Color();
+  const TBrushStyle style = canvas.Brush().Style();
+  canvas.Brush().SetStyle(TBrushStyle::bsSolid);
+  canvas.Brush().SetColor(_Background);
+  canvas.Font().SetColor(clGrayText);
+  for (const TShownRun& mark : _Shown.Marks) {
+    const int left = _X + canvas.TextWidth(_Shown.Text.left(mark.Start));
+    const int right = _X + canvas.TextWidth(_Shown.Text.left(mark.Start + mark.Length));
+    canvas.TextRect({std::max(_Rect.Left, left), _Rect.Top, std::min(_Rect.Right, right), _Rect.Bottom}, _X, _Y,
+                    _Shown.Text);
+  }
+  canvas.Font().SetColor(textColor);
+  canvas.Brush().SetStyle(style);
+}
+
 TCustomjxVirtualStringGrid::TShownCell
 TCustomjxVirtualStringGrid::ShownCell(int _Col, int _Row, const std::string& _Text, TAlignment _HAlign) {
   const TShownPart part = ShownPartFor(_HAlign);
-  TShownCell shown{ShownText(_Text, part), QString()};
+  TShownCell shown;
+  shown.Text = ShownText(_Text, part, shown.Marks);
   const std::string_view drawn = ShownBytes(_Text, part);
   if (part == TShownPart::spStart && drawn.size() < _Text.size() && OnGetCutNote) {
     std::string note;

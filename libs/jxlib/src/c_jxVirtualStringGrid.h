@@ -160,10 +160,15 @@ private:
   struct TShownCell {
     QString Text;
     QString Note;
+    /// The control pictures of Text: marks of bytes, drawn dimmed.
+    std::vector<gui::TShownRun> Marks;
   };
   TShownCell ShownCell(int _Col, int _Row, const std::string& _Text, gui::TAlignment _HAlign);
   /// The width a cell needs for `_Shown` in the canvas's font.
   static int ExtentOf(const gui::TCanvas& _Canvas, const TShownCell& _Shown);
+  /// Draws the marks of `_Shown`, drawn from (`_X`, `_Y`) on `_Background`, again in the grey
+  /// text colour, so that a byte shown as a mark stands apart from the text around it.
+  void DrawMarksDimmed(const gui::TRect& _Rect, int _X, int _Y, const TShownCell& _Shown, gui::TColor _Background);
   /// Draws the highlights OnGetHighlights gives for the cell whose text `_Text` shows as `_Shown`
   /// from (`_X`, `_Y`).
   void DrawHighlights(int _Col, int _Row, const gui::TRect& _Rect, int _X, int _Y, const std::string& _Text,

@@ -61,10 +61,23 @@ QString Decoded(std::string_view _Bytes) {
   return QString::fromLocal8Bit(_Bytes.data(), static_cast<qsizetype>(_Bytes.size()));
 }
 
-// The text drawn for `_Decoded`, and in `_ShownAt` the index in it of each index of `_Decoded`
-// in `_At` (ascending).
-QString Shown(const QString& _Decoded, const std::vector<qsizetype>& _At, std::vector<qsizetype>& _ShownAt) {
+// Adds the shown character at `_At` to the marks, joining it to a run that ends there.
+void AddMark(std::vector<TShownRun>* _Marks, qsizetype _At) {
+  if (!_Marks)
+    return;
+  if (!_Marks->empty() && _Marks->back().Start + _Marks->back().Length == _At)
+    ++_Marks->back().Length;
+  else
+    _Marks->push_back({_At, 1});
+}
+
+// The text drawn for `_Decoded`, in `_ShownAt` the index in it of each index of `_Decoded` in
+// `_At` (ascending), and in `_Marks` (if given) the runs of control pictures it drew.
+QString Shown(const QString& _Decoded, const std::vector<qsizetype>& _At, std::vector<qsizetype>& _ShownAt,
+              std::vector<TShownRun>* _Marks = nullptr) {
   _ShownAt.clear();
+  if (_Marks)
+    _Marks->clear();
   if (!NeedsMapping(_Decoded)) {
     _ShownAt = _At;
     return _Decoded;
@@ -78,11 +91,10 @@ QString Shown(const QString& _Decoded, const std::vector<qsizetype>& _At, std::v
     const char16_t code = _Decoded[i].unicode();
     if (code == '\t')
       shown.append(QString(TabWidth - shown.size() % TabWidth, QLatin1Char(' ')));
-    else if (code < 0x20)
-      shown.append(QChar(static_cast<char16_t>(0x2400 + code)));
-    else if (code == 0x7F)
-      shown.append(QChar(static_cast<char16_t>(0x2421)));
-    else
+    else if (code < 0x20 || code == 0x7F) {
+      AddMark(_Marks, shown.size());
+      shown.append(QChar(static_cast<char16_t>(code == 0x7F ? 0x2421 : 0x2400 + code)));
+    } else
       shown.append(_Decoded[i]);
   }
   for (; next < _At.size(); ++next)
@@ -95,6 +107,11 @@ QString Shown(const QString& _Decoded, const std::vector<qsizetype>& _At, std::v
 QString ShownText(std::string_view _Bytes, TShownPart _Part) {
   std::vector<qsizetype> none;
   return Shown(Decoded(ShownBytes(_Bytes, _Part)), {}, none);
+}
+
+QString ShownText(std::string_view _Bytes, TShownPart _Part, std::vector<TShownRun>& _Marks) {
+  std::vector<qsizetype> none;
+  return Shown(Decoded(ShownBytes(_Bytes, _Part)), {}, none, &_Marks);
 }
 
 QString ShownText(std::string_view _Bytes, TShownPart _Part, const std::vector<size_t>& _Offsets,

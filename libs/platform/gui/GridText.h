@@ -30,6 +30,17 @@ QString ShownText(std::string_view _Bytes, TShownPart _Part);
 /// character may land a character off.
 QString ShownText(std::string_view _Bytes, TShownPart _Part, const std::vector<size_t>& _Offsets,
                   std::vector<qsizetype>& _Positions);
+/// A run of characters [Start, Start + Length) of a shown text.
+struct TShownRun {
+  qsizetype Start = 0;
+  qsizetype Length = 0;
+  friend bool operator==(const TShownRun&, const TShownRun&) = default;
+};
+/// ShownText of `_Bytes`, and in `_Marks` the runs of it (ascending, each as long as it can be)
+/// that are control pictures drawn for control bytes: marks of bytes such as a lone CR, not
+/// characters of the text, which a grid draws dimmed. A control picture character the text
+/// holds itself is no mark.
+QString ShownText(std::string_view _Bytes, TShownPart _Part, std::vector<TShownRun>& _Marks);
 /// The bytes of `_Bytes` that ShownText draws: all of them, or the chosen part of a longer text.
 std::string_view ShownBytes(std::string_view _Bytes, TShownPart _Part);
 
