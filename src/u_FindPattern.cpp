@@ -250,6 +250,11 @@ void TFindPattern::Compile(const std::string& _Bytes, const TSearchOptions& _Opt
     FPattern = std::make_shared<const TSearchPattern>(_Bytes, _Options);
   } catch (const ERegexError& error) {
     FKind = TKind::Refused;
+    if (error.Refusal() != TRegexRefusal::Syntax) {
+      const std::string verb = error.Refusal() == TRegexRefusal::UtfVerb ? "(*UTF)" : "(*UCP)";
+      FMessage = rtl::Format(_("%s does not fit %s files"), {verb, std::string(EncodingName(FEncoding))});
+      return;
+    }
     // The offset counts bytes of what was compiled: characters of the typed text either way.
     const int64_t at = _Options.Utf8 ? CharactersBefore(_Bytes, error.Offset()) : error.Offset();
     FMessage = rtl::Format(_("%s at offset %d"), {std::string(error.what()), at});

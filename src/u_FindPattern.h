@@ -46,7 +46,9 @@ public:
   /// in the encoding, or when a character beyond ASCII stands inside a bracket expression, whose
   /// ranges would compare byte values rather than characters. There escapes such as \x{E9} name
   /// the file's bytes and ignoring case folds A-Z only (as TSearchOptions says). An empty pattern
-  /// is NeverFound. An expression PCRE2 refuses is Refused with the library's message followed by
+  /// is NeverFound. There a (*UTF) or (*UCP) at an expression's start is Refused ("(*UTF) does
+  /// not fit Windows-1252 files"): the bytes are no UTF-8, and a UTF-mode match of them is
+  /// undefined. An expression PCRE2 refuses is Refused with the library's message followed by
   /// " at offset N", N counting the characters of the typed pattern before the place it stopped.
   /// UTF-16 (LE or BE): a literal becomes its code units in the file's byte order, found only at
   /// even offsets; ignoring case folds A-Z only and is Refused for a pattern beyond ASCII, and

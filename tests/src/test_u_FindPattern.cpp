@@ -65,6 +65,14 @@ TEST(FindPattern, EachEncodingTakesWhatItsFilesCanHoldAndRefusesTheRest) {
       {"quoted in brackets", "[]\\Q" + EAcute + "\\E]", true, TTextEncoding::Iso8859_1, TKind::Refused,
        "In ISO-8859-1 files a character beyond ASCII cannot stand inside [...]"},
       {"a literal [", "[" + EAcute + "]", false, TTextEncoding::Iso8859_1, TKind::Searchable, ""},
+      {"(*UTF) in 8 bits", "(*UTF)caf.\\d", true, TTextEncoding::Windows1252, TKind::Refused,
+       "(*UTF) does not fit Windows-1252 files"},
+      {"(*UCP) in 8 bits", "(*UCP)\\w", true, TTextEncoding::Iso8859_15, TKind::Refused,
+       "(*UCP) does not fit ISO-8859-15 files"},
+      {"both: (*UTF) is named", "(*UCP)(*UTF)a", true, TTextEncoding::Iso8859_1, TKind::Refused,
+       "(*UTF) does not fit ISO-8859-1 files"},
+      {"(*UTF) in UTF-8", "(*UTF)(*UCP)caf.\\d", true, TTextEncoding::Utf8, TKind::Searchable, ""},
+      {"a literal (*UTF)", "(*UTF)", false, TTextEncoding::Windows1252, TKind::Searchable, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
