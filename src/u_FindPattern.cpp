@@ -10,6 +10,7 @@
 
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "u_CaseFolding.h"
 #include "u_jxFile.h"
 #include "u_jxTranslator.h"
 
@@ -217,7 +218,7 @@ TFindPattern::TFindPattern(const TFindRequest& _Request, TTextEncoding _Encoding
     FMessage = rtl::Format(_("In %s files a character beyond ASCII cannot stand inside [...]"), {encodingName});
     return;
   }
-  Compile(bytes, {_Request.Regex, !_Request.MatchCase, false});
+  Compile(bytes, {_Request.Regex, !_Request.MatchCase, false, 1, ByteCaseFolding(_Encoding)});
 }
 
 TFindPattern::~TFindPattern() = default;

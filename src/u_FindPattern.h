@@ -45,7 +45,8 @@ public:
   /// byte for one character; a regular expression is Refused when one of its characters is not
   /// in the encoding, or when a character beyond ASCII stands inside a bracket expression, whose
   /// ranges would compare byte values rather than characters. There escapes such as \x{E9} name
-  /// the file's bytes and ignoring case folds A-Z only (as TSearchOptions says). An empty pattern
+  /// the file's bytes and ignoring case folds every character of the encoding by Unicode's simple
+  /// case folding (É with é, and in Windows-1252 Š with š), in literals and expressions. An empty pattern
   /// is NeverFound. There a (*UTF) or (*UCP) at an expression's start is Refused ("(*UTF) does
   /// not fit Windows-1252 files"): the bytes are no UTF-8, and a UTF-mode match of them is
   /// undefined. An expression PCRE2 refuses is Refused with the library's message followed by

@@ -15,16 +15,18 @@
 
 namespace {
 
-constexpr unsigned char FoldAscii(unsigned char _Byte) {
-  return _Byte >= 'A' && _Byte <= 'Z' ? static_cast<unsigned char>(_Byte + ('a' - 'A')) : _Byte;
+std::array<unsigned char, 256> AsciiFold(bool _IgnoreCase) {
+  std::array<unsigned char, 256> fold{};
+  for (int byte = 0; byte < 256; ++byte)
+    fold[static_cast<size_t>(byte)] =
+        static_cast<unsigned char>(_IgnoreCase && byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+  return fold;
 }
 
-constexpr unsigned char OtherCase(unsigned char _Byte) {
-  if (_Byte >= 'A' && _Byte <= 'Z')
-    return static_cast<unsigned char>(_Byte + ('a' - 'A'));
-  if (_Byte >= 'a' && _Byte <= 'z')
-    return static_cast<unsigned char>(_Byte - ('a' - 'A'));
-  return _Byte;
+TLiteralKernel WidestKernel() {
+  return TLiteralMatcher::Supported(TLiteralKernel::Avx2)   ? TLiteralKernel::Avx2
+         : TLiteralMatcher::Supported(TLiteralKernel::Sse2) ? TLiteralKernel::Sse2
+                                                            : TLiteralKernel::Plain;
 }
 
 // How often a byte turns up in logs and prose, roughly: a higher figure is more common. Only the
@@ -49,26 +51,42 @@ int Commonness(unsigned char _Byte) {
 } // namespace
 
 TLiteralMatcher::TLiteralMatcher(std::string _Bytes, bool _IgnoreCase)
-    : TLiteralMatcher(std::move(_Bytes), _IgnoreCase,
-                      Supported(TLiteralKernel::Avx2)   ? TLiteralKernel::Avx2
-                      : Supported(TLiteralKernel::Sse2) ? TLiteralKernel::Sse2
-                                                        : TLiteralKernel::Plain) {}
+    : TLiteralMatcher(std::move(_Bytes), _IgnoreCase, WidestKernel()) {}
 
 TLiteralMatcher::TLiteralMatcher(std::string _Bytes, bool _IgnoreCase, TLiteralKernel _Kernel)
-    : FBytes(std::move(_Bytes)), FIgnoreCase(_IgnoreCase), FKernel(_Kernel) {
+    : TLiteralMatcher(std::move(_Bytes), AsciiFold(_IgnoreCase), _Kernel) {}
+
+TLiteralMatcher::TLiteralMatcher(std::string _Bytes, const std::array<unsigned char, 256>& _Fold)
+    : TLiteralMatcher(std::move(_Bytes), _Fold, WidestKernel()) {}
+
+TLiteralMatcher::TLiteralMatcher(std::string _Bytes, const std::array<unsigned char, 256>& _Fold,
+                                 TLiteralKernel _Kernel)
+    : FBytes(std::move(_Bytes)), FKernel(_Kernel), FFold(_Fold) {
+  FIgnoreCase = false;
+  for (int byte = 0; byte < 256; ++byte)
+    FIgnoreCase = FIgnoreCase || FFold[static_cast<size_t>(byte)] != byte;
   FFolded = FBytes;
-  if (FIgnoreCase)
-    for (char& c : FFolded)
-      c = static_cast<char>(FoldAscii(static_cast<unsigned char>(c)));
+  for (char& c : FFolded)
+    c = static_cast<char>(FFold[static_cast<unsigned char>(c)]);
   if (!FBytes.empty())
     ChooseProbes();
+  if (!FProbesFit)
+    FKernel = TLiteralKernel::Plain;
 }
 
 void TLiteralMatcher::ChooseProbes() {
   const auto n = static_cast<int64_t>(FBytes.size());
+  // The bytes each of the string's bytes matches.
+  std::vector<std::vector<unsigned char>> cases(static_cast<size_t>(n));
+  for (int64_t i = 0; i < n; ++i)
+    for (int byte = 0; byte < 256; ++byte)
+      if (FFold[static_cast<size_t>(byte)] == static_cast<unsigned char>(FFolded[static_cast<size_t>(i)]))
+        cases[static_cast<size_t>(i)].push_back(static_cast<unsigned char>(byte));
   auto cost = [&](int64_t _At) {
-    const auto byte = static_cast<unsigned char>(FBytes[static_cast<size_t>(_At)]);
-    return Commonness(byte) + (FIgnoreCase && OtherCase(byte) != byte ? Commonness(OtherCase(byte)) : 0);
+    int sum = 0;
+    for (unsigned char byte : cases[static_cast<size_t>(_At)])
+      sum += Commonness(byte);
+    return sum;
   };
   // The rarest byte, then the rarest other one; ties keep the earlier offset, and with the last
   // byte as the first choice among equals the two probes lie far apart.
@@ -83,8 +101,9 @@ void TLiteralMatcher::ChooseProbes() {
   FProbeOffset[0] = std::min(first, second);
   FProbeOffset[1] = std::max(first, second);
   for (int k = 0; k < 2; ++k) {
-    const auto byte = static_cast<unsigned char>(FBytes[static_cast<size_t>(FProbeOffset[k])]);
-    FProbe[k] = {byte, FIgnoreCase ? OtherCase(byte) : byte};
+    const std::vector<unsigned char>& probe = cases[static_cast<size_t>(FProbeOffset[k])];
+    FProbesFit = FProbesFit && probe.size() <= 2;
+    FProbe[k] = {probe.front(), probe.back()};
   }
 }
 
@@ -110,7 +129,7 @@ bool TLiteralMatcher::MatchesAt(const char* _At) const {
   if (!FIgnoreCase)
     return std::memcmp(_At, FBytes.data(), FBytes.size()) == 0;
   for (size_t i = 0; i < FFolded.size(); ++i)
-    if (FoldAscii(static_cast<unsigned char>(_At[i])) != static_cast<unsigned char>(FFolded[i]))
+    if (FFold[static_cast<unsigned char>(_At[i])] != static_cast<unsigned char>(FFolded[i]))
       return false;
   return true;
 }
@@ -133,6 +152,7 @@ int64_t TLiteralMatcher::FindPlain(const char* _Text, int64_t _Length, int64_t _
   const int64_t offset = FProbeOffset[0];
   const int64_t last = _Length - Length(); // the last start that fits
   const unsigned char a = FProbe[0][0], b = FProbe[0][1];
+  const unsigned char folded = FFolded[static_cast<size_t>(offset)];
   for (int64_t start = _From; start <= last; ++start) {
     const char* probe = _Text + start + offset;
     if (a == b) {
@@ -140,7 +160,7 @@ int64_t TLiteralMatcher::FindPlain(const char* _Text, int64_t _Length, int64_t _
       if (found == nullptr)
         return -1;
       start += static_cast<const char*>(found) - probe;
-    } else if (static_cast<unsigned char>(*probe) != a && static_cast<unsigned char>(*probe) != b) {
+    } else if (FFold[static_cast<unsigned char>(*probe)] != folded) {
       continue;
     }
     if (MatchesAt(_Text + start))

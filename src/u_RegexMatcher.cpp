@@ -47,7 +47,8 @@ void TRegexMatcher::TScratch::Release() {
   FData = nullptr;
 }
 
-TRegexMatcher::TRegexMatcher(const std::string& _Pattern, bool _IgnoreCase, bool _Utf8) : FUtf8(_Utf8) {
+TRegexMatcher::TRegexMatcher(const std::string& _Pattern, bool _IgnoreCase, bool _Utf8, const unsigned char* _Tables)
+    : FUtf8(_Utf8) {
   // ALT_CIRCUMFLEX: ^ matches after an LF that ends a block of lines too, at the empty line
   // the block's end stands for.
   uint32_t options = PCRE2_MULTILINE | PCRE2_ALT_CIRCUMFLEX;
@@ -64,6 +65,8 @@ TRegexMatcher::TRegexMatcher(const std::string& _Pattern, bool _IgnoreCase, bool
   if (context == nullptr)
     throw std::bad_alloc();
   pcre2_set_newline(context, PCRE2_NEWLINE_LF);
+  if (_Tables != nullptr && !_Utf8)
+    pcre2_set_character_tables(context, _Tables);
   int error = 0;
   PCRE2_SIZE errorOffset = 0;
   FCode = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(_Pattern.data()), _Pattern.size(), options, &error, &errorOffset,

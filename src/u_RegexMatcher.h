@@ -53,12 +53,14 @@ public:
   };
 
   /// Compiles `_Pattern`; `_IgnoreCase` folds case (with `_Utf8`, by Unicode's simple case
-  /// folding of the pattern's characters; without, A-Z and a-z only). With `_Utf8` the pattern
+  /// folding of the pattern's characters; without, A-Z and a-z only, or by `_Tables`). With `_Utf8` the pattern
   /// and the text are UTF-8 and . matches one character; a text's bytes that are not well-formed
   /// UTF-8 never match a character but do not stop the search. Without, both are bytes, and a
   /// (*UTF) or (*UCP) that would read them as UTF-8 or as Unicode is refused (its Refusal says
-  /// which). Raises ERegexError with PCRE2's message and offset.
-  TRegexMatcher(const std::string& _Pattern, bool _IgnoreCase, bool _Utf8);
+  /// which). `_Tables`, for bytes: PCRE2 character tables (which must outlive the matcher) whose
+  /// case tables fold the bytes of the text's encoding. Raises ERegexError with PCRE2's message
+  /// and offset.
+  TRegexMatcher(const std::string& _Pattern, bool _IgnoreCase, bool _Utf8, const unsigned char* _Tables = nullptr);
   ~TRegexMatcher();
   TRegexMatcher(const TRegexMatcher&) = delete;
   TRegexMatcher& operator=(const TRegexMatcher&) = delete;

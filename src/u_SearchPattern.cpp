@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "u_CaseFolding.h"
 #include "u_RegexLiteral.h"
 
 namespace {
@@ -197,12 +198,18 @@ TSearchPattern::TSearchPattern(const std::string& _Pattern, const TSearchOptions
     FEmpty = true;
     return;
   }
+  const TByteCaseFolding* folding = _Options.Utf8 || !_Options.IgnoreCase ? nullptr : _Options.ByteFolding;
+  if (!_Options.Regex && folding != nullptr) {
+    FLiteral = std::make_unique<TLiteralMatcher>(_Pattern, folding->Fold());
+    return;
+  }
   if (!_Options.Regex && !(_Options.IgnoreCase && _Options.Utf8 && NeedsUnicodeFolding(_Pattern))) {
     FLiteral = std::make_unique<TLiteralMatcher>(_Pattern, _Options.IgnoreCase);
     return;
   }
   const std::string expression = _Options.Regex ? _Pattern : EscapedLiteral(_Pattern);
-  FRegex = std::make_unique<TRegexMatcher>(expression, _Options.IgnoreCase, _Options.Utf8);
+  FRegex = std::make_unique<TRegexMatcher>(expression, _Options.IgnoreCase, _Options.Utf8,
+                                           folding != nullptr ? folding->RegexTables() : nullptr);
   const TRegexTraits traits = RegexTraits(expression, _Options.IgnoreCase, _Options.Utf8);
   FLooksPastLine = traits.LooksPastLine;
   if (traits.RequiredLiteral.size() >= MinPrefilterBytes) {

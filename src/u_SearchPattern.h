@@ -24,10 +24,13 @@ struct TFileMatch {
 /// (an empty one a character later). FirstPerLine: only the first of each line.
 enum class TMatchMode : uint8_t { EveryMatch, FirstPerLine };
 
+class TByteCaseFolding;
+
 /// How a pattern is read. The pattern's bytes are in the file's encoding: UTF-8 (`Utf8`), or an
 /// 8-bit encoding whose bytes the caller converted the typed pattern to (`Utf8` false: bytes are
-/// characters, and ignore case folds A-Z only). A UTF-16 text is searched for literals only, the
-/// pattern's bytes being its code units in the file's byte order, `Utf8` false and `UnitBytes` 2.
+/// characters, and ignore case folds by `ByteFolding`, or A-Z only without it). A UTF-16 text is
+/// searched for literals only, the pattern's bytes being its code units in the file's byte order,
+/// `Utf8` false and `UnitBytes` 2.
 struct TSearchOptions {
   bool Regex = false;
   bool IgnoreCase = false;
@@ -35,6 +38,8 @@ struct TSearchOptions {
   /// A literal's match counts only at a file offset that is a multiple of this: where a code unit
   /// starts. The lines are still split at every LF byte, which in UTF-16 may sit inside a unit.
   int64_t UnitBytes = 1;
+  /// The 8-bit encoding's folding of its bytes (u_CaseFolding), for literals and expressions.
+  const TByteCaseFolding* ByteFolding = nullptr;
 };
 
 /// Whole lines of a file in memory, as the file search hands them to a pattern: lines separated

@@ -127,6 +127,50 @@ TEST(FindPattern, MatchRangesAreBytesOfTheShownTextWithTheirOffsetsInTheFilesByt
   }
 }
 
+// The pattern and the line as typed and shown (UTF-8); the starts of the matches in the line's
+// bytes in the file's encoding.
+TEST(FindPattern, IgnoringCaseInAn8BitFileFoldsEveryCharacterOfItsEncoding) {
+  struct TCase {
+    const char* Name;
+    TTextEncoding Encoding;
+    std::string Pattern;
+    bool Regex;
+    std::string Line;
+    std::vector<int64_t> Starts;
+    bool MatchCase = false;
+  };
+  const std::string sarka = "\xC5\xA0\xC3\xA1rka", SARKA = "\xC5\xA0\xC3\x81RKA", sarkaLow = "\xC5\xA1\xC3\xA1rka";
+  const std::string yvonne = "\xC3\xBFvonne", Yvonne = "\xC5\xB8vonne";
+  const std::string line = sarka + " " + SARKA + " " + sarkaLow;
+  const std::vector<TCase> cases = {
+      {"a literal in 1252", TTextEncoding::Windows1252, SARKA, false, line, {0, 6, 12}},
+      {"an expression in 1252", TTextEncoding::Windows1252, sarkaLow.substr(0, 2) + ".RKA", true, line, {0, 6, 12}},
+      {"in Latin-9", TTextEncoding::Iso8859_15, sarkaLow, false, line, {0, 6, 12}},
+      {"match case", TTextEncoding::Windows1252, SARKA, false, line, {6}, true},
+      {"Y diaeresis in Latin-9", TTextEncoding::Iso8859_15, yvonne, false, Yvonne + " " + yvonne, {0, 7}},
+      {"Latin-1 has no capital Y diaeresis", TTextEncoding::Iso8859_1, "\xC3\xBFVONNE", true, yvonne, {0}},
+      {"an escape names a byte, folded", TTextEncoding::Iso8859_1, "caf\\x{C9}", true, "caf" + EAcute, {0}},
+      {"a class of escapes", TTextEncoding::Iso8859_1, "caf[\\xC9]", true, "caf" + EAcute, {0}},
+      {"sharp s is no ss",
+       TTextEncoding::Windows1252,
+       "STRASSE",
+       false,
+       "stra\xC3\x9F"
+       "e strasse",
+       {7}},
+      {"micro sign alone", TTextEncoding::Windows1252, "\xC2\xB5", false, "\xC2\xB5 m", {0}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TFindPattern pattern({c.Pattern, c.Regex, c.MatchCase}, c.Encoding);
+    ASSERT_EQ(TKind::Searchable, pattern.Kind()) << pattern.Message();
+    std::vector<int64_t> starts;
+    for (const TTextRange& range : pattern.MatchRanges(c.Line))
+      starts.push_back(range.SourceOffset);
+    EXPECT_EQ(c.Starts, starts);
+  }
+}
+
 TEST(FindPattern, Utf16MatchRangesAreBytesOfTheShownTextWithTheirOffsetsInTheUnitsBytes) {
   // U+1F600 (4 bytes of UTF-8, 2 units), é (2 bytes, 1 unit): "needle" at byte 7, unit 4. Then
   // seven characters whose units in LE hold "needle" a byte off them.
