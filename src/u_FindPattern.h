@@ -75,6 +75,7 @@ public:
 
 private:
   void PrepareUtf16();
+  void PrepareUtf16Caseless();
   void Compile(const std::string& _Bytes, const TSearchOptions& _Options);
 
   const TFindRequest FRequest;

@@ -68,23 +68,41 @@ TLiteralMatcher::TLiteralMatcher(std::string _Bytes, const std::array<unsigned c
   FFolded = FBytes;
   for (char& c : FFolded)
     c = static_cast<char>(FFold[static_cast<unsigned char>(c)]);
-  if (!FBytes.empty())
-    ChooseProbes();
-  if (!FProbesFit)
-    FKernel = TLiteralKernel::Plain;
+  std::vector<std::vector<unsigned char>> cases(FBytes.size());
+  for (size_t i = 0; i < FBytes.size(); ++i)
+    for (int byte = 0; byte < 256; ++byte)
+      if (FFold[static_cast<size_t>(byte)] == static_cast<unsigned char>(FFolded[i]))
+        cases[i].push_back(static_cast<unsigned char>(byte));
+  ChooseProbes(cases);
 }
 
-void TLiteralMatcher::ChooseProbes() {
+TLiteralMatcher::TLiteralMatcher(const std::vector<std::string>& _Units, int64_t _UnitBytes)
+    : TLiteralMatcher(_Units, _UnitBytes, WidestKernel()) {}
+
+TLiteralMatcher::TLiteralMatcher(const std::vector<std::string>& _Units, int64_t _UnitBytes, TLiteralKernel _Kernel)
+    : FIgnoreCase(true), FKernel(_Kernel), FUnits(_Units), FUnitBytes(_UnitBytes) {
+  const auto width = static_cast<size_t>(_UnitBytes);
+  std::vector<std::vector<unsigned char>> cases;
+  for (const std::string& unit : FUnits) {
+    FBytes.append(unit, 0, width);
+    for (size_t k = 0; k < width; ++k) {
+      std::vector<unsigned char>& bytes = cases.emplace_back();
+      for (size_t at = k; at < unit.size(); at += width)
+        if (std::find(bytes.begin(), bytes.end(), static_cast<unsigned char>(unit[at])) == bytes.end())
+          bytes.push_back(static_cast<unsigned char>(unit[at]));
+      std::sort(bytes.begin(), bytes.end());
+    }
+  }
+  ChooseProbes(cases);
+}
+
+void TLiteralMatcher::ChooseProbes(const std::vector<std::vector<unsigned char>>& _Cases) {
   const auto n = static_cast<int64_t>(FBytes.size());
-  // The bytes each of the string's bytes matches.
-  std::vector<std::vector<unsigned char>> cases(static_cast<size_t>(n));
-  for (int64_t i = 0; i < n; ++i)
-    for (int byte = 0; byte < 256; ++byte)
-      if (FFold[static_cast<size_t>(byte)] == static_cast<unsigned char>(FFolded[static_cast<size_t>(i)]))
-        cases[static_cast<size_t>(i)].push_back(static_cast<unsigned char>(byte));
+  if (n == 0)
+    return;
   auto cost = [&](int64_t _At) {
     int sum = 0;
-    for (unsigned char byte : cases[static_cast<size_t>(_At)])
+    for (unsigned char byte : _Cases[static_cast<size_t>(_At)])
       sum += Commonness(byte);
     return sum;
   };
@@ -101,10 +119,14 @@ void TLiteralMatcher::ChooseProbes() {
   FProbeOffset[0] = std::min(first, second);
   FProbeOffset[1] = std::max(first, second);
   for (int k = 0; k < 2; ++k) {
-    const std::vector<unsigned char>& probe = cases[static_cast<size_t>(FProbeOffset[k])];
+    const std::vector<unsigned char>& probe = _Cases[static_cast<size_t>(FProbeOffset[k])];
     FProbesFit = FProbesFit && probe.size() <= 2;
     FProbe[k] = {probe.front(), probe.back()};
   }
+  for (unsigned char byte : _Cases[static_cast<size_t>(FProbeOffset[0])])
+    FProbeTakes[byte] = true;
+  if (!FProbesFit)
+    FKernel = TLiteralKernel::Plain;
 }
 
 bool TLiteralMatcher::Supported(TLiteralKernel _Kernel) {
@@ -128,6 +150,18 @@ std::vector<std::pair<TLiteralKernel, std::string_view>> TLiteralMatcher::Kernel
 bool TLiteralMatcher::MatchesAt(const char* _At) const {
   if (!FIgnoreCase)
     return std::memcmp(_At, FBytes.data(), FBytes.size()) == 0;
+  if (!FUnits.empty()) {
+    const auto width = static_cast<size_t>(FUnitBytes);
+    for (size_t i = 0; i < FUnits.size(); ++i) {
+      const std::string& unit = FUnits[i];
+      size_t at = 0;
+      while (at < unit.size() && std::memcmp(_At + i * width, unit.data() + at, width) != 0)
+        at += width;
+      if (at == unit.size())
+        return false;
+    }
+    return true;
+  }
   for (size_t i = 0; i < FFolded.size(); ++i)
     if (FFold[static_cast<unsigned char>(_At[i])] != static_cast<unsigned char>(FFolded[i]))
       return false;
@@ -152,7 +186,6 @@ int64_t TLiteralMatcher::FindPlain(const char* _Text, int64_t _Length, int64_t _
   const int64_t offset = FProbeOffset[0];
   const int64_t last = _Length - Length(); // the last start that fits
   const unsigned char a = FProbe[0][0], b = FProbe[0][1];
-  const unsigned char folded = FFolded[static_cast<size_t>(offset)];
   for (int64_t start = _From; start <= last; ++start) {
     const char* probe = _Text + start + offset;
     if (a == b) {
@@ -160,7 +193,7 @@ int64_t TLiteralMatcher::FindPlain(const char* _Text, int64_t _Length, int64_t _
       if (found == nullptr)
         return -1;
       start += static_cast<const char*>(found) - probe;
-    } else if (FFold[static_cast<unsigned char>(*probe)] != folded) {
+    } else if (!FProbeTakes[static_cast<unsigned char>(*probe)]) {
       continue;
     }
     if (MatchesAt(_Text + start))

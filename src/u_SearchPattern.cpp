@@ -218,6 +218,14 @@ TSearchPattern::TSearchPattern(const std::string& _Pattern, const TSearchOptions
   }
 }
 
+TSearchPattern::TSearchPattern(const std::vector<std::string>& _Units, int64_t _UnitBytes)
+    : FUnitBytes(std::max<int64_t>(_UnitBytes, 1)) {
+  FEmpty = _Units.empty() || std::any_of(_Units.begin(), _Units.end(),
+                                         [](const std::string& _Unit) { return _Unit.find(LF) != std::string::npos; });
+  if (!FEmpty)
+    FLiteral = std::make_unique<TLiteralMatcher>(_Units, FUnitBytes);
+}
+
 void TSearchPattern::FindInRun(const TLineRun& _Run, TMatchMode _Mode, TScratch& _Scratch,
                                std::vector<TFileMatch>& _Matches, int64_t _MaxMatches) const {
   if (FEmpty || _Run.From >= _Run.Limit)

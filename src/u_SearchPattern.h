@@ -91,6 +91,10 @@ public:
   /// with an LF byte (in UTF-16 also one inside a unit, as in U+010A), is never found. Raises
   /// ERegexError for an expression the library refuses.
   TSearchPattern(const std::string& _Pattern, const TSearchOptions& _Options);
+  /// A literal of code units of `_UnitBytes` bytes that ignores case as `_Units` say: the values
+  /// each unit may take (see TLiteralMatcher), found only at offsets that are multiples of
+  /// `_UnitBytes`. Never found when `_Units` is empty or a value holds an LF byte.
+  TSearchPattern(const std::vector<std::string>& _Units, int64_t _UnitBytes);
 
   /// Appends the matches of `_Run` that start in [From, Limit) to `_Matches`, in order, with
   /// their file offsets; FirstInLine counts the run's first line from the run's start. Stops once

@@ -30,7 +30,6 @@ TEST(FindPattern, EachEncodingTakesWhatItsFilesCanHoldAndRefusesTheRest) {
     bool MatchCase = false;
   };
   const std::string NoRegex = "Regular expressions are not supported in UTF-16 files yet; literal search is";
-  const std::string AsciiOnly = "Ignoring case in UTF-16 files works for ASCII patterns only";
   const std::string LfByte = "In UTF-16 files a character with a 0A byte in its code, such as U+010A, cannot be found";
   const std::vector<TCase> cases = {
       {"UTF-8 literal", "abc", false, TTextEncoding::Utf8, TKind::Searchable, ""},
@@ -38,7 +37,15 @@ TEST(FindPattern, EachEncodingTakesWhatItsFilesCanHoldAndRefusesTheRest) {
       {"empty in UTF-16", "", false, TTextEncoding::Utf16LE, TKind::NeverFound, "The pattern is empty"},
       {"UTF-16 literal", "abc", false, TTextEncoding::Utf16LE, TKind::Searchable, ""},
       {"UTF-16 expression", "abc", true, TTextEncoding::Utf16BE, TKind::Refused, NoRegex},
-      {"UTF-16 ignoring case beyond ASCII", "caf" + EAcute, false, TTextEncoding::Utf16LE, TKind::Refused, AsciiOnly},
+      {"UTF-16 ignoring case beyond ASCII", "caf" + EAcute, false, TTextEncoding::Utf16LE, TKind::Searchable, ""},
+      {"UTF-16 ignoring case without case", "\xE6\x97\xA5\xE6\x9C\xAC", false, TTextEncoding::Utf16BE,
+       TKind::Searchable, ""},
+      {"UTF-16 ignoring case of a pair without case", "\xF0\x9F\x98\x80", false, TTextEncoding::Utf16LE,
+       TKind::Searchable, ""},
+      {"UTF-16 ignoring case of a pair with case", "a\xF0\x90\x90\x80", false, TTextEncoding::Utf16LE, TKind::Refused,
+       "Ignoring case in UTF-16 files cannot fold U+10400: it has a case beyond U+FFFF"},
+      {"U+0A05 has no case to find", "\xE0\xA8\x85", false, TTextEncoding::Utf16BE, TKind::NeverFound, LfByte},
+      {"U+010A's other case has no 0A", "\xC4\x8A", false, TTextEncoding::Utf16LE, TKind::Searchable, ""},
       {"UTF-16 matching case beyond ASCII", "caf" + EAcute + Euro, false, TTextEncoding::Utf16BE, TKind::Searchable, "",
        true},
       {"U+010A is 0A 01 in LE", "a\xC4\x8A", false, TTextEncoding::Utf16LE, TKind::NeverFound, LfByte, true},
@@ -194,6 +201,38 @@ TEST(FindPattern, Utf16MatchRangesAreBytesOfTheShownTextWithTheirOffsetsInTheUni
     const TFindPattern pattern({c.Pattern, false, c.MatchCase}, c.Encoding);
     EXPECT_EQ(c.Ranges, pattern.MatchRanges(line));
   }
+}
+
+// The starts of the matches in the line's bytes in UTF-16 LE and BE.
+TEST(FindPattern, IgnoringCaseInAUtf16FileFoldsEachUnit) {
+  struct TCase {
+    const char* Name;
+    std::string Pattern;
+    std::string Line;
+    std::vector<int64_t> Starts;
+  };
+  const std::string cafe = "caf" + EAcute, CAFE = "CAF\xC3\x89";
+  const std::string Sigma = "\xCE\xA3", sigma = "\xCF\x83", finalSigma = "\xCF\x82", alpha = "\xCE\xB1";
+  const std::string kelvin = "\xE2\x84\xAA", grin = "\xF0\x9F\x98\x80";
+  const std::vector<TCase> cases = {
+      {"beyond ASCII", CAFE, cafe + " " + CAFE + " Caf" + EAcute, {0, 10, 20}},
+      {"three sigmas", finalSigma, Sigma + alpha + Sigma + " " + sigma + alpha + finalSigma, {0, 4, 8, 12}},
+      {"the Kelvin sign", "k", "K k " + kelvin, {0, 4, 8}},
+      {"no case matches itself", "\xE6\x97\xA5", "\xE6\x97\xA5\xE6\x9C\xAC", {0}},
+      {"a pair without case, then a letter", grin + "a", grin + "A " + grin + "a", {0, 8}},
+      {"a unit's bytes from two of its cases", "k", "\xE2\x85\x8B", {}},
+      {"a case with an 0A byte is left out", "\xC4\x8B", "\xC4\x8A \xC4\x8B", {4}},
+  };
+  for (TTextEncoding encoding : {TTextEncoding::Utf16LE, TTextEncoding::Utf16BE})
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(EncodingName(encoding)) + ": " + c.Name);
+      const TFindPattern pattern({c.Pattern, false, false}, encoding);
+      ASSERT_EQ(TKind::Searchable, pattern.Kind()) << pattern.Message();
+      std::vector<int64_t> starts;
+      for (const TTextRange& range : pattern.MatchRanges(c.Line))
+        starts.push_back(range.SourceOffset);
+      EXPECT_EQ(c.Starts, starts);
+    }
 }
 
 TEST(FindPattern, TheConvertedPatternFindsTheCharactersInTheFilesBytes) {
