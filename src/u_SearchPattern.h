@@ -87,7 +87,8 @@ public:
   /// Compiles `_Pattern` (its bytes in the file's encoding; see TSearchOptions). A literal
   /// ignoring case in UTF-8 that holds a character whose case folding is not ASCII's (any
   /// non-ASCII letter, and k and s, which K and ſ fold to) is searched by the regular expression
-  /// engine's caseless UTF-8 mode; any other literal by TLiteralMatcher. An empty literal, and one
+  /// engine's caseless UTF-8 mode; any other literal by TLiteralMatcher (in an 8-bit text with
+  /// ByteFolding's fold table, and an expression there with its PCRE2 tables). An empty literal, and one
   /// with an LF byte (in UTF-16 also one inside a unit, as in U+010A), is never found. Raises
   /// ERegexError for an expression the library refuses.
   TSearchPattern(const std::string& _Pattern, const TSearchOptions& _Options);
