@@ -1,5 +1,6 @@
 // Times the file search as the find bar will run it: the whole file, every match, with the count
 // of lines that hold one; or the time an abort takes to stop it.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "rtl/Exceptions.h"
 #include "u_FileSearch.h"
+#include "u_FindPattern.h"
 
 namespace {
 
@@ -21,8 +23,11 @@ using TClock = std::chrono::steady_clock;
 double SecondsSince(TClock::time_point _Start) { return std::chrono::duration<double>(TClock::now() - _Start).count(); }
 
 int Usage() {
-  std::cerr << "usage: search_bench FILE PATTERN [--regex] [--icase] [--workers N] [--abort-after MS]\n"
+  std::cerr << "usage: search_bench FILE PATTERN [--regex] [--icase] [--encoding NAME] [--workers N]\n"
+               "                    [--abort-after MS]\n"
                "  every match of PATTERN (a literal, or with --regex a PCRE2 expression) in FILE;\n"
+               "  with --encoding (UTF-8, Windows-1252, ISO-8859-1, ISO-8859-15, UTF-16 LE, UTF-16 BE)\n"
+               "  the pattern (UTF-8) is made ready for a file in it as the find bar does;\n"
                "  prints matches=<every match> lines=<lines with a match> seconds=S, or with\n"
                "  --abort-after the search aborted after MS ms: abort_ms=<time to stop>\n";
   return 2;
@@ -68,6 +73,7 @@ int main(int _Argc, char** _Argv) {
   TSearchOptions options;
   TSearchSettings settings;
   int abortMs = -1;
+  std::string encodingName;
   for (int i = 3; i < _Argc; ++i) {
     const std::string option = _Argv[i];
     if (option == "--regex")
@@ -76,12 +82,26 @@ int main(int _Argc, char** _Argv) {
       options.IgnoreCase = true;
     else if (option == "--workers" && i + 1 < _Argc)
       settings.Workers = std::atoi(_Argv[++i]);
+    else if (option == "--encoding" && i + 1 < _Argc)
+      encodingName = _Argv[++i];
     else if (option == "--abort-after" && i + 1 < _Argc)
       abortMs = std::atoi(_Argv[++i]);
     else
       return Usage();
   }
   try {
+    if (!encodingName.empty()) {
+      const auto encoding = std::find_if(TextEncodings.begin(), TextEncodings.end(),
+                                         [&](TTextEncoding _E) { return EncodingName(_E) == encodingName; });
+      if (encoding == TextEncodings.end())
+        return Usage();
+      const TFindPattern found({_Argv[2], options.Regex, !options.IgnoreCase}, *encoding);
+      if (found.Kind() != TFindPattern::TKind::Searchable) {
+        std::cerr << "search_bench: " << found.Message() << "\n";
+        return 1;
+      }
+      return Search(_Argv[1], *found.Pattern(), settings, abortMs);
+    }
     const TSearchPattern pattern(_Argv[2], options);
     return Search(_Argv[1], pattern, settings, abortMs);
   } catch (const ERegexError& e) {

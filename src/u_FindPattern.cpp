@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <utility>
 
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "u_CaseFolding.h"
 #include "u_jxFile.h"
 #include "u_jxTranslator.h"
 
@@ -117,10 +119,6 @@ int64_t CharactersBefore(std::string_view _Text, int64_t _Bytes) {
   return count;
 }
 
-bool IsAscii(std::string_view _Text) {
-  return std::all_of(_Text.begin(), _Text.end(), [](char _C) { return static_cast<unsigned char>(_C) < 0x80; });
-}
-
 void AppendUnit(char16_t _Unit, TCodeUnit _Order, std::string& _Bytes) {
   const char high = static_cast<char>(_Unit >> 8), low = static_cast<char>(_Unit & 0xFF);
   _Bytes += _Order == TCodeUnit::Utf16BE ? high : low;
@@ -149,6 +147,13 @@ void EncodeUtf16(std::string_view _Utf8, TCodeUnit _Order, std::string& _Bytes, 
   }
   if (_UnitStarts)
     _UnitStarts->push_back(static_cast<int64_t>(_Utf8.size()));
+}
+
+// The code point in upper-case hex, four digits at least.
+std::string HexCode(char32_t _CodePoint) {
+  char text[12];
+  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(_CodePoint));
+  return text;
 }
 
 } // namespace
@@ -217,7 +222,7 @@ TFindPattern::TFindPattern(const TFindRequest& _Request, TTextEncoding _Encoding
     FMessage = rtl::Format(_("In %s files a character beyond ASCII cannot stand inside [...]"), {encodingName});
     return;
   }
-  Compile(bytes, {_Request.Regex, !_Request.MatchCase, false});
+  Compile(bytes, {_Request.Regex, !_Request.MatchCase, false, 1, ByteCaseFolding(_Encoding)});
 }
 
 TFindPattern::~TFindPattern() = default;
@@ -228,11 +233,8 @@ void TFindPattern::PrepareUtf16() {
     FMessage = _("Regular expressions are not supported in UTF-16 files yet; literal search is");
     return;
   }
-  // Folding A-Z is exact only because each of the pattern's units has a 00 byte, which matches
-  // nothing but 00.
-  if (!FRequest.MatchCase && !IsAscii(FRequest.Pattern)) {
-    FKind = TKind::Refused;
-    FMessage = _("Ignoring case in UTF-16 files works for ASCII patterns only");
+  if (!FRequest.MatchCase) {
+    PrepareUtf16Caseless();
     return;
   }
   std::string bytes;
@@ -245,11 +247,64 @@ void TFindPattern::PrepareUtf16() {
   Compile(bytes, {false, !FRequest.MatchCase, false, CodeUnitBytes(CodeUnitOf(FEncoding))});
 }
 
+// Each unit of the pattern with the units of its other cases. A character beyond the BMP is two
+// units that fold only as a pair, which a unit's values cannot say: one with case is refused.
+// A case whose unit holds an 0A byte could never be found (the lines are split there) and is left
+// out; a unit with no case left is never found.
+void TFindPattern::PrepareUtf16Caseless() {
+  const TCodeUnit order = CodeUnitOf(FEncoding);
+  std::vector<std::string> units;
+  for (size_t i = 0; i < FRequest.Pattern.size();) {
+    const auto [read, length] = CharacterAt(FRequest.Pattern, i);
+    i += static_cast<size_t>(length);
+    const char32_t codePoint = read <= 0x10FFFF ? read : 0xFFFD;
+    std::vector<char32_t> variants = CaseVariants(codePoint);
+    if (variants.empty())
+      variants = {codePoint};
+    const bool wide = std::any_of(variants.begin(), variants.end(), [](char32_t _C) { return _C > 0xFFFF; });
+    if (wide && variants.size() > 1) {
+      FKind = TKind::Refused;
+      FMessage = rtl::Format(_("Ignoring case in UTF-16 files cannot fold U+%s: it has a case beyond U+FFFF"),
+                             {HexCode(codePoint)});
+      return;
+    }
+    if (wide) {
+      std::string pair;
+      EncodeUtf16(FRequest.Pattern.substr(i - static_cast<size_t>(length), static_cast<size_t>(length)), order, pair,
+                  nullptr);
+      units.push_back(pair.substr(0, 2));
+      units.push_back(pair.substr(2, 2));
+      continue;
+    }
+    // Its own unit first: Bytes() is the pattern as typed.
+    std::stable_partition(variants.begin(), variants.end(), [&](char32_t _C) { return _C == codePoint; });
+    std::string values;
+    for (char32_t variant : variants) {
+      std::string unit;
+      AppendUnit(static_cast<char16_t>(variant), order, unit);
+      if (unit.find('\n') == std::string::npos)
+        values += unit;
+    }
+    if (values.empty()) {
+      FKind = TKind::NeverFound;
+      FMessage = _("In UTF-16 files a character with a 0A byte in its code, such as U+010A, cannot be found");
+      return;
+    }
+    units.push_back(values);
+  }
+  FPattern = std::make_shared<const TSearchPattern>(units, CodeUnitBytes(order));
+}
+
 void TFindPattern::Compile(const std::string& _Bytes, const TSearchOptions& _Options) {
   try {
     FPattern = std::make_shared<const TSearchPattern>(_Bytes, _Options);
   } catch (const ERegexError& error) {
     FKind = TKind::Refused;
+    if (error.Refusal() != TRegexRefusal::Syntax) {
+      const std::string verb = error.Refusal() == TRegexRefusal::UtfVerb ? "(*UTF)" : "(*UCP)";
+      FMessage = rtl::Format(_("%s does not fit %s files"), {verb, std::string(EncodingName(FEncoding))});
+      return;
+    }
     // The offset counts bytes of what was compiled: characters of the typed text either way.
     const int64_t at = _Options.Utf8 ? CharactersBefore(_Bytes, error.Offset()) : error.Offset();
     FMessage = rtl::Format(_("%s at offset %d"), {std::string(error.what()), at});

@@ -45,8 +45,11 @@ public:
   /// byte for one character; a regular expression is Refused when one of its characters is not
   /// in the encoding, or when a character beyond ASCII stands inside a bracket expression, whose
   /// ranges would compare byte values rather than characters. There escapes such as \x{E9} name
-  /// the file's bytes and ignoring case folds A-Z only (as TSearchOptions says). An empty pattern
-  /// is NeverFound. An expression PCRE2 refuses is Refused with the library's message followed by
+  /// the file's bytes and ignoring case folds every character of the encoding by Unicode's simple
+  /// case folding (É with é, and in Windows-1252 Š with š), in literals and expressions. An empty pattern
+  /// is NeverFound. There a (*UTF) or (*UCP) at an expression's start is Refused ("(*UTF) does
+  /// not fit Windows-1252 files"): the bytes are no UTF-8, and a UTF-mode match of them is
+  /// undefined. An expression PCRE2 refuses is Refused with the library's message followed by
   /// " at offset N", N counting the characters of the typed pattern before the place it stopped.
   /// UTF-16 (LE or BE): a literal becomes its code units in the file's byte order, found only at
   /// even offsets; ignoring case folds A-Z only and is Refused for a pattern beyond ASCII, and
@@ -72,6 +75,7 @@ public:
 
 private:
   void PrepareUtf16();
+  void PrepareUtf16Caseless();
   void Compile(const std::string& _Bytes, const TSearchOptions& _Options);
 
   const TFindRequest FRequest;

@@ -15,16 +15,18 @@
 
 namespace {
 
-constexpr unsigned char FoldAscii(unsigned char _Byte) {
-  return _Byte >= 'A' && _Byte <= 'Z' ? static_cast<unsigned char>(_Byte + ('a' - 'A')) : _Byte;
+std::array<unsigned char, 256> AsciiFold(bool _IgnoreCase) {
+  std::array<unsigned char, 256> fold{};
+  for (int byte = 0; byte < 256; ++byte)
+    fold[static_cast<size_t>(byte)] =
+        static_cast<unsigned char>(_IgnoreCase && byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+  return fold;
 }
 
-constexpr unsigned char OtherCase(unsigned char _Byte) {
-  if (_Byte >= 'A' && _Byte <= 'Z')
-    return static_cast<unsigned char>(_Byte + ('a' - 'A'));
-  if (_Byte >= 'a' && _Byte <= 'z')
-    return static_cast<unsigned char>(_Byte - ('a' - 'A'));
-  return _Byte;
+TLiteralKernel WidestKernel() {
+  return TLiteralMatcher::Supported(TLiteralKernel::Avx2)   ? TLiteralKernel::Avx2
+         : TLiteralMatcher::Supported(TLiteralKernel::Sse2) ? TLiteralKernel::Sse2
+                                                            : TLiteralKernel::Plain;
 }
 
 // How often a byte turns up in logs and prose, roughly: a higher figure is more common. Only the
@@ -49,26 +51,60 @@ int Commonness(unsigned char _Byte) {
 } // namespace
 
 TLiteralMatcher::TLiteralMatcher(std::string _Bytes, bool _IgnoreCase)
-    : TLiteralMatcher(std::move(_Bytes), _IgnoreCase,
-                      Supported(TLiteralKernel::Avx2)   ? TLiteralKernel::Avx2
-                      : Supported(TLiteralKernel::Sse2) ? TLiteralKernel::Sse2
-                                                        : TLiteralKernel::Plain) {}
+    : TLiteralMatcher(std::move(_Bytes), _IgnoreCase, WidestKernel()) {}
 
 TLiteralMatcher::TLiteralMatcher(std::string _Bytes, bool _IgnoreCase, TLiteralKernel _Kernel)
-    : FBytes(std::move(_Bytes)), FIgnoreCase(_IgnoreCase), FKernel(_Kernel) {
+    : TLiteralMatcher(std::move(_Bytes), AsciiFold(_IgnoreCase), _Kernel) {}
+
+TLiteralMatcher::TLiteralMatcher(std::string _Bytes, const std::array<unsigned char, 256>& _Fold)
+    : TLiteralMatcher(std::move(_Bytes), _Fold, WidestKernel()) {}
+
+TLiteralMatcher::TLiteralMatcher(std::string _Bytes, const std::array<unsigned char, 256>& _Fold,
+                                 TLiteralKernel _Kernel)
+    : FBytes(std::move(_Bytes)), FKernel(_Kernel), FFold(_Fold) {
+  FIgnoreCase = false;
+  for (int byte = 0; byte < 256; ++byte)
+    FIgnoreCase = FIgnoreCase || FFold[static_cast<size_t>(byte)] != byte;
   FFolded = FBytes;
-  if (FIgnoreCase)
-    for (char& c : FFolded)
-      c = static_cast<char>(FoldAscii(static_cast<unsigned char>(c)));
-  if (!FBytes.empty())
-    ChooseProbes();
+  for (char& c : FFolded)
+    c = static_cast<char>(FFold[static_cast<unsigned char>(c)]);
+  std::vector<std::vector<unsigned char>> cases(FBytes.size());
+  for (size_t i = 0; i < FBytes.size(); ++i)
+    for (int byte = 0; byte < 256; ++byte)
+      if (FFold[static_cast<size_t>(byte)] == static_cast<unsigned char>(FFolded[i]))
+        cases[i].push_back(static_cast<unsigned char>(byte));
+  ChooseProbes(cases);
 }
 
-void TLiteralMatcher::ChooseProbes() {
+TLiteralMatcher::TLiteralMatcher(const std::vector<std::string>& _Units, int64_t _UnitBytes)
+    : TLiteralMatcher(_Units, _UnitBytes, WidestKernel()) {}
+
+TLiteralMatcher::TLiteralMatcher(const std::vector<std::string>& _Units, int64_t _UnitBytes, TLiteralKernel _Kernel)
+    : FIgnoreCase(true), FKernel(_Kernel), FUnits(_Units), FUnitBytes(_UnitBytes) {
+  const auto width = static_cast<size_t>(_UnitBytes);
+  std::vector<std::vector<unsigned char>> cases;
+  for (const std::string& unit : FUnits) {
+    FBytes.append(unit, 0, width);
+    for (size_t k = 0; k < width; ++k) {
+      std::vector<unsigned char>& bytes = cases.emplace_back();
+      for (size_t at = k; at < unit.size(); at += width)
+        if (std::find(bytes.begin(), bytes.end(), static_cast<unsigned char>(unit[at])) == bytes.end())
+          bytes.push_back(static_cast<unsigned char>(unit[at]));
+      std::sort(bytes.begin(), bytes.end());
+    }
+  }
+  ChooseProbes(cases);
+}
+
+void TLiteralMatcher::ChooseProbes(const std::vector<std::vector<unsigned char>>& _Cases) {
   const auto n = static_cast<int64_t>(FBytes.size());
+  if (n == 0)
+    return;
   auto cost = [&](int64_t _At) {
-    const auto byte = static_cast<unsigned char>(FBytes[static_cast<size_t>(_At)]);
-    return Commonness(byte) + (FIgnoreCase && OtherCase(byte) != byte ? Commonness(OtherCase(byte)) : 0);
+    int sum = 0;
+    for (unsigned char byte : _Cases[static_cast<size_t>(_At)])
+      sum += Commonness(byte);
+    return sum;
   };
   // The rarest byte, then the rarest other one; ties keep the earlier offset, and with the last
   // byte as the first choice among equals the two probes lie far apart.
@@ -83,9 +119,14 @@ void TLiteralMatcher::ChooseProbes() {
   FProbeOffset[0] = std::min(first, second);
   FProbeOffset[1] = std::max(first, second);
   for (int k = 0; k < 2; ++k) {
-    const auto byte = static_cast<unsigned char>(FBytes[static_cast<size_t>(FProbeOffset[k])]);
-    FProbe[k] = {byte, FIgnoreCase ? OtherCase(byte) : byte};
+    const std::vector<unsigned char>& probe = _Cases[static_cast<size_t>(FProbeOffset[k])];
+    FProbesFit = FProbesFit && probe.size() <= 2;
+    FProbe[k] = {probe.front(), probe.back()};
   }
+  for (unsigned char byte : _Cases[static_cast<size_t>(FProbeOffset[0])])
+    FProbeTakes[byte] = true;
+  if (!FProbesFit)
+    FKernel = TLiteralKernel::Plain;
 }
 
 bool TLiteralMatcher::Supported(TLiteralKernel _Kernel) {
@@ -109,8 +150,20 @@ std::vector<std::pair<TLiteralKernel, std::string_view>> TLiteralMatcher::Kernel
 bool TLiteralMatcher::MatchesAt(const char* _At) const {
   if (!FIgnoreCase)
     return std::memcmp(_At, FBytes.data(), FBytes.size()) == 0;
+  if (!FUnits.empty()) {
+    const auto width = static_cast<size_t>(FUnitBytes);
+    for (size_t i = 0; i < FUnits.size(); ++i) {
+      const std::string& unit = FUnits[i];
+      size_t at = 0;
+      while (at < unit.size() && std::memcmp(_At + i * width, unit.data() + at, width) != 0)
+        at += width;
+      if (at == unit.size())
+        return false;
+    }
+    return true;
+  }
   for (size_t i = 0; i < FFolded.size(); ++i)
-    if (FoldAscii(static_cast<unsigned char>(_At[i])) != static_cast<unsigned char>(FFolded[i]))
+    if (FFold[static_cast<unsigned char>(_At[i])] != static_cast<unsigned char>(FFolded[i]))
       return false;
   return true;
 }
@@ -140,7 +193,7 @@ int64_t TLiteralMatcher::FindPlain(const char* _Text, int64_t _Length, int64_t _
       if (found == nullptr)
         return -1;
       start += static_cast<const char*>(found) - probe;
-    } else if (static_cast<unsigned char>(*probe) != a && static_cast<unsigned char>(*probe) != b) {
+    } else if (!FProbeTakes[static_cast<unsigned char>(*probe)]) {
       continue;
     }
     if (MatchesAt(_Text + start))

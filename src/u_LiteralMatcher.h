@@ -1,4 +1,4 @@
-// The search for a fixed string of bytes in memory, exactly or with ASCII letters of either case:
+// The search for a fixed string of bytes in memory, exactly or ignoring case (A-Z, or by a table):
 // a vector compare of two of its bytes picks the candidates, a compare of the whole string checks
 // them. The file search runs it over blocks of lines; it knows nothing of lines itself.
 #pragma once
@@ -21,6 +21,17 @@ public:
   /// none, with the widest instruction set the CPU has.
   explicit TLiteralMatcher(std::string _Bytes, bool _IgnoreCase = false);
   TLiteralMatcher(std::string _Bytes, bool _IgnoreCase, TLiteralKernel _Kernel);
+  /// A matcher that ignores case by `_Fold`: a text byte matches a byte of the string when both
+  /// fold to the same byte (an 8-bit encoding's folding, see u_CaseFolding).
+  TLiteralMatcher(std::string _Bytes, const std::array<unsigned char, 256>& _Fold);
+  TLiteralMatcher(std::string _Bytes, const std::array<unsigned char, 256>& _Fold, TLiteralKernel _Kernel);
+  /// A matcher for a string of code units of `_UnitBytes` bytes each where every unit may take
+  /// any of a few values (the same character in its other cases): `_Units[i]` holds the i-th
+  /// unit's values as they lie in the text, `_UnitBytes` bytes each, its own first; Bytes() is
+  /// the string of those first values. The matcher knows nothing of where units start: the
+  /// caller checks a match's offset.
+  TLiteralMatcher(const std::vector<std::string>& _Units, int64_t _UnitBytes);
+  TLiteralMatcher(const std::vector<std::string>& _Units, int64_t _UnitBytes, TLiteralKernel _Kernel);
 
   /// The offset of the first occurrence in `_Text[_From, _Length)` that lies wholly in it, or
   /// -1: none, or an empty string (it is never found).
@@ -40,15 +51,24 @@ private:
   int64_t FindSse2(const char* _Text, int64_t _Length, int64_t _From) const;
   int64_t FindAvx2(const char* _Text, int64_t _Length, int64_t _From) const;
   bool MatchesAt(const char* _At) const;
-  void ChooseProbes();
+  // `_Cases[i]`: the bytes the string's byte i matches.
+  void ChooseProbes(const std::vector<std::vector<unsigned char>>& _Cases);
 
   std::string FBytes;
   bool FIgnoreCase;
   TLiteralKernel FKernel;
   // The vector compare looks for two bytes of the string, the rarest ones in ordinary text, at
   // their offsets in it: each in the cases it may have (the same byte twice when it has one).
+  // A byte with more than two cases is found by the plain loop alone.
   int64_t FProbeOffset[2] = {0, 0};
   std::array<unsigned char, 2> FProbe[2] = {};
-  // The string with its letters in lower case, for a compare that ignores case.
+  bool FProbesFit = true;
+  // The bytes the first probe's byte matches, for the plain loop.
+  std::array<bool, 256> FProbeTakes{};
+  // Each byte's folded form, and the string folded, for a compare that ignores case.
+  std::array<unsigned char, 256> FFold{};
   std::string FFolded;
+  // For a string of units with variants: each unit's values, FUnitBytes bytes each.
+  std::vector<std::string> FUnits;
+  int64_t FUnitBytes = 1;
 };

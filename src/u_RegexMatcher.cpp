@@ -47,25 +47,36 @@ void TRegexMatcher::TScratch::Release() {
   FData = nullptr;
 }
 
-TRegexMatcher::TRegexMatcher(const std::string& _Pattern, bool _IgnoreCase, bool _Utf8) : FUtf8(_Utf8) {
+TRegexMatcher::TRegexMatcher(const std::string& _Pattern, bool _IgnoreCase, bool _Utf8, const unsigned char* _Tables)
+    : FUtf8(_Utf8) {
   // ALT_CIRCUMFLEX: ^ matches after an LF that ends a block of lines too, at the empty line
   // the block's end stands for.
   uint32_t options = PCRE2_MULTILINE | PCRE2_ALT_CIRCUMFLEX;
   if (_IgnoreCase)
     options |= PCRE2_CASELESS;
+  // Bytes that are not UTF-8 in a UTF-mode match are undefined behaviour for the JIT, and UCP
+  // reads bytes as Latin-1 code points, which Windows-1252's are not: a verb at the pattern's
+  // start must not switch a bytes matcher to either.
   if (_Utf8)
     options |= PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+  else
+    options |= PCRE2_NEVER_UTF | PCRE2_NEVER_UCP;
   pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
   if (context == nullptr)
     throw std::bad_alloc();
   pcre2_set_newline(context, PCRE2_NEWLINE_LF);
+  if (_Tables != nullptr && !_Utf8)
+    pcre2_set_character_tables(context, _Tables);
   int error = 0;
   PCRE2_SIZE errorOffset = 0;
   FCode = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(_Pattern.data()), _Pattern.size(), options, &error, &errorOffset,
                         context);
   pcre2_compile_context_free(context);
   if (FCode == nullptr)
-    throw ERegexError(ErrorText(error), static_cast<int64_t>(errorOffset));
+    throw ERegexError(ErrorText(error), static_cast<int64_t>(errorOffset),
+                      error == PCRE2_ERROR_UTF_IS_DISABLED   ? TRegexRefusal::UtfVerb
+                      : error == PCRE2_ERROR_UCP_IS_DISABLED ? TRegexRefusal::UcpVerb
+                                                             : TRegexRefusal::Syntax);
   FJit = pcre2_jit_compile(FCode, PCRE2_JIT_COMPLETE) == 0;
 }
 

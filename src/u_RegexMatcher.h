@@ -14,14 +14,21 @@ struct pcre2_real_match_data_8;
 struct pcre2_real_match_context_8;
 struct pcre2_real_jit_stack_8;
 
+/// Why a pattern was refused: its syntax, or a (*UTF) or (*UCP) at its start in a matcher for
+/// bytes, whose text is no UTF-8 (the caller names the text's encoding in its own message).
+enum class TRegexRefusal : uint8_t { Syntax, UtfVerb, UcpVerb };
+
 /// A pattern PCRE2 refuses: its message, and the offset in the pattern where it stopped.
 class ERegexError : public rtl::Exception {
 public:
-  ERegexError(const std::string& _Message, int64_t _Offset) : rtl::Exception(_Message), FOffset(_Offset) {}
+  ERegexError(const std::string& _Message, int64_t _Offset, TRegexRefusal _Refusal = TRegexRefusal::Syntax)
+      : rtl::Exception(_Message), FOffset(_Offset), FRefusal(_Refusal) {}
   int64_t Offset() const { return FOffset; }
+  TRegexRefusal Refusal() const { return FRefusal; }
 
 private:
   int64_t FOffset;
+  TRegexRefusal FRefusal;
 };
 
 /// The PCRE2 syntax: ^ and $ match at line starts and ends (multiline), . matches anything but
@@ -46,11 +53,14 @@ public:
   };
 
   /// Compiles `_Pattern`; `_IgnoreCase` folds case (with `_Utf8`, by Unicode's simple case
-  /// folding of the pattern's characters; without, A-Z and a-z only). With `_Utf8` the pattern
+  /// folding of the pattern's characters; without, A-Z and a-z only, or by `_Tables`). With `_Utf8` the pattern
   /// and the text are UTF-8 and . matches one character; a text's bytes that are not well-formed
-  /// UTF-8 never match a character but do not stop the search. Without, both are bytes. Raises
-  /// ERegexError with PCRE2's message and offset.
-  TRegexMatcher(const std::string& _Pattern, bool _IgnoreCase, bool _Utf8);
+  /// UTF-8 never match a character but do not stop the search. Without, both are bytes, and a
+  /// (*UTF) or (*UCP) that would read them as UTF-8 or as Unicode is refused (its Refusal says
+  /// which). `_Tables`, for bytes: PCRE2 character tables (which must outlive the matcher) whose
+  /// case tables fold the bytes of the text's encoding. Raises ERegexError with PCRE2's message
+  /// and offset.
+  TRegexMatcher(const std::string& _Pattern, bool _IgnoreCase, bool _Utf8, const unsigned char* _Tables = nullptr);
   ~TRegexMatcher();
   TRegexMatcher(const TRegexMatcher&) = delete;
   TRegexMatcher& operator=(const TRegexMatcher&) = delete;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "u_CaseFolding.h"
 #include "u_RegexLiteral.h"
 
 namespace {
@@ -197,18 +198,32 @@ TSearchPattern::TSearchPattern(const std::string& _Pattern, const TSearchOptions
     FEmpty = true;
     return;
   }
+  const TByteCaseFolding* folding = _Options.Utf8 || !_Options.IgnoreCase ? nullptr : _Options.ByteFolding;
+  if (!_Options.Regex && folding != nullptr) {
+    FLiteral = std::make_unique<TLiteralMatcher>(_Pattern, folding->Fold());
+    return;
+  }
   if (!_Options.Regex && !(_Options.IgnoreCase && _Options.Utf8 && NeedsUnicodeFolding(_Pattern))) {
     FLiteral = std::make_unique<TLiteralMatcher>(_Pattern, _Options.IgnoreCase);
     return;
   }
   const std::string expression = _Options.Regex ? _Pattern : EscapedLiteral(_Pattern);
-  FRegex = std::make_unique<TRegexMatcher>(expression, _Options.IgnoreCase, _Options.Utf8);
+  FRegex = std::make_unique<TRegexMatcher>(expression, _Options.IgnoreCase, _Options.Utf8,
+                                           folding != nullptr ? folding->RegexTables() : nullptr);
   const TRegexTraits traits = RegexTraits(expression, _Options.IgnoreCase, _Options.Utf8);
   FLooksPastLine = traits.LooksPastLine;
   if (traits.RequiredLiteral.size() >= MinPrefilterBytes) {
     FPrefilterBytes = traits.RequiredLiteral;
     FPrefilter = std::make_unique<TLiteralMatcher>(FPrefilterBytes, _Options.IgnoreCase);
   }
+}
+
+TSearchPattern::TSearchPattern(const std::vector<std::string>& _Units, int64_t _UnitBytes)
+    : FUnitBytes(std::max<int64_t>(_UnitBytes, 1)) {
+  FEmpty = _Units.empty() || std::any_of(_Units.begin(), _Units.end(),
+                                         [](const std::string& _Unit) { return _Unit.find(LF) != std::string::npos; });
+  if (!FEmpty)
+    FLiteral = std::make_unique<TLiteralMatcher>(_Units, FUnitBytes);
 }
 
 void TSearchPattern::FindInRun(const TLineRun& _Run, TMatchMode _Mode, TScratch& _Scratch,

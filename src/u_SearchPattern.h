@@ -24,10 +24,13 @@ struct TFileMatch {
 /// (an empty one a character later). FirstPerLine: only the first of each line.
 enum class TMatchMode : uint8_t { EveryMatch, FirstPerLine };
 
+class TByteCaseFolding;
+
 /// How a pattern is read. The pattern's bytes are in the file's encoding: UTF-8 (`Utf8`), or an
 /// 8-bit encoding whose bytes the caller converted the typed pattern to (`Utf8` false: bytes are
-/// characters, and ignore case folds A-Z only). A UTF-16 text is searched for literals only, the
-/// pattern's bytes being its code units in the file's byte order, `Utf8` false and `UnitBytes` 2.
+/// characters, and ignore case folds by `ByteFolding`, or A-Z only without it). A UTF-16 text is
+/// searched for literals only, the pattern's bytes being its code units in the file's byte order,
+/// `Utf8` false and `UnitBytes` 2.
 struct TSearchOptions {
   bool Regex = false;
   bool IgnoreCase = false;
@@ -35,6 +38,8 @@ struct TSearchOptions {
   /// A literal's match counts only at a file offset that is a multiple of this: where a code unit
   /// starts. The lines are still split at every LF byte, which in UTF-16 may sit inside a unit.
   int64_t UnitBytes = 1;
+  /// The 8-bit encoding's folding of its bytes (u_CaseFolding), for literals and expressions.
+  const TByteCaseFolding* ByteFolding = nullptr;
 };
 
 /// Whole lines of a file in memory, as the file search hands them to a pattern: lines separated
@@ -82,10 +87,15 @@ public:
   /// Compiles `_Pattern` (its bytes in the file's encoding; see TSearchOptions). A literal
   /// ignoring case in UTF-8 that holds a character whose case folding is not ASCII's (any
   /// non-ASCII letter, and k and s, which K and ſ fold to) is searched by the regular expression
-  /// engine's caseless UTF-8 mode; any other literal by TLiteralMatcher. An empty literal, and one
+  /// engine's caseless UTF-8 mode; any other literal by TLiteralMatcher (in an 8-bit text with
+  /// ByteFolding's fold table, and an expression there with its PCRE2 tables). An empty literal, and one
   /// with an LF byte (in UTF-16 also one inside a unit, as in U+010A), is never found. Raises
   /// ERegexError for an expression the library refuses.
   TSearchPattern(const std::string& _Pattern, const TSearchOptions& _Options);
+  /// A literal of code units of `_UnitBytes` bytes that ignores case as `_Units` say: the values
+  /// each unit may take (see TLiteralMatcher), found only at offsets that are multiples of
+  /// `_UnitBytes`. Never found when `_Units` is empty or a value holds an LF byte.
+  TSearchPattern(const std::vector<std::string>& _Units, int64_t _UnitBytes);
 
   /// Appends the matches of `_Run` that start in [From, Limit) to `_Matches`, in order, with
   /// their file offsets; FirstInLine counts the run's first line from the run's start. Stops once

@@ -263,3 +263,21 @@ std::u16string DecodeText(TTextEncoding _Encoding, const char* _Bytes, int64_t _
 }
 
 bool IsWellFormedUtf8(const char* _Bytes, int64_t _Count) { return IsUtf8(_Bytes, _Count, true); }
+
+void AppendUtf8(std::string& _Out, char32_t _Code) {
+  if (_Code < 0x80) {
+    _Out += static_cast<char>(_Code);
+  } else if (_Code < 0x800) {
+    _Out += static_cast<char>(0xC0 | (_Code >> 6));
+    _Out += static_cast<char>(0x80 | (_Code & 0x3F));
+  } else if (_Code < 0x10000) {
+    _Out += static_cast<char>(0xE0 | (_Code >> 12));
+    _Out += static_cast<char>(0x80 | ((_Code >> 6) & 0x3F));
+    _Out += static_cast<char>(0x80 | (_Code & 0x3F));
+  } else {
+    _Out += static_cast<char>(0xF0 | (_Code >> 18));
+    _Out += static_cast<char>(0x80 | ((_Code >> 12) & 0x3F));
+    _Out += static_cast<char>(0x80 | ((_Code >> 6) & 0x3F));
+    _Out += static_cast<char>(0x80 | (_Code & 0x3F));
+  }
+}

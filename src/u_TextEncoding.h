@@ -75,3 +75,7 @@ constexpr bool IsLowSurrogate(char16_t _Unit) { return _Unit >= 0xDC00 && _Unit 
 /// bytes (81 8D 8F 90 9D) to the C1 controls of the same value; ISO-8859-1 maps each byte to
 /// the code point of its value, ISO-8859-15 too but for its eight letters (A4 is the euro).
 std::u16string DecodeText(TTextEncoding _Encoding, const char* _Bytes, int64_t _Count);
+
+/// Appends the UTF-8 form of `_Code` (at most U+10FFFF; a surrogate is written as if it were a
+/// character) to `_Out`.
+void AppendUtf8(std::string& _Out, char32_t _Code);

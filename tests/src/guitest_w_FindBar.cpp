@@ -417,8 +417,8 @@ TEST_F(FindBarTest, AUtf16FileIsSearchedForLiteralsAndRefusesExpressions) {
   EXPECT_EQ("Regular expressions are not supported in UTF-16 files yet; literal search is", bar.l_Result->Caption());
   EXPECT_FALSE(bar.b_Next->Enabled());
   bar.cx_Regex->SetChecked(false);
-  Type("\xC3\xA9");
-  EXPECT_EQ("Ignoring case in UTF-16 files works for ASCII patterns only", bar.l_Result->Caption());
+  Type("\xF0\x90\x90\x80");
+  EXPECT_EQ("Ignoring case in UTF-16 files cannot fold U+10400: it has a case beyond U+FFFF", bar.l_Result->Caption());
   EXPECT_FALSE(bar.b_FindAll->Enabled());
   bar.cx_MatchCase->SetChecked(true);
   EXPECT_TRUE(bar.b_FindAll->Enabled());

@@ -30,7 +30,6 @@ TEST(FindPattern, EachEncodingTakesWhatItsFilesCanHoldAndRefusesTheRest) {
     bool MatchCase = false;
   };
   const std::string NoRegex = "Regular expressions are not supported in UTF-16 files yet; literal search is";
-  const std::string AsciiOnly = "Ignoring case in UTF-16 files works for ASCII patterns only";
   const std::string LfByte = "In UTF-16 files a character with a 0A byte in its code, such as U+010A, cannot be found";
   const std::vector<TCase> cases = {
       {"UTF-8 literal", "abc", false, TTextEncoding::Utf8, TKind::Searchable, ""},
@@ -38,7 +37,15 @@ TEST(FindPattern, EachEncodingTakesWhatItsFilesCanHoldAndRefusesTheRest) {
       {"empty in UTF-16", "", false, TTextEncoding::Utf16LE, TKind::NeverFound, "The pattern is empty"},
       {"UTF-16 literal", "abc", false, TTextEncoding::Utf16LE, TKind::Searchable, ""},
       {"UTF-16 expression", "abc", true, TTextEncoding::Utf16BE, TKind::Refused, NoRegex},
-      {"UTF-16 ignoring case beyond ASCII", "caf" + EAcute, false, TTextEncoding::Utf16LE, TKind::Refused, AsciiOnly},
+      {"UTF-16 ignoring case beyond ASCII", "caf" + EAcute, false, TTextEncoding::Utf16LE, TKind::Searchable, ""},
+      {"UTF-16 ignoring case without case", "\xE6\x97\xA5\xE6\x9C\xAC", false, TTextEncoding::Utf16BE,
+       TKind::Searchable, ""},
+      {"UTF-16 ignoring case of a pair without case", "\xF0\x9F\x98\x80", false, TTextEncoding::Utf16LE,
+       TKind::Searchable, ""},
+      {"UTF-16 ignoring case of a pair with case", "a\xF0\x90\x90\x80", false, TTextEncoding::Utf16LE, TKind::Refused,
+       "Ignoring case in UTF-16 files cannot fold U+10400: it has a case beyond U+FFFF"},
+      {"U+0A05 has no case to find", "\xE0\xA8\x85", false, TTextEncoding::Utf16BE, TKind::NeverFound, LfByte},
+      {"U+010A's other case has no 0A", "\xC4\x8A", false, TTextEncoding::Utf16LE, TKind::Searchable, ""},
       {"UTF-16 matching case beyond ASCII", "caf" + EAcute + Euro, false, TTextEncoding::Utf16BE, TKind::Searchable, "",
        true},
       {"U+010A is 0A 01 in LE", "a\xC4\x8A", false, TTextEncoding::Utf16LE, TKind::NeverFound, LfByte, true},
@@ -65,6 +72,14 @@ TEST(FindPattern, EachEncodingTakesWhatItsFilesCanHoldAndRefusesTheRest) {
       {"quoted in brackets", "[]\\Q" + EAcute + "\\E]", true, TTextEncoding::Iso8859_1, TKind::Refused,
        "In ISO-8859-1 files a character beyond ASCII cannot stand inside [...]"},
       {"a literal [", "[" + EAcute + "]", false, TTextEncoding::Iso8859_1, TKind::Searchable, ""},
+      {"(*UTF) in 8 bits", "(*UTF)caf.\\d", true, TTextEncoding::Windows1252, TKind::Refused,
+       "(*UTF) does not fit Windows-1252 files"},
+      {"(*UCP) in 8 bits", "(*UCP)\\w", true, TTextEncoding::Iso8859_15, TKind::Refused,
+       "(*UCP) does not fit ISO-8859-15 files"},
+      {"both: (*UTF) is named", "(*UCP)(*UTF)a", true, TTextEncoding::Iso8859_1, TKind::Refused,
+       "(*UTF) does not fit ISO-8859-1 files"},
+      {"(*UTF) in UTF-8", "(*UTF)(*UCP)caf.\\d", true, TTextEncoding::Utf8, TKind::Searchable, ""},
+      {"a literal (*UTF)", "(*UTF)", false, TTextEncoding::Windows1252, TKind::Searchable, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -119,6 +134,50 @@ TEST(FindPattern, MatchRangesAreBytesOfTheShownTextWithTheirOffsetsInTheFilesByt
   }
 }
 
+// The pattern and the line as typed and shown (UTF-8); the starts of the matches in the line's
+// bytes in the file's encoding.
+TEST(FindPattern, IgnoringCaseInAn8BitFileFoldsEveryCharacterOfItsEncoding) {
+  struct TCase {
+    const char* Name;
+    TTextEncoding Encoding;
+    std::string Pattern;
+    bool Regex;
+    std::string Line;
+    std::vector<int64_t> Starts;
+    bool MatchCase = false;
+  };
+  const std::string sarka = "\xC5\xA0\xC3\xA1rka", SARKA = "\xC5\xA0\xC3\x81RKA", sarkaLow = "\xC5\xA1\xC3\xA1rka";
+  const std::string yvonne = "\xC3\xBFvonne", Yvonne = "\xC5\xB8vonne";
+  const std::string line = sarka + " " + SARKA + " " + sarkaLow;
+  const std::vector<TCase> cases = {
+      {"a literal in 1252", TTextEncoding::Windows1252, SARKA, false, line, {0, 6, 12}},
+      {"an expression in 1252", TTextEncoding::Windows1252, sarkaLow.substr(0, 2) + ".RKA", true, line, {0, 6, 12}},
+      {"in Latin-9", TTextEncoding::Iso8859_15, sarkaLow, false, line, {0, 6, 12}},
+      {"match case", TTextEncoding::Windows1252, SARKA, false, line, {6}, true},
+      {"Y diaeresis in Latin-9", TTextEncoding::Iso8859_15, yvonne, false, Yvonne + " " + yvonne, {0, 7}},
+      {"Latin-1 has no capital Y diaeresis", TTextEncoding::Iso8859_1, "\xC3\xBFVONNE", true, yvonne, {0}},
+      {"an escape names a byte, folded", TTextEncoding::Iso8859_1, "caf\\x{C9}", true, "caf" + EAcute, {0}},
+      {"a class of escapes", TTextEncoding::Iso8859_1, "caf[\\xC9]", true, "caf" + EAcute, {0}},
+      {"sharp s is no ss",
+       TTextEncoding::Windows1252,
+       "STRASSE",
+       false,
+       "stra\xC3\x9F"
+       "e strasse",
+       {7}},
+      {"micro sign alone", TTextEncoding::Windows1252, "\xC2\xB5", false, "\xC2\xB5 m", {0}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TFindPattern pattern({c.Pattern, c.Regex, c.MatchCase}, c.Encoding);
+    ASSERT_EQ(TKind::Searchable, pattern.Kind()) << pattern.Message();
+    std::vector<int64_t> starts;
+    for (const TTextRange& range : pattern.MatchRanges(c.Line))
+      starts.push_back(range.SourceOffset);
+    EXPECT_EQ(c.Starts, starts);
+  }
+}
+
 TEST(FindPattern, Utf16MatchRangesAreBytesOfTheShownTextWithTheirOffsetsInTheUnitsBytes) {
   // U+1F600 (4 bytes of UTF-8, 2 units), é (2 bytes, 1 unit): "needle" at byte 7, unit 4. Then
   // seven characters whose units in LE hold "needle" a byte off them.
@@ -142,6 +201,38 @@ TEST(FindPattern, Utf16MatchRangesAreBytesOfTheShownTextWithTheirOffsetsInTheUni
     const TFindPattern pattern({c.Pattern, false, c.MatchCase}, c.Encoding);
     EXPECT_EQ(c.Ranges, pattern.MatchRanges(line));
   }
+}
+
+// The starts of the matches in the line's bytes in UTF-16 LE and BE.
+TEST(FindPattern, IgnoringCaseInAUtf16FileFoldsEachUnit) {
+  struct TCase {
+    const char* Name;
+    std::string Pattern;
+    std::string Line;
+    std::vector<int64_t> Starts;
+  };
+  const std::string cafe = "caf" + EAcute, CAFE = "CAF\xC3\x89";
+  const std::string Sigma = "\xCE\xA3", sigma = "\xCF\x83", finalSigma = "\xCF\x82", alpha = "\xCE\xB1";
+  const std::string kelvin = "\xE2\x84\xAA", grin = "\xF0\x9F\x98\x80";
+  const std::vector<TCase> cases = {
+      {"beyond ASCII", CAFE, cafe + " " + CAFE + " Caf" + EAcute, {0, 10, 20}},
+      {"three sigmas", finalSigma, Sigma + alpha + Sigma + " " + sigma + alpha + finalSigma, {0, 4, 8, 12}},
+      {"the Kelvin sign", "k", "K k " + kelvin, {0, 4, 8}},
+      {"no case matches itself", "\xE6\x97\xA5", "\xE6\x97\xA5\xE6\x9C\xAC", {0}},
+      {"a pair without case, then a letter", grin + "a", grin + "A " + grin + "a", {0, 8}},
+      {"a unit's bytes from two of its cases", "k", "\xE2\x85\x8B", {}},
+      {"a case with an 0A byte is left out", "\xC4\x8B", "\xC4\x8A \xC4\x8B", {4}},
+  };
+  for (TTextEncoding encoding : {TTextEncoding::Utf16LE, TTextEncoding::Utf16BE})
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(EncodingName(encoding)) + ": " + c.Name);
+      const TFindPattern pattern({c.Pattern, false, false}, encoding);
+      ASSERT_EQ(TKind::Searchable, pattern.Kind()) << pattern.Message();
+      std::vector<int64_t> starts;
+      for (const TTextRange& range : pattern.MatchRanges(c.Line))
+        starts.push_back(range.SourceOffset);
+      EXPECT_EQ(c.Starts, starts);
+    }
 }
 
 TEST(FindPattern, TheConvertedPatternFindsTheCharactersInTheFilesBytes) {

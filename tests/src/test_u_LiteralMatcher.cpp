@@ -2,18 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 namespace {
 
-unsigned char Fold(unsigned char _Byte) { return _Byte >= 'A' && _Byte <= 'Z' ? _Byte + 32 : _Byte; }
+using TFold = std::array<unsigned char, 256>;
 
-int64_t NaiveFind(const std::string& _Text, const std::string& _Pattern, bool _IgnoreCase, int64_t _From) {
+TFold FoldOf(bool _IgnoreCase) {
+  TFold fold{};
+  for (int byte = 0; byte < 256; ++byte)
+    fold[static_cast<size_t>(byte)] = _IgnoreCase && byte >= 'A' && byte <= 'Z' ? byte + 32 : byte;
+  return fold;
+}
+
+int64_t NaiveFind(const std::string& _Text, const std::string& _Pattern, const TFold& _Fold, int64_t _From) {
+  auto fold = [&](char _C) { return _Fold[static_cast<unsigned char>(_C)]; };
   for (size_t start = static_cast<size_t>(_From); !_Pattern.empty() && start + _Pattern.size() <= _Text.size();
        ++start) {
     size_t i = 0;
-    while (i < _Pattern.size() &&
-           (_IgnoreCase ? Fold(_Text[start + i]) == Fold(_Pattern[i]) : _Text[start + i] == _Pattern[i]))
+    while (i < _Pattern.size() && fold(_Text[start + i]) == fold(_Pattern[i]))
       ++i;
     if (i == _Pattern.size())
       return static_cast<int64_t>(start);
@@ -22,24 +30,41 @@ int64_t NaiveFind(const std::string& _Text, const std::string& _Pattern, bool _I
 }
 
 // Every kernel finds every occurrence the byte-by-byte compare finds, from every start, in texts
-// of few letters (many candidates that fail late) whose lengths cross the vector widths.
+// of few letters (many candidates that fail late) whose lengths cross the vector widths: matching
+// case, ignoring A-Z's, and by tables where é folds with É (C9) or, three bytes in one class, with
+// É and b, which the vector compare of two cases cannot look for.
 TEST(LiteralMatcher, EveryKernelFindsWhatAByteCompareFinds) {
   std::mt19937_64 random(11);
-  const std::string patterns[] = {"a", "Ab", "abA", "aaaa", "b\xE9", "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", "a-b"};
+  const std::string patterns[] = {"a",   "Ab",   "abA",     "aaaa", "b\xE9", "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz",
+                                  "a-b", "\xC9", "\xE9\xE9"};
+  struct TTable {
+    const char* Name;
+    TFold Fold;
+    bool Ascii; // made by the A-Z constructor
+  };
+  std::vector<TTable> tables = {{"match case", FoldOf(false), true}, {"A-Z", FoldOf(true), true}};
+  TFold eAcute = FoldOf(true);
+  eAcute[0xC9] = 0xE9;
+  tables.push_back({"E acute", eAcute, false});
+  TFold three = eAcute;
+  three['b'] = 0xE9;
+  three['B'] = 0xE9;
+  tables.push_back({"three in one", three, false});
   for (const auto& [kernel, name] : TLiteralMatcher::Kernels()) {
     if (!TLiteralMatcher::Supported(kernel))
       continue;
     for (const std::string& pattern : patterns)
-      for (bool ignoreCase : {false, true}) {
-        const TLiteralMatcher matcher(pattern, ignoreCase, kernel);
+      for (const TTable& table : tables) {
+        const TLiteralMatcher matcher = table.Ascii ? TLiteralMatcher(pattern, table.Fold['A'] == 'a', kernel)
+                                                    : TLiteralMatcher(pattern, table.Fold, kernel);
         for (int length : {0, 1, 3, 15, 16, 17, 31, 32, 33, 47, 64, 100, 300}) {
           std::string text;
           for (int i = 0; i < length; ++i)
-            text += "aAbB-\xE9z"[random() % 7];
+            text += "aAbB-\xE9z\xC9"[random() % 8];
           for (int64_t from = 0; from <= length; ++from) {
-            SCOPED_TRACE(std::string(name) + " /" + pattern + "/ " + std::to_string(ignoreCase) + " in '" + text +
-                         "' from " + std::to_string(from));
-            ASSERT_EQ(NaiveFind(text, pattern, ignoreCase, from),
+            SCOPED_TRACE(std::string(name) + " /" + pattern + "/ " + table.Name + " in '" + text + "' from " +
+                         std::to_string(from));
+            ASSERT_EQ(NaiveFind(text, pattern, table.Fold, from),
                       matcher.Find(text.data(), static_cast<int64_t>(text.size()), from));
           }
         }
