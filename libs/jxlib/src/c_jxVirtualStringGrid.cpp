@@ -3,6 +3,13 @@
 #include "c_jxVirtualStringGrid.h"
 
 #include <algorithm>
+#include <utility>
+
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QRegion>
+#include <QTextLayout>
 
 #include "gui/Clipboard.h"
 #include "gui/GridText.h"
@@ -39,6 +46,189 @@ private:
   bool& FFlag;
   const bool FSaved;
 };
+
+// Where the characters of a shown text start when it is drawn from x = 0, in pixels. For a text
+// whose characters each have a glyph of their own, in order (most text), they are the glyph
+// positions of one layout of it: linear in the text, and where the glyphs of the whole text are
+// drawn. Any other text (ligatures, right-to-left, surrogate pairs) sums the widths of its pieces
+// between the places asked for, which must then come in ascending order.
+class TTextPlaces {
+public:
+  /// `_Reach`: the pixels from the text's start that are drawn; a longer text is laid out only as
+  /// far as it takes to pass them, and every place after that gives at least `_Reach`.
+  TTextPlaces(const QString& _Text, const QFont& _Font, QPaintDevice* _Device, qreal _Reach)
+      : FText(_Text), FMetrics(_Font, _Device) {
+    if (HasRightToLeft(_Text))
+      return;
+    // The last few characters laid out may take another shape with what follows them.
+    constexpr qsizetype Context = 8;
+    for (qsizetype count = std::min<qsizetype>(_Text.size(), FirstLayout);; count *= 4) {
+      count = std::min(count, _Text.size());
+      if (!LayOut(_Text.left(count), _Font, _Device))
+        return;
+      if (count == _Text.size())
+        return;
+      const qsizetype sure = count - Context;
+      if (sure > 0 && FXs[static_cast<size_t>(sure)] > _Reach) {
+        FXs.resize(static_cast<size_t>(sure) + 1);
+        return;
+      }
+    }
+  }
+
+  /// The layout's own positions.
+  bool Exact() const { return !FXs.empty(); }
+  /// Where character `_Index` starts; the text's width for its size.
+  qreal X(qsizetype _Index) const {
+    if (Exact())
+      return FXs[static_cast<size_t>(std::min<qsizetype>(_Index, static_cast<qsizetype>(FXs.size()) - 1))];
+    if (_Index < FDone) {
+      FDone = 0;
+      FWidth = 0;
+    }
+    FWidth += FMetrics.horizontalAdvance(FText.mid(FDone, _Index - FDone));
+    FDone = _Index;
+    return FWidth;
+  }
+  int Left(qsizetype _Index) const { return qRound(X(_Index)); }
+
+private:
+  // Enough for a screen's width of most text.
+  static constexpr qsizetype FirstLayout = 512;
+
+  // The glyph positions of one layout of `_Text`, when each character has a glyph, in order.
+  bool LayOut(const QString& _Text, const QFont& _Font, QPaintDevice* _Device) {
+    FXs.clear();
+    QTextLayout layout(_Text, _Font, _Device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid())
+      return false;
+    std::vector<qreal> xs;
+    xs.reserve(static_cast<size_t>(_Text.size()) + 1);
+    for (const QGlyphRun& run : layout.glyphRuns())
+      for (const QPointF& position : run.positions()) {
+        if (!xs.empty() && position.x() < xs.back())
+          return false;
+        xs.push_back(position.x());
+      }
+    if (static_cast<qsizetype>(xs.size()) != _Text.size())
+      return false;
+    int end = static_cast<int>(_Text.size());
+    xs.push_back(line.cursorToX(&end));
+    FXs = std::move(xs);
+    return true;
+  }
+
+  static bool HasRightToLeft(const QString& _Text) {
+    for (const QChar c : _Text)
+      switch (c.direction()) {
+      case QChar::DirR:
+      case QChar::DirAL:
+      case QChar::DirAN:
+      case QChar::DirRLE:
+      case QChar::DirRLO:
+      case QChar::DirRLI:
+        return true;
+      default:
+        break;
+      }
+    return false;
+  }
+
+  const QString& FText;
+  const QFontMetrics FMetrics;
+  std::vector<qreal> FXs;
+  mutable qsizetype FDone = 0;
+  mutable int FWidth = 0;
+};
+
+// A stretch of a cell's text that shows one highlight: its bytes [From, To), and the highlight,
+// the last given that covers them.
+struct THighlightRun {
+  size_t From;
+  size_t To;
+  const TjxCellHighlight* Highlight;
+};
+
+bool SameLook(const TjxCellHighlight& _A, const TjxCellHighlight& _B) {
+  return _A.Color == _B.Color && _A.TextColor == _B.TextColor;
+}
+
+// Appends [_From, _To) in `_Highlight` to `_Runs`, merged into the last run when it goes on from
+// it in the same colours.
+void AddRun(std::vector<THighlightRun>& _Runs, size_t _From, size_t _To, const TjxCellHighlight* _Highlight) {
+  if (!_Runs.empty() && _Runs.back().To == _From && SameLook(*_Runs.back().Highlight, *_Highlight))
+    _Runs.back().To = _To;
+  else
+    _Runs.push_back({_From, _To, _Highlight});
+}
+
+// The runs the highlights make, in order; `_EdgeOf` clamps an offset into the text. Highlights
+// given in order, each after the one before (as matches are), take one pass. Others are cut at
+// every edge and each piece between two edges is given to the last highlight over it once: the
+// pieces already given are skipped by a chain of the next one still free, so overlapping
+// highlights cost no more than adjacent ones.
+template <typename TEdgeOf>
+std::vector<THighlightRun> HighlightRuns(const std::vector<TjxCellHighlight>& _Highlights, const TEdgeOf& _EdgeOf) {
+  std::vector<THighlightRun> runs;
+  bool ordered = true;
+  for (const TjxCellHighlight& highlight : _Highlights) {
+    if (highlight.Length <= 0)
+      continue;
+    const size_t from = _EdgeOf(highlight.Start), to = _EdgeOf(highlight.Start + highlight.Length);
+    if (!runs.empty() && from < runs.back().To) {
+      ordered = false;
+      break;
+    }
+    if (to > from)
+      AddRun(runs, from, to, &highlight);
+  }
+  if (ordered)
+    return runs;
+  runs.clear();
+  std::vector<size_t> edges;
+  for (const TjxCellHighlight& highlight : _Highlights)
+    if (highlight.Length > 0) {
+      edges.push_back(_EdgeOf(highlight.Start));
+      edges.push_back(_EdgeOf(highlight.Start + highlight.Length));
+    }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  const size_t pieces = edges.size() - 1;
+  std::vector<const TjxCellHighlight*> owner(pieces, nullptr);
+  std::vector<size_t> nextFree(pieces + 1);
+  for (size_t i = 0; i <= pieces; ++i)
+    nextFree[i] = i;
+  const auto freeFrom = [&](size_t _Piece) {
+    size_t root = _Piece;
+    while (nextFree[root] != root)
+      root = nextFree[root];
+    while (nextFree[_Piece] != root)
+      _Piece = std::exchange(nextFree[_Piece], root);
+    return root;
+  };
+  const auto edgeIndex = [&](int64_t _Offset) {
+    return static_cast<size_t>(std::lower_bound(edges.begin(), edges.end(), _EdgeOf(_Offset)) - edges.begin());
+  };
+  for (auto highlight = _Highlights.rbegin(); highlight != _Highlights.rend(); ++highlight) {
+    if (highlight->Length <= 0)
+      continue;
+    const size_t end = edgeIndex(highlight->Start + highlight->Length);
+    for (size_t piece = freeFrom(edgeIndex(highlight->Start)); piece < end; piece = freeFrom(piece + 1)) {
+      owner[piece] = &*highlight;
+      nextFree[piece] = piece + 1;
+    }
+  }
+  for (size_t piece = 0; piece < pieces; ++piece)
+    if (owner[piece])
+      AddRun(runs, edges[piece], edges[piece + 1], owner[piece]);
+  return runs;
+}
 
 } // namespace
 
@@ -180,44 +370,83 @@ void TCustomjxVirtualStringGrid::DrawHighlights(int _Col, int _Row, const TRect&
   OnGetHighlights(this, _Col, _Row, _Text, highlights);
   const auto size = static_cast<int64_t>(_Text.size());
   const auto edgeOf = [size](int64_t _Offset) { return static_cast<size_t>(std::clamp<int64_t>(_Offset, 0, size)); };
-  // Every edge once, ascending: one pass over the text places them all.
-  std::vector<size_t> edges;
-  for (const TjxCellHighlight& highlight : highlights)
-    if (highlight.Length > 0) {
-      edges.push_back(edgeOf(highlight.Start));
-      edges.push_back(edgeOf(highlight.Start + highlight.Length));
-    }
-  if (edges.empty())
+  const std::vector<THighlightRun> runs = HighlightRuns(highlights, edgeOf);
+  if (runs.empty())
     return;
-  std::sort(edges.begin(), edges.end());
-  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  // Only the runs' edges are placed in the shown text: a line of adjacent matches is one run.
+  std::vector<size_t> edges;
+  for (const THighlightRun& run : runs) {
+    if (edges.empty() || edges.back() != run.From)
+      edges.push_back(run.From);
+    edges.push_back(run.To);
+  }
   std::vector<qsizetype> positions;
   const QString placed = ShownText(_Text, ShownPartFor(_HAlign), edges, positions);
+  const auto positionOf = [&](size_t _Offset) {
+    return positions[static_cast<size_t>(std::lower_bound(edges.begin(), edges.end(), _Offset) - edges.begin())];
+  };
   TCanvas& canvas = Canvas();
-  // The width of the text before each edge, summed piece by piece.
-  std::vector<int> lefts(edges.size());
-  int width = 0;
-  qsizetype from = 0;
-  for (size_t i = 0; i < edges.size(); ++i) {
-    width += canvas.TextWidth(placed.mid(from, positions[i] - from));
-    from = positions[i];
-    lefts[i] = width;
-  }
-  const TColor textColor = canvas.Font().Color();
-  canvas.Brush().SetStyle(TBrushStyle::bsSolid);
-  for (const TjxCellHighlight& highlight : highlights) {
-    if (highlight.Length <= 0)
+  QPainter* painter = canvas.Painter();
+  // Only what the paint can change is placed and drawn: a line full of matches costs what its
+  // visible part holds.
+  QRect visible = ToQRect(_Rect);
+  if (painter->hasClipping())
+    visible &= painter->clipBoundingRect().toAlignedRect();
+  if (visible.isEmpty())
+    return;
+  const TTextPlaces places(placed, canvas.Font().ToQFont(), painter->device(), visible.right() + 1 - _X);
+  struct TShownRun {
+    QRect Area;
+    qsizetype From;
+    qsizetype To;
+    const TjxCellHighlight* Highlight;
+  };
+  std::vector<TShownRun> shown;
+  for (const THighlightRun& run : runs) {
+    const qsizetype from = positionOf(run.From);
+    const qsizetype to = positionOf(run.To);
+    const int left = std::max(_Rect.Left, _X + places.Left(from));
+    const int right = std::min(_Rect.Right, _X + places.Left(to));
+    if (right <= visible.left() || left > visible.right())
       continue;
-    const auto edge = [&](int64_t _Offset) {
-      return lefts[static_cast<size_t>(std::lower_bound(edges.begin(), edges.end(), edgeOf(_Offset)) - edges.begin())];
-    };
-    const TRect area{std::max(_Rect.Left, _X + edge(highlight.Start)), _Rect.Top,
-                     std::min(_Rect.Right, _X + edge(highlight.Start + highlight.Length)), _Rect.Bottom};
-    canvas.Brush().SetColor(highlight.Color);
-    canvas.Font().SetColor(highlight.TextColor);
-    canvas.TextRect(area, _X, _Y, _Shown);
+    if (right > left)
+      shown.push_back({QRect(left, _Rect.Top, right - left, _Rect.Bottom - _Rect.Top), from, to, run.Highlight});
   }
-  canvas.Font().SetColor(textColor);
+  for (const TShownRun& run : shown)
+    painter->fillRect(run.Area, canvas.ToQColor(run.Highlight->Color));
+  // The text once for each colour it is drawn in, on all the runs of that colour together.
+  std::vector<TColor> textColors;
+  for (const TShownRun& run : shown)
+    if (std::find(textColors.begin(), textColors.end(), run.Highlight->TextColor) == textColors.end())
+      textColors.push_back(run.Highlight->TextColor);
+  const QFont& font = canvas.Font().ToQFont();
+  const int baseline = _Y + canvas.TextAscent();
+  for (const TColor color : textColors) {
+    QRegion region;
+    qsizetype from = placed.size(), to = 0;
+    for (const TShownRun& run : shown)
+      if (run.Highlight->TextColor == color) {
+        region += run.Area;
+        from = std::min(from, run.From);
+        to = std::max(to, run.To);
+      }
+    painter->save();
+    painter->setClipRegion(region, Qt::IntersectClip);
+    painter->setFont(font);
+    painter->setPen(canvas.ToQColor(color));
+    if (places.Exact()) {
+      // A character or two on each side still show their overhang into the runs.
+      while (from < to && _X + places.X(from + 2) < visible.left())
+        ++from;
+      qsizetype end = from;
+      while (end < to && _X + places.X(end) <= visible.right())
+        ++end;
+      end = std::min(to, end + 1);
+      painter->drawText(QPointF(_X + places.X(from), baseline), placed.mid(from, end - from));
+    } else
+      painter->drawText(QPoint(_X, baseline), _Shown);
+    painter->restore();
+  }
 }
 
 TCustomjxVirtualStringGrid::TShownCell
