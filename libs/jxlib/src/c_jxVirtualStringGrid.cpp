@@ -3,6 +3,7 @@
 #include "c_jxVirtualStringGrid.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include <QFontMetrics>
@@ -20,6 +21,8 @@ namespace {
 
 // Room kept between a cell's edges and its text.
 constexpr int TextMargin = 2;
+// A shown text longer than this is drawn only as far as it shows.
+constexpr qsizetype LongShownText = 512;
 // Between a cut text and its note.
 const QString NoteGap = QStringLiteral(" ");
 
@@ -66,11 +69,13 @@ public:
       count = std::min(count, _Text.size());
       if (!LayOut(_Text.left(count), _Font, _Device))
         return;
+      FLaidOut = count;
       if (count == _Text.size())
         return;
       const qsizetype sure = count - Context;
       if (sure > 0 && FXs[static_cast<size_t>(sure)] > _Reach) {
         FXs.resize(static_cast<size_t>(sure) + 1);
+        FLaidOut = count;
         return;
       }
     }
@@ -78,6 +83,9 @@ public:
 
   /// The layout's own positions.
   bool Exact() const { return !FXs.empty(); }
+  /// The characters from the start that hold every one drawn within the reach: all of them
+  /// unless Exact.
+  qsizetype Drawn() const { return Exact() ? FLaidOut : FText.size(); }
   /// Where character `_Index` starts; the text's width for its size.
   qreal X(qsizetype _Index) const {
     if (Exact())
@@ -94,7 +102,7 @@ public:
 
 private:
   // Enough for a screen's width of most text.
-  static constexpr qsizetype FirstLayout = 512;
+  static constexpr qsizetype FirstLayout = LongShownText;
 
   // The glyph positions of one layout of `_Text`, when each character has a glyph, in order.
   bool LayOut(const QString& _Text, const QFont& _Font, QPaintDevice* _Device) {
@@ -125,7 +133,10 @@ private:
   }
 
   static bool HasRightToLeft(const QString& _Text) {
-    for (const QChar c : _Text)
+    for (const QChar c : _Text) {
+      // No character before the Hebrew block reads from the right.
+      if (c.unicode() < 0x0590)
+        continue;
       switch (c.direction()) {
       case QChar::DirR:
       case QChar::DirAL:
@@ -137,12 +148,14 @@ private:
       default:
         break;
       }
+    }
     return false;
   }
 
   const QString& FText;
   const QFontMetrics FMetrics;
   std::vector<qreal> FXs;
+  qsizetype FLaidOut = 0;
   mutable qsizetype FDone = 0;
   mutable int FWidth = 0;
 };
@@ -228,6 +241,90 @@ std::vector<THighlightRun> HighlightRuns(const std::vector<TjxCellHighlight>& _H
     if (owner[piece])
       AddRun(runs, edges[piece], edges[piece + 1], owner[piece]);
   return runs;
+}
+
+// Draws `_Highlights` over the cell `_Rect` whose text `_Text` shows as `_Shown` from (`_X`, `_Y`),
+// placed as `_Places` places `_Shown`; only what lies in `_Visible` is drawn.
+void DrawHighlights(TCanvas& _Canvas, const std::vector<TjxCellHighlight>& _Highlights, const TRect& _Rect,
+                    const QRect& _Visible, int _X, int _Y, const std::string& _Text, TShownPart _Part,
+                    const QString& _Shown, const TTextPlaces& _Places) {
+  const auto size = static_cast<int64_t>(_Text.size());
+  const auto edgeOf = [size](int64_t _Offset) { return static_cast<size_t>(std::clamp<int64_t>(_Offset, 0, size)); };
+  const std::vector<THighlightRun> runs = HighlightRuns(_Highlights, edgeOf);
+  if (runs.empty())
+    return;
+  // Only the runs' edges are placed in the shown text: a line of adjacent matches is one run.
+  std::vector<size_t> edges;
+  for (const THighlightRun& run : runs) {
+    if (edges.empty() || edges.back() != run.From)
+      edges.push_back(run.From);
+    edges.push_back(run.To);
+  }
+  std::vector<qsizetype> positions;
+  const QString placed = ShownText(_Text, _Part, edges, positions);
+  const auto positionOf = [&](size_t _Offset) {
+    return positions[static_cast<size_t>(std::lower_bound(edges.begin(), edges.end(), _Offset) - edges.begin())];
+  };
+  TCanvas& canvas = _Canvas;
+  QPainter* painter = canvas.Painter();
+  const QRect& visible = _Visible;
+  // The places of the text drawn serve unless decoding it in pieces changed it.
+  std::optional<TTextPlaces> own;
+  if (placed != _Shown)
+    own.emplace(placed, canvas.Font().ToQFont(), painter->device(), visible.right() + 1 - _X);
+  const TTextPlaces& places = own ? *own : _Places;
+  struct TShownRun {
+    QRect Area;
+    qsizetype From;
+    qsizetype To;
+    const TjxCellHighlight* Highlight;
+  };
+  std::vector<TShownRun> shown;
+  for (const THighlightRun& run : runs) {
+    const qsizetype from = positionOf(run.From);
+    const qsizetype to = positionOf(run.To);
+    const int left = std::max(_Rect.Left, _X + places.Left(from));
+    const int right = std::min(_Rect.Right, _X + places.Left(to));
+    if (right <= visible.left() || left > visible.right())
+      continue;
+    if (right > left)
+      shown.push_back({QRect(left, _Rect.Top, right - left, _Rect.Bottom - _Rect.Top), from, to, run.Highlight});
+  }
+  for (const TShownRun& run : shown)
+    painter->fillRect(run.Area, canvas.ToQColor(run.Highlight->Color));
+  // The text once for each colour it is drawn in, on all the runs of that colour together.
+  std::vector<TColor> textColors;
+  for (const TShownRun& run : shown)
+    if (std::find(textColors.begin(), textColors.end(), run.Highlight->TextColor) == textColors.end())
+      textColors.push_back(run.Highlight->TextColor);
+  const QFont& font = canvas.Font().ToQFont();
+  const int baseline = _Y + canvas.TextAscent();
+  for (const TColor color : textColors) {
+    QRegion region;
+    qsizetype from = placed.size(), to = 0;
+    for (const TShownRun& run : shown)
+      if (run.Highlight->TextColor == color) {
+        region += run.Area;
+        from = std::min(from, run.From);
+        to = std::max(to, run.To);
+      }
+    painter->save();
+    painter->setClipRegion(region, Qt::IntersectClip);
+    painter->setFont(font);
+    painter->setPen(canvas.ToQColor(color));
+    if (places.Exact()) {
+      // A character or two on each side still show their overhang into the runs.
+      while (from < to && _X + places.X(from + 2) < visible.left())
+        ++from;
+      qsizetype end = from;
+      while (end < to && _X + places.X(end) <= visible.right())
+        ++end;
+      end = std::min(to, end + 1);
+      painter->drawText(QPointF(_X + places.X(from), baseline), placed.mid(from, end - from));
+    } else
+      painter->drawText(QPoint(_X, baseline), _Shown.left(places.Drawn()));
+    painter->restore();
+  }
 }
 
 } // namespace
@@ -330,7 +427,7 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
   // Only the part of a long text that can show is decoded and measured.
   const TShownCell shown = ShownCell(_Col, _Row, text, hAlign);
   const int textHeight = canvas.TextHeight(QStringLiteral("Mg"));
-  const int textWidth = canvas.TextWidth(shown.Text);
+  const int textWidth = ShownWidth(canvas, shown.Text);
   int x = _Rect.Left + TextMargin;
   if (hAlign == taRightJustify)
     x = _Rect.Right - TextMargin - textWidth;
@@ -346,8 +443,25 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
     canvas.Brush().SetColor(color);
     canvas.FillRect(_Rect);
   }
-  canvas.TextRect(_Rect, x, y, shown.Text);
-  DrawHighlights(_Col, _Row, _Rect, x, y, text, hAlign, shown.Text);
+  // Of a long text only the start that reaches into what the paint can change is laid out and
+  // drawn: a screen of long lines costs what it shows.
+  QPainter* painter = canvas.Painter();
+  QRect visible = ToQRect(_Rect);
+  if (painter->hasClipping())
+    visible &= painter->clipBoundingRect().toAlignedRect();
+  std::optional<TTextPlaces> places;
+  const auto placesOf = [&]() -> const TTextPlaces& {
+    if (!places)
+      places.emplace(shown.Text, canvas.Font().ToQFont(), painter->device(), visible.right() + 1 - x);
+    return *places;
+  };
+  canvas.TextRect(_Rect, x, y, shown.Text.size() > LongShownText ? shown.Text.left(placesOf().Drawn()) : shown.Text);
+  if (OnGetHighlights && !visible.isEmpty()) {
+    std::vector<TjxCellHighlight> highlights;
+    OnGetHighlights(this, _Col, _Row, text, highlights);
+    if (!highlights.empty())
+      DrawHighlights(canvas, highlights, _Rect, visible, x, y, text, ShownPartFor(hAlign), shown.Text, placesOf());
+  }
   if (!shown.Note.isEmpty()) {
     canvas.Brush().SetStyle(TBrushStyle::bsClear);
     if (!(_State & gdSelected))
@@ -360,93 +474,6 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
   canvas.Font() = savedFont;
   canvas.Brush() = savedBrush;
   canvas.Pen() = savedPen;
-}
-
-void TCustomjxVirtualStringGrid::DrawHighlights(int _Col, int _Row, const TRect& _Rect, int _X, int _Y,
-                                                const std::string& _Text, TAlignment _HAlign, const QString& _Shown) {
-  if (!OnGetHighlights)
-    return;
-  std::vector<TjxCellHighlight> highlights;
-  OnGetHighlights(this, _Col, _Row, _Text, highlights);
-  const auto size = static_cast<int64_t>(_Text.size());
-  const auto edgeOf = [size](int64_t _Offset) { return static_cast<size_t>(std::clamp<int64_t>(_Offset, 0, size)); };
-  const std::vector<THighlightRun> runs = HighlightRuns(highlights, edgeOf);
-  if (runs.empty())
-    return;
-  // Only the runs' edges are placed in the shown text: a line of adjacent matches is one run.
-  std::vector<size_t> edges;
-  for (const THighlightRun& run : runs) {
-    if (edges.empty() || edges.back() != run.From)
-      edges.push_back(run.From);
-    edges.push_back(run.To);
-  }
-  std::vector<qsizetype> positions;
-  const QString placed = ShownText(_Text, ShownPartFor(_HAlign), edges, positions);
-  const auto positionOf = [&](size_t _Offset) {
-    return positions[static_cast<size_t>(std::lower_bound(edges.begin(), edges.end(), _Offset) - edges.begin())];
-  };
-  TCanvas& canvas = Canvas();
-  QPainter* painter = canvas.Painter();
-  // Only what the paint can change is placed and drawn: a line full of matches costs what its
-  // visible part holds.
-  QRect visible = ToQRect(_Rect);
-  if (painter->hasClipping())
-    visible &= painter->clipBoundingRect().toAlignedRect();
-  if (visible.isEmpty())
-    return;
-  const TTextPlaces places(placed, canvas.Font().ToQFont(), painter->device(), visible.right() + 1 - _X);
-  struct TShownRun {
-    QRect Area;
-    qsizetype From;
-    qsizetype To;
-    const TjxCellHighlight* Highlight;
-  };
-  std::vector<TShownRun> shown;
-  for (const THighlightRun& run : runs) {
-    const qsizetype from = positionOf(run.From);
-    const qsizetype to = positionOf(run.To);
-    const int left = std::max(_Rect.Left, _X + places.Left(from));
-    const int right = std::min(_Rect.Right, _X + places.Left(to));
-    if (right <= visible.left() || left > visible.right())
-      continue;
-    if (right > left)
-      shown.push_back({QRect(left, _Rect.Top, right - left, _Rect.Bottom - _Rect.Top), from, to, run.Highlight});
-  }
-  for (const TShownRun& run : shown)
-    painter->fillRect(run.Area, canvas.ToQColor(run.Highlight->Color));
-  // The text once for each colour it is drawn in, on all the runs of that colour together.
-  std::vector<TColor> textColors;
-  for (const TShownRun& run : shown)
-    if (std::find(textColors.begin(), textColors.end(), run.Highlight->TextColor) == textColors.end())
-      textColors.push_back(run.Highlight->TextColor);
-  const QFont& font = canvas.Font().ToQFont();
-  const int baseline = _Y + canvas.TextAscent();
-  for (const TColor color : textColors) {
-    QRegion region;
-    qsizetype from = placed.size(), to = 0;
-    for (const TShownRun& run : shown)
-      if (run.Highlight->TextColor == color) {
-        region += run.Area;
-        from = std::min(from, run.From);
-        to = std::max(to, run.To);
-      }
-    painter->save();
-    painter->setClipRegion(region, Qt::IntersectClip);
-    painter->setFont(font);
-    painter->setPen(canvas.ToQColor(color));
-    if (places.Exact()) {
-      // A character or two on each side still show their overhang into the runs.
-      while (from < to && _X + places.X(from + 2) < visible.left())
-        ++from;
-      qsizetype end = from;
-      while (end < to && _X + places.X(end) <= visible.right())
-        ++end;
-      end = std::min(to, end + 1);
-      painter->drawText(QPointF(_X + places.X(from), baseline), placed.mid(from, end - from));
-    } else
-      painter->drawText(QPoint(_X, baseline), _Shown);
-    painter->restore();
-  }
 }
 
 TCustomjxVirtualStringGrid::TShownCell
@@ -464,7 +491,26 @@ TCustomjxVirtualStringGrid::ShownCell(int _Col, int _Row, const std::string& _Te
 
 int TCustomjxVirtualStringGrid::ExtentOf(const TCanvas& _Canvas, const TShownCell& _Shown) {
   const int note = _Shown.Note.isEmpty() ? 0 : _Canvas.TextWidth(NoteGap + _Shown.Note);
-  return 2 * TextMargin + _Canvas.TextWidth(_Shown.Text) + note;
+  return 2 * TextMargin + ShownWidth(_Canvas, _Shown.Text) + note;
+}
+
+int TCustomjxVirtualStringGrid::ShownWidth(const TCanvas& _Canvas, const QString& _Text) {
+  if (_Text.size() < MinRememberedWidth)
+    return _Canvas.TextWidth(_Text);
+  const QFont& font = _Canvas.Font().ToQFont();
+  const QPaintDevice* device = _Canvas.Painter() ? _Canvas.Painter()->device() : nullptr;
+  const int dpi = device ? device->logicalDpiX() : 0;
+  if (font != FWidthFont || dpi != FWidthDpi || FWidths.size() >= MaxRememberedWidths) {
+    FWidths.clear();
+    FWidthFont = font;
+    FWidthDpi = dpi;
+  }
+  const auto known = FWidths.constFind(_Text);
+  if (known != FWidths.constEnd())
+    return *known;
+  const int width = _Canvas.TextWidth(_Text);
+  FWidths.insert(_Text, width);
+  return width;
 }
 
 int TCustomjxVirtualStringGrid::TextExtent(int _Col, int _Row) {
