@@ -85,13 +85,15 @@ int main(int _Argc, char** _Argv) {
   grid.OnGetNonfixedCellData = [&](TCustomjxVirtualStringGrid*, int, int, gui::TGridDrawState, std::string& _Text,
                                    gui::TAlignment&, TjxCellVertAlign&, gui::TFont&,
                                    gui::TColor&) { _Text = shown->Line; };
+  std::vector<TTextRange> ranges;
   // As the find bar gives them: each match alone, the current one (here the fifth of row 3) in
   // a colour of its own.
   grid.OnGetHighlights = [&](TCustomjxVirtualStringGrid*, int _Col, int _Row, const std::string& _Text,
                              std::vector<TjxCellHighlight>& _Highlights) {
     if (!pattern || _Col < 1)
       return;
-    const std::vector<TTextRange> ranges = pattern->MatchRanges(_Text);
+    pattern->MatchRanges(_Text, ranges);
+    _Highlights.reserve(ranges.size());
     for (size_t i = 0; i < ranges.size(); ++i)
       _Highlights.push_back({ranges[i].Start, ranges[i].Length,
                              _Row == 3 && i == 4 ? gui::RGB(255, 150, 40) : gui::RGB(255, 236, 110), gui::clBlack});

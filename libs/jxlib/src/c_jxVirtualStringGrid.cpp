@@ -65,7 +65,10 @@ public:
       return;
     // The last few characters laid out may take another shape with what follows them.
     constexpr qsizetype Context = 8;
-    for (qsizetype count = std::min<qsizetype>(_Text.size(), FirstLayout);; count *= 4) {
+    // A first guess from the font's average width, a quarter more for the wider characters.
+    const qreal average = std::max(1, FMetrics.averageCharWidth());
+    const auto guess = static_cast<qsizetype>(std::clamp<qreal>(_Reach / average * 1.25, 0, qreal(_Text.size())));
+    for (qsizetype count = std::min(_Text.size(), guess + 2 * Context);; count *= 4) {
       count = std::min(count, _Text.size());
       if (!LayOut(_Text.left(count), _Font, _Device))
         return;
@@ -101,9 +104,6 @@ public:
   int Left(qsizetype _Index) const { return qRound(X(_Index)); }
 
 private:
-  // Enough for a screen's width of most text.
-  static constexpr qsizetype FirstLayout = LongShownText;
-
   // The glyph positions of one layout of `_Text`, when each character has a glyph, in order.
   bool LayOut(const QString& _Text, const QFont& _Font, QPaintDevice* _Device) {
     FXs.clear();
@@ -457,7 +457,8 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
   };
   canvas.TextRect(_Rect, x, y, shown.Text.size() > LongShownText ? shown.Text.left(placesOf().Drawn()) : shown.Text);
   if (OnGetHighlights && !visible.isEmpty()) {
-    std::vector<TjxCellHighlight> highlights;
+    std::vector<TjxCellHighlight>& highlights = FHighlights;
+    highlights.clear();
     OnGetHighlights(this, _Col, _Row, text, highlights);
     if (!highlights.empty())
       DrawHighlights(canvas, highlights, _Rect, visible, x, y, text, ShownPartFor(hAlign), shown.Text, placesOf());

@@ -186,6 +186,8 @@ private:
   QFont FWidthFont;
   int FWidthDpi = 0;
   QHash<QString, int> FWidths;
+  // The highlights of the cell drawn last; kept for their room, as a line may hold thousands.
+  std::vector<TjxCellHighlight> FHighlights;
 };
 
 /// The grid as forms place it; it adds no behaviour.
