@@ -265,13 +265,11 @@ void DrawHighlights(TCanvas& _Canvas, const std::vector<TjxCellHighlight>& _High
   const auto positionOf = [&](size_t _Offset) {
     return positions[static_cast<size_t>(std::lower_bound(edges.begin(), edges.end(), _Offset) - edges.begin())];
   };
-  TCanvas& canvas = _Canvas;
-  QPainter* painter = canvas.Painter();
-  const QRect& visible = _Visible;
+  QPainter* painter = _Canvas.Painter();
   // The places of the text drawn serve unless decoding it in pieces changed it.
   std::optional<TTextPlaces> own;
   if (placed != _Shown)
-    own.emplace(placed, canvas.Font().ToQFont(), painter->device(), visible.right() + 1 - _X);
+    own.emplace(placed, _Canvas.Font().ToQFont(), painter->device(), _Visible.right() + 1 - _X);
   const TTextPlaces& places = own ? *own : _Places;
   struct TShownRun {
     QRect Area;
@@ -285,20 +283,20 @@ void DrawHighlights(TCanvas& _Canvas, const std::vector<TjxCellHighlight>& _High
     const qsizetype to = positionOf(run.To);
     const int left = std::max(_Rect.Left, _X + places.Left(from));
     const int right = std::min(_Rect.Right, _X + places.Left(to));
-    if (right <= visible.left() || left > visible.right())
+    if (right <= _Visible.left() || left > _Visible.right())
       continue;
     if (right > left)
       shown.push_back({QRect(left, _Rect.Top, right - left, _Rect.Bottom - _Rect.Top), from, to, run.Highlight});
   }
   for (const TShownRun& run : shown)
-    painter->fillRect(run.Area, canvas.ToQColor(run.Highlight->Color));
+    painter->fillRect(run.Area, _Canvas.ToQColor(run.Highlight->Color));
   // The text once for each colour it is drawn in, on all the runs of that colour together.
   std::vector<TColor> textColors;
   for (const TShownRun& run : shown)
     if (std::find(textColors.begin(), textColors.end(), run.Highlight->TextColor) == textColors.end())
       textColors.push_back(run.Highlight->TextColor);
-  const QFont& font = canvas.Font().ToQFont();
-  const int baseline = _Y + canvas.TextAscent();
+  const QFont& font = _Canvas.Font().ToQFont();
+  const int baseline = _Y + _Canvas.TextAscent();
   for (const TColor color : textColors) {
     QRegion region;
     qsizetype from = placed.size(), to = 0;
@@ -311,13 +309,13 @@ void DrawHighlights(TCanvas& _Canvas, const std::vector<TjxCellHighlight>& _High
     painter->save();
     painter->setClipRegion(region, Qt::IntersectClip);
     painter->setFont(font);
-    painter->setPen(canvas.ToQColor(color));
+    painter->setPen(_Canvas.ToQColor(color));
     if (places.Exact()) {
       // A character or two on each side still show their overhang into the runs.
-      while (from < to && _X + places.X(from + 2) < visible.left())
+      while (from < to && _X + places.X(from + 2) < _Visible.left())
         ++from;
       qsizetype end = from;
-      while (end < to && _X + places.X(end) <= visible.right())
+      while (end < to && _X + places.X(end) <= _Visible.right())
         ++end;
       end = std::min(to, end + 1);
       painter->drawText(QPointF(_X + places.X(from), baseline), placed.mid(from, end - from));

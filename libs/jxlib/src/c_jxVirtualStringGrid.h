@@ -59,7 +59,8 @@ struct TjxCellHighlight {
 using TOnGetHighlights = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row,
                                             const std::string& _Text, std::vector<TjxCellHighlight>& _Highlights)>;
 
-/// Cells are asked for on every paint, and only the visible ones; nothing is cached. Grid
+/// Cells are asked for on every paint, and only the visible ones; nothing of their data is
+/// cached, only the widths of long texts drawn are remembered. Grid
 /// coordinates count the fixed cells; data coordinates start at the first non-fixed cell.
 class TCustomjxVirtualStringGrid : public gui::TCustomGrid {
   Q_OBJECT
@@ -182,7 +183,7 @@ private:
   bool FPainting = false;
   // The widths of the long texts drawn lately, for the font and resolution they were measured in.
   static constexpr qsizetype MinRememberedWidth = 256;
-  static constexpr qsizetype MaxRememberedWidths = 512;
+  static constexpr qsizetype MaxRememberedWidths = 256;
   QFont FWidthFont;
   int FWidthDpi = 0;
   QHash<QString, int> FWidths;
