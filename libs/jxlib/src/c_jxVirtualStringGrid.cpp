@@ -102,11 +102,28 @@ public:
     return FWidth;
   }
   int Left(qsizetype _Index) const { return qRound(X(_Index)); }
+  /// Draws the glyphs of the characters [_From, _To) as the layout placed them, the text's start
+  /// at `_X` and its baseline at `_Baseline`, in the painter's pen; only when Exact.
+  void Draw(QPainter* _Painter, qreal _X, qreal _Baseline, qsizetype _From, qsizetype _To) const {
+    qsizetype first = 0;
+    for (const QGlyphRun& run : FRuns) {
+      const qsizetype count = run.glyphIndexes().size();
+      const qsizetype from = std::max(_From, first), to = std::min(_To, first + count);
+      if (from < to) {
+        QGlyphRun part = run;
+        part.setGlyphIndexes(run.glyphIndexes().mid(from - first, to - from));
+        part.setPositions(run.positions().mid(from - first, to - from));
+        _Painter->drawGlyphRun(QPointF(_X, _Baseline - FAscent), part);
+      }
+      first += count;
+    }
+  }
 
 private:
   // The glyph positions of one layout of `_Text`, when each character has a glyph, in order.
   bool LayOut(const QString& _Text, const QFont& _Font, QPaintDevice* _Device) {
     FXs.clear();
+    FRuns.clear();
     QTextLayout layout(_Text, _Font, _Device);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
@@ -116,9 +133,10 @@ private:
     layout.endLayout();
     if (!line.isValid())
       return false;
+    QList<QGlyphRun> runs = layout.glyphRuns();
     std::vector<qreal> xs;
     xs.reserve(static_cast<size_t>(_Text.size()) + 1);
-    for (const QGlyphRun& run : layout.glyphRuns())
+    for (const QGlyphRun& run : runs)
       for (const QPointF& position : run.positions()) {
         if (!xs.empty() && position.x() < xs.back())
           return false;
@@ -129,6 +147,8 @@ private:
     int end = static_cast<int>(_Text.size());
     xs.push_back(line.cursorToX(&end));
     FXs = std::move(xs);
+    FRuns = std::move(runs);
+    FAscent = line.ascent();
     return true;
   }
 
@@ -155,6 +175,8 @@ private:
   const QString& FText;
   const QFontMetrics FMetrics;
   std::vector<qreal> FXs;
+  QList<QGlyphRun> FRuns;
+  qreal FAscent = 0;
   qsizetype FLaidOut = 0;
   mutable qsizetype FDone = 0;
   mutable int FWidth = 0;
@@ -318,7 +340,10 @@ void DrawHighlights(TCanvas& _Canvas, const std::vector<TjxCellHighlight>& _High
       while (end < to && _X + places.X(end) <= _Visible.right())
         ++end;
       end = std::min(to, end + 1);
-      painter->drawText(QPointF(_X + places.X(from), baseline), placed.mid(from, end - from));
+      if (own)
+        painter->drawText(QPointF(_X + places.X(from), baseline), placed.mid(from, end - from));
+      else
+        places.Draw(painter, _X, baseline, from, end);
     } else
       painter->drawText(QPoint(_X, baseline), _Shown.left(places.Drawn()));
     painter->restore();
@@ -453,7 +478,19 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
       places.emplace(shown.Text, canvas.Font().ToQFont(), painter->device(), visible.right() + 1 - x);
     return *places;
   };
-  canvas.TextRect(_Rect, x, y, shown.Text.size() > LongShownText ? shown.Text.left(placesOf().Drawn()) : shown.Text);
+  const bool laidOut = shown.Text.size() > LongShownText || (OnGetHighlights && !visible.isEmpty());
+  if (laidOut && placesOf().Exact()) {
+    // The glyphs the places come from.
+    painter->save();
+    painter->setClipRect(visible, Qt::IntersectClip);
+    if (canvas.Brush().Style() == TBrushStyle::bsSolid)
+      painter->fillRect(ToQRect(_Rect), canvas.ToQColor(canvas.Brush().Color()));
+    painter->setPen(canvas.ToQColor(canvas.Font().Color()));
+    places->Draw(painter, x, y + canvas.TextAscent(), 0, places->Drawn());
+    painter->restore();
+  } else {
+    canvas.TextRect(_Rect, x, y, laidOut ? shown.Text.left(placesOf().Drawn()) : shown.Text);
+  }
   if (OnGetHighlights && !visible.isEmpty()) {
     std::vector<TjxCellHighlight>& highlights = FHighlights;
     highlights.clear();
