@@ -478,7 +478,11 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
       places.emplace(shown.Text, canvas.Font().ToQFont(), painter->device(), visible.right() + 1 - x);
     return *places;
   };
-  const bool laidOut = shown.Text.size() > LongShownText || (OnGetHighlights && !visible.isEmpty());
+  std::vector<TjxCellHighlight>& highlights = FHighlights;
+  highlights.clear();
+  if (OnGetHighlights && !visible.isEmpty())
+    OnGetHighlights(this, _Col, _Row, text, highlights);
+  const bool laidOut = shown.Text.size() > LongShownText || !highlights.empty();
   if (laidOut && placesOf().Exact()) {
     // The glyphs the places come from.
     painter->save();
@@ -491,13 +495,8 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
   } else {
     canvas.TextRect(_Rect, x, y, laidOut ? shown.Text.left(placesOf().Drawn()) : shown.Text);
   }
-  if (OnGetHighlights && !visible.isEmpty()) {
-    std::vector<TjxCellHighlight>& highlights = FHighlights;
-    highlights.clear();
-    OnGetHighlights(this, _Col, _Row, text, highlights);
-    if (!highlights.empty())
-      DrawHighlights(canvas, highlights, _Rect, visible, x, y, text, ShownPartFor(hAlign), shown.Text, placesOf());
-  }
+  if (!highlights.empty())
+    DrawHighlights(canvas, highlights, _Rect, visible, x, y, text, ShownPartFor(hAlign), shown.Text, placesOf());
   if (!shown.Note.isEmpty()) {
     canvas.Brush().SetStyle(TBrushStyle::bsClear);
     if (!(_State & gdSelected))
