@@ -6,6 +6,7 @@
 // times (default 15) in turns with the others, and reports its median paint.
 //   dense:  lines of 8,192 'a', the pattern "a": one match per character, all adjacent;
 //   spread: lines of 1,000 "abc" among other words, the pattern "abc": 1,000 matches apart;
+//   screen: lines of 200 'a', about the view's width, the pattern "a";
 //   plain:  the dense lines without highlights, the cost of the text alone.
 #include <algorithm>
 #include <chrono>
@@ -61,6 +62,7 @@ int main(int _Argc, char** _Argv) {
 
   const TCase cases[] = {{"dense", std::string(TCustomjxVirtualStringGrid::MaxDrawnBytes, 'a'), "a"},
                          {"spread", Repeated("abc xyz ", 1000), "abc"},
+                         {"screen", std::string(200, 'a'), "a"},
                          {"plain", std::string(TCustomjxVirtualStringGrid::MaxDrawnBytes, 'a'), ""}};
   const TCase* shown = &cases[0];
   std::unique_ptr<TFindPattern> pattern;

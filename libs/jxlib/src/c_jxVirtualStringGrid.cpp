@@ -265,8 +265,9 @@ std::vector<THighlightRun> HighlightRuns(const std::vector<TjxCellHighlight>& _H
   return runs;
 }
 
-// Draws `_Highlights` over the cell `_Rect` whose text `_Text` shows as `_Shown` from (`_X`, `_Y`),
-// placed as `_Places` places `_Shown`; only what lies in `_Visible` is drawn.
+// Draws the text `_Text` of the cell `_Rect`, which shows as `_Shown` from (`_X`, `_Y`) placed
+// as `_Places` places it, with `_Highlights` over its background (filled already); only what
+// lies in `_Visible` is drawn.
 void DrawHighlights(TCanvas& _Canvas, const std::vector<TjxCellHighlight>& _Highlights, const TRect& _Rect,
                     const QRect& _Visible, int _X, int _Y, const std::string& _Text, TShownPart _Part,
                     const QString& _Shown, const TTextPlaces& _Places) {
@@ -288,11 +289,13 @@ void DrawHighlights(TCanvas& _Canvas, const std::vector<TjxCellHighlight>& _High
     return positions[static_cast<size_t>(std::lower_bound(edges.begin(), edges.end(), _Offset) - edges.begin())];
   };
   QPainter* painter = _Canvas.Painter();
-  // The places of the text drawn serve unless decoding it in pieces changed it.
-  std::optional<TTextPlaces> own;
-  if (placed != _Shown)
-    own.emplace(placed, _Canvas.Font().ToQFont(), painter->device(), _Visible.right() + 1 - _X);
-  const TTextPlaces& places = own ? *own : _Places;
+  // The places of the text drawn serve unless decoding it in pieces changed it (an edge inside
+  // a character); that text's own then place the runs, over the text drawn whole.
+  const bool decodedApart = placed != _Shown;
+  std::optional<TTextPlaces> apart;
+  if (decodedApart)
+    apart.emplace(placed, _Canvas.Font().ToQFont(), painter->device(), _Visible.right() + 1 - _X);
+  const TTextPlaces& places = decodedApart ? *apart : _Places;
   struct TShownRun {
     QRect Area;
     qsizetype From;
@@ -312,40 +315,49 @@ void DrawHighlights(TCanvas& _Canvas, const std::vector<TjxCellHighlight>& _High
   }
   for (const TShownRun& run : shown)
     painter->fillRect(run.Area, _Canvas.ToQColor(run.Highlight->Color));
-  // The text once for each colour it is drawn in, on all the runs of that colour together.
-  std::vector<TColor> textColors;
-  for (const TShownRun& run : shown)
-    if (std::find(textColors.begin(), textColors.end(), run.Highlight->TextColor) == textColors.end())
-      textColors.push_back(run.Highlight->TextColor);
-  const QFont& font = _Canvas.Font().ToQFont();
+  // Then the text, once for each colour it is drawn in: the cell's own outside the runs of other
+  // colours, each other one on all the runs of that colour together.
+  struct TInk {
+    QColor Color;
+    QRegion Region;
+    qsizetype From;
+    qsizetype To;
+  };
+  // Compared as drawn: the window text colour may be black itself.
+  const QColor own = _Canvas.ToQColor(_Canvas.Font().Color());
+  std::vector<TInk> inks{{own, QRegion(_Visible), 0, places.Drawn()}};
+  for (const TShownRun& run : shown) {
+    const QColor color = _Canvas.ToQColor(run.Highlight->TextColor);
+    if (color == own)
+      continue;
+    inks.front().Region -= run.Area;
+    auto ink = std::find_if(inks.begin() + 1, inks.end(), [&](const TInk& _Ink) { return _Ink.Color == color; });
+    if (ink == inks.end())
+      ink = inks.insert(inks.end(), {color, QRegion(), run.From, run.To});
+    ink->Region += run.Area;
+    ink->From = std::min(ink->From, run.From);
+    ink->To = std::max(ink->To, run.To);
+  }
   const int baseline = _Y + _Canvas.TextAscent();
-  for (const TColor color : textColors) {
-    QRegion region;
-    qsizetype from = placed.size(), to = 0;
-    for (const TShownRun& run : shown)
-      if (run.Highlight->TextColor == color) {
-        region += run.Area;
-        from = std::min(from, run.From);
-        to = std::max(to, run.To);
-      }
+  for (const TInk& ink : inks) {
+    if (ink.Region.isEmpty())
+      continue;
     painter->save();
-    painter->setClipRegion(region, Qt::IntersectClip);
-    painter->setFont(font);
-    painter->setPen(_Canvas.ToQColor(color));
-    if (places.Exact()) {
-      // A character or two on each side still show their overhang into the runs.
-      while (from < to && _X + places.X(from + 2) < _Visible.left())
+    painter->setClipRegion(ink.Region, Qt::IntersectClip);
+    painter->setPen(ink.Color);
+    if (places.Exact() && !decodedApart) {
+      // Only the characters in view, and two on each side for what of them reaches into it.
+      qsizetype from = std::max<qsizetype>(0, ink.From - 2);
+      while (from < ink.To && _X + places.X(from + 2) < _Visible.left())
         ++from;
       qsizetype end = from;
-      while (end < to && _X + places.X(end) <= _Visible.right())
+      while (end < ink.To && _X + places.X(end) <= _Visible.right())
         ++end;
-      end = std::min(to, end + 1);
-      if (own)
-        painter->drawText(QPointF(_X + places.X(from), baseline), placed.mid(from, end - from));
-      else
-        places.Draw(painter, _X, baseline, from, end);
-    } else
-      painter->drawText(QPoint(_X, baseline), _Shown.left(places.Drawn()));
+      places.Draw(painter, _X, baseline, from, std::min(places.Drawn(), end + 2));
+    } else {
+      painter->setFont(_Canvas.Font().ToQFont());
+      painter->drawText(QPoint(_X, baseline), _Shown.left(_Places.Drawn()));
+    }
     painter->restore();
   }
 }
@@ -483,20 +495,22 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
   if (OnGetHighlights && !visible.isEmpty())
     OnGetHighlights(this, _Col, _Row, text, highlights);
   const bool laidOut = shown.Text.size() > LongShownText || !highlights.empty();
-  if (laidOut && placesOf().Exact()) {
-    // The glyphs the places come from.
+  if (laidOut && (placesOf().Exact() || !highlights.empty())) {
     painter->save();
     painter->setClipRect(visible, Qt::IntersectClip);
     if (canvas.Brush().Style() == TBrushStyle::bsSolid)
       painter->fillRect(ToQRect(_Rect), canvas.ToQColor(canvas.Brush().Color()));
-    painter->setPen(canvas.ToQColor(canvas.Font().Color()));
-    places->Draw(painter, x, y + canvas.TextAscent(), 0, places->Drawn());
+    if (!highlights.empty()) {
+      DrawHighlights(canvas, highlights, _Rect, visible, x, y, text, ShownPartFor(hAlign), shown.Text, *places);
+    } else {
+      // The glyphs the places come from.
+      painter->setPen(canvas.ToQColor(canvas.Font().Color()));
+      places->Draw(painter, x, y + canvas.TextAscent(), 0, places->Drawn());
+    }
     painter->restore();
   } else {
     canvas.TextRect(_Rect, x, y, laidOut ? shown.Text.left(placesOf().Drawn()) : shown.Text);
   }
-  if (!highlights.empty())
-    DrawHighlights(canvas, highlights, _Rect, visible, x, y, text, ShownPartFor(hAlign), shown.Text, placesOf());
   if (!shown.Note.isEmpty()) {
     canvas.Brush().SetStyle(TBrushStyle::bsClear);
     if (!(_State & gdSelected))
