@@ -313,8 +313,14 @@ void TFindPattern::Compile(const std::string& _Bytes, const TSearchOptions& _Opt
 
 std::vector<TTextRange> TFindPattern::MatchRanges(std::string_view _Text) const {
   std::vector<TTextRange> ranges;
+  MatchRanges(_Text, ranges);
+  return ranges;
+}
+
+void TFindPattern::MatchRanges(std::string_view _Text, std::vector<TTextRange>& _Ranges) const {
+  _Ranges.clear();
   if (!FPattern)
-    return ranges;
+    return;
   // An 8-bit or UTF-16 file's line is searched as its bytes, as the file search saw it, and each
   // match mapped back to the characters it covers. The text starts on a code unit: after the byte
   // order mark, or after an LF unit.
@@ -330,20 +336,20 @@ std::vector<TTextRange> TFindPattern::MatchRanges(std::string_view _Text) const 
   const std::string_view searched = utf8 ? _Text : std::string_view(bytes);
   if (!FScratch)
     FScratch = std::make_unique<TSearchPattern::TScratch>(*FPattern);
-  std::vector<TFileMatch> matches;
+  std::vector<TFileMatch>& matches = FMatches;
+  matches.clear();
   TLineRun run;
   run.Text = searched.data();
   run.Length = static_cast<int64_t>(searched.size());
   FPattern->FindInRun(run, TMatchMode::EveryMatch, *FScratch, matches);
-  ranges.reserve(matches.size());
+  _Ranges.reserve(matches.size());
   for (const TFileMatch& match : matches) {
     if (utf8) {
-      ranges.push_back({match.Offset, match.Length, match.Offset});
+      _Ranges.push_back({match.Offset, match.Length, match.Offset});
       continue;
     }
     const int64_t start = charStarts[static_cast<size_t>(match.Offset / unitBytes)];
     const int64_t end = charStarts[static_cast<size_t>((match.Offset + match.Length) / unitBytes)];
-    ranges.push_back({start, end - start, match.Offset});
+    _Ranges.push_back({start, end - start, match.Offset});
   }
-  return ranges;
 }

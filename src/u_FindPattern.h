@@ -72,6 +72,9 @@ public:
   /// the file's encoding, without CR or LF), in order, each after the one before as the file
   /// search gives them; none unless Searchable. A match may end where `_Text` was cut.
   std::vector<TTextRange> MatchRanges(std::string_view _Text) const;
+  /// The same into `_Ranges` (emptied first), which keeps its room for the next line: a paint
+  /// asks for every line shown.
+  void MatchRanges(std::string_view _Text, std::vector<TTextRange>& _Ranges) const;
 
 private:
   void PrepareUtf16();
@@ -84,6 +87,7 @@ private:
   std::string FMessage;
   std::shared_ptr<const TSearchPattern> FPattern;
   mutable std::unique_ptr<TSearchPattern::TScratch> FScratch;
+  mutable std::vector<TFileMatch> FMatches;
 };
 
 /// The bytes of `_Utf8` in the 8-bit encoding `_Encoding` (Windows-1252, ISO-8859-1 or -15), one

@@ -498,7 +498,9 @@ void TFindBar::AddHighlights(const TFindPattern* _Pattern, const std::string& _T
                              std::vector<TjxCellHighlight>& _Highlights) {
   if (!_Pattern)
     return;
-  for (const TTextRange& range : _Pattern->MatchRanges(_Text))
+  _Pattern->MatchRanges(_Text, FRanges);
+  _Highlights.reserve(_Highlights.size() + FRanges.size());
+  for (const TTextRange& range : FRanges)
     _Highlights.push_back(
         {range.Start, range.Length, range.SourceOffset == _Current ? CurrentMatchColor : MatchColor, clBlack});
 }

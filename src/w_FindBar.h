@@ -141,8 +141,8 @@ private:
                                std::vector<TjxCellHighlight>& _Highlights);
   /// The matches of `_Pattern` in `_Text`, the line shown in a text cell; the one that starts at
   /// `_Current` bytes into the line's text (-1: none) in the current match's colour.
-  static void AddHighlights(const TFindPattern* _Pattern, const std::string& _Text, int64_t _Current,
-                            std::vector<TjxCellHighlight>& _Highlights);
+  void AddHighlights(const TFindPattern* _Pattern, const std::string& _Text, int64_t _Current,
+                     std::vector<TjxCellHighlight>& _Highlights);
 
   gui::TForm* FForm;
   TjxVirtualStringGrid* FDisplay;
@@ -167,6 +167,8 @@ private:
   std::unique_ptr<TLineSearch> FLineSearch;
   std::shared_ptr<const TFindPattern> FListPattern;
   int64_t FListedCount = 0;
+  // The matches of the line painted last; kept for their room.
+  std::vector<TTextRange> FRanges;
   // The reason the bar shows for the pattern it refuses, to take it away once the pattern is fine.
   std::string FLastRefusal;
 };

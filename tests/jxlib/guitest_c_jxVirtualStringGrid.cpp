@@ -1,11 +1,13 @@
 #include "c_jxVirtualStringGrid.h"
 
 #include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -722,4 +724,69 @@ TEST_F(VirtualGridTest, HighlightsFillTheirBytesBackgroundAndDrawTheirTextInThei
   EXPECT_GT(count(clAqua, second, secondEnd), height);
   EXPECT_EQ(0, count(clAqua, cell.Left, second - 1) + count(clAqua, secondEnd + 1, cell.Right));
   EXPECT_EQ(0, count(clLime, cell.Left, cell.Right)) << "an empty highlight draws nothing";
+}
+
+TEST_F(VirtualGridTest, ALineFullOfHighlightsDrawsEachHighlightedCharacterOnItsColour) {
+  FGrid.resize(900, 260);
+  FGrid.SetColCount(2);
+  FGrid.SetRowCount(3);
+  FGrid.SetColWidths(1, 860);
+  // A letter spacing that puts the characters between pixels, whatever the font: places summed
+  // from the rounded widths of single characters drift off the characters drawn.
+  QFont font = FGrid.Font().ToQFont();
+  const qreal plain = QFontMetricsF(font).horizontalAdvance(QLatin1Char('n'));
+  font.setLetterSpacing(QFont::AbsoluteSpacing, 1.4 - (plain - std::floor(plain)));
+  FGrid.Font().FromQFont(font);
+  constexpr int Length = 300;
+  ShowText(std::string(Length, 'n'), taLeftJustify);
+  struct TCase {
+    const char* Name;
+    std::vector<TjxCellHighlight> Highlights;
+    // The background under each character; clNone: the grid's own.
+    std::vector<TColor> Under;
+  };
+  std::vector<TCase> cases(3);
+  cases[0].Name = "every other character";
+  cases[1].Name = "every character, one in a colour of its own";
+  for (int i = 0; i < Length; ++i) {
+    if (i % 2 == 0)
+      cases[0].Highlights.push_back({i, 1, clYellow, clBlack});
+    cases[0].Under.push_back(i % 2 == 0 ? clYellow : clNone);
+    cases[1].Highlights.push_back({i, 1, i == 37 ? clAqua : clYellow, clBlack});
+    cases[1].Under.push_back(i == 37 ? clAqua : clYellow);
+  }
+  cases[2] = {"overlapping, the last given on top",
+              {{0, Length, clYellow, clBlack}, {40, 20, clAqua, clBlack}, {50, 20, clLime, clRed}},
+              {}};
+  for (int i = 0; i < Length; ++i)
+    cases[2].Under.push_back(i >= 50 && i < 70 ? clLime : i >= 40 && i < 50 ? clAqua : clYellow);
+  const TRect cell = FGrid.CellRect(1, 1);
+  const QFontMetricsF metrics(font);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FGrid.OnGetHighlights = [&](TCustomjxVirtualStringGrid*, int _Col, int _Row, const std::string&,
+                                std::vector<TjxCellHighlight>& _Highlights) {
+      if (_Col == 1 && _Row == 1)
+        _Highlights = c.Highlights;
+    };
+    const QImage image = Picture();
+    int checked = 0, wrong = 0, firstWrong = -1;
+    for (int i = 0; i < Length; ++i) {
+      // The middle of the character as the whole text lays it out, on the cell's top pixel row,
+      // which no glyph reaches.
+      const qreal left = cell.Left + 2 + metrics.horizontalAdvance(QString(i, QLatin1Char('n')));
+      const int middle = qRound(left + metrics.horizontalAdvance(QLatin1Char('n')) / 2);
+      if (middle >= std::min(cell.Right, image.width()) - 2)
+        break;
+      const TColor under = c.Under[static_cast<size_t>(i)];
+      const QColor expected = under == clNone ? ColorToQColor(FGrid.Color(), &FGrid.palette()) : ColorToQColor(under);
+      ++checked;
+      if (image.pixelColor(middle, cell.Top) != expected) {
+        ++wrong;
+        firstWrong = firstWrong < 0 ? i : firstWrong;
+      }
+    }
+    EXPECT_GT(checked, 60) << "characters in view";
+    EXPECT_EQ(0, wrong) << "the first on the wrong background: " << firstWrong << " of " << checked;
+  }
 }

@@ -3,6 +3,14 @@
 #include "c_jxVirtualStringGrid.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
+
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QRegion>
+#include <QTextLayout>
 
 #include "gui/Clipboard.h"
 #include "gui/GridText.h"
@@ -13,6 +21,8 @@ namespace {
 
 // Room kept between a cell's edges and its text.
 constexpr int TextMargin = 2;
+// A shown text longer than this is drawn only as far as it shows.
+constexpr qsizetype LongShownText = 512;
 // Between a cut text and its note.
 const QString NoteGap = QStringLiteral(" ");
 
@@ -39,6 +49,340 @@ private:
   bool& FFlag;
   const bool FSaved;
 };
+
+// Where the characters of a shown text start when it is drawn from x = 0, in pixels. For a text
+// whose characters each have a glyph of their own, in order (most text), they are the glyph
+// positions of one layout of it: linear in the text, and where the glyphs of the whole text are
+// drawn. Any other text (ligatures, right-to-left, surrogate pairs) sums the widths of its pieces
+// between the places asked for, which must then come in ascending order.
+class TTextPlaces {
+public:
+  /// `_Reach`: the pixels from the text's start that are drawn; a longer text is laid out only as
+  /// far as it takes to pass them, and every place after that gives at least `_Reach`.
+  TTextPlaces(const QString& _Text, const QFont& _Font, QPaintDevice* _Device, qreal _Reach)
+      : FText(_Text), FMetrics(_Font, _Device) {
+    if (HasRightToLeft(_Text))
+      return;
+    // The last few characters laid out may take another shape with what follows them.
+    constexpr qsizetype Context = 8;
+    // A first guess from the font's average width, a quarter more for the wider characters.
+    const qreal average = std::max(1, FMetrics.averageCharWidth());
+    const auto guess = static_cast<qsizetype>(std::clamp<qreal>(_Reach / average * 1.25, 0, qreal(_Text.size())));
+    for (qsizetype count = std::min(_Text.size(), guess + 2 * Context);; count *= 4) {
+      count = std::min(count, _Text.size());
+      if (!LayOut(_Text.left(count), _Font, _Device))
+        return;
+      FLaidOut = count;
+      if (count == _Text.size())
+        return;
+      const qsizetype sure = count - Context;
+      if (sure > 0 && FXs[static_cast<size_t>(sure)] > _Reach) {
+        FXs.resize(static_cast<size_t>(sure) + 1);
+        FLaidOut = count;
+        return;
+      }
+    }
+  }
+
+  /// The layout's own positions.
+  bool Exact() const { return !FXs.empty(); }
+  /// The characters from the start that hold every one drawn within the reach: all of them
+  /// unless Exact.
+  qsizetype Drawn() const { return Exact() ? FLaidOut : FText.size(); }
+  /// Where character `_Index` starts; the text's width for its size.
+  qreal X(qsizetype _Index) const {
+    if (Exact())
+      return FXs[static_cast<size_t>(std::min<qsizetype>(_Index, static_cast<qsizetype>(FXs.size()) - 1))];
+    if (_Index < FDone) {
+      FDone = 0;
+      FWidth = 0;
+    }
+    FWidth += FMetrics.horizontalAdvance(FText.mid(FDone, _Index - FDone));
+    FDone = _Index;
+    return FWidth;
+  }
+  int Left(qsizetype _Index) const { return qRound(X(_Index)); }
+  /// Draws the glyphs of the characters [_From, _To) as the layout placed them, the text's start
+  /// at `_X` and its baseline at `_Baseline`, in the painter's pen; only when Exact.
+  void Draw(QPainter* _Painter, qreal _X, qreal _Baseline, qsizetype _From, qsizetype _To) const {
+    qsizetype first = 0;
+    for (const QGlyphRun& run : FRuns) {
+      const qsizetype count = run.glyphIndexes().size();
+      const qsizetype from = std::max(_From, first), to = std::min(_To, first + count);
+      if (from < to) {
+        QGlyphRun part = run;
+        part.setGlyphIndexes(run.glyphIndexes().mid(from - first, to - from));
+        part.setPositions(run.positions().mid(from - first, to - from));
+        _Painter->drawGlyphRun(QPointF(_X, _Baseline - FAscent), part);
+      }
+      first += count;
+    }
+  }
+
+private:
+  // The glyph positions of one layout of `_Text`, when each character has a glyph, in order.
+  bool LayOut(const QString& _Text, const QFont& _Font, QPaintDevice* _Device) {
+    FXs.clear();
+    FRuns.clear();
+    QTextLayout layout(_Text, _Font, _Device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid())
+      return false;
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    std::vector<qreal> xs;
+    xs.reserve(static_cast<size_t>(_Text.size()) + 1);
+    for (const QGlyphRun& run : runs)
+      for (const QPointF& position : run.positions()) {
+        if (!xs.empty() && position.x() < xs.back())
+          return false;
+        xs.push_back(position.x());
+      }
+    if (static_cast<qsizetype>(xs.size()) != _Text.size())
+      return false;
+    int end = static_cast<int>(_Text.size());
+    xs.push_back(line.cursorToX(&end));
+    FXs = std::move(xs);
+    FRuns = std::move(runs);
+    FAscent = line.ascent();
+    return true;
+  }
+
+  static bool HasRightToLeft(const QString& _Text) {
+    for (const QChar c : _Text) {
+      // No character before the Hebrew block reads from the right.
+      if (c.unicode() < 0x0590)
+        continue;
+      switch (c.direction()) {
+      case QChar::DirR:
+      case QChar::DirAL:
+      case QChar::DirAN:
+      case QChar::DirRLE:
+      case QChar::DirRLO:
+      case QChar::DirRLI:
+        return true;
+      default:
+        break;
+      }
+    }
+    return false;
+  }
+
+  const QString& FText;
+  const QFontMetrics FMetrics;
+  std::vector<qreal> FXs;
+  QList<QGlyphRun> FRuns;
+  qreal FAscent = 0;
+  qsizetype FLaidOut = 0;
+  mutable qsizetype FDone = 0;
+  mutable int FWidth = 0;
+};
+
+// A stretch of a cell's text that shows one highlight: its bytes [From, To), and the highlight,
+// the last given that covers them.
+struct THighlightRun {
+  size_t From;
+  size_t To;
+  const TjxCellHighlight* Highlight;
+};
+
+bool SameLook(const TjxCellHighlight& _A, const TjxCellHighlight& _B) {
+  return _A.Color == _B.Color && _A.TextColor == _B.TextColor;
+}
+
+// Appends [_From, _To) in `_Highlight` to `_Runs`, merged into the last run when it goes on from
+// it in the same colours.
+void AddRun(std::vector<THighlightRun>& _Runs, size_t _From, size_t _To, const TjxCellHighlight* _Highlight) {
+  if (!_Runs.empty() && _Runs.back().To == _From && SameLook(*_Runs.back().Highlight, *_Highlight))
+    _Runs.back().To = _To;
+  else
+    _Runs.push_back({_From, _To, _Highlight});
+}
+
+// The runs the highlights make, in order; `_EdgeOf` clamps an offset into the text. Highlights
+// given in order, each after the one before (as matches are), take one pass. Others are cut at
+// every edge and each piece between two edges is given to the last highlight over it once: the
+// pieces already given are skipped by a chain of the next one still free, so overlapping
+// highlights cost no more than adjacent ones.
+template <typename TEdgeOf>
+std::vector<THighlightRun> HighlightRuns(const std::vector<TjxCellHighlight>& _Highlights, const TEdgeOf& _EdgeOf) {
+  std::vector<THighlightRun> runs;
+  bool ordered = true;
+  for (const TjxCellHighlight& highlight : _Highlights) {
+    if (highlight.Length <= 0)
+      continue;
+    const size_t from = _EdgeOf(highlight.Start), to = _EdgeOf(highlight.Start + highlight.Length);
+    if (!runs.empty() && from < runs.back().To) {
+      ordered = false;
+      break;
+    }
+    if (to > from)
+      AddRun(runs, from, to, &highlight);
+  }
+  if (ordered)
+    return runs;
+  runs.clear();
+  std::vector<size_t> edges;
+  for (const TjxCellHighlight& highlight : _Highlights)
+    if (highlight.Length > 0) {
+      edges.push_back(_EdgeOf(highlight.Start));
+      edges.push_back(_EdgeOf(highlight.Start + highlight.Length));
+    }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  const size_t pieces = edges.size() - 1;
+  std::vector<const TjxCellHighlight*> owner(pieces, nullptr);
+  std::vector<size_t> nextFree(pieces + 1);
+  for (size_t i = 0; i <= pieces; ++i)
+    nextFree[i] = i;
+  const auto freeFrom = [&](size_t _Piece) {
+    size_t root = _Piece;
+    while (nextFree[root] != root)
+      root = nextFree[root];
+    while (nextFree[_Piece] != root)
+      _Piece = std::exchange(nextFree[_Piece], root);
+    return root;
+  };
+  const auto edgeIndex = [&](int64_t _Offset) {
+    return static_cast<size_t>(std::lower_bound(edges.begin(), edges.end(), _EdgeOf(_Offset)) - edges.begin());
+  };
+  for (auto highlight = _Highlights.rbegin(); highlight != _Highlights.rend(); ++highlight) {
+    if (highlight->Length <= 0)
+      continue;
+    const size_t end = edgeIndex(highlight->Start + highlight->Length);
+    for (size_t piece = freeFrom(edgeIndex(highlight->Start)); piece < end; piece = freeFrom(piece + 1)) {
+      owner[piece] = &*highlight;
+      nextFree[piece] = piece + 1;
+    }
+  }
+  for (size_t piece = 0; piece < pieces; ++piece)
+    if (owner[piece])
+      AddRun(runs, edges[piece], edges[piece + 1], owner[piece]);
+  return runs;
+}
+
+// Draws the text `_Text` of the cell `_Rect`, which shows as `_Shown` from (`_X`, `_Y`) placed
+// as `_Places` places it, with `_Highlights` over its background (filled already); only what
+// lies in `_Visible` is drawn.
+void DrawHighlights(TCanvas& _Canvas, const std::vector<TjxCellHighlight>& _Highlights, const TRect& _Rect,
+                    const QRect& _Visible, int _X, int _Y, const std::string& _Text, TShownPart _Part,
+                    const QString& _Shown, const TTextPlaces& _Places) {
+  const auto size = static_cast<int64_t>(_Text.size());
+  const auto edgeOf = [size](int64_t _Offset) { return static_cast<size_t>(std::clamp<int64_t>(_Offset, 0, size)); };
+  const std::vector<THighlightRun> runs = HighlightRuns(_Highlights, edgeOf);
+  if (runs.empty())
+    return;
+  // Only the runs' edges are placed in the shown text: a line of adjacent matches is one run.
+  std::vector<size_t> edges;
+  for (const THighlightRun& run : runs) {
+    if (edges.empty() || edges.back() != run.From)
+      edges.push_back(run.From);
+    edges.push_back(run.To);
+  }
+  std::vector<qsizetype> positions;
+  const QString placed = ShownText(_Text, _Part, edges, positions);
+  const auto positionOf = [&](size_t _Offset) {
+    return positions[static_cast<size_t>(std::lower_bound(edges.begin(), edges.end(), _Offset) - edges.begin())];
+  };
+  QPainter* painter = _Canvas.Painter();
+  // The places of the text drawn serve unless decoding it in pieces changed it (an edge inside
+  // a character); that text's own then place the runs, over the text drawn whole.
+  const bool decodedApart = placed != _Shown;
+  std::optional<TTextPlaces> apart;
+  if (decodedApart)
+    apart.emplace(placed, _Canvas.Font().ToQFont(), painter->device(), _Visible.right() + 1 - _X);
+  const TTextPlaces& places = decodedApart ? *apart : _Places;
+  struct TShownRun {
+    QRect Area;
+    qsizetype From;
+    qsizetype To;
+    const TjxCellHighlight* Highlight;
+  };
+  std::vector<TShownRun> shown;
+  for (const THighlightRun& run : runs) {
+    const qsizetype from = positionOf(run.From);
+    const qsizetype to = positionOf(run.To);
+    const int left = std::max(_Rect.Left, _X + places.Left(from));
+    const int right = std::min(_Rect.Right, _X + places.Left(to));
+    if (right <= _Visible.left() || left > _Visible.right())
+      continue;
+    if (right > left)
+      shown.push_back({QRect(left, _Rect.Top, right - left, _Rect.Bottom - _Rect.Top), from, to, run.Highlight});
+  }
+  for (const TShownRun& run : shown)
+    painter->fillRect(run.Area, _Canvas.ToQColor(run.Highlight->Color));
+  // Then the text, once for each colour it is drawn in: the cell's own outside the runs of other
+  // colours, each other one on all the runs of that colour together.
+  struct TInk {
+    QColor Color;
+    QRegion Region;
+    qsizetype From;
+    qsizetype To;
+  };
+  // Compared as drawn: the window text colour may be black itself.
+  const QColor own = _Canvas.ToQColor(_Canvas.Font().Color());
+  std::vector<TInk> inks{{own, QRegion(_Visible), 0, places.Drawn()}};
+  for (const TShownRun& run : shown) {
+    const QColor color = _Canvas.ToQColor(run.Highlight->TextColor);
+    if (color == own)
+      continue;
+    inks.front().Region -= run.Area;
+    auto ink = std::find_if(inks.begin() + 1, inks.end(), [&](const TInk& _Ink) { return _Ink.Color == color; });
+    if (ink == inks.end())
+      ink = inks.insert(inks.end(), {color, QRegion(), run.From, run.To});
+    ink->Region += run.Area;
+    ink->From = std::min(ink->From, run.From);
+    ink->To = std::max(ink->To, run.To);
+  }
+  const int baseline = _Y + _Canvas.TextAscent();
+  for (const TInk& ink : inks) {
+    if (ink.Region.isEmpty())
+      continue;
+    painter->save();
+    painter->setClipRegion(ink.Region, Qt::IntersectClip);
+    painter->setPen(ink.Color);
+    if (places.Exact() && !decodedApart) {
+      // Only the characters in view, and two on each side for what of them reaches into it.
+      qsizetype from = std::max<qsizetype>(0, ink.From - 2);
+      while (from < ink.To && _X + places.X(from + 2) < _Visible.left())
+        ++from;
+      qsizetype end = from;
+      while (end < ink.To && _X + places.X(end) <= _Visible.right())
+        ++end;
+      places.Draw(painter, _X, baseline, from, std::min(places.Drawn(), end + 2));
+    } else {
+      painter->setFont(_Canvas.Font().ToQFont());
+      painter->drawText(QPoint(_X, baseline), _Shown.left(_Places.Drawn()));
+    }
+    painter->restore();
+  }
+}
+
+// The marks of `_Text` (bytes shown as their control pictures) drawn again, from (`_X`, `_Y`) on
+// `_Background`, in the grey text colour: a byte the file holds stands apart from the text around
+// it. Each mark is drawn alone at its place, so that a line full of them costs what it shows.
+void DrawMarksDimmed(TCanvas& _Canvas, const QString& _Text, const std::vector<TShownRun>& _Marks,
+                     const TTextPlaces& _Places, const QRect& _Visible, int _X, int _Y, TColor _Background) {
+  QPainter* painter = _Canvas.Painter();
+  painter->save();
+  painter->setClipRect(_Visible, Qt::IntersectClip);
+  painter->setFont(_Canvas.Font().ToQFont());
+  painter->setPen(_Canvas.ToQColor(clGrayText));
+  const int baseline = _Y + _Canvas.TextAscent();
+  for (const TShownRun& mark : _Marks) {
+    const qreal left = _X + _Places.X(mark.Start);
+    if (left > _Visible.right())
+      break;
+    const qreal right = _X + _Places.X(mark.Start + mark.Length);
+    painter->fillRect(QRectF(left, _Visible.top(), right - left, _Visible.height()), _Canvas.ToQColor(_Background));
+    painter->drawText(QPointF(left, baseline), _Text.mid(mark.Start, mark.Length));
+  }
+  painter->restore();
+}
 
 } // namespace
 
@@ -140,7 +484,7 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
   // Only the part of a long text that can show is decoded and measured.
   const TShownCell shown = ShownCell(_Col, _Row, text, hAlign);
   const int textHeight = canvas.TextHeight(QStringLiteral("Mg"));
-  const int textWidth = canvas.TextWidth(shown.Text);
+  const int textWidth = ShownWidth(canvas, shown.Text);
   int x = _Rect.Left + TextMargin;
   if (hAlign == taRightJustify)
     x = _Rect.Right - TextMargin - textWidth;
@@ -156,10 +500,42 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
     canvas.Brush().SetColor(color);
     canvas.FillRect(_Rect);
   }
-  canvas.TextRect(_Rect, x, y, shown.Text);
-  if (!(_State & gdSelected))
-    DrawMarksDimmed(_Rect, x, y, shown, color);
-  DrawHighlights(_Col, _Row, _Rect, x, y, text, hAlign, shown.Text);
+  // Of a long text only the start that reaches into what the paint can change is laid out and
+  // drawn: a screen of long lines costs what it shows.
+  QPainter* painter = canvas.Painter();
+  QRect visible = ToQRect(_Rect);
+  if (painter->hasClipping())
+    visible &= painter->clipBoundingRect().toAlignedRect();
+  std::optional<TTextPlaces> places;
+  const auto placesOf = [&]() -> const TTextPlaces& {
+    if (!places)
+      places.emplace(shown.Text, canvas.Font().ToQFont(), painter->device(), visible.right() + 1 - x);
+    return *places;
+  };
+  std::vector<TjxCellHighlight>& highlights = FHighlights;
+  highlights.clear();
+  if (OnGetHighlights && !visible.isEmpty())
+    OnGetHighlights(this, _Col, _Row, text, highlights);
+  const bool laidOut = shown.Text.size() > LongShownText || !highlights.empty();
+  if (laidOut && (placesOf().Exact() || !highlights.empty())) {
+    painter->save();
+    painter->setClipRect(visible, Qt::IntersectClip);
+    if (canvas.Brush().Style() == TBrushStyle::bsSolid)
+      painter->fillRect(ToQRect(_Rect), canvas.ToQColor(canvas.Brush().Color()));
+    if (!highlights.empty()) {
+      DrawHighlights(canvas, highlights, _Rect, visible, x, y, text, ShownPartFor(hAlign), shown.Text, *places);
+    } else {
+      // The glyphs the places come from.
+      painter->setPen(canvas.ToQColor(canvas.Font().Color()));
+      places->Draw(painter, x, y + canvas.TextAscent(), 0, places->Drawn());
+    }
+    painter->restore();
+  } else {
+    canvas.TextRect(_Rect, x, y, laidOut ? shown.Text.left(placesOf().Drawn()) : shown.Text);
+  }
+  // A selected row keeps the selection's text colour, and highlights their own colours.
+  if (!shown.Marks.empty() && highlights.empty() && !(_State & gdSelected) && !visible.isEmpty())
+    DrawMarksDimmed(canvas, shown.Text, shown.Marks, placesOf(), visible, x, y, color);
   if (!shown.Note.isEmpty()) {
     canvas.Brush().SetStyle(TBrushStyle::bsClear);
     if (!(_State & gdSelected))
@@ -172,74 +548,6 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
   canvas.Font() = savedFont;
   canvas.Brush() = savedBrush;
   canvas.Pen() = savedPen;
-}
-
-void TCustomjxVirtualStringGrid::DrawHighlights(int _Col, int _Row, const TRect& _Rect, int _X, int _Y,
-                                                const std::string& _Text, TAlignment _HAlign, const QString& _Shown) {
-  if (!OnGetHighlights)
-    return;
-  std::vector<TjxCellHighlight> highlights;
-  OnGetHighlights(this, _Col, _Row, _Text, highlights);
-  const auto size = static_cast<int64_t>(_Text.size());
-  const auto edgeOf = [size](int64_t _Offset) { return static_cast<size_t>(std::clamp<int64_t>(_Offset, 0, size)); };
-  // Every edge once, ascending: one pass over the text places them all.
-  std::vector<size_t> edges;
-  for (const TjxCellHighlight& highlight : highlights)
-    if (highlight.Length > 0) {
-      edges.push_back(edgeOf(highlight.Start));
-      edges.push_back(edgeOf(highlight.Start + highlight.Length));
-    }
-  if (edges.empty())
-    return;
-  std::sort(edges.begin(), edges.end());
-  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-  std::vector<qsizetype> positions;
-  const QString placed = ShownText(_Text, ShownPartFor(_HAlign), edges, positions);
-  TCanvas& canvas = Canvas();
-  // The width of the text before each edge, summed piece by piece.
-  std::vector<int> lefts(edges.size());
-  int width = 0;
-  qsizetype from = 0;
-  for (size_t i = 0; i < edges.size(); ++i) {
-    width += canvas.TextWidth(placed.mid(from, positions[i] - from));
-    from = positions[i];
-    lefts[i] = width;
-  }
-  const TColor textColor = canvas.Font().Color();
-  canvas.Brush().SetStyle(TBrushStyle::bsSolid);
-  for (const TjxCellHighlight& highlight : highlights) {
-    if (highlight.Length <= 0)
-      continue;
-    const auto edge = [&](int64_t _Offset) {
-      return lefts[static_cast<size_t>(std::lower_bound(edges.begin(), edges.end(), edgeOf(_Offset)) - edges.begin())];
-    };
-    const TRect area{std::max(_Rect.Left, _X + edge(highlight.Start)), _Rect.Top,
-                     std::min(_Rect.Right, _X + edge(highlight.Start + highlight.Length)), _Rect.Bottom};
-    canvas.Brush().SetColor(highlight.Color);
-    canvas.Font().SetColor(highlight.TextColor);
-    canvas.TextRect(area, _X, _Y, _Shown);
-  }
-  canvas.Font().SetColor(textColor);
-}
-
-void TCustomjxVirtualStringGrid::DrawMarksDimmed(const TRect& _Rect, int _X, int _Y, const TShownCell& _Shown,
-                                                 TColor _Background) {
-  if (_Shown.Marks.empty())
-    return;
-  TCanvas& canvas = Canvas();
-  const TColor textColor = canvas.Font().Color();
-  const TBrushStyle style = canvas.Brush().Style();
-  canvas.Brush().SetStyle(TBrushStyle::bsSolid);
-  canvas.Brush().SetColor(_Background);
-  canvas.Font().SetColor(clGrayText);
-  for (const TShownRun& mark : _Shown.Marks) {
-    const int left = _X + canvas.TextWidth(_Shown.Text.left(mark.Start));
-    const int right = _X + canvas.TextWidth(_Shown.Text.left(mark.Start + mark.Length));
-    canvas.TextRect({std::max(_Rect.Left, left), _Rect.Top, std::min(_Rect.Right, right), _Rect.Bottom}, _X, _Y,
-                    _Shown.Text);
-  }
-  canvas.Font().SetColor(textColor);
-  canvas.Brush().SetStyle(style);
 }
 
 TCustomjxVirtualStringGrid::TShownCell
@@ -258,7 +566,26 @@ TCustomjxVirtualStringGrid::ShownCell(int _Col, int _Row, const std::string& _Te
 
 int TCustomjxVirtualStringGrid::ExtentOf(const TCanvas& _Canvas, const TShownCell& _Shown) {
   const int note = _Shown.Note.isEmpty() ? 0 : _Canvas.TextWidth(NoteGap + _Shown.Note);
-  return 2 * TextMargin + _Canvas.TextWidth(_Shown.Text) + note;
+  return 2 * TextMargin + ShownWidth(_Canvas, _Shown.Text) + note;
+}
+
+int TCustomjxVirtualStringGrid::ShownWidth(const TCanvas& _Canvas, const QString& _Text) {
+  if (_Text.size() < MinRememberedWidth)
+    return _Canvas.TextWidth(_Text);
+  const QFont& font = _Canvas.Font().ToQFont();
+  const QPaintDevice* device = _Canvas.Painter() ? _Canvas.Painter()->device() : nullptr;
+  const int dpi = device ? device->logicalDpiX() : 0;
+  if (font != FWidthFont || dpi != FWidthDpi || FWidths.size() >= MaxRememberedWidths) {
+    FWidths.clear();
+    FWidthFont = font;
+    FWidthDpi = dpi;
+  }
+  const auto known = FWidths.constFind(_Text);
+  if (known != FWidths.constEnd())
+    return *known;
+  const int width = _Canvas.TextWidth(_Text);
+  FWidths.insert(_Text, width);
+  return width;
 }
 
 int TCustomjxVirtualStringGrid::TextExtent(int _Col, int _Row) {

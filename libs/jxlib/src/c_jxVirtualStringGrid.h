@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include <QFont>
+#include <QHash>
+#include <QString>
+
 #include "gui/Canvas.h"
 #include "gui/Graphics.h"
 #include "gui/Grid.h"
@@ -55,7 +59,8 @@ struct TjxCellHighlight {
 using TOnGetHighlights = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row,
                                             const std::string& _Text, std::vector<TjxCellHighlight>& _Highlights)>;
 
-/// Cells are asked for on every paint, and only the visible ones; nothing is cached. Grid
+/// Cells are asked for on every paint, and only the visible ones; nothing of their data is
+/// cached, only the widths of long texts drawn are remembered. Grid
 /// coordinates count the fixed cells; data coordinates start at the first non-fixed cell.
 class TCustomjxVirtualStringGrid : public gui::TCustomGrid {
   Q_OBJECT
@@ -165,14 +170,10 @@ private:
   };
   TShownCell ShownCell(int _Col, int _Row, const std::string& _Text, gui::TAlignment _HAlign);
   /// The width a cell needs for `_Shown` in the canvas's font.
-  static int ExtentOf(const gui::TCanvas& _Canvas, const TShownCell& _Shown);
-  /// Draws the marks of `_Shown`, drawn from (`_X`, `_Y`) on `_Background`, again in the grey
-  /// text colour, so that a byte shown as a mark stands apart from the text around it.
-  void DrawMarksDimmed(const gui::TRect& _Rect, int _X, int _Y, const TShownCell& _Shown, gui::TColor _Background);
-  /// Draws the highlights OnGetHighlights gives for the cell whose text `_Text` shows as `_Shown`
-  /// from (`_X`, `_Y`).
-  void DrawHighlights(int _Col, int _Row, const gui::TRect& _Rect, int _X, int _Y, const std::string& _Text,
-                      gui::TAlignment _HAlign, const QString& _Shown);
+  int ExtentOf(const gui::TCanvas& _Canvas, const TShownCell& _Shown);
+  /// The width of `_Text` in the canvas's font. A long text is measured once and remembered (for
+  /// that font), so that a screen of long lines repaints without laying each one out again.
+  int ShownWidth(const gui::TCanvas& _Canvas, const QString& _Text);
   void QueryCellData(int _Col, int _Row, gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,
                      TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color);
   void TabWalk(bool _Backward);
@@ -182,6 +183,14 @@ private:
   TjxCellVertAlign FCellVertAlign = cvCenter;
   rtl::TStringList FColumnHeaders;
   bool FPainting = false;
+  // The widths of the long texts drawn lately, for the font and resolution they were measured in.
+  static constexpr qsizetype MinRememberedWidth = 256;
+  static constexpr qsizetype MaxRememberedWidths = 256;
+  QFont FWidthFont;
+  int FWidthDpi = 0;
+  QHash<QString, int> FWidths;
+  // The highlights of the cell drawn last; kept for their room, as a line may hold thousands.
+  std::vector<TjxCellHighlight> FHighlights;
 };
 
 /// The grid as forms place it; it adds no behaviour.

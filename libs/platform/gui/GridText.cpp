@@ -118,12 +118,24 @@ QString ShownText(std::string_view _Bytes, TShownPart _Part, const std::vector<s
                   std::vector<qsizetype>& _Positions) {
   const std::string_view window = ShownBytes(_Bytes, _Part);
   const auto start = static_cast<size_t>(window.data() - _Bytes.data());
-  // Decoded piece by piece between the offsets, so that each one's place in the text is known.
+  // Decoded piece by piece between the offsets, so that each one's place in the text is known;
+  // in the ASCII start, which every charset reads a byte to a character, in one piece.
+  const auto nonAscii = std::find_if(window.begin(), window.end(), [](char _Byte) { return (_Byte & 0x80) != 0; });
+  const auto ascii = static_cast<size_t>(nonAscii - window.begin());
   QString decoded;
   std::vector<qsizetype> at;
+  at.reserve(_Offsets.size());
   size_t done = 0;
   for (const size_t offset : _Offsets) {
     const size_t end = std::clamp(offset, start, start + window.size()) - start;
+    if (end <= ascii) {
+      at.push_back(static_cast<qsizetype>(end));
+      continue;
+    }
+    if (done < ascii) {
+      decoded = Decoded(window.substr(0, ascii));
+      done = ascii;
+    }
     if (end > done) {
       decoded += Decoded(window.substr(done, end - done));
       done = end;
