@@ -70,8 +70,8 @@ private:
   std::condition_variable FChanged;
   std::vector<TSlot> FSlots VANDREL_GUARDED_BY(FMutex);
   int64_t FNextJob VANDREL_GUARDED_BY(FMutex) = 0; // the next job a worker takes
-  int64_t FHandedOut VANDREL_GUARDED_BY(FMutex) =
-      0; // the jobs Next has returned; the last one's slot is still the caller's
+  // The jobs Next has returned; the last one's slot is still the caller's.
+  int64_t FHandedOut VANDREL_GUARDED_BY(FMutex) = 0;
   // Last, so that the threads are joined before anything they use goes.
   std::vector<std::jthread> FThreads;
 };
