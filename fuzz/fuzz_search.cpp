@@ -21,12 +21,14 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "LiteralReference.h"
 #include "u_FindPattern.h"
 #include "u_LineText.h"
 #include "u_SearchPattern.h"
 #include "u_TextEncoding.h"
 
 using vandrel_fuzz::Check;
+using vandrel_fuzz::ReferenceLiteralMatches;
 using vandrel_fuzz::TFuzzInput;
 
 namespace {
@@ -36,50 +38,6 @@ bool IsNeedingFolding(const std::string& _Pattern) {
     if (static_cast<unsigned char>(c) >= 0x80 || c == 'k' || c == 'K' || c == 's' || c == 'S')
       return true;
   return false;
-}
-
-char FoldAscii(char _C) { return _C >= 'A' && _C <= 'Z' ? static_cast<char>(_C - 'A' + 'a') : _C; }
-
-bool MatchesAt(std::string_view _Line, size_t _At, const std::string& _Pattern, bool _IgnoreCase) {
-  if (_At + _Pattern.size() > _Line.size())
-    return false;
-  for (size_t i = 0; i < _Pattern.size(); ++i) {
-    const char a = _Line[_At + i], b = _Pattern[i];
-    if (_IgnoreCase ? FoldAscii(a) != FoldAscii(b) : a != b)
-      return false;
-  }
-  return true;
-}
-
-// The matches of the literal in `_Run`'s lines, from each line's start, before From and Limit
-// take their part.
-std::vector<TFileMatch> ReferenceMatches(const TLineRun& _Run, const std::string& _Pattern, bool _IgnoreCase,
-                                         int64_t _UnitBytes, TMatchMode _Mode) {
-  std::vector<TFileMatch> matches;
-  if (_Pattern.empty())
-    return matches;
-  const std::string_view text(_Run.Text, static_cast<size_t>(_Run.Length));
-  for (size_t lineStart = 0; lineStart <= text.size();) {
-    size_t lineEnd = text.find('\n', lineStart);
-    if (lineEnd == std::string_view::npos)
-      lineEnd = text.size();
-    const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
-    bool first = true;
-    for (size_t at = 0; at < line.size();) {
-      const int64_t fileOffset = _Run.Offset + static_cast<int64_t>(lineStart + at);
-      if (fileOffset % _UnitBytes != 0 || !MatchesAt(line, at, _Pattern, _IgnoreCase)) {
-        ++at;
-        continue;
-      }
-      matches.push_back({fileOffset, static_cast<int64_t>(_Pattern.size()), first});
-      first = false;
-      if (_Mode == TMatchMode::FirstPerLine)
-        break;
-      at += _Pattern.size();
-    }
-    lineStart = lineEnd + 1;
-  }
-  return matches;
 }
 
 // The lines [start, end) of the run, by their starts.
@@ -112,7 +70,9 @@ void CheckInLines(const TLineRun& _Run, const std::vector<TFileMatch>& _Matches)
 void CheckLiteral(const TLineRun& _Run, const std::string& _Pattern, const TSearchOptions& _Options, TMatchMode _Mode,
                   int64_t _MaxMatches, const std::vector<TFileMatch>& _Matches) {
   std::vector<TFileMatch> expected;
-  for (const TFileMatch& m : ReferenceMatches(_Run, _Pattern, _Options.IgnoreCase, _Options.UnitBytes, _Mode)) {
+  const std::string_view text(_Run.Text, static_cast<size_t>(_Run.Length));
+  for (const TFileMatch& m :
+       ReferenceLiteralMatches(text, _Run.Offset, _Pattern, _Options.IgnoreCase, _Options.UnitBytes, _Mode)) {
     const int64_t start = m.Offset - _Run.Offset;
     if (start >= _Run.From && start < _Run.Limit)
       expected.push_back(m);
