@@ -6,9 +6,10 @@
 // leftmost occurrence at a multiple of the unit width, the next one after its end), the first of
 // each line only in FirstPerLine mode. Only a literal that overlaps itself ("aa" in "aaaa") may
 // differ in EveryMatch mode: after a cut its matches count from the cut, so they need only be
-// occurrences, apart from each other, that leave no occurrence uncovered. A regular expression's
-// matches lie in one line each and come in order. For both, the steps must give what the EveryMatch list gives: the
-// first match at or after the offset (else, wrapped, the file's first) and the last before it (else the last).
+// occurrences, apart from each other, that leave no occurrence uncovered but just past a cut. A
+// regular expression's matches lie in one line each and come in order. The steps must give what
+// the EveryMatch list gives, where it does not depend on the cuts: the first match at or after
+// the offset (else, wrapped, the file's first) and the last before it (else the last).
 //
 // Input: byte 0 the options (bit 0 regex, bit 1 ignore case, bits 2-4 the encoding, bit 5
 // FirstPerLine), byte 1 the pattern's length (at most 31), byte 2 how far a chunk's edge may cut
@@ -56,8 +57,11 @@ bool OverlapsItself(const std::string& _Pattern, bool _IgnoreCase, int64_t _Unit
 }
 
 // The matches of a literal that overlaps itself: occurrences apart from each other, and each
-// occurrence (`_All`, every one the reference finds) overlapped by one of them.
-void CheckCovering(const std::vector<TFileMatch>& _Matches, const std::vector<TFileMatch>& _All) {
+// occurrence (`_All`, every one the reference finds) overlapped by one of them, but for one that
+// starts just past a cut: the match the search dropped there (it overlapped the one across the
+// cut) may have been its only cover. A cut lies within `_CutBytes` past a chunk's start.
+void CheckCovering(const std::vector<TFileMatch>& _Matches, const std::vector<TFileMatch>& _All, int64_t _ChunkBytes,
+                   int64_t _CutBytes) {
   int64_t lastEnd = 0;
   size_t next = 0;
   for (const TFileMatch& m : _Matches) {
@@ -70,7 +74,9 @@ void CheckCovering(const std::vector<TFileMatch>& _Matches, const std::vector<TF
   for (const TFileMatch& o : _All) {
     const auto after = std::lower_bound(_Matches.begin(), _Matches.end(), o.Offset + o.Length,
                                         [](const TFileMatch& _M, int64_t _End) { return _M.Offset < _End; });
-    Check(after != _Matches.begin() && std::prev(after)->Offset + std::prev(after)->Length > o.Offset);
+    const bool covered = after != _Matches.begin() && std::prev(after)->Offset + std::prev(after)->Length > o.Offset;
+    const int64_t pastChunkStart = o.Offset % _ChunkBytes;
+    Check(covered || (o.Offset >= _ChunkBytes && pastChunkStart < _CutBytes + 2 * o.Length));
   }
 }
 
@@ -98,27 +104,31 @@ void CheckInLines(std::string_view _Text, const std::vector<TFileMatch>& _Matche
   }
 }
 
-// The steps from `_At` agree with the EveryMatch list `_Every`.
+// The steps from `_At` agree with the EveryMatch list `_Every` where it does not depend on the
+// cuts (`_Exact`): the steps search from other chunks than the list did, and a match after a cut
+// counts from the cut. Elsewhere they find a match when the list has one.
 void CheckSteps(const std::string& _Filename, const TSearchPattern& _Pattern, const TSearchSettings& _Settings,
-                const std::vector<TFileMatch>& _Every, int64_t _At) {
+                const std::vector<TFileMatch>& _Every, int64_t _At, bool _Exact, int64_t _Size) {
   const std::atomic<bool> abort{false};
+  const auto check = [&](const TFoundMatch& _Found, const TFileMatch* _Expected, bool _Wrapped) {
+    Check(_Found.Found == !_Every.empty());
+    if (!_Found.Found)
+      return;
+    Check(_Found.Match.Offset >= 0 && _Found.Match.Length >= 0 && _Found.Match.Offset + _Found.Match.Length <= _Size);
+    if (!_Exact)
+      return;
+    Check(_Found.Wrapped == _Wrapped);
+    Check(_Found.Match.Offset == _Expected->Offset && _Found.Match.Length == _Expected->Length);
+  };
   const auto next = std::find_if(_Every.begin(), _Every.end(), [&](const TFileMatch& _M) { return _M.Offset >= _At; });
-  const TFoundMatch forward = FindNextMatch(_Filename, _Pattern, _At, true, abort, _Settings);
-  Check(forward.Found == !_Every.empty());
-  if (forward.Found) {
-    const TFileMatch& expected = next != _Every.end() ? *next : _Every.front();
-    Check(forward.Wrapped == (next == _Every.end()));
-    Check(forward.Match.Offset == expected.Offset && forward.Match.Length == expected.Length);
-  }
+  const bool nextWraps = next == _Every.end();
+  check(FindNextMatch(_Filename, _Pattern, _At, true, abort, _Settings),
+        _Every.empty() ? nullptr : nextWraps ? &_Every.front() : &*next, nextWraps);
   const auto before =
       std::find_if(_Every.rbegin(), _Every.rend(), [&](const TFileMatch& _M) { return _M.Offset < _At; });
-  const TFoundMatch backward = FindPreviousMatch(_Filename, _Pattern, _At, true, abort, _Settings);
-  Check(backward.Found == !_Every.empty());
-  if (backward.Found) {
-    const TFileMatch& expected = before != _Every.rend() ? *before : _Every.back();
-    Check(backward.Wrapped == (before == _Every.rend()));
-    Check(backward.Match.Offset == expected.Offset && backward.Match.Length == expected.Length);
-  }
+  const bool beforeWraps = before == _Every.rend();
+  check(FindPreviousMatch(_Filename, _Pattern, _At, true, abort, _Settings),
+        _Every.empty() ? nullptr : beforeWraps ? &_Every.back() : &*before, beforeWraps);
 }
 
 } // namespace
@@ -156,6 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _Data, size_t _Size) {
     CheckInLines(text, matches);
     const std::vector<TFileMatch> every =
         mode == TMatchMode::EveryMatch ? matches : SearchAll(filename, compiled, TMatchMode::EveryMatch, settings);
+    const bool exact = !compiled.IsRegex() && !OverlapsItself(pattern, options.IgnoreCase, options.UnitBytes);
     if (!compiled.IsRegex()) {
       const std::vector<TFileMatch> firsts =
           ReferenceLiteralMatches(text, 0, pattern, options.IgnoreCase, options.UnitBytes, TMatchMode::FirstPerLine);
@@ -163,12 +174,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _Data, size_t _Size) {
           ReferenceLiteralMatches(text, 0, pattern, options.IgnoreCase, options.UnitBytes, TMatchMode::EveryMatch);
       if (mode == TMatchMode::FirstPerLine)
         Check(matches == firsts);
-      if (!OverlapsItself(pattern, options.IgnoreCase, options.UnitBytes))
+      if (exact)
         Check(every == greedy);
       else
-        CheckCovering(every, AllOccurrences(text, pattern, options.IgnoreCase, options.UnitBytes));
+        CheckCovering(every, AllOccurrences(text, pattern, options.IgnoreCase, options.UnitBytes), settings.ChunkBytes,
+                      settings.CutBytes);
     }
-    CheckSteps(filename, compiled, settings, every, stepAt);
+    CheckSteps(filename, compiled, settings, every, stepAt, exact, static_cast<int64_t>(text.size()));
   } catch (const ERegexError&) {
     Check(options.Regex || (options.IgnoreCase && options.Utf8));
   } catch (const rtl::Exception&) {

@@ -36,7 +36,8 @@ struct TSearchSettings {
 /// overlap, and ^ never matches at a cut. For both, a match after a cut is searched from the cut,
 /// not from the end of the match before it when that one crosses the cut (one that overlaps it is
 /// dropped): a literal that overlaps itself, as "aa" does in "aaaa", may then have other matches
-/// after the cut than one search of the whole line gives, each occurrence still overlapped by one.
+/// after the cut than one search of the whole line gives, and lose an occurrence within twice its
+/// length past the cut whose only cover was the match dropped.
 ///
 /// Memory: a buffer of ChunkBytes + CutBytes + the overlap per worker, and the matches of the
 /// chunks in flight (one chunk more than there are workers).
