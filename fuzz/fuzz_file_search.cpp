@@ -123,12 +123,18 @@ void CheckSteps(const std::string& _Filename, const TSearchPattern& _Pattern, co
   const auto next = std::find_if(_Every.begin(), _Every.end(), [&](const TFileMatch& _M) { return _M.Offset >= _At; });
   const bool nextWraps = next == _Every.end();
   check(FindNextMatch(_Filename, _Pattern, _At, true, abort, _Settings),
-        _Every.empty() ? nullptr : nextWraps ? &_Every.front() : &*next, nextWraps);
+        _Every.empty() ? nullptr
+        : nextWraps    ? &_Every.front()
+                       : &*next,
+        nextWraps);
   const auto before =
       std::find_if(_Every.rbegin(), _Every.rend(), [&](const TFileMatch& _M) { return _M.Offset < _At; });
   const bool beforeWraps = before == _Every.rend();
   check(FindPreviousMatch(_Filename, _Pattern, _At, true, abort, _Settings),
-        _Every.empty() ? nullptr : beforeWraps ? &_Every.back() : &*before, beforeWraps);
+        _Every.empty() ? nullptr
+        : beforeWraps  ? &_Every.back()
+                       : &*before,
+        beforeWraps);
 }
 
 } // namespace
