@@ -122,18 +122,13 @@ void CheckSteps(const std::string& _Filename, const TSearchPattern& _Pattern, co
   };
   const auto next = std::find_if(_Every.begin(), _Every.end(), [&](const TFileMatch& _M) { return _M.Offset >= _At; });
   const bool nextWraps = next == _Every.end();
-  check(FindNextMatch(_Filename, _Pattern, _At, true, abort, _Settings),
-        _Every.empty() ? nullptr
-        : nextWraps    ? &_Every.front()
-                       : &*next,
-        nextWraps);
+  // Wrapped, the file's first match (none for an empty list).
+  check(FindNextMatch(_Filename, _Pattern, _At, true, abort, _Settings), nextWraps ? _Every.data() : &*next, nextWraps);
   const auto before =
       std::find_if(_Every.rbegin(), _Every.rend(), [&](const TFileMatch& _M) { return _M.Offset < _At; });
   const bool beforeWraps = before == _Every.rend();
-  check(FindPreviousMatch(_Filename, _Pattern, _At, true, abort, _Settings),
-        _Every.empty() ? nullptr
-        : beforeWraps  ? &_Every.back()
-                       : &*before,
+  const TFileMatch* last = _Every.empty() ? nullptr : &_Every.back();
+  check(FindPreviousMatch(_Filename, _Pattern, _At, true, abort, _Settings), beforeWraps ? last : &*before,
         beforeWraps);
 }
 
