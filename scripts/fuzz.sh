@@ -23,11 +23,12 @@ done
 cmake --build "$dir" --parallel "$jobs" --target "${harnesses[@]/#/fuzz_}"
 
 # Inputs longer than libFuzzer's default of 4096 bytes: lines across the line reader's first
-# block, an index file of more than two pages.
+# block, an index file of more than two pages, a text of four chunks of the file search.
 max_len_of() {
   case $1 in
     line_readers) echo 16384 ;;
     index_open) echo 32768 ;;
+    file_search) echo 16384 ;;
     *) echo 4096 ;;
   esac
 }

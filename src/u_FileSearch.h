@@ -32,9 +32,12 @@ struct TSearchSettings {
 /// Every match lies inside one line. A line longer than CutBytes may be cut where it crosses a
 /// chunk's edge; the search then sees the line as pieces from cut to cut, each searched on up to
 /// the pattern's overlap past its end (TSearchPattern::OverlapBytes). A literal is found wherever
-/// it is; a regular expression's match that crosses a cut is found when it ends within the overlap,
-/// ^ never matches at a cut, and a match after a cut is searched from the cut, not from the
-/// end of the match before it when that one crosses the cut (one that overlaps it is dropped).
+/// it is; a regular expression's match that crosses a cut is found when it ends within the
+/// overlap, and ^ never matches at a cut. For both, a match after a cut is searched from the cut,
+/// not from the end of the match before it when that one crosses the cut (one that overlaps it is
+/// dropped): a literal that overlaps itself, as "aa" does in "aaaa", may then have other matches
+/// after the cut than one search of the whole line gives, and lose an occurrence within twice its
+/// length past the cut whose only cover was the match dropped.
 ///
 /// Memory: a buffer of ChunkBytes + CutBytes + the overlap per worker, and the matches of the
 /// chunks in flight (one chunk more than there are workers).

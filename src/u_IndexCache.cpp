@@ -98,7 +98,9 @@ std::string CacheIndexFilenameOf(const std::string& _Filename) {
   const std::string folder = CacheFolder();
   if (folder.empty())
     return "";
-  const std::string path = AbsolutePath(_Filename);
+  // The system reads a name to its first NUL: past it, the path and the base name would disagree
+  // with realpath's, and a NUL in the index's name would cut it short where it is opened.
+  const std::string path = AbsolutePath(_Filename.substr(0, _Filename.find('\0')));
   std::string base = std::filesystem::path(path).filename().string().substr(0, MostBaseNameBytes);
   char hash[17];
   std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(PathHash(path)));

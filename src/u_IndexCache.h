@@ -10,7 +10,8 @@ std::string CacheFolder();
 
 /// The index of `_Filename` in CacheFolder(): the text's base name, a dash, 16 hex digits of a
 /// hash of its absolute path (links resolved when the text exists), and ".LineIndex", so that
-/// texts of one name in two folders never share an index. "" when there is no cache folder.
+/// texts of one name in two folders never share an index. A name is read to its first NUL, as the
+/// system reads it. "" when there is no cache folder.
 std::string CacheIndexFilenameOf(const std::string& _Filename);
 
 /// Creates CacheFolder() and any missing folder above it with mode 0700. Raises EOSError naming

@@ -89,28 +89,28 @@ TSearchRun::~TSearchRun() {
 
 void TSearchRun::RequestAbort() noexcept {
   {
-    const std::lock_guard<std::mutex> hold(FLock);
+    const TjxMutex::THold hold(FLock);
     FAbort.store(true, std::memory_order_relaxed);
   }
   FChanged.notify_all();
 }
 
 void TSearchRun::Pause(int _Milliseconds) {
-  std::unique_lock<std::mutex> hold(FLock);
-  FChanged.wait_for(hold, std::chrono::milliseconds(_Milliseconds),
-                    [this] { return FAbort.load(std::memory_order_relaxed); });
+  TjxMutex::THold hold(FLock);
+  hold.WaitFor(FChanged, std::chrono::milliseconds(_Milliseconds),
+               [this] { return FAbort.load(std::memory_order_relaxed); });
   if (FAbort.load(std::memory_order_relaxed))
     throw rtl::EAbort();
 }
 
 bool TSearchRun::WaitFor(int _Milliseconds) {
-  std::unique_lock<std::mutex> hold(FLock);
-  return FChanged.wait_for(hold, std::chrono::milliseconds(_Milliseconds),
-                           [this] { return State() != TState::Running; });
+  TjxMutex::THold hold(FLock);
+  return hold.WaitFor(FChanged, std::chrono::milliseconds(_Milliseconds),
+                      [this] { return State() != TState::Running; });
 }
 
 std::string TSearchRun::Error() const {
-  const std::lock_guard<std::mutex> hold(FLock);
+  const TjxMutex::THold hold(FLock);
   return FError;
 }
 
@@ -132,7 +132,7 @@ void TSearchRun::Run(const TBody& _Body) {
 
 void TSearchRun::End(TState _State, const std::string& _Error) {
   {
-    const std::lock_guard<std::mutex> hold(FLock);
+    const TjxMutex::THold hold(FLock);
     FError = _Error;
     FState.store(_State, std::memory_order_release);
   }
@@ -194,7 +194,7 @@ void TLineSearch::Search(TSearchRun& _Run) {
 }
 
 void TLineSearch::Append(const std::vector<int32_t>& _Lines) {
-  const std::lock_guard<std::mutex> hold(FLinesLock);
+  const TjxMutex::THold hold(FLinesLock);
   for (const int32_t line : _Lines) {
     if (FCount >= FSettings.MaxLines) {
       FFull.store(true, std::memory_order_release);
@@ -210,19 +210,19 @@ void TLineSearch::Append(const std::vector<int32_t>& _Lines) {
 }
 
 int64_t TLineSearch::Count() const {
-  const std::lock_guard<std::mutex> hold(FLinesLock);
+  const TjxMutex::THold hold(FLinesLock);
   return FCount;
 }
 
 int32_t TLineSearch::Line(int64_t _Index) const {
-  const std::lock_guard<std::mutex> hold(FLinesLock);
+  const TjxMutex::THold hold(FLinesLock);
   if (_Index < 0 || _Index >= FCount)
     return -1;
   return FBlocks[static_cast<size_t>(_Index / BlockLines)][static_cast<size_t>(_Index % BlockLines)];
 }
 
 std::vector<int32_t> TLineSearch::Lines(int64_t _From, int64_t _Count) const {
-  const std::lock_guard<std::mutex> hold(FLinesLock);
+  const TjxMutex::THold hold(FLinesLock);
   std::vector<int32_t> lines;
   for (int64_t i = std::max<int64_t>(_From, 0); i < std::min(FCount, _From + _Count); ++i)
     lines.push_back(FBlocks[static_cast<size_t>(i / BlockLines)][static_cast<size_t>(i % BlockLines)]);
@@ -253,11 +253,11 @@ void TMatchStep::Search(TSearchRun& _Run) {
       _Run.Pause(FIndexPollMs);
     }
   }
-  const std::lock_guard<std::mutex> hold(FResultLock);
+  const TjxMutex::THold hold(FResultLock);
   FResult = result;
 }
 
 TMatchStepResult TMatchStep::Result() const {
-  const std::lock_guard<std::mutex> hold(FResultLock);
+  const TjxMutex::THold hold(FResultLock);
   return FResult;
 }

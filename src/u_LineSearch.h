@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "u_FileSearch.h"
 #include "u_MatchLines.h"
+#include "u_jxMutex.h"
 
 class TTextFileIndexer;
 
@@ -46,26 +46,26 @@ public:
   TSearchRun& operator=(const TSearchRun&) = delete;
 
   /// Sets the abort flag and wakes a Pause; does not wait.
-  void RequestAbort() noexcept;
+  void RequestAbort() noexcept VANDREL_EXCLUDES(FLock);
   const std::atomic<bool>& AbortFlag() const { return FAbort; }
   /// On the run's thread: waits `_Milliseconds` or until the abort is requested; raises
   /// rtl::EAbort then.
-  void Pause(int _Milliseconds);
+  void Pause(int _Milliseconds) VANDREL_EXCLUDES(FLock);
   /// Waits until the run has ended or `_Milliseconds` have passed; true when it has ended.
-  bool WaitFor(int _Milliseconds);
+  bool WaitFor(int _Milliseconds) VANDREL_EXCLUDES(FLock);
   TState State() const { return FState.load(std::memory_order_acquire); }
   /// The message of the exception that failed the run; empty otherwise. Read it once State is Failed.
-  std::string Error() const;
+  std::string Error() const VANDREL_EXCLUDES(FLock);
 
 private:
   void Run(const TBody& _Body);
-  void End(TState _State, const std::string& _Error);
+  void End(TState _State, const std::string& _Error) VANDREL_EXCLUDES(FLock);
 
   std::atomic<bool> FAbort{false};
   std::atomic<TState> FState{TState::Running};
-  mutable std::mutex FLock;
+  mutable TjxMutex FLock;
   std::condition_variable FChanged;
-  std::string FError;
+  std::string FError VANDREL_GUARDED_BY(FLock);
   // Last: started when everything else is built, joined before anything else is destroyed.
   std::jthread FThread;
 };
@@ -100,11 +100,11 @@ public:
   TSearchRun& Run() { return FRun; }
   const TSearchRun& Run() const { return FRun; }
   /// The number of lines found so far.
-  int64_t Count() const;
+  int64_t Count() const VANDREL_EXCLUDES(FLinesLock);
   /// Entry `_Index` (0 .. Count() - 1) of the list; -1 outside it.
-  int32_t Line(int64_t _Index) const;
+  int32_t Line(int64_t _Index) const VANDREL_EXCLUDES(FLinesLock);
   /// Entries [_From, _From + _Count) of the list, fewer where it ends.
-  std::vector<int32_t> Lines(int64_t _From, int64_t _Count) const;
+  std::vector<int32_t> Lines(int64_t _From, int64_t _Count) const VANDREL_EXCLUDES(FLinesLock);
   /// The list reached MaxLines and the search ended there.
   bool Full() const { return FFull.load(std::memory_order_acquire); }
   /// Progress: the bytes searched of Size(), the file's size when the search began (0 before).
@@ -116,8 +116,8 @@ public:
 private:
   static constexpr int64_t BlockLines = int64_t(1) << 16;
 
-  void Search(TSearchRun& _Run);
-  void Append(const std::vector<int32_t>& _Lines);
+  void Search(TSearchRun& _Run) VANDREL_EXCLUDES(FLinesLock);
+  void Append(const std::vector<int32_t>& _Lines) VANDREL_EXCLUDES(FLinesLock);
 
   const std::string FFilename;
   const std::shared_ptr<const TSearchPattern> FPattern;
@@ -127,10 +127,9 @@ private:
   std::atomic<int64_t> FBytesDone{0};
   std::atomic<int64_t> FSize{0};
   std::atomic<int64_t> FWaiting{0};
-  // The list, under FLinesLock.
-  mutable std::mutex FLinesLock;
-  std::vector<std::unique_ptr<int32_t[]>> FBlocks;
-  int64_t FCount = 0;
+  mutable TjxMutex FLinesLock;
+  std::vector<std::unique_ptr<int32_t[]>> FBlocks VANDREL_GUARDED_BY(FLinesLock);
+  int64_t FCount VANDREL_GUARDED_BY(FLinesLock) = 0;
   TSearchRun FRun;
 };
 
@@ -158,10 +157,10 @@ public:
   TSearchRun& Run() { return FRun; }
   const TSearchRun& Run() const { return FRun; }
   /// The outcome, once the run is Finished.
-  TMatchStepResult Result() const;
+  TMatchStepResult Result() const VANDREL_EXCLUDES(FResultLock);
 
 private:
-  void Search(TSearchRun& _Run);
+  void Search(TSearchRun& _Run) VANDREL_EXCLUDES(FResultLock);
 
   const std::string FFilename;
   const std::shared_ptr<const TSearchPattern> FPattern;
@@ -170,7 +169,7 @@ private:
   const int64_t FOffset;
   const TSearchSettings FSettings;
   const int32_t FIndexPollMs;
-  mutable std::mutex FResultLock;
-  TMatchStepResult FResult;
+  mutable TjxMutex FResultLock;
+  TMatchStepResult FResult VANDREL_GUARDED_BY(FResultLock);
   TSearchRun FRun;
 };

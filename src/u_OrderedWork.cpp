@@ -12,15 +12,18 @@ namespace {
 // Next looks at the abort flag this often while it waits: whoever sets it does not wake it.
 constexpr auto AbortPoll = std::chrono::milliseconds(1);
 
+int32_t WorkerCount(int64_t _Jobs, int32_t _Workers) {
+  return _Jobs == 0 ? 0 : static_cast<int32_t>(std::clamp<int64_t>(_Workers, 1, _Jobs));
+}
+
 } // namespace
 
 TOrderedWork::TOrderedWork(int64_t _Jobs, int32_t _Workers, TJob _Job, const std::atomic<bool>& _Abort)
-    : FJobs(std::max<int64_t>(_Jobs, 0)), FJob(std::move(_Job)), FAbort(_Abort) {
-  const int64_t workers = FJobs == 0 ? 0 : std::clamp<int64_t>(_Workers, 1, FJobs);
-  FSlots.resize(static_cast<size_t>(workers + 1));
+    : FJobs(std::max<int64_t>(_Jobs, 0)), FSlotCount(WorkerCount(FJobs, _Workers) + 1), FJob(std::move(_Job)),
+      FAbort(_Abort), FSlots(static_cast<size_t>(FSlotCount)) {
   try {
-    for (int64_t i = 0; i < workers; ++i)
-      FThreads.emplace_back([this, i] { Work(static_cast<int32_t>(i)); });
+    for (int32_t i = 0; i < FSlotCount - 1; ++i)
+      FThreads.emplace_back([this, i] { Work(i); });
   } catch (...) {
     Stop(); // the threads started wait for jobs: they must leave before they are joined
     throw;
@@ -31,18 +34,18 @@ TOrderedWork::~TOrderedWork() { Stop(); }
 
 void TOrderedWork::Stop() {
   {
-    std::lock_guard<std::mutex> lock(FMutex);
+    const TjxMutex::THold hold(FMutex);
     FStopped.store(true, std::memory_order_relaxed);
   }
   FChanged.notify_all();
 }
 
 int32_t TOrderedWork::Next() {
-  std::unique_lock<std::mutex> lock(FMutex);
+  TjxMutex::THold hold(FMutex);
   if (FHandedOut > 0) // the caller is done with the slot it had
     FSlots[static_cast<size_t>(SlotOf(FHandedOut - 1))].State = TState::Free;
   if (FHandedOut == FJobs) {
-    lock.unlock();
+    hold.Release();
     FChanged.notify_all();
     return -1;
   }
@@ -53,7 +56,7 @@ int32_t TOrderedWork::Next() {
   while (next.State == TState::Free || next.State == TState::Running) {
     if (FAbort.load(std::memory_order_relaxed))
       rtl::Abort();
-    FChanged.wait_for(lock, AbortPoll);
+    hold.WaitFor(FChanged, AbortPoll);
   }
   if (FAbort.load(std::memory_order_relaxed))
     rtl::Abort();
@@ -66,11 +69,10 @@ int32_t TOrderedWork::Next() {
 // A worker takes the next job once its slot is free: Next has handed out, and the caller has
 // finished with, the job that used it before.
 bool TOrderedWork::TakeJob(int64_t& _Number) {
-  std::unique_lock<std::mutex> lock(FMutex);
-  FChanged.wait(lock, [&] {
-    return FStopped.load(std::memory_order_relaxed) || FNextJob == FJobs ||
-           FSlots[static_cast<size_t>(SlotOf(FNextJob))].State == TState::Free;
-  });
+  TjxMutex::THold hold(FMutex);
+  while (!FStopped.load(std::memory_order_relaxed) && FNextJob != FJobs &&
+         FSlots[static_cast<size_t>(SlotOf(FNextJob))].State != TState::Free)
+    hold.Wait(FChanged);
   if (FStopped.load(std::memory_order_relaxed) || FNextJob == FJobs)
     return false;
   _Number = FNextJob++;
@@ -89,7 +91,7 @@ void TOrderedWork::Work(int32_t _Worker) {
       error = std::current_exception();
     }
     {
-      std::lock_guard<std::mutex> lock(FMutex);
+      const TjxMutex::THold hold(FMutex);
       FSlots[static_cast<size_t>(slot)].Error = error;
       FSlots[static_cast<size_t>(slot)].State = error ? TState::Failed : TState::Complete;
     }

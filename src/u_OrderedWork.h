@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "u_jxMutex.h"
 
 /// Runs jobs 0 .. Jobs - 1 on worker threads; at most one more job than there are workers is in
 /// flight, so the memory is bounded by the result slots. A job fills the slot it is given; the
@@ -36,11 +37,11 @@ public:
   /// The number of workers started.
   int32_t Workers() const { return static_cast<int32_t>(FThreads.size()); }
   /// The number of result slots: Workers() + 1 (1 for no jobs).
-  int32_t Slots() const { return static_cast<int32_t>(FSlots.size()); }
+  int32_t Slots() const { return FSlotCount; }
   /// Waits for the next job in number order and returns its slot; -1 after the last job. Raises
   /// EAbort when the abort flag is set (before the wait or during it) and what the job raised.
   /// Call it no more after it raised.
-  int32_t Next();
+  int32_t Next() VANDREL_EXCLUDES(FMutex);
   /// True once the abort flag is set or the work is being destroyed.
   bool ShouldStop() const noexcept {
     return FAbort.load(std::memory_order_relaxed) || FStopped.load(std::memory_order_relaxed);
@@ -53,23 +54,24 @@ private:
     std::exception_ptr Error;
   };
 
-  void Work(int32_t _Worker);
-  bool TakeJob(int64_t& _Number);
-  void Stop();
-  int32_t SlotOf(int64_t _Number) const { return static_cast<int32_t>(_Number % static_cast<int64_t>(FSlots.size())); }
+  void Work(int32_t _Worker) VANDREL_EXCLUDES(FMutex);
+  bool TakeJob(int64_t& _Number) VANDREL_EXCLUDES(FMutex);
+  void Stop() VANDREL_EXCLUDES(FMutex);
+  int32_t SlotOf(int64_t _Number) const { return static_cast<int32_t>(_Number % FSlotCount); }
 
   const int64_t FJobs;
+  const int32_t FSlotCount;
   const TJob FJob;
   const std::atomic<bool>& FAbort;
   std::atomic<bool> FStopped{false};
 
-  // The slots' states and the counters are used under FMutex; a slot's error belongs to its worker
-  // while the state is Running, and to Next otherwise.
-  std::mutex FMutex;
+  // A slot's error is set by its worker and read by Next, both under FMutex like its state.
+  TjxMutex FMutex;
   std::condition_variable FChanged;
-  std::vector<TSlot> FSlots;
-  int64_t FNextJob = 0;   // the next job a worker takes
-  int64_t FHandedOut = 0; // the jobs Next has returned; the last one's slot is still the caller's
+  std::vector<TSlot> FSlots VANDREL_GUARDED_BY(FMutex);
+  int64_t FNextJob VANDREL_GUARDED_BY(FMutex) = 0; // the next job a worker takes
+  // The jobs Next has returned; the last one's slot is still the caller's.
+  int64_t FHandedOut VANDREL_GUARDED_BY(FMutex) = 0;
   // Last, so that the threads are joined before anything they use goes.
   std::vector<std::jthread> FThreads;
 };

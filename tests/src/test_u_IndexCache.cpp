@@ -127,6 +127,15 @@ TEST_F(IndexCache, TextsOfOneNameInTwoFoldersGetTwoIndexesAndALinkSharesItsTexts
   EXPECT_LE(CacheIndexFilenameOf(FTexts.file(std::string(255, 'n'))).size() - FCacheHome.path().size(), 255u + 9);
 }
 
+// The system reads a name to its first NUL: so does the index's name, which must hold none.
+TEST_F(IndexCache, ANameWithANulIsTheNameBeforeIt) {
+  const std::string name = CacheIndexFilenameOf(FText + std::string(1, '\0') + "rest");
+  EXPECT_EQ(CacheIndexFilenameOf(FText), name);
+  EXPECT_EQ(std::string::npos, name.find('\0'));
+  const std::string missing = FTexts.file("gone");
+  EXPECT_EQ(CacheIndexFilenameOf(missing), CacheIndexFilenameOf(missing + std::string(1, '\0') + "/x"));
+}
+
 TEST_F(IndexCache, TheFolderIsMadeOwnerOnlyAndALinkOrFileInItsPlaceIsRefused) {
   setenv("XDG_CACHE_HOME", FCacheHome.file("a/b").c_str(), 1);
   MakeCacheFolder();
