@@ -344,6 +344,17 @@ void TTextFileIndexer::Execute() {
   // Cleared before the new size is taken: a line read that sees the new size never takes the
   // index for complete up to it (see ReadIndexedLine).
   FDone.store(false);
+  ScanComing();
+  try {
+    RunScan();
+  } catch (...) {
+    FStopped.store(true, std::memory_order_release);
+    throw;
+  }
+  FDone.store(true, std::memory_order_release);
+}
+
+void TTextFileIndexer::RunScan() {
   TLargeTextAccess text(FFilename, TWindowPlacement::wpAfter);
   FScanBytesRead.store(0, std::memory_order_relaxed);
   const int64_t from = ResumeOffset();
@@ -360,7 +371,6 @@ void TTextFileIndexer::Execute() {
     ScanInChunks(from, text.FileSize(), workers);
   } else
     Scan(text, from);
-  FDone.store(true, std::memory_order_release);
 }
 
 void TTextFileIndexer::SetScanWorkers(int32_t _Count) { FScanWorkers = std::clamp(_Count, 0, MaxScanWorkers); }

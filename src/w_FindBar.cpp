@@ -347,6 +347,10 @@ void TFindBar::ShowStepResult() {
     FHost.SetNote(rtl::Format(_("Search failed: %s"), {error}));
     return;
   }
+  if (state == TSearchRun::TState::IndexStopped) {
+    FHost.SetNote(IndexStoppedNote());
+    return;
+  }
   if (state != TSearchRun::TState::Finished)
     return;
   if (!result.Found) {
@@ -362,6 +366,13 @@ void TFindBar::ShowStepResult() {
   ShowLine(result.Line);
   FHost.SetNote(result.Wrapped ? _("Search wrapped") : std::string());
   FDisplay->Invalidate();
+}
+
+std::string TFindBar::IndexStoppedNote() const {
+  // The index stopped: its count is final until a scan goes on.
+  const TFindFile file = FHost.File();
+  const int64_t lines = file.Indexer ? file.Indexer->LineCount() : 0;
+  return rtl::Format(_("Search stopped: the index ends at line %s"), {FormatLineNumber(lines)});
 }
 
 void TFindBar::ShowLine(int32_t _Line) {
@@ -425,6 +436,8 @@ void TFindBar::ShowListProgress() {
         rtl::Format(_("%s lines match: the list holds no more, the search stopped there"), {FormatLineNumber(count)});
   else if (state == TSearchRun::TState::Failed)
     text += " - " + rtl::Format(_("Search failed: %s"), {run.Error()});
+  else if (state == TSearchRun::TState::IndexStopped)
+    text += " - " + IndexStoppedNote();
   else if (state == TSearchRun::TState::Running && FLineSearch->BytesDone() < FLineSearch->Size())
     text += rtl::Format(_(" (searching %d%%)"), {FLineSearch->BytesDone() * 100 / FLineSearch->Size()});
   else if (state == TSearchRun::TState::Running && FLineSearch->Size() > 0)

@@ -56,7 +56,10 @@ struct TFindBarHost {
 /// in the middle of the view. A search that does not end within a moment shows "Searching..."
 /// and goes on on its thread; the window stays usable. Find all fills the list, its count
 /// growing as the search runs; a click on a row or Enter in the list shows that line in the main
-/// grid. A new search ends the one of its kind before it (Find all also a running Next), and so
+/// grid. A match past the end of an index whose scan stopped early (a fault, an abort) would
+/// wait for lines that never come: the search ends there with "Search stopped: the index ends
+/// at line <n>" (in the note for a step, after the count for Find all, whose list keeps the
+/// lines before). A new search ends the one of its kind before it (Find all also a running Next), and so
 /// does closing the bar or EndSearches.
 class TFindBar : public gui::TControlOf<QWidget> {
   Q_OBJECT
@@ -123,6 +126,8 @@ private:
   int64_t StepOffset(const TFindFile& _File, bool _Forward) const;
   void EndStep();
   void ShowStepResult();
+  /// "Search stopped: the index ends at line <n>", for a match past an index that stopped.
+  std::string IndexStoppedNote() const;
   void ShowLine(int32_t _Line);
   void ShowListProgress();
   void FitListColumns();

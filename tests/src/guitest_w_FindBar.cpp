@@ -7,14 +7,21 @@
 #include <string_view>
 #include <vector>
 
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
 #include "GuiWait.h"
+#include "IndexFiles.h"
 #include "TempDir.h"
 #include "gui/Application.h"
 #include "gui/ExtCtrls.h"
+#include "os/Files.h"
 #include "u_LineNumberFormat.h"
 #include "w_Vandrel.h"
 
@@ -37,6 +44,34 @@ std::string Haystack(int _Count) {
   }
   return text;
 }
+
+/// While it lives, the indexing thread's reads from `_From` bytes on fail with EIO (the OS read
+/// call is replaced): its scan stops there, while the searches read the whole file.
+class TScanStopsAt {
+public:
+  explicit TScanStopsAt(int64_t _From) {
+    From() = _From;
+    os::SetReadCall(&Read);
+  }
+  ~TScanStopsAt() { os::SetReadCall(nullptr); }
+  TScanStopsAt(const TScanStopsAt&) = delete;
+  TScanStopsAt& operator=(const TScanStopsAt&) = delete;
+
+private:
+  static int64_t& From() {
+    static int64_t from = 0;
+    return from;
+  }
+  static int64_t Read(os::THandle _Handle, void* _Buffer, uint64_t _Count) {
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof(name));
+    if (std::string_view(name) == "TIndexerThread" && lseek(_Handle, 0, SEEK_CUR) >= From()) {
+      errno = EIO;
+      return -1;
+    }
+    return read(_Handle, _Buffer, _Count);
+  }
+};
 
 class FindBarTest : public ::testing::Test {
 protected:
@@ -323,6 +358,35 @@ TEST_F(FindBarTest, TheMatchesShownAreHighlightedTheOneFoundLastInAColourOfItsOw
             Highlights(*bar.sg_Matches, 1, 1));
   bar.CloseBar();
   EXPECT_TRUE(Highlights(*FWindow->sg_Display, 1, 149).empty());
+}
+
+TEST_F(FindBarTest, AMatchPastAnIndexWhoseScanStoppedEndsTheSearchWithANote) {
+  // Lines of 16 bytes; the scan stops at 256 KiB, so every line after 16,385 is past the index.
+  constexpr int64_t FailFrom = int64_t(256) << 10;
+  const std::string file = FDir.file("stopped.log");
+  WriteFile(file, vandrel_test::SixteenByteLines(20'000));
+  const TScanStopsAt stops(FailFrom);
+  FWindow = std::make_unique<Tf_Vandrel>(file);
+  FWindow->tim_Update->SetInterval(5);
+  ASSERT_SOON(Panel(0).rfind("Indexing stopped", 0) == 0);
+  FShown.clear(); // the scan's fault, boxed once
+  const std::string lines = FormatLineNumber(FailFrom / 16 + 1);
+  FWindow->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+  FWindow->TheFindBar->Open();
+  Type("000000000019999");
+  Press(Qt::Key_Return);
+  EXPECT_EQ("Search stopped: the index ends at line " + lines, Note());
+  EXPECT_EQ(1, CurrentLine());
+
+  // Find all lists the lines before the stop, and says why it lists no more.
+  Bar().cx_Regex->SetChecked(true);
+  Type("0000000000(05000|10000|15000|19999)");
+  Bar().b_FindAll->Click();
+  ASSERT_SOON(!Bar().tim_Search->Enabled());
+  EXPECT_EQ(TSearchRun::TState::IndexStopped, Bar().LineSearch()->Run().State());
+  EXPECT_EQ("3 lines match - Search stopped: the index ends at line " + lines, Bar().l_Result->Caption());
+  EXPECT_EQ("15,000", Bar().sg_Matches->GetCellText(0, 2));
 }
 
 TEST_F(FindBarTest, AnEightBitFileIsSearchedInItsCharacters) {

@@ -38,6 +38,7 @@
 #include "FileSizeLimit.h"
 #include "FixedWidth.h"
 #include "GuiWait.h"
+#include "IndexFiles.h"
 #include "TempDir.h"
 #include "Wheel.h"
 #include "gui/Application.h"
@@ -830,14 +831,8 @@ TEST_F(MainWindowTest, ALineOfManyMegabytesPaintsOnlyItsStartButCopiesWhole) {
 TEST_F(MainWindowTest, AReadErrorOfTheScanIsShownOnceAndTheLinesIndexedBeforeItStay) {
   // Lines of 16 bytes; the scan's reads from 256 KiB on fail, the GUI thread's do not.
   constexpr int64_t FailFrom = int64_t(256) << 10;
-  std::string text;
-  for (int i = 1; i <= 20'000; ++i) {
-    char line[17];
-    std::snprintf(line, sizeof(line), "%015d\n", i);
-    text += line;
-  }
   const std::string file = FDir.file("failing-disk.txt");
-  WriteFile(file, text);
+  WriteFile(file, vandrel_test::SixteenByteLines(20'000));
   FFailingReads.emplace([file](const std::string& _File, int64_t _Position, bool _GuiThread) {
     return !_GuiThread && EndsWith(_File, "/failing-disk.txt") && _Position >= FailFrom;
   });
