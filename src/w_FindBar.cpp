@@ -413,12 +413,13 @@ void TFindBar::FindAll() {
   ShowListProgress();
 }
 
-void TFindBar::ShowListProgress() {
+TSearchRun::TState TFindBar::ShowListProgress() {
   if (!FLineSearch) {
     l_Result->SetCaption(_("No line matches"));
-    return;
+    return TSearchRun::TState::Finished;
   }
   const TSearchRun& run = FLineSearch->Run();
+  // The state first: a count read after an end is the final one.
   const TSearchRun::TState state = run.State();
   const int64_t count = FLineSearch->Count();
   if (count != FListedCount) {
@@ -447,6 +448,7 @@ void TFindBar::ShowListProgress() {
   l_Result->SetCaption(text);
   if (state == TSearchRun::TState::Finished && count == 0)
     FHost.SetNote(rtl::Format(_("Not found: %s"), {FListPattern->Request().Pattern}));
+  return state;
 }
 
 void TFindBar::FitListColumns() {
@@ -485,9 +487,9 @@ void TFindBar::EndSearches() {
 void TFindBar::tim_SearchTimer(QObject*) {
   if (FStep && FStep->Run().State() != TSearchRun::TState::Running)
     ShowStepResult();
-  if (FLineSearch)
-    ShowListProgress();
-  const bool listRunning = FLineSearch && FLineSearch->Run().State() == TSearchRun::TState::Running;
+  // The state the label shows: one read again could have ended since, and the label would
+  // then keep saying that the search runs.
+  const bool listRunning = FLineSearch && ShowListProgress() == TSearchRun::TState::Running;
   if (!FStep && !listRunning)
     tim_Search->SetEnabled(false);
 }

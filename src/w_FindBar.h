@@ -129,7 +129,9 @@ private:
   /// "Search stopped: the index ends at line <n>", for a match past an index that stopped.
   std::string IndexStoppedNote() const;
   void ShowLine(int32_t _Line);
-  void ShowListProgress();
+  /// The list's rows and the count as Find all's search has them; returns the search's state
+  /// that the count shows.
+  TSearchRun::TState ShowListProgress();
   void FitListColumns();
   void ChooseListedLine();
   void tim_SearchTimer(QObject* _Sender);

@@ -10,10 +10,14 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include "GuiWait.h"
@@ -45,29 +49,50 @@ std::string Haystack(int _Count) {
   return text;
 }
 
-/// While it lives, the indexing thread's reads from `_From` bytes on fail with EIO (the OS read
-/// call is replaced): its scan stops there, while the searches read the whole file.
-class TScanStopsAt {
+/// While it lives, the indexing thread's reads from `_From` bytes on fail with EIO, or wait
+/// until Release (the OS read call is replaced): its scan stops or holds there, while the
+/// searches read the whole file.
+class TScanReadsFrom {
 public:
-  explicit TScanStopsAt(int64_t _From) {
+  enum class TKind : uint8_t { Fail, Hold };
+  TScanReadsFrom(int64_t _From, TKind _Kind) {
     From() = _From;
+    Kind() = _Kind;
+    Held() = true;
     os::SetReadCall(&Read);
   }
-  ~TScanStopsAt() { os::SetReadCall(nullptr); }
-  TScanStopsAt(const TScanStopsAt&) = delete;
-  TScanStopsAt& operator=(const TScanStopsAt&) = delete;
+  ~TScanReadsFrom() {
+    Release();
+    os::SetReadCall(nullptr);
+  }
+  TScanReadsFrom(const TScanReadsFrom&) = delete;
+  TScanReadsFrom& operator=(const TScanReadsFrom&) = delete;
+  /// Held reads go on, and so do those to come.
+  void Release() { Held() = false; }
 
 private:
   static int64_t& From() {
     static int64_t from = 0;
     return from;
   }
+  static TKind& Kind() {
+    static TKind kind = TKind::Fail;
+    return kind;
+  }
+  static std::atomic<bool>& Held() {
+    static std::atomic<bool> held{false};
+    return held;
+  }
   static int64_t Read(os::THandle _Handle, void* _Buffer, uint64_t _Count) {
     char name[16] = {};
     pthread_getname_np(pthread_self(), name, sizeof(name));
     if (std::string_view(name) == "TIndexerThread" && lseek(_Handle, 0, SEEK_CUR) >= From()) {
-      errno = EIO;
-      return -1;
+      if (Kind() == TKind::Fail) {
+        errno = EIO;
+        return -1;
+      }
+      while (Held())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return read(_Handle, _Buffer, _Count);
   }
@@ -365,7 +390,7 @@ TEST_F(FindBarTest, AMatchPastAnIndexWhoseScanStoppedEndsTheSearchWithANote) {
   constexpr int64_t FailFrom = int64_t(256) << 10;
   const std::string file = FDir.file("stopped.log");
   WriteFile(file, vandrel_test::SixteenByteLines(20'000));
-  const TScanStopsAt stops(FailFrom);
+  const TScanReadsFrom stops(FailFrom, TScanReadsFrom::TKind::Fail);
   FWindow = std::make_unique<Tf_Vandrel>(file);
   FWindow->tim_Update->SetInterval(5);
   ASSERT_SOON(Panel(0).rfind("Indexing stopped", 0) == 0);
@@ -387,6 +412,39 @@ TEST_F(FindBarTest, AMatchPastAnIndexWhoseScanStoppedEndsTheSearchWithANote) {
   EXPECT_EQ(TSearchRun::TState::IndexStopped, Bar().LineSearch()->Run().State());
   EXPECT_EQ("3 lines match - Search stopped: the index ends at line " + lines, Bar().l_Result->Caption());
   EXPECT_EQ("15,000", Bar().sg_Matches->GetCellText(0, 2));
+}
+
+TEST_F(FindBarTest, FindAllsCountShowsTheEndOnceTheSearchHasEndedHoweverLateTheEndCame) {
+  // The scan holds at 256 KiB, so that Find all waits for the index with the 16,384 lines
+  // before listed; the scan goes on when the list first grows, and the search ends within that
+  // tick, after its state was read for the count.
+  constexpr int64_t HoldFrom = int64_t(256) << 10;
+  const std::string file = FDir.file("held.log");
+  WriteFile(file, vandrel_test::SixteenByteLines(20'000));
+  TScanReadsFrom held(HoldFrom, TScanReadsFrom::TKind::Hold);
+  FWindow = std::make_unique<Tf_Vandrel>(file);
+  FWindow->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+  ASSERT_SOON(FWindow->sg_Display->RowCount() > 1);
+  Bar().Open();
+  Type("0");
+  bool ended = false;
+  const QObject connection; // the slot goes with the test's locals
+  QObject::connect(Bar().sg_Matches->verticalScrollBar(), &QScrollBar::rangeChanged, &connection, [&] {
+    if (ended || !Bar().LineSearch() || Bar().LineSearch()->Count() == 0)
+      return;
+    held.Release();
+    // No events meanwhile: the tick that grew the list is not over.
+    const TSearchRun& run = Bar().LineSearch()->Run();
+    for (int i = 0; i < 5000 && run.State() == TSearchRun::TState::Running; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ended = run.State() != TSearchRun::TState::Running;
+  });
+  Bar().b_FindAll->Click();
+  ASSERT_SOON(ended);
+  ASSERT_SOON(!Bar().tim_Search->Enabled());
+  EXPECT_EQ("20,000 lines match", Bar().l_Result->Caption());
+  EXPECT_EQ(20'000, Bar().sg_Matches->RowCount());
 }
 
 TEST_F(FindBarTest, AnEightBitFileIsSearchedInItsCharacters) {
