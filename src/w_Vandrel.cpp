@@ -482,7 +482,13 @@ void Tf_Vandrel::QueueAfterCellReads() {
 void Tf_Vandrel::AfterCellReads() {
   if (FRebuildWanted) {
     FRebuildWanted = false;
-    RebuildIndex();
+    // A paint may come before the watch's look at a file cut or replaced under it: its lines
+    // then do not fit an index that was right, and the file is shown anew as the look would.
+    const std::string note = FIndexer ? ReloadNote(FIndexer->TextChange()) : std::string();
+    if (note.empty())
+      RebuildIndex();
+    else
+      ReopenFresh(note);
   }
   ShowIndexPanel();
   FitColumns();
@@ -791,15 +797,21 @@ void Tf_Vandrel::CheckTextChange() {
     ResumeScan();
     break;
   case TTextFileIndexer::TTextChange::Shrunk:
-    ReopenFresh(_("File truncated: reloaded"));
-    break;
   case TTextFileIndexer::TTextChange::Replaced:
-    ReopenFresh(_("File replaced: reloaded"));
+    ReopenFresh(ReloadNote(change));
     break;
   case TTextFileIndexer::TTextChange::Missing: // moved away: the new one is looked for
     break;
   }
   WatchFile();
+}
+
+std::string Tf_Vandrel::ReloadNote(TTextFileIndexer::TTextChange _Change) {
+  if (_Change == TTextFileIndexer::TTextChange::Shrunk)
+    return _("File truncated: reloaded");
+  if (_Change == TTextFileIndexer::TTextChange::Replaced)
+    return _("File replaced: reloaded");
+  return std::string();
 }
 
 void Tf_Vandrel::WatchFile() {

@@ -40,7 +40,8 @@ constexpr int64_t MaxCopyBytes = int64_t(256) << 20;
 /// the watch's looks and F5 try again from the last line start, and the panel keeps naming the
 /// error until a try finds a line), "Index did not fit the text: rebuilding" after a line read
 /// did not fit its index entries (the index is emptied and scanned anew; such a line is never
-/// shown). A line that cannot be read is painted empty and " - Cannot read line <n>: <error>"
+/// shown; in a file cut shorter or replaced since its scan it is the file that changed, which is
+/// shown anew as the watch would). A line that cannot be read is painted empty and " - Cannot read line <n>: <error>"
 /// follows the first panel's text until that line reads again or the index or the file changes.
 /// The second panel always shows the current row's line.
 ///
@@ -206,6 +207,9 @@ private:
   /// A missing name is noted at once (NoteWhetherGone); nothing else while a scan runs (its end
   /// looks again) or without a file.
   void CheckTextChange();
+  /// The first panel's note on a file shown anew after `_Change` (cut shorter, replaced); ""
+  /// for a change that keeps the lines indexed.
+  static std::string ReloadNote(TTextFileIndexer::TTextChange _Change);
   /// CheckTextChange for the watch, F5 and a scan's end: a fault it raises goes to ShowFault.
   void LookAtText();
   /// A new scan on the same indexer, from the last line start; after a fault the first panel

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QFileSystemWatcher>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMenu>
@@ -1357,6 +1358,28 @@ TEST_F(MainWindowTest, AFileCutOrReplacedWhileShownIsShownAnewAndALastLineThatGr
   QTest::keyClick(w.sg_Display, Qt::Key_Up);
   EXPECT_EQ(std::string::npos, Panel(0).find("reloaded"));
   EXPECT_TRUE(FShown.empty());
+}
+
+TEST_F(MainWindowTest, AFileCutUnderAPaintIsShownAnewAsTheWatchWouldShowItNotRebuilt) {
+  ASSERT_NO_FATAL_FAILURE(ShowIndexed("cut.log", NumberedLines(50) + "\n"));
+  Tf_Vandrel& w = *FWindow;
+  // The paint comes first: neither the look nor the file-system watch sees the cut before it.
+  w.tim_Watch->SetEnabled(false);
+  QFileSystemWatcher* watcher = w.findChild<QFileSystemWatcher*>();
+  ASSERT_TRUE(watcher);
+  watcher->blockSignals(true);
+  // Cut in place and written anew: line 1's entries no longer fit ("line 1" ends at byte 6).
+  const std::string file = FDir.file("cut.log");
+  truncate(file.c_str(), 0);
+  Append(file, "x\nx\nx\nx\n");
+  w.sg_Display->Repaint();
+  watcher->blockSignals(false);
+  ASSERT_SOON(Panel(0).find("reloaded") != std::string::npos || Panel(0).find("rebuilding") != std::string::npos);
+  EXPECT_EQ(std::string::npos, Panel(0).find("Index did not fit")) << Panel(0);
+  ASSERT_SOON(Indexed() && w.sg_Display->RowCount() == 5) << Panel(0);
+  EXPECT_EQ("Total lines: 5 - File truncated: reloaded", Panel(0));
+  EXPECT_EQ("x", Cell(3));
+  EXPECT_TRUE(FShown.empty()) << FShown[0];
 }
 
 TEST_F(MainWindowTest, AScanStoppedByAFaultGoesOnWhenTheWatchOrF5TriesAgainAndEachFaultIsBoxedOnce) {
