@@ -986,6 +986,15 @@ TEST_F(MainWindowTest, ALineThatDoesNotFitItsIndexIsNeverShownAndTheIndexIsRebui
       ASSERT_SOON(Indexed()) << Panel(0);
       EXPECT_EQ("Total lines: 1,000", Panel(0));
       ASSERT_EQ(1'000, w.sg_Display->RowCount());
+      // The line current before the rebuild (the copy's selection ends on the last) is current
+      // again, in view, once the scan has it.
+      const int current = painted ? viewRow : last;
+      EXPECT_EQ(current, w.sg_Display->Row());
+      EXPECT_EQ("Current line: " + FormatLineNumber(current + 1), Panel(1));
+      if (painted) {
+        EXPECT_LE(w.sg_Display->TopRow(), viewRow);
+        EXPECT_LT(viewRow, w.sg_Display->TopRow() + w.sg_Display->VisibleRowCount());
+      }
       if (painted)
         w.grab();
       for (int row = 0; row < 1'000; ++row)
