@@ -32,6 +32,8 @@ constexpr int PatternWidth = 260;
 // Room right of the pattern for the validator's marker.
 constexpr int MarkerRoom = 16;
 constexpr int MaxHistory = 20;
+// The characters of a pattern a note names, the rest cut: a pasted page would fill the bar.
+constexpr size_t MaxNotedChars = 80;
 
 // The list shares the height with the main grid in this ratio (main : list).
 constexpr int DisplayStretch = 2;
@@ -278,10 +280,19 @@ std::shared_ptr<const TFindPattern> TFindBar::PatternFor(const TFindFile& _File)
     FPatternFile = _File.Filename;
   }
   if (FPattern->Kind() == TFindPattern::TKind::NeverFound)
-    FHost.SetNote(rtl::Format(_("Not found: %s"), {request.Pattern}));
+    FHost.SetNote(NotFoundNote(request.Pattern));
   else if (FPattern->Kind() != TFindPattern::TKind::Searchable)
     FHost.SetNote(FPattern->Message());
   return FPattern;
+}
+
+std::string TFindBar::NotFoundNote(const std::string& _Pattern) {
+  // Cut before a character's first byte, so that the note stays UTF-8.
+  size_t characters = 0;
+  for (size_t i = 0; i < _Pattern.size(); ++i)
+    if ((static_cast<unsigned char>(_Pattern[i]) & 0xC0) != 0x80 && characters++ == MaxNotedChars)
+      return rtl::Format(_("Not found: %s"), {_Pattern.substr(0, i) + "..."});
+  return rtl::Format(_("Not found: %s"), {_Pattern});
 }
 
 void TFindBar::RememberPattern(const std::string& _Pattern) {
@@ -355,7 +366,7 @@ void TFindBar::ShowStepResult() {
     return;
   if (!result.Found) {
     FFound = {};
-    FHost.SetNote(rtl::Format(_("Not found: %s"), {pattern}));
+    FHost.SetNote(NotFoundNote(pattern));
     return;
   }
   const TFindFile file = FHost.File();
@@ -447,7 +458,7 @@ TSearchRun::TState TFindBar::ShowListProgress() {
     text = _("No line matches");
   l_Result->SetCaption(text);
   if (state == TSearchRun::TState::Finished && count == 0)
-    FHost.SetNote(rtl::Format(_("Not found: %s"), {FListPattern->Request().Pattern}));
+    FHost.SetNote(NotFoundNote(FListPattern->Request().Pattern));
   return state;
 }
 

@@ -120,6 +120,8 @@ private:
   /// why one that is not Searchable cannot be found.
   std::shared_ptr<const TFindPattern> PatternFor(const TFindFile& _File);
   void RememberPattern(const std::string& _Pattern);
+  /// "Not found: <pattern>", a pattern of more than 80 characters cut to 80 and "...".
+  static std::string NotFoundNote(const std::string& _Pattern);
   void Step(bool _Forward);
   /// Where a step starts: after the match found last when it is on the current line, else at
   /// that line's start.

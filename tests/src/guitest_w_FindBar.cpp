@@ -286,6 +286,32 @@ TEST_F(FindBarTest, APatternNotFoundIsSaidAndAnInvalidExpressionIsRefusedWithThe
   EXPECT_EQ(10, CurrentLine());
 }
 
+TEST_F(FindBarTest, ALongPatternNotFoundIsNamedCutToEightyCharacters) {
+  TFindBar& bar = Show(Haystack(30));
+  std::string e81;
+  for (int i = 0; i < 81; ++i)
+    e81 += "\xC3\xA9";
+  const struct {
+    std::string Pattern;
+    std::string Noted;
+  } cases[] = {
+      {std::string(80, 'q'), std::string(80, 'q')},
+      {std::string(81, 'q'), std::string(80, 'q') + "..."},
+      {e81, e81.substr(0, 160) + "..."}, // whole characters of two bytes
+      // As long as the edit takes, as a pasted page is.
+      {std::string(static_cast<size_t>(bar.cb_Pattern->lineEdit()->maxLength()), 'q'), std::string(80, 'q') + "..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Pattern.size());
+    bar.cb_Pattern->lineEdit()->setText(QString::fromStdString(c.Pattern));
+    Press(Qt::Key_Return);
+    EXPECT_EQ("Not found: " + c.Noted, Note());
+    bar.b_FindAll->Click();
+    ASSERT_SOON(!bar.tim_Search->Enabled());
+    EXPECT_EQ("Not found: " + c.Noted, Note());
+  }
+}
+
 TEST_F(FindBarTest, FindAllListsEveryMatchingLineAndARowChosenBecomesTheCurrentLine) {
   TFindBar& bar = Show(Haystack(300));
   Type("needle");
