@@ -258,18 +258,34 @@ void TFindBar::CheckInput() {
   FInputValidator->Clear();
   FInputValidator->CheckEdit(cb_Pattern)->SetValidMsg(valid, probe.Message());
   FInputValidator->SetMarker(cb_Pattern, valid ? std::string() : probe.Message());
-  if (!valid)
+  // A pattern refused replaces what the bar and the status bar said of the search before (its
+  // count, "Search failed: ...", "Not found: ..."): those were another pattern's.
+  if (!valid) {
     l_Result->SetCaption(probe.Message());
-  else if (l_Result->Caption() == FLastRefusal)
-    l_Result->SetCaption("");
+    SetNote(probe.Message());
+  } else {
+    if (l_Result->Caption() == FLastRefusal)
+      l_Result->SetCaption("");
+    if (!FLastRefusal.empty() && FNote == FLastRefusal)
+      SetNote("");
+  }
   FLastRefusal = valid ? std::string() : probe.Message();
+  // The list still holds the lines of the search before, which its count names again.
+  if (valid && FLineSearch && l_Result->Caption().empty())
+    ShowListProgress();
+}
+
+void TFindBar::SetNote(const std::string& _Note) {
+  FNote = _Note;
+  if (FHost.SetNote)
+    FHost.SetNote(_Note);
 }
 
 std::shared_ptr<const TFindPattern> TFindBar::PatternFor(const TFindFile& _File) {
   if (!b_Next->Enabled())
     return nullptr;
   if (!_File.Indexer) {
-    FHost.SetNote(_("No file to search"));
+    SetNote(_("No file to search"));
     return nullptr;
   }
   const TFindRequest request{cb_Pattern->Text(), cx_Regex->Checked(), cx_MatchCase->Checked()};
@@ -280,9 +296,9 @@ std::shared_ptr<const TFindPattern> TFindBar::PatternFor(const TFindFile& _File)
     FPatternFile = _File.Filename;
   }
   if (FPattern->Kind() == TFindPattern::TKind::NeverFound)
-    FHost.SetNote(NotFoundNote(request.Pattern));
+    SetNote(NotFoundNote(request.Pattern));
   else if (FPattern->Kind() != TFindPattern::TKind::Searchable)
-    FHost.SetNote(FPattern->Message());
+    SetNote(FPattern->Message());
   return FPattern;
 }
 
@@ -330,7 +346,7 @@ void TFindBar::Step(bool _Forward) {
     ShowStepResult();
     return;
   }
-  FHost.SetNote(_("Searching..."));
+  SetNote(_("Searching..."));
   tim_Search->SetEnabled(true);
 }
 
@@ -354,19 +370,24 @@ void TFindBar::ShowStepResult() {
   const std::string error = FStep->Run().Error();
   const std::string pattern = FStepPattern->Request().Pattern;
   EndStep();
+  // The pattern was changed to one refused while the step ran: the refusal stays said, and
+  // only a line found is shown.
+  const bool refused = !FLastRefusal.empty();
+  if (refused && !(state == TSearchRun::TState::Finished && result.Found))
+    return;
   if (state == TSearchRun::TState::Failed) {
-    FHost.SetNote(rtl::Format(_("Search failed: %s"), {error}));
+    SetNote(rtl::Format(_("Search failed: %s"), {error}));
     return;
   }
   if (state == TSearchRun::TState::IndexStopped) {
-    FHost.SetNote(IndexStoppedNote());
+    SetNote(IndexStoppedNote());
     return;
   }
   if (state != TSearchRun::TState::Finished)
     return;
   if (!result.Found) {
     FFound = {};
-    FHost.SetNote(NotFoundNote(pattern));
+    SetNote(NotFoundNote(pattern));
     return;
   }
   const TFindFile file = FHost.File();
@@ -375,7 +396,8 @@ void TFindBar::ShowStepResult() {
   const int64_t mark = result.Line == 0 ? FileBomLength(file.Filename, file.Encoding) : 0;
   FFound = {result.Line, result.Match.Offset, result.Match.Length, result.Match.Offset - lineStart - mark};
   ShowLine(result.Line);
-  FHost.SetNote(result.Wrapped ? _("Search wrapped") : std::string());
+  if (!refused)
+    SetNote(result.Wrapped ? _("Search wrapped") : std::string());
   FDisplay->Invalidate();
 }
 
@@ -442,6 +464,9 @@ TSearchRun::TState TFindBar::ShowListProgress() {
     if (shown)
       sg_Matches->Invalidate();
   }
+  // The bar names why the pattern it holds now is refused, not how the search before goes.
+  if (!FLastRefusal.empty())
+    return state;
   std::string text = count == 1 ? _("1 line matches") : rtl::Format(_("%s lines match"), {FormatLineNumber(count)});
   if (FLineSearch->Full())
     text =
@@ -458,7 +483,7 @@ TSearchRun::TState TFindBar::ShowListProgress() {
     text = _("No line matches");
   l_Result->SetCaption(text);
   if (state == TSearchRun::TState::Finished && count == 0)
-    FHost.SetNote(NotFoundNote(FListPattern->Request().Pattern));
+    SetNote(NotFoundNote(FListPattern->Request().Pattern));
   return state;
 }
 
@@ -492,7 +517,7 @@ void TFindBar::EndSearches() {
   sg_Matches->SetRowCount(1);
   sg_Matches->setVisible(false);
   l_Result->SetCaption("");
-  FHost.SetNote("");
+  SetNote("");
 }
 
 void TFindBar::tim_SearchTimer(QObject*) {
@@ -524,7 +549,15 @@ void TFindBar::AddHighlights(const TFindPattern* _Pattern, const std::string& _T
                              std::vector<TjxCellHighlight>& _Highlights) {
   if (!_Pattern)
     return;
-  for (const TTextRange& range : _Pattern->MatchRanges(_Text))
+  std::vector<TTextRange> ranges;
+  // Asked for inside a paint, which must raise nothing: an expression that gives up on the line
+  // (its match limit) leaves it without highlights, and the search's note tells why.
+  try {
+    ranges = _Pattern->MatchRanges(_Text);
+  } catch (const std::exception&) {
+    return;
+  }
+  for (const TTextRange& range : ranges)
     _Highlights.push_back(
         {range.Start, range.Length, range.SourceOffset == _Current ? CurrentMatchColor : MatchColor, clBlack});
 }

@@ -49,7 +49,11 @@ struct TFindBarHost {
 /// of the pattern searched last is highlighted in the lines shown, the match found last in a
 /// colour of its own, and so are the matches in the list. The pattern is checked as it is
 /// typed: one that cannot be searched for paints the edit in the validator's error colour, with
-/// the marker beside it and the reason in the bar, and the search buttons are disabled.
+/// the marker beside it and the reason in the bar, and the search buttons are disabled; the
+/// reason also replaces what the bar and the status bar said of the searches before (their
+/// notes, Find all's count, also as a running search goes on) until the pattern is fine again,
+/// when the list's count comes back. A line an expression gives up on (its match limit) is
+/// painted without highlights.
 ///
 /// Next and Previous start at the current line of the main grid (after the match found last when
 /// that is on it) and wrap around the file ("Search wrapped"); the line found becomes current,
@@ -115,6 +119,8 @@ private:
   void CreateList();
   void CreateShortcuts();
   void CheckInput();
+  /// The status bar's note through the host, kept to know whether it is the refusal's.
+  void SetNote(const std::string& _Note);
   /// The pattern as the bar holds it, compiled for the file shown (once per request and file) and
   /// put first in the history; null while the bar refuses it or no file is shown. The note says
   /// why one that is not Searchable cannot be found.
@@ -178,4 +184,6 @@ private:
   int64_t FListedCount = 0;
   // The reason the bar shows for the pattern it refuses, to take it away once the pattern is fine.
   std::string FLastRefusal;
+  // The note the bar gave the status bar last.
+  std::string FNote;
 };

@@ -312,6 +312,66 @@ TEST_F(FindBarTest, ALongPatternNotFoundIsNamedCutToEightyCharacters) {
   }
 }
 
+TEST_F(FindBarTest, APatternTurnedInvalidReplacesWhatWasSaidOfTheSearchBeforeIt) {
+  // "(a|a)*b" backtracks without end over a line of a's that is no match.
+  TFindBar& bar = Show(std::string(40, 'a') + "x b\ntwo\n");
+  bar.cx_Regex->SetChecked(true);
+  const std::string refusal = "missing closing parenthesis at offset 4";
+  const struct {
+    const char* Name;
+    std::function<void()> Search;
+    std::function<std::string()> Said;
+  } cases[] = {
+      {"Next, in the status bar", [&] { Press(Qt::Key_Return); }, [&] { return Note(); }},
+      {"Find all, in its count",
+       [&] {
+         bar.b_FindAll->Click();
+         ASSERT_SOON(!bar.tim_Search->Enabled());
+       },
+       [&] { return bar.l_Result->Caption(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Type("(a|a)*b");
+    c.Search();
+    ASSERT_NE(std::string::npos, c.Said().find("Search failed: match limit exceeded")) << c.Said();
+    Type("(a|a");
+    EXPECT_EQ(refusal, bar.l_Result->Caption());
+    EXPECT_EQ(refusal, Note());
+    // A pattern fine again takes the refusal away.
+    Type("two");
+    EXPECT_EQ("", Note());
+    EXPECT_EQ(std::string::npos, bar.l_Result->Caption().find("missing")) << bar.l_Result->Caption();
+  }
+}
+
+TEST_F(FindBarTest, FindAllGoingOnUnderAPatternTurnedInvalidLeavesTheRefusalSaidUntilThePatternIsFine) {
+  // The scan holds, so that Find all runs on until the test lets it end.
+  const std::string file = FDir.file("held.log");
+  WriteFile(file, vandrel_test::SixteenByteLines(20'000));
+  TScanReadsFrom held(int64_t(256) << 10, TScanReadsFrom::TKind::Hold);
+  FWindow = std::make_unique<Tf_Vandrel>(file);
+  FWindow->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+  TFindBar& bar = Bar();
+  bar.Open();
+  bar.cx_Regex->SetChecked(true);
+  Type("0");
+  bar.b_FindAll->Click();
+  ASSERT_SOON(bar.LineSearch()->Count() > 0);
+  Type("0(");
+  const std::string refusal = "missing closing parenthesis at offset 2";
+  EXPECT_EQ(refusal, bar.l_Result->Caption());
+  held.Release();
+  ASSERT_SOON(!bar.tim_Search->Enabled());
+  EXPECT_EQ(refusal, bar.l_Result->Caption());
+  EXPECT_EQ(refusal, Note());
+  // Fine again: the list's count comes back.
+  Type("0");
+  EXPECT_EQ("20,000 lines match", bar.l_Result->Caption());
+  EXPECT_EQ("", Note());
+}
+
 TEST_F(FindBarTest, FindAllListsEveryMatchingLineAndARowChosenBecomesTheCurrentLine) {
   TFindBar& bar = Show(Haystack(300));
   Type("needle");
