@@ -1391,6 +1391,39 @@ TEST_F(MainWindowTest, AFileCutUnderAPaintIsShownAnewAsTheWatchWouldShowItNotReb
   EXPECT_TRUE(FShown.empty()) << FShown[0];
 }
 
+TEST_F(MainWindowTest, F5LooksAtAFileNoWatchHasToldOfAndShowsWhatBecameOfIt) {
+  const struct {
+    const char* Name;
+    std::function<void(const std::string& _File)> Change;
+    int Rows;
+    const char* Panel;
+    const char* Last;
+  } cases[] = {
+      {"grown", [](const std::string& _File) { Append(_File, "line 4\nline 5\n"); }, 6, "Total lines: 6", "line 5"},
+      {"cut",
+       [](const std::string& _File) {
+         truncate(_File.c_str(), 0);
+         Append(_File, "new\n");
+       },
+       2, "Total lines: 2 - File truncated: reloaded", "new"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string name = std::string(c.Name) + ".log";
+    ASSERT_NO_FATAL_FAILURE(ShowIndexed(name, NumberedLines(3) + "\n"));
+    Tf_Vandrel& w = *FWindow;
+    // Only F5 looks: no half-second look, no file-system watch.
+    w.tim_Watch->SetEnabled(false);
+    w.findChild<QFileSystemWatcher*>()->blockSignals(true);
+    c.Change(FDir.file(name));
+    QTest::keyClick(w.sg_Display, Qt::Key_F5);
+    ASSERT_SOON(Indexed() && w.sg_Display->RowCount() == c.Rows) << Panel(0);
+    EXPECT_EQ(c.Panel, Panel(0));
+    EXPECT_EQ(c.Last, Cell(c.Rows - 2));
+    EXPECT_EQ("&Reload", w.mi_Reload->Caption());
+  }
+}
+
 TEST_F(MainWindowTest, AScanStoppedByAFaultGoesOnWhenTheWatchOrF5TriesAgainAndEachFaultIsBoxedOnce) {
   for (const bool byF5 : {false, true}) {
     SCOPED_TRACE(byF5 ? "F5" : "the watch");
