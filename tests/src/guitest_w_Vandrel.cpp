@@ -272,6 +272,7 @@ protected:
     gui::Clipboard().SetSelectionSimulated(true);
   }
   void TearDown() override {
+    FScanHeld = false;
     FWindow.reset();
     FFailingReads.reset();
     gui::TOpenDialog::ExecuteHook = nullptr;
@@ -363,6 +364,8 @@ protected:
   std::vector<bool> FVisibleDuringDialog;
   std::vector<std::string> FShown;
   std::vector<std::string> FPanelDisagreements;
+  // Reads that a test holds while this is set; TearDown lets them go before the window goes.
+  std::atomic<bool> FScanHeld{false};
   // Released after the window, whose threads may read until it is gone.
   std::optional<TFailingReads> FFailingReads;
   std::unique_ptr<Tf_Vandrel> FWindow;
@@ -713,6 +716,48 @@ TEST_F(MainWindowTest, RowsGrowAtTicksWhileIndexing) {
   EXPECT_EQ("Total lines: 10,000,001", ticks.back().Text);
   EXPECT_EQ(BigFileLines + 1, ticks.back().Rows);
   EXPECT_EQ(ticks.size() - 1, static_cast<size_t>(indexing));
+}
+
+TEST_F(MainWindowTest, TheFirstPanelGivesTheShareOfTheFileScannedWithTheLinesFoundInIt) {
+  // Lines of 16 bytes; the scan holds at its first read past the middle of the file until the
+  // test lets it go.
+  const std::string file = FDir.file("half.txt");
+  const std::string text = vandrel_test::SixteenByteLines(20'000);
+  WriteFile(file, text);
+  const auto size = static_cast<int64_t>(text.size());
+  // Static: the scan may read until TearDown, after a failed assertion too.
+  static std::atomic<bool> holding;
+  holding = false;
+  FScanHeld = true;
+  FFailingReads.emplace([this, size](const std::string& _File, int64_t _Position, bool _GuiThread) {
+    while (!_GuiThread && FScanHeld && EndsWith(_File, "/half.txt") && _Position >= size / 2) {
+      holding = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  });
+  Tf_Vandrel& w = CreateFast(file);
+  int ticks = 0;
+  gui::TNotifyEvent tick = w.tim_Update->OnTimer;
+  w.tim_Update->OnTimer = [&](QObject* _Sender) {
+    tick(_Sender);
+    ticks += holding ? 1 : 0;
+  };
+  // Two ticks into the hold: the lines of every window before it are in the count.
+  ASSERT_SOON(ticks >= 2);
+  const int32_t lines = w.sg_Display->RowCount();
+  const std::string panel = Panel(0);
+  ASSERT_EQ(0u, panel.rfind("Indexing ", 0)) << panel;
+  const int percent = std::stoi(panel.substr(9));
+  EXPECT_EQ("Indexing " + std::to_string(percent) + "% (" + FormatLineNumber(lines) + " lines)", panel);
+  // The scan has read past the last line start found, and not to the LF that would end it.
+  EXPECT_GE(percent, 16 * int64_t(lines - 1) * 100 / size) << panel;
+  EXPECT_LE(percent, 16 * int64_t(lines) * 100 / size) << panel;
+  EXPECT_TRUE(percent > 0 && percent < 100) << panel;
+
+  FScanHeld = false;
+  ASSERT_SOON(Indexed());
+  EXPECT_EQ("Total lines: 20,001", Panel(0));
 }
 
 TEST_F(MainWindowTest, ASecondFileOpenedWhileTheFirstIndexesReleasesTheFirstIndex) {
