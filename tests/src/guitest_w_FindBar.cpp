@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -406,6 +407,28 @@ TEST_F(FindBarTest, FindAllListsEveryMatchingLineAndARowChosenBecomesTheCurrentL
   EXPECT_EQ("No line matches", bar.l_Result->Caption());
   EXPECT_EQ("Not found: absent", Note());
   EXPECT_EQ("", list.GetCellText(1, 0));
+}
+
+TEST_F(FindBarTest, FindAllsListKeepsItsLinesWhileTheFileGrowsUnderIt) {
+  const std::string text = Haystack(300);
+  TFindBar& bar = Show(text);
+  Type("needle");
+  bar.b_FindAll->Click();
+  ASSERT_SOON(!bar.tim_Search->Enabled());
+  ASSERT_EQ("3 lines match", bar.l_Result->Caption());
+  const TLineSearch* search = bar.LineSearch();
+
+  std::ofstream(FDir.file("haystack.log"), std::ios::binary | std::ios::app) << "line 301 needle\nline 302\n";
+  ASSERT_SOON(FWindow->sg_Display->RowCount() == 303 && Panel(0).rfind("Total lines", 0) == 0) << Panel(0);
+  EXPECT_EQ("line 301 needle", FWindow->sg_Display->GetCellText(1, 300));
+  EXPECT_EQ(search, bar.LineSearch()) << "the growth ended the search";
+  EXPECT_TRUE(bar.sg_Matches->isVisible());
+  EXPECT_EQ("3 lines match", bar.l_Result->Caption());
+  ASSERT_EQ(3, bar.sg_Matches->RowCount());
+  const char* const heads[] = {"10", "150", "199"};
+  for (int row = 0; row < 3; ++row)
+    EXPECT_EQ(heads[row], bar.sg_Matches->GetCellText(0, row));
+  EXPECT_EQ("line 199 needle", bar.sg_Matches->GetCellText(1, 2));
 }
 
 TEST_F(FindBarTest, ANewSearchEndsTheOldOneAndSoDoClosingTheBarAndOpeningAnotherFile) {
