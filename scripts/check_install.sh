@@ -2,7 +2,8 @@
 # scripts/check_install.sh BUILD_DIR: installs the build into a temporary prefix and checks what
 # lands there as a desktop would use it: every file in its place, the launcher and the AppStream
 # metadata accepted by their validators, the manual page free of roff warnings and naming every
-# option and key that `vandrel --help` lists, and one version throughout. Fails on the first fault.
+# option and key that `vandrel --help` lists, one version throughout, and usage errors ending the
+# program with status 2. Fails on the first fault.
 set -euo pipefail
 
 fail() {
@@ -77,5 +78,15 @@ version=$("$program" --version | sed -n 's/^vandrel //p')
 grep -q "^\.TH VANDREL 1 .*\"vandrel $version\"" "$manual" || fail "vandrel.1 is not for version $version"
 release=$(xmllint --xpath 'string(/component/releases/release[1]/@version)' "$metainfo")
 [[ $release == "$version" ]] || fail "the metadata's newest release is '$release', the program is $version"
+
+# Usage errors: exit status 2 (as getopt-style tools give it, apart from 1 for a failed start),
+# one line on standard error naming the fault, nothing on standard output, no display needed.
+for args in "--bogus" "-x" "one.log two.log"; do
+  # shellcheck disable=SC2086 # the words are the arguments
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" $args 2>"$prefix/usage.err") && status=0 || status=$?
+  [[ $status == 2 ]] || fail "vandrel $args exits with $status, not 2 for a usage error"
+  [[ -z $out ]] || fail "vandrel $args wrote to standard output: $out"
+  [[ $(wc -l <"$prefix/usage.err") == 1 && -s $prefix/usage.err ]] || fail "vandrel $args did not say what is wrong in one line"
+done
 
 echo "check_install: the installed tree of $build is complete and valid (version $version)"

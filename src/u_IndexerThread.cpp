@@ -4,7 +4,10 @@
 
 #include "rtl/Exceptions.h"
 
-TIndexerThread::TIndexerThread(TTextFileIndexer& _Indexer) : TNamedThread(false, ""), FIndexer(_Indexer) {}
+TIndexerThread::TIndexerThread(TTextFileIndexer& _Indexer) : TNamedThread(false, ""), FIndexer(_Indexer) {
+  // A search waiting for lines goes on waiting from now, not only once the thread runs.
+  FIndexer.ScanComing();
+}
 
 void TIndexerThread::Execute() {
   TNamedThread::Execute();

@@ -10,7 +10,7 @@
 /// indexer's RequestAbort makes a running scan end early. Free the thread before the indexer.
 class TIndexerThread : public TNamedThread {
 public:
-  /// `_Indexer` is not owned and must outlive the thread.
+  /// `_Indexer` is not owned and must outlive the thread; its Stopped is false from here on.
   explicit TIndexerThread(TTextFileIndexer& _Indexer);
 
 protected:

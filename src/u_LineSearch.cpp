@@ -23,13 +23,15 @@ class TIndexWindow {
 public:
   explicit TIndexWindow(const TLineIndexSource& _Index) : FIndex(_Index) {}
 
-  /// Takes the index's state now: Done, then the count, then the last line's start.
+  /// Takes the index's state now: Stopped, Done, then the count, then the last line's start.
   void Refresh() {
+    FStopped = FIndex.Stopped && FIndex.Stopped();
     FDone = FIndex.Done();
     FCount = FIndex.LineCount();
     FLastOffset = FCount > 0 ? FIndex.LineOffset(FCount - 1) : 0;
   }
   bool Done() const { return FDone; }
+  bool Stopped() const { return FStopped; }
   int32_t Count() const { return FCount; }
   TLineOffsetFunction Function() {
     return [this](int32_t _Line) { return Offset(_Line); };
@@ -63,6 +65,7 @@ private:
   }
 
   const TLineIndexSource& FIndex;
+  bool FStopped = false;
   bool FDone = false;
   int32_t FCount = 0;
   int64_t FLastOffset = 0;
@@ -74,7 +77,8 @@ private:
 
 TLineIndexSource LineIndexSourceOf(TTextFileIndexer& _Indexer) {
   return {[&_Indexer] { return _Indexer.Done(); }, [&_Indexer] { return _Indexer.LineCount(); },
-          [&_Indexer](int32_t _Line) { return _Indexer.LineOffset(_Line); }};
+          [&_Indexer](int32_t _Line) { return _Indexer.LineOffset(_Line); },
+          [&_Indexer] { return _Indexer.Stopped(); }};
 }
 
 // --- TSearchRun ---------------------------------------------------------------------------------
@@ -119,6 +123,9 @@ void TSearchRun::Run(const TBody& _Body) {
     _Body(*this);
   } catch (const rtl::EAbort&) {
     End(TState::Aborted, std::string());
+    return;
+  } catch (const EIndexStopped& error) {
+    End(TState::IndexStopped, error.what());
     return;
   } catch (const std::exception& error) {
     End(TState::Failed, error.what());
@@ -168,6 +175,8 @@ void TLineSearch::Search(TSearchRun& _Run) {
     });
     FWaiting.store(pending.Pending(), std::memory_order_relaxed);
     Append(lines);
+    if (pending.Pending() > 0 && index.Stopped())
+      throw EIndexStopped();
   };
   for (bool more = true; more && !Full();) {
     more = search.Next(matches);
@@ -246,10 +255,13 @@ void TMatchStep::Search(TSearchRun& _Run) {
   TMatchStepResult result{found.Found, found.Wrapped, found.Match, -1};
   if (found.Found) {
     for (;;) {
+      const bool stopped = FIndex.Stopped && FIndex.Stopped();
       const bool done = FIndex.Done();
       if (LineOfOffset(FIndex.LineOffset, FIndex.LineCount(), done, found.Match.Offset, result.Line) ==
           TLineLookup::Found)
         break;
+      if (stopped)
+        throw EIndexStopped();
       _Run.Pause(FIndexPollMs);
     }
   }

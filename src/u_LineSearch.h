@@ -12,18 +12,28 @@
 #include <thread>
 #include <vector>
 
+#include "rtl/Exceptions.h"
 #include "u_FileSearch.h"
 #include "u_MatchLines.h"
 #include "u_jxMutex.h"
 
 class TTextFileIndexer;
 
-/// The line index a search maps its matches through, read on the search's thread. Done is read
-/// before LineCount, so that a count read after Done is final.
+/// The line index a search maps its matches through, read on the search's thread. Stopped and
+/// Done are read before LineCount, so that a count read after either is final.
 struct TLineIndexSource {
   std::function<bool()> Done;
   std::function<int32_t()> LineCount;
   TLineOffsetFunction LineOffset;
+  /// The index grows no more, short of the end (its scan failed or was aborted); none: it
+  /// always reaches the end.
+  std::function<bool()> Stopped;
+};
+
+/// What ends a search whose matches lie past an index that stopped: they would wait forever.
+class EIndexStopped : public rtl::Exception {
+public:
+  EIndexStopped() : rtl::Exception("The line index stopped before the match") {}
 };
 
 /// The index of `_Indexer`, whose reads take its lock and may come from any thread. The indexer
@@ -33,12 +43,13 @@ TLineIndexSource LineIndexSourceOf(TTextFileIndexer& _Indexer);
 /// The thread one search runs on, with its abort flag and its outcome.
 class TSearchRun {
 public:
-  enum class TState : uint8_t { Running, Finished, Failed, Aborted };
+  /// IndexStopped: a match lay past the end of an index that stopped (EIndexStopped).
+  enum class TState : uint8_t { Running, Finished, Failed, Aborted, IndexStopped };
   using TBody = std::function<void(TSearchRun& _Run)>;
 
   /// Runs `_Body` on a new thread. A body that returns ends the run Finished (Aborted when the
-  /// abort was requested by then); one that raises rtl::EAbort ends it Aborted, any other
-  /// exception Failed with its message.
+  /// abort was requested by then); one that raises rtl::EAbort ends it Aborted, EIndexStopped
+  /// IndexStopped, any other exception Failed with its message.
   explicit TSearchRun(TBody _Body);
   /// Requests the abort and waits for the thread.
   ~TSearchRun();
@@ -84,7 +95,8 @@ struct TLineSearchSettings {
 /// ascending, each once, found by TFileSearch (first match of each line) on a thread of its own
 /// and mapped to lines through the index as far as it reaches. After the file is searched the
 /// run waits for the index to reach the last matches (as long as it takes; an abort ends the
-/// wait). Any thread may read the list, the count and the progress while the search runs; the
+/// wait); a match past an index that stopped ends the run IndexStopped, the lines before it
+/// listed. Any thread may read the list, the count and the progress while the search runs; the
 /// list is kept in blocks, so that it never moves as it grows (4 bytes a line).
 class TLineSearch {
 public:
@@ -144,7 +156,7 @@ struct TMatchStepResult {
 
 /// F3 and Shift+F3: FindNextMatch (forward) or FindPreviousMatch from an offset, with wrap, on a
 /// thread of its own, then the line of the match through the index, waiting for the index to
-/// reach it when it does not yet.
+/// reach it when it does not yet; the run ends IndexStopped when the index stopped short of it.
 class TMatchStep {
 public:
   /// Forward: the first match at or after `_Offset`; backward: the last one before it.

@@ -394,6 +394,23 @@ void TTextFileIndexer::Execute() {
   // Cleared before the new size is taken: a line read that sees the new size never takes the
   // index for complete up to it (see ReadIndexedLine).
   FDone.store(false);
+  ScanComing();
+  try {
+    RunScan();
+  } catch (...) {
+    FStopped.store(true, std::memory_order_release);
+    throw;
+  }
+  FTailHash.store(TailHash(FScanEnd.load()).value_or(0), std::memory_order_relaxed);
+  const bool check = FCheckEnd > 0;
+  if (check)
+    FIndexCheck.store(TIndexCheck::Running, std::memory_order_release);
+  FDone.store(true, std::memory_order_release);
+  if (check)
+    CheckReusedLines(std::exchange(FCheckEnd, 0), std::exchange(FCheckCount, 0));
+}
+
+void TTextFileIndexer::RunScan() {
   TLargeTextAccess text(FFilename, TWindowPlacement::wpAfter);
   FScanBytesRead.store(0, std::memory_order_relaxed);
   const int64_t from = ResumeOffset();
@@ -410,13 +427,6 @@ void TTextFileIndexer::Execute() {
     ScanInChunks(from, text.FileSize(), workers);
   } else
     Scan(text, from);
-  FTailHash.store(TailHash(FScanEnd.load()).value_or(0), std::memory_order_relaxed);
-  const bool check = FCheckEnd > 0;
-  if (check)
-    FIndexCheck.store(TIndexCheck::Running, std::memory_order_release);
-  FDone.store(true, std::memory_order_release);
-  if (check)
-    CheckReusedLines(std::exchange(FCheckEnd, 0), std::exchange(FCheckCount, 0));
 }
 
 // The text up to the last reused line start is scanned as the index was made, and the starts

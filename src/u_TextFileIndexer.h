@@ -123,6 +123,13 @@ public:
   /// True once the index is complete: the scan reached the end of the file. Read it before
   /// LineCount to know that the count is final.
   bool Done() const noexcept { return FDone.load(std::memory_order_acquire); }
+  /// True once a scan ended before the end of the file (a fault, an abort): the index grows no
+  /// more until the next scan, which ScanComing announces. Read it before LineCount to know that
+  /// the count is final.
+  bool Stopped() const noexcept { return FStopped.load(std::memory_order_acquire); }
+  /// A scan is about to start (the indexing thread is made): Stopped is false from now on, until
+  /// that scan stops early. Takes no lock.
+  void ScanComing() noexcept { FStopped.store(false, std::memory_order_release); }
 
   /// Empties the index, on disk too, so that the next Execute scans the text from 0: for an index
   /// found not to fit its text while lines were read. Done becomes false and an abort request is
@@ -180,6 +187,8 @@ private:
   void UseList(std::unique_ptr<IjxInt64List> _List, const std::string& _Name) VANDREL_REQUIRES(FLock);
   bool ListFitsText(TLineIndexes& _List) const;
   int64_t ResumeOffset() VANDREL_EXCLUDES(FLock);
+  /// Execute's scan from the resume offset to the size taken now.
+  void RunScan();
   void Scan(TLargeTextAccess& _Text, int64_t _From);
   void ScanInChunks(int64_t _From, int64_t _End, int32_t _Workers);
   int32_t ScanWorkers() const;
@@ -202,6 +211,7 @@ private:
   // Why the index left the text's folder for the cache while the scan ran.
   std::string FWhyNotBeside VANDREL_GUARDED_BY(FLock);
   std::atomic<bool> FDone{false};
+  std::atomic<bool> FStopped{false};
   std::atomic<bool> FAbortRequested{false};
   std::atomic<int64_t> FScanBytesRead{0};
   std::atomic<int64_t> FScanEnd{0};

@@ -32,6 +32,8 @@ constexpr int PatternWidth = 260;
 // Room right of the pattern for the validator's marker.
 constexpr int MarkerRoom = 16;
 constexpr int MaxHistory = 20;
+// The characters of a pattern a note names, the rest cut: a pasted page would fill the bar.
+constexpr size_t MaxNotedChars = 80;
 
 // The list shares the height with the main grid in this ratio (main : list).
 constexpr int DisplayStretch = 2;
@@ -256,18 +258,34 @@ void TFindBar::CheckInput() {
   FInputValidator->Clear();
   FInputValidator->CheckEdit(cb_Pattern)->SetValidMsg(valid, probe.Message());
   FInputValidator->SetMarker(cb_Pattern, valid ? std::string() : probe.Message());
-  if (!valid)
+  // A pattern refused replaces what the bar and the status bar said of the search before (its
+  // count, "Search failed: ...", "Not found: ..."): those were another pattern's.
+  if (!valid) {
     l_Result->SetCaption(probe.Message());
-  else if (l_Result->Caption() == FLastRefusal)
-    l_Result->SetCaption("");
+    SetNote(probe.Message());
+  } else {
+    if (l_Result->Caption() == FLastRefusal)
+      l_Result->SetCaption("");
+    if (!FLastRefusal.empty() && FNote == FLastRefusal)
+      SetNote("");
+  }
   FLastRefusal = valid ? std::string() : probe.Message();
+  // The list still holds the lines of the search before, which its count names again.
+  if (valid && FLineSearch && l_Result->Caption().empty())
+    ShowListProgress();
+}
+
+void TFindBar::SetNote(const std::string& _Note) {
+  FNote = _Note;
+  if (FHost.SetNote)
+    FHost.SetNote(_Note);
 }
 
 std::shared_ptr<const TFindPattern> TFindBar::PatternFor(const TFindFile& _File) {
   if (!b_Next->Enabled())
     return nullptr;
   if (!_File.Indexer) {
-    FHost.SetNote(_("No file to search"));
+    SetNote(_("No file to search"));
     return nullptr;
   }
   const TFindRequest request{cb_Pattern->Text(), cx_Regex->Checked(), cx_MatchCase->Checked()};
@@ -278,10 +296,19 @@ std::shared_ptr<const TFindPattern> TFindBar::PatternFor(const TFindFile& _File)
     FPatternFile = _File.Filename;
   }
   if (FPattern->Kind() == TFindPattern::TKind::NeverFound)
-    FHost.SetNote(rtl::Format(_("Not found: %s"), {request.Pattern}));
+    SetNote(NotFoundNote(request.Pattern));
   else if (FPattern->Kind() != TFindPattern::TKind::Searchable)
-    FHost.SetNote(FPattern->Message());
+    SetNote(FPattern->Message());
   return FPattern;
+}
+
+std::string TFindBar::NotFoundNote(const std::string& _Pattern) {
+  // Cut before a character's first byte, so that the note stays UTF-8.
+  size_t characters = 0;
+  for (size_t i = 0; i < _Pattern.size(); ++i)
+    if ((static_cast<unsigned char>(_Pattern[i]) & 0xC0) != 0x80 && characters++ == MaxNotedChars)
+      return rtl::Format(_("Not found: %s"), {_Pattern.substr(0, i) + "..."});
+  return rtl::Format(_("Not found: %s"), {_Pattern});
 }
 
 void TFindBar::RememberPattern(const std::string& _Pattern) {
@@ -319,7 +346,7 @@ void TFindBar::Step(bool _Forward) {
     ShowStepResult();
     return;
   }
-  FHost.SetNote(_("Searching..."));
+  SetNote(_("Searching..."));
   tim_Search->SetEnabled(true);
 }
 
@@ -343,15 +370,24 @@ void TFindBar::ShowStepResult() {
   const std::string error = FStep->Run().Error();
   const std::string pattern = FStepPattern->Request().Pattern;
   EndStep();
+  // The pattern was changed to one refused while the step ran: the refusal stays said, and
+  // only a line found is shown.
+  const bool refused = !FLastRefusal.empty();
+  if (refused && !(state == TSearchRun::TState::Finished && result.Found))
+    return;
   if (state == TSearchRun::TState::Failed) {
-    FHost.SetNote(rtl::Format(_("Search failed: %s"), {error}));
+    SetNote(rtl::Format(_("Search failed: %s"), {error}));
+    return;
+  }
+  if (state == TSearchRun::TState::IndexStopped) {
+    SetNote(IndexStoppedNote());
     return;
   }
   if (state != TSearchRun::TState::Finished)
     return;
   if (!result.Found) {
     FFound = {};
-    FHost.SetNote(rtl::Format(_("Not found: %s"), {pattern}));
+    SetNote(NotFoundNote(pattern));
     return;
   }
   const TFindFile file = FHost.File();
@@ -360,8 +396,16 @@ void TFindBar::ShowStepResult() {
   const int64_t mark = result.Line == 0 ? FileBomLength(file.Filename, file.Encoding) : 0;
   FFound = {result.Line, result.Match.Offset, result.Match.Length, result.Match.Offset - lineStart - mark};
   ShowLine(result.Line);
-  FHost.SetNote(result.Wrapped ? _("Search wrapped") : std::string());
+  if (!refused)
+    SetNote(result.Wrapped ? _("Search wrapped") : std::string());
   FDisplay->Invalidate();
+}
+
+std::string TFindBar::IndexStoppedNote() const {
+  // The index stopped: its count is final until a scan goes on.
+  const TFindFile file = FHost.File();
+  const int64_t lines = file.Indexer ? file.Indexer->LineCount() : 0;
+  return rtl::Format(_("Search stopped: the index ends at line %s"), {FormatLineNumber(lines)});
 }
 
 void TFindBar::ShowLine(int32_t _Line) {
@@ -402,12 +446,13 @@ void TFindBar::FindAll() {
   ShowListProgress();
 }
 
-void TFindBar::ShowListProgress() {
+TSearchRun::TState TFindBar::ShowListProgress() {
   if (!FLineSearch) {
     l_Result->SetCaption(_("No line matches"));
-    return;
+    return TSearchRun::TState::Finished;
   }
   const TSearchRun& run = FLineSearch->Run();
+  // The state first: a count read after an end is the final one.
   const TSearchRun::TState state = run.State();
   const int64_t count = FLineSearch->Count();
   if (count != FListedCount) {
@@ -419,12 +464,17 @@ void TFindBar::ShowListProgress() {
     if (shown)
       sg_Matches->Invalidate();
   }
+  // The bar names why the pattern it holds now is refused, not how the search before goes.
+  if (!FLastRefusal.empty())
+    return state;
   std::string text = count == 1 ? _("1 line matches") : rtl::Format(_("%s lines match"), {FormatLineNumber(count)});
   if (FLineSearch->Full())
     text =
         rtl::Format(_("%s lines match: the list holds no more, the search stopped there"), {FormatLineNumber(count)});
   else if (state == TSearchRun::TState::Failed)
     text += " - " + rtl::Format(_("Search failed: %s"), {run.Error()});
+  else if (state == TSearchRun::TState::IndexStopped)
+    text += " - " + IndexStoppedNote();
   else if (state == TSearchRun::TState::Running && FLineSearch->BytesDone() < FLineSearch->Size())
     text += rtl::Format(_(" (searching %d%%)"), {FLineSearch->BytesDone() * 100 / FLineSearch->Size()});
   else if (state == TSearchRun::TState::Running && FLineSearch->Size() > 0)
@@ -433,7 +483,8 @@ void TFindBar::ShowListProgress() {
     text = _("No line matches");
   l_Result->SetCaption(text);
   if (state == TSearchRun::TState::Finished && count == 0)
-    FHost.SetNote(rtl::Format(_("Not found: %s"), {FListPattern->Request().Pattern}));
+    SetNote(NotFoundNote(FListPattern->Request().Pattern));
+  return state;
 }
 
 void TFindBar::FitListColumns() {
@@ -466,15 +517,15 @@ void TFindBar::EndSearches() {
   sg_Matches->SetRowCount(1);
   sg_Matches->setVisible(false);
   l_Result->SetCaption("");
-  FHost.SetNote("");
+  SetNote("");
 }
 
 void TFindBar::tim_SearchTimer(QObject*) {
   if (FStep && FStep->Run().State() != TSearchRun::TState::Running)
     ShowStepResult();
-  if (FLineSearch)
-    ShowListProgress();
-  const bool listRunning = FLineSearch && FLineSearch->Run().State() == TSearchRun::TState::Running;
+  // The state the label shows: one read again could have ended since, and the label would
+  // then keep saying that the search runs.
+  const bool listRunning = FLineSearch && ShowListProgress() == TSearchRun::TState::Running;
   if (!FStep && !listRunning)
     tim_Search->SetEnabled(false);
 }
@@ -498,7 +549,13 @@ void TFindBar::AddHighlights(const TFindPattern* _Pattern, const std::string& _T
                              std::vector<TjxCellHighlight>& _Highlights) {
   if (!_Pattern)
     return;
-  _Pattern->MatchRanges(_Text, FRanges);
+  // Asked for inside a paint, which must raise nothing: an expression that gives up on the line
+  // (its match limit) leaves it without highlights, and the search's note tells why.
+  try {
+    _Pattern->MatchRanges(_Text, FRanges);
+  } catch (const std::exception&) {
+    return;
+  }
   _Highlights.reserve(_Highlights.size() + FRanges.size());
   for (const TTextRange& range : FRanges)
     _Highlights.push_back(

@@ -49,14 +49,21 @@ struct TFindBarHost {
 /// of the pattern searched last is highlighted in the lines shown, the match found last in a
 /// colour of its own, and so are the matches in the list. The pattern is checked as it is
 /// typed: one that cannot be searched for paints the edit in the validator's error colour, with
-/// the marker beside it and the reason in the bar, and the search buttons are disabled.
+/// the marker beside it and the reason in the bar, and the search buttons are disabled; the
+/// reason also replaces what the bar and the status bar said of the searches before (their
+/// notes, Find all's count, also as a running search goes on) until the pattern is fine again,
+/// when the list's count comes back. A line an expression gives up on (its match limit) is
+/// painted without highlights.
 ///
 /// Next and Previous start at the current line of the main grid (after the match found last when
 /// that is on it) and wrap around the file ("Search wrapped"); the line found becomes current,
 /// in the middle of the view. A search that does not end within a moment shows "Searching..."
 /// and goes on on its thread; the window stays usable. Find all fills the list, its count
 /// growing as the search runs; a click on a row or Enter in the list shows that line in the main
-/// grid. A new search ends the one of its kind before it (Find all also a running Next), and so
+/// grid. A match past the end of an index whose scan stopped early (a fault, an abort) would
+/// wait for lines that never come: the search ends there with "Search stopped: the index ends
+/// at line <n>" (in the note for a step, after the count for Find all, whose list keeps the
+/// lines before). A new search ends the one of its kind before it (Find all also a running Next), and so
 /// does closing the bar or EndSearches.
 class TFindBar : public gui::TControlOf<QWidget> {
   Q_OBJECT
@@ -112,19 +119,27 @@ private:
   void CreateList();
   void CreateShortcuts();
   void CheckInput();
+  /// The status bar's note through the host, kept to know whether it is the refusal's.
+  void SetNote(const std::string& _Note);
   /// The pattern as the bar holds it, compiled for the file shown (once per request and file) and
   /// put first in the history; null while the bar refuses it or no file is shown. The note says
   /// why one that is not Searchable cannot be found.
   std::shared_ptr<const TFindPattern> PatternFor(const TFindFile& _File);
   void RememberPattern(const std::string& _Pattern);
+  /// "Not found: <pattern>", a pattern of more than 80 characters cut to 80 and "...".
+  static std::string NotFoundNote(const std::string& _Pattern);
   void Step(bool _Forward);
   /// Where a step starts: after the match found last when it is on the current line, else at
   /// that line's start.
   int64_t StepOffset(const TFindFile& _File, bool _Forward) const;
   void EndStep();
   void ShowStepResult();
+  /// "Search stopped: the index ends at line <n>", for a match past an index that stopped.
+  std::string IndexStoppedNote() const;
   void ShowLine(int32_t _Line);
-  void ShowListProgress();
+  /// The list's rows and the count as Find all's search has them; returns the search's state
+  /// that the count shows.
+  TSearchRun::TState ShowListProgress();
   void FitListColumns();
   void ChooseListedLine();
   void tim_SearchTimer(QObject* _Sender);
@@ -171,4 +186,6 @@ private:
   std::vector<TTextRange> FRanges;
   // The reason the bar shows for the pattern it refuses, to take it away once the pattern is fine.
   std::string FLastRefusal;
+  // The note the bar gave the status bar last.
+  std::string FNote;
 };

@@ -482,7 +482,13 @@ void Tf_Vandrel::QueueAfterCellReads() {
 void Tf_Vandrel::AfterCellReads() {
   if (FRebuildWanted) {
     FRebuildWanted = false;
-    RebuildIndex();
+    // A paint may come before the watch's look at a file cut or replaced under it: its lines
+    // then do not fit an index that was right, and the file is shown anew as the look would.
+    const std::string note = FIndexer ? ReloadNote(FIndexer->TextChange()) : std::string();
+    if (note.empty())
+      RebuildIndex();
+    else
+      ReopenFresh(note);
   }
   ShowIndexPanel();
   FitColumns();
@@ -551,6 +557,8 @@ int64_t Tf_Vandrel::FirstLineMark() {
 }
 
 void Tf_Vandrel::sg_DisplaySelectCell(QObject*, int, int _Row, bool&) {
+  // A line the user chose while a rebuild runs is the one to stay on.
+  FLineWanted = -1;
   UpdateCurrentLinePanel(_Row);
   SetSelectionNote("");
   if (!FChangeNote.empty()) {
@@ -609,6 +617,7 @@ void Tf_Vandrel::tim_UpdateTimer(QObject*) {
   const bool done = FIndexer->Done();
   const int32_t count = FIndexer->LineCount();
   ShowLineCount(count);
+  ShowWantedLine(count, done || finished);
   NoteIndexInMemory();
   if (FFollow)
     ShowLastLine();
@@ -688,6 +697,18 @@ void Tf_Vandrel::ShowLineCount(int32_t _Count) {
     FRepaintAtTick = false;
     sg_Display->Invalidate();
   }
+}
+
+void Tf_Vandrel::ShowWantedLine(int32_t _Count, bool _Final) {
+  if (FLineWanted < 0 || (_Count <= FLineWanted && !_Final))
+    return;
+  const int32_t line = std::min(FLineWanted, std::max(_Count, 1) - 1);
+  FLineWanted = -1;
+  const int32_t row = RowOfLineNumber(int64_t(line) + 1, sg_Display->FixedRows());
+  sg_Display->SetTopRow(std::min(FTopWanted, row));
+  const int32_t col = sg_Display->Col();
+  sg_Display->SetSelection({col, row, col, row});
+  UpdateCurrentLinePanel(sg_Display->Row());
 }
 
 void Tf_Vandrel::ShowScanStopped(std::exception_ptr _Error) {
@@ -809,15 +830,21 @@ void Tf_Vandrel::CheckTextChange() {
     ResumeScan();
     break;
   case TTextFileIndexer::TTextChange::Shrunk:
-    ReopenFresh(_("File truncated: reloaded"));
-    break;
   case TTextFileIndexer::TTextChange::Replaced:
-    ReopenFresh(_("File replaced: reloaded"));
+    ReopenFresh(ReloadNote(change));
     break;
   case TTextFileIndexer::TTextChange::Missing: // moved away: the new one is looked for
     break;
   }
   WatchFile();
+}
+
+std::string Tf_Vandrel::ReloadNote(TTextFileIndexer::TTextChange _Change) {
+  if (_Change == TTextFileIndexer::TTextChange::Shrunk)
+    return _("File truncated: reloaded");
+  if (_Change == TTextFileIndexer::TTextChange::Replaced)
+    return _("File replaced: reloaded");
+  return std::string();
 }
 
 void Tf_Vandrel::WatchFile() {
@@ -896,6 +923,7 @@ void Tf_Vandrel::ShowNoFile() {
   SetCaption("Vandrel");
   TheStatusBar->setToolTip(QString());
   FRebuildWanted = false;
+  FLineWanted = -1;
   FReadErrorLine = -1;
   FReadError.clear();
   FSelectionNote.clear();
@@ -1136,6 +1164,11 @@ void Tf_Vandrel::RebuildIndex() {
   FReadErrorLine = -1;
   FReadError.clear();
   FSelectionNote.clear();
+  // The user reads on where he was (or went to), not at line 1; following keeps the last line.
+  if (!FFollow) {
+    FLineWanted = static_cast<int32_t>(LineNumberOfRow(sg_Display->Row(), sg_Display->FixedRows()) - 1);
+    FTopWanted = sg_Display->TopRow();
+  }
   ShowLineCount(FIndexer->LineCount());
   sg_Display->Invalidate();
   SetIndexText(_("Index did not fit the text: rebuilding"));

@@ -41,8 +41,10 @@ constexpr int64_t MaxCopyBytes = int64_t(256) << 20;
 /// error is also shown in the application's message box, and the lines found before it stay;
 /// the watch's looks and F5 try again from the last line start, and the panel keeps naming the
 /// error until a try finds a line), "Index did not fit the text: rebuilding" after a line read
-/// did not fit its index entries (the index is emptied and scanned anew; such a line is never
-/// shown). A line that cannot be read is painted empty and " - Cannot read line <n>: <error>"
+/// did not fit its index entries (the index is emptied and scanned anew, and the line current
+/// then is current again once the scan reaches it, or the last line of a shorter scan; such a
+/// line is never shown; in a file cut shorter or replaced since its scan it is the file that changed, which is
+/// shown anew as the watch would). A line that cannot be read is painted empty and " - Cannot read line <n>: <error>"
 /// follows the first panel's text until that line reads again or the index or the file changes.
 /// The second panel always shows the current row's line.
 ///
@@ -208,6 +210,9 @@ private:
   /// A missing name is noted at once (NoteWhetherGone); nothing else while a scan runs (its end
   /// looks again) or without a file.
   void CheckTextChange();
+  /// The first panel's note on a file shown anew after `_Change` (cut shorter, replaced); ""
+  /// for a change that keeps the lines indexed.
+  static std::string ReloadNote(TTextFileIndexer::TTextChange _Change);
   /// CheckTextChange for the watch, F5 and a scan's end: a fault it raises goes to ShowFault.
   void LookAtText();
   /// A new scan on the same indexer, from the last line start; after a fault the first panel
@@ -282,6 +287,9 @@ private:
   /// Ticks at once and often until a screen of lines is indexed, then at the progress pace.
   void StartTicks();
   void ShowLineCount(int32_t _Count);
+  /// The line current before a rebuild becomes current again once the `_Count` lines indexed
+  /// hold it, or the scan is over (`_Final`).
+  void ShowWantedLine(int32_t _Count, bool _Final);
   /// The first panel names why the scan ended early; an error is shown once in a message box.
   void ShowScanStopped(std::exception_ptr _Error);
   /// One empty row, line 1 current, "Total lines: 0".
@@ -346,6 +354,11 @@ private:
   std::string FSelectionNote;
   // A line did not fit its index entries; AfterCellReads rebuilds the index once.
   bool FRebuildWanted = false;
+  // The current line (0-based) and the top row when a rebuild began, made current and shown
+  // again once its scan reaches the line (the last line when it ends short of it); -1 when
+  // none is waited for, or the user moved meanwhile.
+  int32_t FLineWanted = -1;
+  int32_t FTopWanted = 0;
   bool FAfterCellReadsQueued = false;
   // Lines found not to fit, counted so that Copy can tell that one of its lines did.
   int64_t FMismatches = 0;

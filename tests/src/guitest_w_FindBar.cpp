@@ -2,22 +2,34 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include "GuiWait.h"
+#include "IndexFiles.h"
 #include "TempDir.h"
 #include "gui/Application.h"
 #include "gui/ExtCtrls.h"
 #include "gui/GridText.h"
+#include "os/Files.h"
 #include "u_LineNumberFormat.h"
 #include "w_Vandrel.h"
 
@@ -40,6 +52,55 @@ std::string Haystack(int _Count) {
   }
   return text;
 }
+
+/// While it lives, the indexing thread's reads from `_From` bytes on fail with EIO, or wait
+/// until Release (the OS read call is replaced): its scan stops or holds there, while the
+/// searches read the whole file.
+class TScanReadsFrom {
+public:
+  enum class TKind : uint8_t { Fail, Hold };
+  TScanReadsFrom(int64_t _From, TKind _Kind) {
+    From() = _From;
+    Kind() = _Kind;
+    Held() = true;
+    os::SetReadCall(&Read);
+  }
+  ~TScanReadsFrom() {
+    Release();
+    os::SetReadCall(nullptr);
+  }
+  TScanReadsFrom(const TScanReadsFrom&) = delete;
+  TScanReadsFrom& operator=(const TScanReadsFrom&) = delete;
+  /// Held reads go on, and so do those to come.
+  void Release() { Held() = false; }
+
+private:
+  static int64_t& From() {
+    static int64_t from = 0;
+    return from;
+  }
+  static TKind& Kind() {
+    static TKind kind = TKind::Fail;
+    return kind;
+  }
+  static std::atomic<bool>& Held() {
+    static std::atomic<bool> held{false};
+    return held;
+  }
+  static int64_t Read(os::THandle _Handle, void* _Buffer, uint64_t _Count) {
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof(name));
+    if (std::string_view(name) == "TIndexerThread" && lseek(_Handle, 0, SEEK_CUR) >= From()) {
+      if (Kind() == TKind::Fail) {
+        errno = EIO;
+        return -1;
+      }
+      while (Held())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return read(_Handle, _Buffer, _Count);
+  }
+};
 
 class FindBarTest : public ::testing::Test {
 protected:
@@ -229,6 +290,92 @@ TEST_F(FindBarTest, APatternNotFoundIsSaidAndAnInvalidExpressionIsRefusedWithThe
   EXPECT_EQ(10, CurrentLine());
 }
 
+TEST_F(FindBarTest, ALongPatternNotFoundIsNamedCutToEightyCharacters) {
+  TFindBar& bar = Show(Haystack(30));
+  std::string e81;
+  for (int i = 0; i < 81; ++i)
+    e81 += "\xC3\xA9";
+  const struct {
+    std::string Pattern;
+    std::string Noted;
+  } cases[] = {
+      {std::string(80, 'q'), std::string(80, 'q')},
+      {std::string(81, 'q'), std::string(80, 'q') + "..."},
+      {e81, e81.substr(0, 160) + "..."}, // whole characters of two bytes
+      // As long as the edit takes, as a pasted page is.
+      {std::string(static_cast<size_t>(bar.cb_Pattern->lineEdit()->maxLength()), 'q'), std::string(80, 'q') + "..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Pattern.size());
+    bar.cb_Pattern->lineEdit()->setText(QString::fromStdString(c.Pattern));
+    Press(Qt::Key_Return);
+    EXPECT_EQ("Not found: " + c.Noted, Note());
+    bar.b_FindAll->Click();
+    ASSERT_SOON(!bar.tim_Search->Enabled());
+    EXPECT_EQ("Not found: " + c.Noted, Note());
+  }
+}
+
+TEST_F(FindBarTest, APatternTurnedInvalidReplacesWhatWasSaidOfTheSearchBeforeIt) {
+  // "(a|a)*b" backtracks without end over a line of a's that is no match.
+  TFindBar& bar = Show(std::string(40, 'a') + "x b\ntwo\n");
+  bar.cx_Regex->SetChecked(true);
+  const std::string refusal = "missing closing parenthesis at offset 4";
+  const struct {
+    const char* Name;
+    std::function<void()> Search;
+    std::function<std::string()> Said;
+  } cases[] = {
+      {"Next, in the status bar", [&] { Press(Qt::Key_Return); }, [&] { return Note(); }},
+      {"Find all, in its count",
+       [&] {
+         bar.b_FindAll->Click();
+         ASSERT_SOON(!bar.tim_Search->Enabled());
+       },
+       [&] { return bar.l_Result->Caption(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Type("(a|a)*b");
+    c.Search();
+    ASSERT_NE(std::string::npos, c.Said().find("Search failed: match limit exceeded")) << c.Said();
+    Type("(a|a");
+    EXPECT_EQ(refusal, bar.l_Result->Caption());
+    EXPECT_EQ(refusal, Note());
+    // A pattern fine again takes the refusal away.
+    Type("two");
+    EXPECT_EQ("", Note());
+    EXPECT_EQ(std::string::npos, bar.l_Result->Caption().find("missing")) << bar.l_Result->Caption();
+  }
+}
+
+TEST_F(FindBarTest, FindAllGoingOnUnderAPatternTurnedInvalidLeavesTheRefusalSaidUntilThePatternIsFine) {
+  // The scan holds, so that Find all runs on until the test lets it end.
+  const std::string file = FDir.file("held.log");
+  WriteFile(file, vandrel_test::SixteenByteLines(20'000));
+  TScanReadsFrom held(int64_t(256) << 10, TScanReadsFrom::TKind::Hold);
+  FWindow = std::make_unique<Tf_Vandrel>(file);
+  FWindow->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+  TFindBar& bar = Bar();
+  bar.Open();
+  bar.cx_Regex->SetChecked(true);
+  Type("0");
+  bar.b_FindAll->Click();
+  ASSERT_SOON(bar.LineSearch()->Count() > 0);
+  Type("0(");
+  const std::string refusal = "missing closing parenthesis at offset 2";
+  EXPECT_EQ(refusal, bar.l_Result->Caption());
+  held.Release();
+  ASSERT_SOON(!bar.tim_Search->Enabled());
+  EXPECT_EQ(refusal, bar.l_Result->Caption());
+  EXPECT_EQ(refusal, Note());
+  // Fine again: the list's count comes back.
+  Type("0");
+  EXPECT_EQ("20,000 lines match", bar.l_Result->Caption());
+  EXPECT_EQ("", Note());
+}
+
 TEST_F(FindBarTest, FindAllListsEveryMatchingLineAndARowChosenBecomesTheCurrentLine) {
   TFindBar& bar = Show(Haystack(300));
   Type("needle");
@@ -263,6 +410,28 @@ TEST_F(FindBarTest, FindAllListsEveryMatchingLineAndARowChosenBecomesTheCurrentL
   EXPECT_EQ("No line matches", bar.l_Result->Caption());
   EXPECT_EQ("Not found: absent", Note());
   EXPECT_EQ("", list.GetCellText(1, 0));
+}
+
+TEST_F(FindBarTest, FindAllsListKeepsItsLinesWhileTheFileGrowsUnderIt) {
+  const std::string text = Haystack(300);
+  TFindBar& bar = Show(text);
+  Type("needle");
+  bar.b_FindAll->Click();
+  ASSERT_SOON(!bar.tim_Search->Enabled());
+  ASSERT_EQ("3 lines match", bar.l_Result->Caption());
+  const TLineSearch* search = bar.LineSearch();
+
+  std::ofstream(FDir.file("haystack.log"), std::ios::binary | std::ios::app) << "line 301 needle\nline 302\n";
+  ASSERT_SOON(FWindow->sg_Display->RowCount() == 303 && Panel(0).rfind("Total lines", 0) == 0) << Panel(0);
+  EXPECT_EQ("line 301 needle", FWindow->sg_Display->GetCellText(1, 300));
+  EXPECT_EQ(search, bar.LineSearch()) << "the growth ended the search";
+  EXPECT_TRUE(bar.sg_Matches->isVisible());
+  EXPECT_EQ("3 lines match", bar.l_Result->Caption());
+  ASSERT_EQ(3, bar.sg_Matches->RowCount());
+  const char* const heads[] = {"10", "150", "199"};
+  for (int row = 0; row < 3; ++row)
+    EXPECT_EQ(heads[row], bar.sg_Matches->GetCellText(0, row));
+  EXPECT_EQ("line 199 needle", bar.sg_Matches->GetCellText(1, 2));
 }
 
 TEST_F(FindBarTest, ANewSearchEndsTheOldOneAndSoDoClosingTheBarAndOpeningAnotherFile) {
@@ -364,6 +533,68 @@ TEST_F(FindBarTest, AMatchAfterALoneCrIsHighlightedWhereItsTextShows) {
         painted += image.pixelColor(x, y) == gui::ColorToQColor(TFindBar::CurrentMatchColor) ? 1 : 0;
     EXPECT_GT(painted, cell.Bottom - cell.Top) << "the match's background under BAD";
   }
+}
+
+TEST_F(FindBarTest, AMatchPastAnIndexWhoseScanStoppedEndsTheSearchWithANote) {
+  // Lines of 16 bytes; the scan stops at 256 KiB, so every line after 16,385 is past the index.
+  constexpr int64_t FailFrom = int64_t(256) << 10;
+  const std::string file = FDir.file("stopped.log");
+  WriteFile(file, vandrel_test::SixteenByteLines(20'000));
+  const TScanReadsFrom stops(FailFrom, TScanReadsFrom::TKind::Fail);
+  FWindow = std::make_unique<Tf_Vandrel>(file);
+  FWindow->tim_Update->SetInterval(5);
+  ASSERT_SOON(Panel(0).rfind("Indexing stopped", 0) == 0);
+  FShown.clear(); // the scan's fault, boxed once
+  const std::string lines = FormatLineNumber(FailFrom / 16 + 1);
+  FWindow->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+  FWindow->TheFindBar->Open();
+  Type("000000000019999");
+  Press(Qt::Key_Return);
+  EXPECT_EQ("Search stopped: the index ends at line " + lines, Note());
+  EXPECT_EQ(1, CurrentLine());
+
+  // Find all lists the lines before the stop, and says why it lists no more.
+  Bar().cx_Regex->SetChecked(true);
+  Type("0000000000(05000|10000|15000|19999)");
+  Bar().b_FindAll->Click();
+  ASSERT_SOON(!Bar().tim_Search->Enabled());
+  EXPECT_EQ(TSearchRun::TState::IndexStopped, Bar().LineSearch()->Run().State());
+  EXPECT_EQ("3 lines match - Search stopped: the index ends at line " + lines, Bar().l_Result->Caption());
+  EXPECT_EQ("15,000", Bar().sg_Matches->GetCellText(0, 2));
+}
+
+TEST_F(FindBarTest, FindAllsCountShowsTheEndOnceTheSearchHasEndedHoweverLateTheEndCame) {
+  // The scan holds at 256 KiB, so that Find all waits for the index with the 16,384 lines
+  // before listed; the scan goes on when the list first grows, and the search ends within that
+  // tick, after its state was read for the count.
+  constexpr int64_t HoldFrom = int64_t(256) << 10;
+  const std::string file = FDir.file("held.log");
+  WriteFile(file, vandrel_test::SixteenByteLines(20'000));
+  TScanReadsFrom held(HoldFrom, TScanReadsFrom::TKind::Hold);
+  FWindow = std::make_unique<Tf_Vandrel>(file);
+  FWindow->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+  ASSERT_SOON(FWindow->sg_Display->RowCount() > 1);
+  Bar().Open();
+  Type("0");
+  bool ended = false;
+  const QObject connection; // the slot goes with the test's locals
+  QObject::connect(Bar().sg_Matches->verticalScrollBar(), &QScrollBar::rangeChanged, &connection, [&] {
+    if (ended || !Bar().LineSearch() || Bar().LineSearch()->Count() == 0)
+      return;
+    held.Release();
+    // No events meanwhile: the tick that grew the list is not over.
+    const TSearchRun& run = Bar().LineSearch()->Run();
+    for (int i = 0; i < 5000 && run.State() == TSearchRun::TState::Running; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ended = run.State() != TSearchRun::TState::Running;
+  });
+  Bar().b_FindAll->Click();
+  ASSERT_SOON(ended);
+  ASSERT_SOON(!Bar().tim_Search->Enabled());
+  EXPECT_EQ("20,000 lines match", Bar().l_Result->Caption());
+  EXPECT_EQ(20'000, Bar().sg_Matches->RowCount());
 }
 
 TEST_F(FindBarTest, AnEightBitFileIsSearchedInItsCharacters) {

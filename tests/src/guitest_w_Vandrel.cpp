@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QFileSystemWatcher>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMenu>
@@ -38,6 +39,7 @@
 #include "FileSizeLimit.h"
 #include "FixedWidth.h"
 #include "GuiWait.h"
+#include "IndexFiles.h"
 #include "TempDir.h"
 #include "Wheel.h"
 #include "gui/Application.h"
@@ -271,6 +273,7 @@ protected:
     gui::Clipboard().SetSelectionSimulated(true);
   }
   void TearDown() override {
+    FScanHeld = false;
     FWindow.reset();
     FFailingReads.reset();
     gui::TOpenDialog::ExecuteHook = nullptr;
@@ -362,6 +365,8 @@ protected:
   std::vector<bool> FVisibleDuringDialog;
   std::vector<std::string> FShown;
   std::vector<std::string> FPanelDisagreements;
+  // Reads that a test holds while this is set; TearDown lets them go before the window goes.
+  std::atomic<bool> FScanHeld{false};
   // Released after the window, whose threads may read until it is gone.
   std::optional<TFailingReads> FFailingReads;
   std::unique_ptr<Tf_Vandrel> FWindow;
@@ -714,6 +719,48 @@ TEST_F(MainWindowTest, RowsGrowAtTicksWhileIndexing) {
   EXPECT_EQ(ticks.size() - 1, static_cast<size_t>(indexing));
 }
 
+TEST_F(MainWindowTest, TheFirstPanelGivesTheShareOfTheFileScannedWithTheLinesFoundInIt) {
+  // Lines of 16 bytes; the scan holds at its first read past the middle of the file until the
+  // test lets it go.
+  const std::string file = FDir.file("half.txt");
+  const std::string text = vandrel_test::SixteenByteLines(20'000);
+  WriteFile(file, text);
+  const auto size = static_cast<int64_t>(text.size());
+  // Static: the scan may read until TearDown, after a failed assertion too.
+  static std::atomic<bool> holding;
+  holding = false;
+  FScanHeld = true;
+  FFailingReads.emplace([this, size](const std::string& _File, int64_t _Position, bool _GuiThread) {
+    while (!_GuiThread && FScanHeld && EndsWith(_File, "/half.txt") && _Position >= size / 2) {
+      holding = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  });
+  Tf_Vandrel& w = CreateFast(file);
+  int ticks = 0;
+  gui::TNotifyEvent tick = w.tim_Update->OnTimer;
+  w.tim_Update->OnTimer = [&](QObject* _Sender) {
+    tick(_Sender);
+    ticks += holding ? 1 : 0;
+  };
+  // Two ticks into the hold: the lines of every window before it are in the count.
+  ASSERT_SOON(ticks >= 2);
+  const int32_t lines = w.sg_Display->RowCount();
+  const std::string panel = Panel(0);
+  ASSERT_EQ(0u, panel.rfind("Indexing ", 0)) << panel;
+  const int percent = std::stoi(panel.substr(9));
+  EXPECT_EQ("Indexing " + std::to_string(percent) + "% (" + FormatLineNumber(lines) + " lines)", panel);
+  // The scan has read past the last line start found, and not to the LF that would end it.
+  EXPECT_GE(percent, 16 * int64_t(lines - 1) * 100 / size) << panel;
+  EXPECT_LE(percent, 16 * int64_t(lines) * 100 / size) << panel;
+  EXPECT_TRUE(percent > 0 && percent < 100) << panel;
+
+  FScanHeld = false;
+  ASSERT_SOON(Indexed());
+  EXPECT_EQ("Total lines: 20,001", Panel(0));
+}
+
 TEST_F(MainWindowTest, ASecondFileOpenedWhileTheFirstIndexesReleasesTheFirstIndex) {
   const std::string first = BigFile(FDir, "first.txt");
   const std::string second = FDir.file("second.txt");
@@ -831,14 +878,8 @@ TEST_F(MainWindowTest, ALineOfManyMegabytesPaintsOnlyItsStartButCopiesWhole) {
 TEST_F(MainWindowTest, AReadErrorOfTheScanIsShownOnceAndTheLinesIndexedBeforeItStay) {
   // Lines of 16 bytes; the scan's reads from 256 KiB on fail, the GUI thread's do not.
   constexpr int64_t FailFrom = int64_t(256) << 10;
-  std::string text;
-  for (int i = 1; i <= 20'000; ++i) {
-    char line[17];
-    std::snprintf(line, sizeof(line), "%015d\n", i);
-    text += line;
-  }
   const std::string file = FDir.file("failing-disk.txt");
-  WriteFile(file, text);
+  WriteFile(file, vandrel_test::SixteenByteLines(20'000));
   FFailingReads.emplace([file](const std::string& _File, int64_t _Position, bool _GuiThread) {
     return !_GuiThread && EndsWith(_File, "/failing-disk.txt") && _Position >= FailFrom;
   });
@@ -1014,6 +1055,15 @@ TEST_F(MainWindowTest, ALineThatDoesNotFitItsIndexIsNeverShownAndTheIndexIsRebui
       ASSERT_SOON(Indexed()) << Panel(0);
       EXPECT_EQ("Total lines: 1,000", Panel(0));
       ASSERT_EQ(1'000, w.sg_Display->RowCount());
+      // The line current before the rebuild (the copy's selection ends on the last) is current
+      // again, in view, once the scan has it.
+      const int current = painted ? viewRow : last;
+      EXPECT_EQ(current, w.sg_Display->Row());
+      EXPECT_EQ("Current line: " + FormatLineNumber(current + 1), Panel(1));
+      if (painted) {
+        EXPECT_LE(w.sg_Display->TopRow(), viewRow);
+        EXPECT_LT(viewRow, w.sg_Display->TopRow() + w.sg_Display->VisibleRowCount());
+      }
       if (painted)
         w.grab();
       for (int row = 0; row < 1'000; ++row)
@@ -1411,6 +1461,61 @@ TEST_F(MainWindowTest, AFileCutOrReplacedWhileShownIsShownAnewAndALastLineThatGr
   QTest::keyClick(w.sg_Display, Qt::Key_Up);
   EXPECT_EQ(std::string::npos, Panel(0).find("reloaded"));
   EXPECT_TRUE(FShown.empty());
+}
+
+TEST_F(MainWindowTest, AFileCutUnderAPaintIsShownAnewAsTheWatchWouldShowItNotRebuilt) {
+  ASSERT_NO_FATAL_FAILURE(ShowIndexed("cut.log", NumberedLines(50) + "\n"));
+  Tf_Vandrel& w = *FWindow;
+  // The paint comes first: neither the look nor the file-system watch sees the cut before it.
+  w.tim_Watch->SetEnabled(false);
+  QFileSystemWatcher* watcher = w.findChild<QFileSystemWatcher*>();
+  ASSERT_TRUE(watcher);
+  watcher->blockSignals(true);
+  // Cut in place and written anew: line 1's entries no longer fit ("line 1" ends at byte 6).
+  const std::string file = FDir.file("cut.log");
+  truncate(file.c_str(), 0);
+  Append(file, "x\nx\nx\nx\n");
+  w.sg_Display->Repaint();
+  watcher->blockSignals(false);
+  ASSERT_SOON(Panel(0).find("reloaded") != std::string::npos || Panel(0).find("rebuilding") != std::string::npos);
+  EXPECT_EQ(std::string::npos, Panel(0).find("Index did not fit")) << Panel(0);
+  ASSERT_SOON(Indexed() && w.sg_Display->RowCount() == 5) << Panel(0);
+  EXPECT_EQ("Total lines: 5 - File truncated: reloaded", Panel(0));
+  EXPECT_EQ("x", Cell(3));
+  EXPECT_TRUE(FShown.empty()) << FShown[0];
+}
+
+TEST_F(MainWindowTest, F5LooksAtAFileNoWatchHasToldOfAndShowsWhatBecameOfIt) {
+  const struct {
+    const char* Name;
+    std::function<void(const std::string& _File)> Change;
+    int Rows;
+    const char* Panel;
+    const char* Last;
+  } cases[] = {
+      {"grown", [](const std::string& _File) { Append(_File, "line 4\nline 5\n"); }, 6, "Total lines: 6", "line 5"},
+      {"cut",
+       [](const std::string& _File) {
+         truncate(_File.c_str(), 0);
+         Append(_File, "new\n");
+       },
+       2, "Total lines: 2 - File truncated: reloaded", "new"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string name = std::string(c.Name) + ".log";
+    ASSERT_NO_FATAL_FAILURE(ShowIndexed(name, NumberedLines(3) + "\n"));
+    Tf_Vandrel& w = *FWindow;
+    // Only F5 looks: no half-second look, no file-system watch.
+    w.tim_Watch->SetEnabled(false);
+    w.findChild<QFileSystemWatcher*>()->blockSignals(true);
+    c.Change(FDir.file(name));
+    QTest::keyClick(w.sg_Display, Qt::Key_F5);
+    ASSERT_SOON(Indexed() && w.sg_Display->RowCount() == c.Rows) << Panel(0);
+    EXPECT_EQ(c.Panel, Panel(0));
+    EXPECT_EQ(c.Last, Cell(c.Rows - 2));
+    EXPECT_EQ("&Reload", w.mi_Reload->Caption());
+  }
 }
 
 TEST_F(MainWindowTest, AScanStoppedByAFaultGoesOnWhenTheWatchOrF5TriesAgainAndEachFaultIsBoxedOnce) {

@@ -136,7 +136,7 @@ TEST_F(IndexCache, ANameWithANulIsTheNameBeforeIt) {
   EXPECT_EQ(CacheIndexFilenameOf(missing), CacheIndexFilenameOf(missing + std::string(1, '\0') + "/x"));
 }
 
-TEST_F(IndexCache, TheFolderIsMadeOwnerOnlyAndALinkOrFileInItsPlaceIsRefused) {
+TEST_F(IndexCache, TheFolderIsMadeOwnerOnlyAndALinkFileOrOtherUsersFolderInItsPlaceIsRefusedUntouched) {
   setenv("XDG_CACHE_HOME", FCacheHome.file("a/b").c_str(), 1);
   MakeCacheFolder();
   EXPECT_EQ(0700u, ModeOf(FCacheHome.file("a/b/vandrel")));
@@ -146,10 +146,20 @@ TEST_F(IndexCache, TheFolderIsMadeOwnerOnlyAndALinkOrFileInItsPlaceIsRefused) {
   struct TCase {
     const char* Name;
     void (*Plant)(const std::string& _Folder, const std::string& _Elsewhere);
+    mode_t Mode; // of the thing planted, which stays as it was; 0: not looked at
   } cases[] = {
       {"a symbolic link",
-       [](const std::string& _Folder, const std::string& _Elsewhere) { symlink(_Elsewhere.c_str(), _Folder.c_str()); }},
-      {"a regular file", [](const std::string& _Folder, const std::string&) { WriteFile(_Folder, "x"); }},
+       [](const std::string& _Folder, const std::string& _Elsewhere) { symlink(_Elsewhere.c_str(), _Folder.c_str()); },
+       0},
+      {"a regular file", [](const std::string& _Folder, const std::string&) { WriteFile(_Folder, "x"); }, 0},
+      // Open to all: it is refused for its owner, not narrowed first (root could).
+      {"another user",
+       [](const std::string& _Folder, const std::string&) {
+         mkdir(_Folder.c_str(), 0700);
+         chmod(_Folder.c_str(), 0755);
+         ASSERT_EQ(0, chown(_Folder.c_str(), 4321, 4321)) << "tests run as root";
+       },
+       0755},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -162,6 +172,9 @@ TEST_F(IndexCache, TheFolderIsMadeOwnerOnlyAndALinkOrFileInItsPlaceIsRefused) {
     } catch (const rtl::EOSError& e) {
       EXPECT_NE(std::string::npos, e.Message().find(home.file("vandrel"))) << e.Message();
       EXPECT_NE(std::string::npos, e.Message().find(c.Name)) << e.Message();
+    }
+    if (c.Mode != 0) {
+      EXPECT_EQ(c.Mode, ModeOf(home.file("vandrel")));
     }
   }
 }

@@ -64,6 +64,13 @@ public:
     const std::lock_guard<std::mutex> hold(FLock);
     FVisible = std::min(_Count, static_cast<int32_t>(FStarts.size()));
     FDone = _Done;
+    FStopped = false;
+  }
+  /// The index as a scan leaves it that ended early: `_Count` lines, never more.
+  void Stop(int32_t _Count) {
+    Reveal(_Count, false);
+    const std::lock_guard<std::mutex> hold(FLock);
+    FStopped = true;
   }
   void RevealAll() { Reveal(static_cast<int32_t>(FStarts.size()), true); }
   TLineIndexSource Source() {
@@ -79,6 +86,10 @@ public:
               const std::lock_guard<std::mutex> hold(FLock);
               EXPECT_LT(_Line, FVisible);
               return FStarts.at(static_cast<size_t>(_Line));
+            },
+            [this] {
+              const std::lock_guard<std::mutex> hold(FLock);
+              return FStopped;
             }};
   }
 
@@ -87,6 +98,7 @@ private:
   std::vector<int64_t> FStarts;
   int32_t FVisible = 0;
   bool FDone = false;
+  bool FStopped = false;
 };
 
 // Polls `_Cond` for up to 10 s: a bound against a hang, not a timing.
@@ -311,6 +323,40 @@ TEST_F(LineSearch, AStepWaitsForTheIndexToReachItsMatch) {
   stuck.Run().RequestAbort();
   ASSERT_TRUE(stuck.Run().WaitFor(10000));
   EXPECT_EQ(TSearchRun::TState::Aborted, stuck.Run().State());
+}
+
+TEST_F(LineSearch, AMatchPastAnIndexThatStoppedEndsTheSearchInsteadOfWaitingForever) {
+  // Lines 0..4; "hit" in lines 1 and 3; the index stopped after line 2's start (3 lines), so
+  // line 3's match lies past it (line 2 may be longer than it looks).
+  const std::string text = "zero\nhit one\ntwo\nhit three\nfour\n";
+  WriteFile(FFile, text);
+  TRevealedIndex index(text);
+  const struct {
+    const char* Name;
+    std::function<void()> StopIndex;
+  } cases[] = {
+      {"stopped before the search", [&] { index.Stop(3); }},
+      {"stopped while the search waits", [&] {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    index.Reveal(3, false);
+    c.StopIndex();
+    TLineSearch all(FFile, Pattern("hit", false, false), index.Source(), Small(1));
+    TMatchStep step(FFile, Pattern("three", false, false), index.Source(), true, 0, {}, 1);
+    // Without the stop both would wait for the index.
+    index.Stop(3);
+    ASSERT_TRUE(all.Run().WaitFor(10000));
+    ASSERT_TRUE(step.Run().WaitFor(10000));
+    EXPECT_EQ(TSearchRun::TState::IndexStopped, all.Run().State()) << all.Run().Error();
+    EXPECT_EQ(std::vector<int32_t>{1}, All(all)) << "the lines before the stop stay listed";
+    EXPECT_EQ(TSearchRun::TState::IndexStopped, step.Run().State()) << step.Run().Error();
+  }
+  // A match before the stop is found as ever.
+  TMatchStep before(FFile, Pattern("one", false, false), index.Source(), true, 0, {}, 1);
+  ASSERT_TRUE(before.Run().WaitFor(10000));
+  EXPECT_EQ(TSearchRun::TState::Finished, before.Run().State());
+  EXPECT_EQ(1, before.Result().Line);
 }
 
 TEST_F(LineSearch, AUtf16FileIsSearchedAtItsCodeUnitsAndEachOfItsLinesIsListedOnce) {

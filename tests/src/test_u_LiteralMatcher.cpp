@@ -72,6 +72,34 @@ TEST(LiteralMatcher, EveryKernelFindsWhatAByteCompareFinds) {
   }
 }
 
+// Ignoring case folds A-Z and a-z only: the bytes just outside them ('@' and '[' before and
+// after the capitals, '`' and '{' around the small letters) are 32 apart as well, and stay
+// themselves. Each pair is looked for one way and the other, alone and with a letter beside it
+// (which makes the other byte a probe), past the vector widths.
+TEST(LiteralMatcher, IgnoringCaseFoldsTheLettersAtTheEndsOfTheAlphabetAndNothingBesideThem) {
+  const struct {
+    char Upper;
+    char Lower;
+    bool Same;
+  } pairs[] = {{'A', 'a', true}, {'Z', 'z', true}, {'M', 'm', true}, {'@', '`', false}, {'[', '{', false}};
+  for (const auto& [kernel, name] : TLiteralMatcher::Kernels()) {
+    if (!TLiteralMatcher::Supported(kernel))
+      continue;
+    for (const auto& pair : pairs)
+      for (const bool upperInText : {false, true})
+        for (const std::string& beside : {std::string(), std::string("q")}) {
+          const char inText = upperInText ? pair.Upper : pair.Lower;
+          const char inPattern = upperInText ? pair.Lower : pair.Upper;
+          const std::string pattern = std::string(1, inPattern) + beside;
+          const std::string text = std::string(40, '-') + inText + beside + std::string(40, '-');
+          SCOPED_TRACE(std::string(name) + " /" + pattern + "/ in '" + text + "'");
+          const int64_t expected = pair.Same ? 40 : -1;
+          EXPECT_EQ(expected, TLiteralMatcher(pattern, true, kernel).Find(text.data(), 82 + int64_t(beside.size()), 0));
+          EXPECT_EQ(-1, TLiteralMatcher(pattern, false, kernel).Find(text.data(), 82 + int64_t(beside.size()), 0));
+        }
+  }
+}
+
 TEST(LiteralMatcher, ItFindsNothingForAnEmptyPatternOrOneLongerThanTheText) {
   const std::string text = "abc";
   EXPECT_EQ(-1, TLiteralMatcher("").Find(text.data(), 3, 0));

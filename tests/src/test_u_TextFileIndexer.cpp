@@ -579,6 +579,61 @@ TEST_F(TextFileIndexer, NothingButARegularIndexFileOfItsOwnIsWritten) {
   }
 }
 
+namespace {
+
+// The open call that puts a link to a victim in place of `Swapped` the first time that name is
+// opened, after every check of the name and before the open itself: as another user racing the
+// opener would.
+std::string Swapped, Victim;
+bool SwappedOnce = false;
+
+int SwappingOpen(const char* _Name, int _Flags, unsigned _Mode) {
+  if (!SwappedOnce && Swapped == _Name) {
+    SwappedOnce = true;
+    std::filesystem::remove(Swapped);
+    symlink(Victim.c_str(), Swapped.c_str());
+  }
+  return open(_Name, _Flags, static_cast<mode_t>(_Mode));
+}
+
+} // namespace
+
+TEST_F(TextFileIndexer, ALinkSwappedInForTheIndexAfterItsCheckIsNotFollowed) {
+  const std::string text = "one\ntwo\n";
+  const struct {
+    const char* Name;
+    std::function<void()> Before; // the index file as it is before the opener looks
+  } cases[] = {
+      {"no index yet", [] {}},
+      {"an index of the text",
+       [&] {
+         WriteFile(FIndex, IndexBytes({0, 4, 8}));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(FText, text);
+    c.Before();
+    Victim = FDir.file("victim");
+    WriteFile(Victim, std::string(8200, 'v'));
+    Swapped = FIndex;
+    SwappedOnce = false;
+    os::SetOpenCall(SwappingOpen);
+    try {
+      TTextFileIndexer indexer(FText);
+      indexer.Execute();
+      EXPECT_EQ(3, indexer.LineCount());
+      indexer.Close();
+    } catch (const rtl::EOSError&) {
+      // Refused: as good, so long as nothing went through the link.
+    }
+    os::SetOpenCall(nullptr);
+    EXPECT_TRUE(SwappedOnce) << "the index was never opened";
+    EXPECT_TRUE(std::string(8200, 'v') == ReadFile(Victim)) << "written through the link";
+    std::filesystem::remove(FIndex);
+  }
+}
+
 TEST_F(TextFileIndexer, ATextThatIsNoRegularFileIsRefusedAtOnceAndALinkToOneIsFollowed) {
   const std::string fifo = FDir.file("pipe"), folder = FDir.file("folder");
   ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));

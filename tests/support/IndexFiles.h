@@ -17,6 +17,17 @@ inline std::vector<int64_t> LineStarts(const std::string& _Text) {
   return starts;
 }
 
+/// `_Count` lines of 16 bytes each: the line's 1-based number in 15 digits and LF, so that
+/// line n starts at 16 * (n - 1).
+inline std::string SixteenByteLines(int _Count) {
+  std::string text;
+  for (int i = 1; i <= _Count; ++i) {
+    const std::string number = std::to_string(i);
+    text += std::string(15 - number.size(), '0') + number + "\n";
+  }
+  return text;
+}
+
 inline std::string Int64Bytes(int64_t _Value) {
   std::string bytes;
   for (int b = 0; b < 8; ++b)
