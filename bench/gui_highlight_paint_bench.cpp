@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QImage>
 
+#include "BenchGrid.h"
 #include "c_jxVirtualStringGrid.h"
 #include "u_FindPattern.h"
 
@@ -68,22 +69,7 @@ int main(int _Argc, char** _Argv) {
   std::unique_ptr<TFindPattern> pattern;
 
   TjxVirtualStringGrid grid;
-  grid.resize(1200, 900);
-  grid.SetColCount(2);
-  grid.SetFixedRows(0);
-  grid.SetFixedCols(1);
-  grid.SetOptions(gui::goFixedVertLine | gui::goVertLine | gui::goRangeSelect);
-  grid.SetDefaultRowHeight(14);
-  grid.SetRowCount(INT_MAX);
-  grid.SetColWidths(0, 90);
-  grid.show();
-  app.processEvents();
-  grid.SetColWidths(1, grid.ClientWidth() - grid.ColWidths(0));
-  grid.OnGetRowHead = [](TCustomjxVirtualStringGrid*, int _Row, gui::TGridDrawState, std::string& _Text,
-                         gui::TAlignment& _HAlign, TjxCellVertAlign&, gui::TFont&, gui::TColor&) {
-    _Text = std::to_string(_Row + 1);
-    _HAlign = gui::taRightJustify;
-  };
+  SetUpBenchGrid(grid, app);
   grid.OnGetNonfixedCellData = [&](TCustomjxVirtualStringGrid*, int, int, gui::TGridDrawState, std::string& _Text,
                                    gui::TAlignment&, TjxCellVertAlign&, gui::TFont&,
                                    gui::TColor&) { _Text = shown->Line; };
