@@ -15,6 +15,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "u_jxFile.h"
+#include "u_jxStrUtils.h"
 #include "u_jxTranslator.h"
 
 namespace {
@@ -25,16 +26,6 @@ constexpr size_t MostBaseNameBytes = 200;
 std::string Environment(const char* _Name) {
   const char* value = std::getenv(_Name);
   return value ? value : "";
-}
-
-// FNV-1a: stable from run to run and from build to build, unlike std::hash.
-uint64_t PathHash(const std::string& _Path) {
-  uint64_t hash = 14695981039346656037ull;
-  for (unsigned char byte : _Path) {
-    hash ^= byte;
-    hash *= 1099511628211ull;
-  }
-  return hash;
 }
 
 std::string AbsolutePath(const std::string& _Filename) {
@@ -103,7 +94,7 @@ std::string CacheIndexFilenameOf(const std::string& _Filename) {
   const std::string path = AbsolutePath(_Filename.substr(0, _Filename.find('\0')));
   std::string base = std::filesystem::path(path).filename().string().substr(0, MostBaseNameBytes);
   char hash[17];
-  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(PathHash(path)));
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(StableHash(path)));
   return folder + "/" + base + "-" + hash + ".LineIndex";
 }
 

@@ -29,4 +29,9 @@ public:
   virtual void Clear() = 0;
   /// Makes what the list holds last, where it can; afterwards the list may only be destroyed.
   virtual void Close() = 0;
+  /// For a list that moves elsewhere: gives back what it holds outside memory, writing nothing,
+  /// and closes it; failures are lost. Afterwards the list may only be destroyed.
+  virtual void Discard() noexcept = 0;
+  /// The bytes of memory the list holds.
+  virtual int64_t MemoryBytes() const = 0;
 };

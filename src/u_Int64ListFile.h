@@ -75,10 +75,11 @@ public:
   /// (EOSError). A trailer the disk has no room for is left out: the next opening recovers the count from the
   /// entries. Does nothing when already closed. Afterwards the list may only be destroyed.
   void Close() override;
-  /// Gives the file back, for a list that moves elsewhere: cuts it to nothing, removes its name
-  /// while the name still is this file, and closes it, writing nothing else. Failures are lost.
-  /// Afterwards the list may only be destroyed.
-  void Discard() noexcept;
+  /// Gives the file back: cuts it to nothing, removes its name while the name still is this
+  /// file, and closes it, writing nothing else; a read-only list is left as it is.
+  void Discard() noexcept override;
+  /// The resident page.
+  int64_t MemoryBytes() const override { return PageBytes; }
 
 protected:
   /// For a derived list that recovers a count the file lost; `_Value` must not be negative.

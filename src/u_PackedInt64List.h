@@ -32,9 +32,10 @@ public:
   void Clear() override;
   /// Nothing to write: the list goes with the session.
   void Close() override {}
-
+  /// Nothing outside memory to give back.
+  void Discard() noexcept override {}
   /// The bytes the list holds on the heap: its segments and its block table.
-  int64_t MemoryBytes() const;
+  int64_t MemoryBytes() const override;
 
 private:
   struct TBlock {

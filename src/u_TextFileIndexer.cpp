@@ -18,6 +18,7 @@
 #include "u_LineStartScan.h"
 #include "u_PackedInt64List.h"
 #include "u_jxFile.h"
+#include "u_jxStrUtils.h"
 #include "u_jxTranslator.h"
 
 namespace {
@@ -142,12 +143,6 @@ void CopyEntries(IjxInt64List& _From, IjxInt64List& _To) {
     _From.ReadEntries(first, n, page.data());
     _To.AddRange(page.data(), n);
   }
-}
-
-// A list file that moves elsewhere gives its room back; a list in memory has nothing to give.
-void GiveBack(IjxInt64List& _List) {
-  if (auto* file = dynamic_cast<TInt64ListFile*>(&_List))
-    file->Discard();
 }
 
 } // namespace
@@ -277,7 +272,7 @@ void TTextFileIndexer::MoveIndex(bool _KeepEntries, const std::string& _Why) {
       cache = std::make_unique<TLineIndexes>(std::move(file));
       if (_KeepEntries)
         CopyEntries(*FLineIndexes, *cache);
-      GiveBack(*FLineIndexes);
+      FLineIndexes->Discard();
       UseList(std::move(cache), name);
       FWhyNotBeside = why;
       return;
@@ -292,7 +287,7 @@ void TTextFileIndexer::MoveIndex(bool _KeepEntries, const std::string& _Why) {
   auto memory = std::make_unique<TPackedInt64List>();
   if (_KeepEntries)
     CopyEntries(*FLineIndexes, *memory);
-  GiveBack(*FLineIndexes);
+  FLineIndexes->Discard();
   UseList(std::move(memory), "");
   FMemoryNote = why;
 }
@@ -329,13 +324,9 @@ std::optional<uint64_t> TTextFileIndexer::TailHash(int64_t _End) const {
   } catch (const rtl::EOSError&) {
     return std::nullopt;
   }
-  // FNV-1a over the bytes and their count: a tail that came up short never passes for whole.
-  uint64_t hash = 14695981039346656037ull ^ static_cast<uint64_t>(read);
-  for (int32_t i = 0; i < read; ++i) {
-    hash ^= static_cast<unsigned char>(bytes[static_cast<size_t>(i)]);
-    hash *= 1099511628211ull;
-  }
-  return hash;
+  // A tail that came up short is another string: it never passes for the whole one.
+  bytes.resize(static_cast<size_t>(read));
+  return StableHash(bytes);
 }
 
 std::string TTextFileIndexer::IndexFilename() {
@@ -586,7 +577,5 @@ std::string TTextFileIndexer::MemoryNote() {
 
 int64_t TTextFileIndexer::IndexMemoryBytes() {
   TjxCriticalSection::THold hold(FLock);
-  if (auto* memory = dynamic_cast<TPackedInt64List*>(FLineIndexes.get()))
-    return memory->MemoryBytes();
-  return TInt64ListFile::PageBytes;
+  return FLineIndexes->MemoryBytes();
 }

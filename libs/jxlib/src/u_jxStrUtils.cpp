@@ -51,3 +51,12 @@ void GetUserLocaleSettings(rtl::TFormatSettings& _Settings) {
   _Settings = rtl::GetUserDefaultFormatSettings();
   _Settings.TwoDigitYearCenturyWindow = 50;
 }
+
+uint64_t StableHash(std::string_view _Bytes) {
+  uint64_t hash = 14695981039346656037ull;
+  for (unsigned char byte : _Bytes) {
+    hash ^= byte;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}

@@ -27,6 +27,10 @@ std::string TailFrom(const std::string& _Text, int32_t _Start);
 /// Returns the part of `_Text` before the first `_Delimiter` and leaves the part after it in `_Text`.
 /// Without a `_Delimiter` the result is the whole `_Text` and `_Text` becomes empty.
 std::string ExtractToken(std::string& _Text, char _Delimiter);
+
+/// A 64-bit hash of `_Bytes` (FNV-1a) that stays the same from run to run and from build to
+/// build, unlike std::hash: for names kept on disk and for telling bytes apart later.
+uint64_t StableHash(std::string_view _Bytes);
 /// Fills `_Settings` from the user's default locale. TwoDigitYearCenturyWindow, which the locale
 /// does not supply, is 50.
 void GetUserLocaleSettings(rtl::TFormatSettings& _Settings);
