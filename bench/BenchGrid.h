@@ -1,11 +1,13 @@
 // The grid the paint benchmarks draw: 1200 x 900 pixels, a line-number column and one of text,
-// 2^31 - 1 rows of 14 pixels, shown on the platform the benchmark runs on.
+// 2^31 - 1 rows of 14 pixels in the desktop's fixed-pitch font (as the window's text), shown on
+// the platform the benchmark runs on.
 #pragma once
 
 #include <climits>
 #include <string>
 
 #include <QApplication>
+#include <QFontDatabase>
 
 #include "c_jxVirtualStringGrid.h"
 
@@ -16,6 +18,9 @@ inline void SetUpBenchGrid(TjxVirtualStringGrid& _Grid, QApplication& _App) {
   _Grid.SetFixedCols(1);
   _Grid.SetOptions(gui::goFixedVertLine | gui::goVertLine | gui::goRangeSelect);
   _Grid.SetDefaultRowHeight(14);
+  gui::TFont font = _Grid.Font();
+  font.FromQFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  _Grid.SetFont(font);
   _Grid.SetRowCount(INT_MAX);
   _Grid.SetColWidths(0, 90);
   _Grid.show();

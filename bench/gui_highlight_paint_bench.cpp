@@ -76,11 +76,11 @@ int main(int _Argc, char** _Argv) {
   std::vector<TTextRange> ranges;
   // As the find bar gives them: each match alone, the current one (here the fifth of row 3) in
   // a colour of its own.
-  grid.OnGetHighlights = [&](TCustomjxVirtualStringGrid*, int _Col, int _Row, const std::string& _Text,
+  grid.OnGetHighlights = [&](TCustomjxVirtualStringGrid*, int _Col, int _Row, const std::string& _Text, int64_t _Reach,
                              std::vector<TjxCellHighlight>& _Highlights) {
     if (!pattern || _Col < 1)
       return;
-    pattern->MatchRanges(_Text, ranges);
+    pattern->MatchRanges(_Text, ranges, _Reach);
     _Highlights.reserve(ranges.size());
     for (size_t i = 0; i < ranges.size(); ++i)
       _Highlights.push_back({ranges[i].Start, ranges[i].Length,

@@ -317,7 +317,7 @@ std::vector<TTextRange> TFindPattern::MatchRanges(std::string_view _Text) const 
   return ranges;
 }
 
-void TFindPattern::MatchRanges(std::string_view _Text, std::vector<TTextRange>& _Ranges) const {
+void TFindPattern::MatchRanges(std::string_view _Text, std::vector<TTextRange>& _Ranges, int64_t _Before) const {
   _Ranges.clear();
   if (!FPattern)
     return;
@@ -341,6 +341,10 @@ void TFindPattern::MatchRanges(std::string_view _Text, std::vector<TTextRange>& 
   TLineRun run;
   run.Text = searched.data();
   run.Length = static_cast<int64_t>(searched.size());
+  if (_Before < static_cast<int64_t>(_Text.size()))
+    run.Limit =
+        utf8 ? std::max<int64_t>(0, _Before)
+             : unitBytes * (std::lower_bound(charStarts.begin(), charStarts.end(), _Before) - charStarts.begin());
   FPattern->FindInRun(run, TMatchMode::EveryMatch, *FScratch, matches);
   _Ranges.reserve(matches.size());
   for (const TFileMatch& match : matches) {

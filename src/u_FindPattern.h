@@ -73,8 +73,9 @@ public:
   /// search gives them; none unless Searchable. A match may end where `_Text` was cut.
   std::vector<TTextRange> MatchRanges(std::string_view _Text) const;
   /// The same into `_Ranges` (emptied first), which keeps its room for the next line: a paint
-  /// asks for every line shown.
-  void MatchRanges(std::string_view _Text, std::vector<TTextRange>& _Ranges) const;
+  /// asks for every line shown. Only the matches that start before `_Before` (a byte offset into
+  /// `_Text`) are given, found as in the whole text: a paint wants those that can show.
+  void MatchRanges(std::string_view _Text, std::vector<TTextRange>& _Ranges, int64_t _Before = INT64_MAX) const;
 
 private:
   void PrepareUtf16();

@@ -170,14 +170,9 @@ void TFindBar::CreateList() {
       ChooseListedLine();
   };
   sg_Matches->OnResize = [this](QObject*) { FitListColumns(); };
-  sg_Matches->OnGetHighlights = [this](TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row,
-                                       const std::string& _Text, std::vector<TjxCellHighlight>& _Highlights) {
-    sg_MatchesGetHighlights(_Sender, _Col, _Row, _Text, _Highlights);
-  };
-  FDisplay->OnGetHighlights = [this](TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, const std::string& _Text,
-                                     std::vector<TjxCellHighlight>& _Highlights) {
-    sg_DisplayGetHighlights(_Sender, _Col, _Row, _Text, _Highlights);
-  };
+  using namespace std::placeholders;
+  sg_Matches->OnGetHighlights = std::bind(&TFindBar::sg_MatchesGetHighlights, this, _1, _2, _3, _4, _5, _6);
+  FDisplay->OnGetHighlights = std::bind(&TFindBar::sg_DisplayGetHighlights, this, _1, _2, _3, _4, _5, _6);
 }
 
 void TFindBar::CreateShortcuts() {
@@ -545,14 +540,14 @@ void TFindBar::sg_MatchesGetNonfixedCellData(TCustomjxVirtualStringGrid* _Sender
     FHost.ReadLine(_Sender, _DataCol, line, _State, _Text, _HAlign, _VAlign, _Font, _Color);
 }
 
-void TFindBar::AddHighlights(const TFindPattern* _Pattern, const std::string& _Text, int64_t _Current,
+void TFindBar::AddHighlights(const TFindPattern* _Pattern, const std::string& _Text, int64_t _Reach, int64_t _Current,
                              std::vector<TjxCellHighlight>& _Highlights) {
   if (!_Pattern)
     return;
   // Asked for inside a paint, which must raise nothing: an expression that gives up on the line
   // (its match limit) leaves it without highlights, and the search's note tells why.
   try {
-    _Pattern->MatchRanges(_Text, FRanges);
+    _Pattern->MatchRanges(_Text, FRanges, _Reach);
   } catch (const std::exception&) {
     return;
   }
@@ -563,17 +558,18 @@ void TFindBar::AddHighlights(const TFindPattern* _Pattern, const std::string& _T
 }
 
 void TFindBar::sg_DisplayGetHighlights(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row,
-                                       const std::string& _Text, std::vector<TjxCellHighlight>& _Highlights) {
+                                       const std::string& _Text, int64_t _Reach,
+                                       std::vector<TjxCellHighlight>& _Highlights) {
   if (!isVisible() || _Col < _Sender->FixedCols() || _Row < _Sender->FixedRows())
     return;
   const int64_t line = LineNumberOfRow(_Row, _Sender->FixedRows()) - 1;
-  AddHighlights(FPattern.get(), _Text, line == FFound.Line ? FFound.InLine : -1, _Highlights);
+  AddHighlights(FPattern.get(), _Text, _Reach, line == FFound.Line ? FFound.InLine : -1, _Highlights);
 }
 
 void TFindBar::sg_MatchesGetHighlights(TCustomjxVirtualStringGrid* _Sender, int _Col, int, const std::string& _Text,
-                                       std::vector<TjxCellHighlight>& _Highlights) {
+                                       int64_t _Reach, std::vector<TjxCellHighlight>& _Highlights) {
   if (_Col >= _Sender->FixedCols())
-    AddHighlights(FListPattern.get(), _Text, -1, _Highlights);
+    AddHighlights(FListPattern.get(), _Text, _Reach, -1, _Highlights);
 }
 
 void TFindBar::sg_MatchesKeyDown(QObject*, int& _Key, TShiftState) {

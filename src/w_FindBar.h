@@ -151,12 +151,13 @@ private:
                                      TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color);
   void sg_MatchesKeyDown(QObject* _Sender, int& _Key, gui::TShiftState _Shift);
   void sg_DisplayGetHighlights(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, const std::string& _Text,
-                               std::vector<TjxCellHighlight>& _Highlights);
+                               int64_t _Reach, std::vector<TjxCellHighlight>& _Highlights);
   void sg_MatchesGetHighlights(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, const std::string& _Text,
-                               std::vector<TjxCellHighlight>& _Highlights);
-  /// The matches of `_Pattern` in `_Text`, the line shown in a text cell; the one that starts at
-  /// `_Current` bytes into the line's text (-1: none) in the current match's colour.
-  void AddHighlights(const TFindPattern* _Pattern, const std::string& _Text, int64_t _Current,
+                               int64_t _Reach, std::vector<TjxCellHighlight>& _Highlights);
+  /// The matches of `_Pattern` in `_Text`, the line shown in a text cell, that start before
+  /// `_Reach`; the one that starts at `_Current` bytes into the line's text (-1: none) in the
+  /// current match's colour.
+  void AddHighlights(const TFindPattern* _Pattern, const std::string& _Text, int64_t _Reach, int64_t _Current,
                      std::vector<TjxCellHighlight>& _Highlights);
 
   gui::TForm* FForm;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
@@ -694,7 +695,7 @@ TEST_F(VirtualGridTest, HighlightsFillTheirBytesBackgroundAndDrawTheirTextInThei
   // "\t" spreads the second highlight to the right of eight characters.
   ShowText("WWWW\tWWWW WWWW", taLeftJustify);
   std::vector<std::string> texts;
-  FGrid.OnGetHighlights = [&](TCustomjxVirtualStringGrid*, int _Col, int _Row, const std::string& _Text,
+  FGrid.OnGetHighlights = [&](TCustomjxVirtualStringGrid*, int _Col, int _Row, const std::string& _Text, int64_t,
                               std::vector<TjxCellHighlight>& _Highlights) {
     if (_Col != 1 || _Row != 1)
       return;
@@ -764,7 +765,7 @@ TEST_F(VirtualGridTest, ALineFullOfHighlightsDrawsEachHighlightedCharacterOnItsC
   const QFontMetricsF metrics(font);
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    FGrid.OnGetHighlights = [&](TCustomjxVirtualStringGrid*, int _Col, int _Row, const std::string&,
+    FGrid.OnGetHighlights = [&](TCustomjxVirtualStringGrid*, int _Col, int _Row, const std::string&, int64_t,
                                 std::vector<TjxCellHighlight>& _Highlights) {
       if (_Col == 1 && _Row == 1)
         _Highlights = c.Highlights;
@@ -788,5 +789,75 @@ TEST_F(VirtualGridTest, ALineFullOfHighlightsDrawsEachHighlightedCharacterOnItsC
     }
     EXPECT_GT(checked, 60) << "characters in view";
     EXPECT_EQ(0, wrong) << "the first on the wrong background: " << firstWrong << " of " << checked;
+  }
+}
+
+TEST_F(VirtualGridTest, PlainTextDrawsAsTheFontsOwnLayoutOfItWhateverTheFont) {
+  FGrid.SetColCount(2);
+  FGrid.SetRowCount(3);
+  FGrid.SetColWidths(1, 300);
+  // Pairs that fonts join or kern, and every sort of ASCII character, wider than the cell.
+  std::string text;
+  while (text.size() < 300)
+    text += "fi ffl -> => != AV To Wa y, 0O1l |{}[]~^`'\"#$%&*+:;<>?@\\_ ";
+  text.resize(300);
+  QFont spaced = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
+  const struct TCase {
+    const char* What;
+    QFont Font;
+  } cases[] = {{"the widget's font", FGrid.Font().ToQFont()},
+               {"the desktop's fixed-pitch font", QFontDatabase::systemFont(QFontDatabase::FixedFont)},
+               {"a fixed-pitch font spaced apart", spaced}};
+  const TRect cell = FGrid.CellRect(1, 1);
+  const QRect shown(cell.Left, cell.Top, cell.Right - cell.Left, cell.Bottom - cell.Top);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    FGrid.Font().FromQFont(c.Font);
+    // A character no table holds, past the cell's end, has the whole text laid out.
+    ShowText(text + "\xC3\xA9", taLeftJustify);
+    const QImage laidOut = Picture().copy(shown);
+    ShowText(text, taLeftJustify);
+    EXPECT_EQ(laidOut, Picture().copy(shown)) << "a short text";
+    ShowText(text + text + text, taLeftJustify);
+    EXPECT_EQ(laidOut, Picture().copy(shown)) << "a long text drawn as far as it shows";
+  }
+}
+
+TEST_F(VirtualGridTest, TheReachOfAHighlightHoldsEveryCharacterDrawnAndNoMoreThanALongLineShows) {
+  FGrid.SetColCount(2);
+  FGrid.SetRowCount(3);
+  FGrid.SetColWidths(1, 300);
+  const QFontMetrics metrics(FGrid.Font().ToQFont());
+  const int64_t shownChars = 300 / std::max(1, metrics.horizontalAdvance(QLatin1Char('i')));
+  const std::string eAcute = "\xC3\xA9";
+  std::string accented;
+  for (int i = 0; i < 4000; ++i)
+    accented += "e" + eAcute;
+  const struct TCase {
+    const char* What;
+    std::string Text;
+    // The fewest bytes that the characters the cell shows come from.
+    int64_t Shown;
+    bool Bounded;
+  } cases[] = {
+      {"a short line", "short", 5, false},
+      {"a long ASCII line", std::string(4000, 'i'), shownChars, true},
+      {"a long line of two-byte characters", accented, shownChars, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    ShowText(c.Text, taLeftJustify);
+    int64_t reach = -1;
+    FGrid.OnGetHighlights = [&](TCustomjxVirtualStringGrid*, int _Col, int _Row, const std::string&, int64_t _Reach,
+                                std::vector<TjxCellHighlight>&) {
+      if (_Col == 1 && _Row == 1)
+        reach = _Reach;
+    };
+    Picture();
+    EXPECT_GE(reach, std::min<int64_t>(c.Shown, static_cast<int64_t>(c.Text.size())));
+    if (c.Bounded) {
+      EXPECT_LT(reach, static_cast<int64_t>(c.Text.size()) / 2) << "a long line's unseen end is left out";
+    }
   }
 }

@@ -156,7 +156,7 @@ protected:
   static std::vector<TjxCellHighlight> Highlights(TjxVirtualStringGrid& _Grid, int _Col, int _Row) {
     std::vector<TjxCellHighlight> highlights;
     if (_Grid.OnGetHighlights)
-      _Grid.OnGetHighlights(&_Grid, _Col, _Row, _Grid.GetCellText(_Col, _Row), highlights);
+      _Grid.OnGetHighlights(&_Grid, _Col, _Row, _Grid.GetCellText(_Col, _Row), INT64_MAX, highlights);
     return highlights;
   }
   /// The 1-based line number of the main grid's current row.

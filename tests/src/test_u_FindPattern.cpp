@@ -134,6 +134,40 @@ TEST(FindPattern, MatchRangesAreBytesOfTheShownTextWithTheirOffsetsInTheFilesByt
   }
 }
 
+TEST(FindPattern, MatchRangesBeforeAnOffsetAreTheWholeLinesMatchesThatStartBeforeIt) {
+  // "é" and "€" are one unit of each encoding below and two or three bytes of the shown text.
+  const std::string line = "ab" + EAcute + "ab ab" + Euro + "ab abab";
+  struct TCase {
+    const char* Name;
+    std::string Pattern;
+    bool Regex;
+    TTextEncoding Encoding;
+  };
+  const TCase cases[] = {
+      {"UTF-8 literal", "ab", false, TTextEncoding::Utf8},
+      {"an expression that looks ahead", "a(?=b)", true, TTextEncoding::Utf8},
+      {"an expression anchored at the end", "b$", true, TTextEncoding::Utf8},
+      {"an expression across characters", "b.a", true, TTextEncoding::Utf8},
+      {"8 bits", "ab", false, TTextEncoding::Windows1252},
+      {"8-bit expression", "b.a", true, TTextEncoding::Iso8859_15},
+      {"UTF-16", "ab", false, TTextEncoding::Utf16LE},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TFindPattern pattern({c.Pattern, c.Regex, true}, c.Encoding);
+    const std::vector<TTextRange> whole = pattern.MatchRanges(line);
+    ASSERT_FALSE(whole.empty());
+    for (int64_t before = 0; before <= static_cast<int64_t>(line.size()) + 1; ++before) {
+      std::vector<TTextRange> expected, ranges;
+      for (const TTextRange& range : whole)
+        if (range.Start < before)
+          expected.push_back(range);
+      pattern.MatchRanges(line, ranges, before);
+      EXPECT_EQ(expected, ranges) << "before " << before;
+    }
+  }
+}
+
 // The pattern and the line as typed and shown (UTF-8); the starts of the matches in the line's
 // bytes in the file's encoding.
 TEST(FindPattern, IgnoringCaseInAn8BitFileFoldsEveryCharacterOfItsEncoding) {

@@ -14,11 +14,14 @@
 
 #include "gui/Clipboard.h"
 #include "gui/GridText.h"
+#include "gui/PlainGlyphs.h"
 
 using namespace gui;
 
 namespace {
 
+// A reach that bounds nothing.
+constexpr int64_t Unbounded = INT64_MAX;
 // Room kept between a cell's edges and its text.
 constexpr int TextMargin = 2;
 // A shown text longer than this is drawn only as far as it shows.
@@ -59,12 +62,10 @@ class TTextPlaces {
 public:
   /// `_Reach`: the pixels from the text's start that are drawn; a longer text is laid out only as
   /// far as it takes to pass them, and every place after that gives at least `_Reach`.
-  TTextPlaces(const QString& _Text, const QFont& _Font, QPaintDevice* _Device, qreal _Reach)
+  TTextPlaces(const QString& _Text, const QFont& _Font, QPaintDevice* _Device, qreal _Reach, const TPlainGlyphs& _Plain)
       : FText(_Text), FMetrics(_Font, _Device) {
-    if (HasRightToLeft(_Text))
+    if (PlacePlainly(_Plain, _Reach) || HasRightToLeft(_Text))
       return;
-    // The last few characters laid out may take another shape with what follows them.
-    constexpr qsizetype Context = 8;
     // A first guess from the font's average width, a quarter more for the wider characters.
     const qreal average = std::max(1, FMetrics.averageCharWidth());
     const auto guess = static_cast<qsizetype>(std::clamp<qreal>(_Reach / average * 1.25, 0, qreal(_Text.size())));
@@ -120,17 +121,29 @@ public:
   }
 
 private:
+  // The last few characters laid out may take another shape with what follows them.
+  static constexpr qsizetype Context = 8;
+
+  // Places the text without a layout when its start as far as the reach, and a few characters
+  // past it, is text the font draws glyph after glyph.
+  bool PlacePlainly(const TPlainGlyphs& _Plain, qreal _Reach) {
+    if (!_Plain.Usable())
+      return false;
+    const qsizetype count = _Plain.Reaching(FText, _Reach);
+    if (count < 0 || !TPlainGlyphs::Covers(FText, std::min(FText.size(), count + Context)))
+      return false;
+    FRuns = {_Plain.Run(FText, count, FXs)};
+    FAscent = _Plain.Ascent();
+    FLaidOut = count;
+    return true;
+  }
+
   // The glyph positions of one layout of `_Text`, when each character has a glyph, in order.
   bool LayOut(const QString& _Text, const QFont& _Font, QPaintDevice* _Device) {
     FXs.clear();
     FRuns.clear();
     QTextLayout layout(_Text, _Font, _Device);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
+    QTextLine line = LayOutOneLine(layout);
     if (!line.isValid())
       return false;
     QList<QGlyphRun> runs = layout.glyphRuns();
@@ -265,12 +278,25 @@ std::vector<THighlightRun> HighlightRuns(const std::vector<TjxCellHighlight>& _H
   return runs;
 }
 
+// How many bytes from the start of `_Text` hold every character `_Places` draws of it. Every
+// ASCII byte shows as one character at least (a TAB as spaces), and no UTF-8 character or
+// invalid byte run shown as one character comes from more than four bytes.
+int64_t HighlightReach(const std::string& _Text, TAlignment _Align, const TTextPlaces& _Places) {
+  const auto size = static_cast<int64_t>(_Text.size());
+  if (_Align != taLeftJustify || !_Places.Exact())
+    return size;
+  const auto drawn = static_cast<int64_t>(_Places.Drawn());
+  const std::string_view start = std::string_view(_Text).substr(0, static_cast<size_t>(std::min(size, drawn)));
+  const bool ascii = std::all_of(start.begin(), start.end(), [](char _Byte) { return (_Byte & 0x80) == 0; });
+  return std::min<int64_t>(size, ascii ? drawn : 4 * drawn + 4);
+}
+
 // Draws the text `_Text` of the cell `_Rect`, which shows as `_Shown` from (`_X`, `_Y`) placed
 // as `_Places` places it, with `_Highlights` over its background (filled already); only what
 // lies in `_Visible` is drawn.
 void DrawHighlights(TCanvas& _Canvas, const std::vector<TjxCellHighlight>& _Highlights, const TRect& _Rect,
                     const QRect& _Visible, int _X, int _Y, const std::string& _Text, TShownPart _Part,
-                    const QString& _Shown, const TTextPlaces& _Places) {
+                    const QString& _Shown, const TTextPlaces& _Places, const TPlainGlyphs& _Plain) {
   const auto size = static_cast<int64_t>(_Text.size());
   const auto edgeOf = [size](int64_t _Offset) { return static_cast<size_t>(std::clamp<int64_t>(_Offset, 0, size)); };
   const std::vector<THighlightRun> runs = HighlightRuns(_Highlights, edgeOf);
@@ -284,17 +310,20 @@ void DrawHighlights(TCanvas& _Canvas, const std::vector<TjxCellHighlight>& _High
     edges.push_back(run.To);
   }
   std::vector<qsizetype> positions;
-  const QString placed = ShownText(_Text, _Part, edges, positions);
+  // Of a text shown from its start, the part up to the last edge places them all.
+  const std::string_view placedBytes =
+      _Part == TShownPart::spStart ? std::string_view(_Text).substr(0, edges.back()) : std::string_view(_Text);
+  const QString placed = ShownText(placedBytes, _Part, edges, positions);
   const auto positionOf = [&](size_t _Offset) {
     return positions[static_cast<size_t>(std::lower_bound(edges.begin(), edges.end(), _Offset) - edges.begin())];
   };
   QPainter* painter = _Canvas.Painter();
   // The places of the text drawn serve unless decoding it in pieces changed it (an edge inside
   // a character); that text's own then place the runs, over the text drawn whole.
-  const bool decodedApart = placed != _Shown;
+  const bool decodedApart = placed != QStringView(_Shown).left(placed.size());
   std::optional<TTextPlaces> apart;
   if (decodedApart)
-    apart.emplace(placed, _Canvas.Font().ToQFont(), painter->device(), _Visible.right() + 1 - _X);
+    apart.emplace(placed, _Canvas.Font().ToQFont(), painter->device(), _Visible.right() + 1 - _X, _Plain);
   const TTextPlaces& places = decodedApart ? *apart : _Places;
   struct TShownRun {
     QRect Area;
@@ -506,24 +535,29 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
   QRect visible = ToQRect(_Rect);
   if (painter->hasClipping())
     visible &= painter->clipBoundingRect().toAlignedRect();
+  const TPlainGlyphs& plain = PlainGlyphsFor(canvas.Font().ToQFont(), painter->device());
   std::optional<TTextPlaces> places;
   const auto placesOf = [&]() -> const TTextPlaces& {
     if (!places)
-      places.emplace(shown.Text, canvas.Font().ToQFont(), painter->device(), visible.right() + 1 - x);
+      places.emplace(shown.Text, canvas.Font().ToQFont(), painter->device(), visible.right() + 1 - x, plain);
     return *places;
   };
+  const bool longText = shown.Text.size() > LongShownText;
+  // Text the font draws glyph after glyph is placed at once, without a layout.
+  const bool plainText = !longText && plain.Usable() && TPlainGlyphs::Covers(shown.Text, shown.Text.size());
   std::vector<TjxCellHighlight>& highlights = FHighlights;
   highlights.clear();
   if (OnGetHighlights && !visible.isEmpty())
-    OnGetHighlights(this, _Col, _Row, text, highlights);
-  const bool laidOut = shown.Text.size() > LongShownText || !highlights.empty();
+    OnGetHighlights(this, _Col, _Row, text, longText ? HighlightReach(text, hAlign, placesOf()) : Unbounded,
+                    highlights);
+  const bool laidOut = longText || plainText || !highlights.empty();
   if (laidOut && (placesOf().Exact() || !highlights.empty())) {
     painter->save();
     painter->setClipRect(visible, Qt::IntersectClip);
     if (canvas.Brush().Style() == TBrushStyle::bsSolid)
       painter->fillRect(ToQRect(_Rect), canvas.ToQColor(canvas.Brush().Color()));
     if (!highlights.empty()) {
-      DrawHighlights(canvas, highlights, _Rect, visible, x, y, text, ShownPartFor(hAlign), shown.Text, *places);
+      DrawHighlights(canvas, highlights, _Rect, visible, x, y, text, ShownPartFor(hAlign), shown.Text, *places, plain);
     } else {
       // The glyphs the places come from.
       painter->setPen(canvas.ToQColor(canvas.Font().Color()));
@@ -569,11 +603,27 @@ int TCustomjxVirtualStringGrid::ExtentOf(const TCanvas& _Canvas, const TShownCel
   return 2 * TextMargin + ShownWidth(_Canvas, _Shown.Text) + note;
 }
 
+const TPlainGlyphs& TCustomjxVirtualStringGrid::PlainGlyphsFor(const QFont& _Font, QPaintDevice* _Device) {
+  const int dpi = _Device ? _Device->logicalDpiX() : 0;
+  const auto known = std::find_if(FPlainGlyphs.begin(), FPlainGlyphs.end(), [&](const TPlainGlyphsFor& _Entry) {
+    return _Entry.Glyphs && _Entry.Dpi == dpi && _Entry.Font == _Font;
+  });
+  if (known != FPlainGlyphs.end())
+    return *known->Glyphs;
+  // Paints and measures outside them (no device) take turns: one entry each.
+  std::rotate(FPlainGlyphs.rbegin(), FPlainGlyphs.rbegin() + 1, FPlainGlyphs.rend());
+  FPlainGlyphs.front() = {_Font, dpi, std::make_unique<TPlainGlyphs>(_Font, _Device)};
+  return *FPlainGlyphs.front().Glyphs;
+}
+
 int TCustomjxVirtualStringGrid::ShownWidth(const TCanvas& _Canvas, const QString& _Text) {
+  const QFont& font = _Canvas.Font().ToQFont();
+  QPaintDevice* device = _Canvas.Painter() ? _Canvas.Painter()->device() : nullptr;
+  const TPlainGlyphs& plain = PlainGlyphsFor(font, device);
+  if (const qreal width = plain.Usable() ? plain.Width(_Text) : -1; width >= 0)
+    return qRound(width);
   if (_Text.size() < MinRememberedWidth)
     return _Canvas.TextWidth(_Text);
-  const QFont& font = _Canvas.Font().ToQFont();
-  const QPaintDevice* device = _Canvas.Painter() ? _Canvas.Painter()->device() : nullptr;
   const int dpi = device ? device->logicalDpiX() : 0;
   if (font != FWidthFont || dpi != FWidthDpi || FWidths.size() >= MaxRememberedWidths) {
     FWidths.clear();

@@ -2,8 +2,10 @@
 // colour through events when the cell is painted or read, and may take over editing and copying.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "gui/Graphics.h"
 #include "gui/Grid.h"
 #include "gui/GridText.h"
+#include "gui/PlainGlyphs.h"
 #include "rtl/StringList.h"
 
 enum TjxCellVertAlign { cvTop = 0, cvCenter = 1, cvBottom = 2 };
@@ -56,8 +59,9 @@ struct TjxCellHighlight {
   gui::TColor TextColor = gui::clBlack;
   friend bool operator==(const TjxCellHighlight&, const TjxCellHighlight&) = default;
 };
-using TOnGetHighlights = std::function<void(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row,
-                                            const std::string& _Text, std::vector<TjxCellHighlight>& _Highlights)>;
+using TOnGetHighlights =
+    std::function<void(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, const std::string& _Text,
+                       int64_t _Reach, std::vector<TjxCellHighlight>& _Highlights)>;
 
 /// Cells are asked for on every paint, and only the visible ones; nothing of their data is
 /// cached, only the widths of long texts drawn are remembered. Grid
@@ -139,7 +143,9 @@ public:
   TOnTextDrawn OnTextDrawn;
   /// Asked while a cell is drawn, with the text its cell-data handlers gave: the highlights set
   /// here are drawn over its background, as high as the cell, in the order given. What of them
-  /// lies outside the part of the text that shows is not drawn, nor is an empty one.
+  /// lies outside the part of the text that shows is not drawn, nor is an empty one. `_Reach`
+  /// bounds what can show: a highlight that starts at or past that byte of the text would not
+  /// (a long line shows only its start), so a handler may leave those out.
   TOnGetHighlights OnGetHighlights;
 
 protected:
@@ -174,6 +180,8 @@ private:
   /// The width of `_Text` in the canvas's font. A long text is measured once and remembered (for
   /// that font), so that a screen of long lines repaints without laying each one out again.
   int ShownWidth(const gui::TCanvas& _Canvas, const QString& _Text);
+  /// The plain glyphs of `_Font` on `_Device`, probed once for each font and resolution.
+  const gui::TPlainGlyphs& PlainGlyphsFor(const QFont& _Font, QPaintDevice* _Device);
   void QueryCellData(int _Col, int _Row, gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,
                      TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color);
   void TabWalk(bool _Backward);
@@ -189,6 +197,12 @@ private:
   QFont FWidthFont;
   int FWidthDpi = 0;
   QHash<QString, int> FWidths;
+  struct TPlainGlyphsFor {
+    QFont Font;
+    int Dpi = 0;
+    std::unique_ptr<gui::TPlainGlyphs> Glyphs;
+  };
+  std::array<TPlainGlyphsFor, 2> FPlainGlyphs;
   // The highlights of the cell drawn last; kept for their room, as a line may hold thousands.
   std::vector<TjxCellHighlight> FHighlights;
 };
