@@ -127,9 +127,13 @@ public:
   /// more until the next scan, which ScanComing announces. Read it before LineCount to know that
   /// the count is final.
   bool Stopped() const noexcept { return FStopped.load(std::memory_order_acquire); }
-  /// A scan is about to start (the indexing thread is made): Stopped is false from now on, until
-  /// that scan stops early. Takes no lock.
-  void ScanComing() noexcept { FStopped.store(false, std::memory_order_release); }
+  /// A scan is about to start (the indexing thread is made): Stopped and Done are false from now
+  /// on, until that scan stops early or ends; a poll between the thread's start and its first
+  /// step never takes the lines of the scan before for all there are. Takes no lock.
+  void ScanComing() noexcept {
+    FDone.store(false, std::memory_order_release);
+    FStopped.store(false, std::memory_order_release);
+  }
 
   /// Empties the index, on disk too, so that the next Execute scans the text from 0: for an index
   /// found not to fit its text while lines were read. Done becomes false and an abort request is
