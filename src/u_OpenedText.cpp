@@ -61,6 +61,7 @@ void TOpenedText::StartScan() {
   FScan.reset();
   FScan = rtl::MakeThread<TIndexerThread>(*FIndexer);
   FStopSeen = false;
+  FScanEnded = false;
   FError = nullptr;
 }
 
@@ -77,6 +78,7 @@ void TOpenedText::ReleaseParts() {
   FLines = 0;
   FResumedAt = -1;
   FStopSeen = false;
+  FScanEnded = false;
   FRebuildWanted = false;
   if (!FIndexer)
     return;
@@ -116,22 +118,23 @@ int64_t TOpenedText::ScanPercent() const {
 
 bool TOpenedText::Settled() const { return FState == TState::Scanned || (FState == TState::Stopped && FStopSeen); }
 
-TOpenedText::TState TOpenedText::Tick() {
+TOpenedText::TChange TOpenedText::Tick() {
   if (!FIndexer || !FScan)
-    return FState;
+    return TChange::None;
   // Finished first, then Done, then the count: once the scan is seen finished, Done and the count
   // are final, and a count read after Done is the whole file's.
   const bool finished = FScan->Finished();
   const bool done = FIndexer->Done();
   FLines = FIndexer->LineCount();
+  FScanEnded = done || finished;
   if (done) {
     switch (FIndexer->IndexCheck()) {
     case TTextFileIndexer::TIndexCheck::Running:
       FState = TState::Checking;
-      return FState;
+      return TChange::None;
     case TTextFileIndexer::TIndexCheck::Failed:
       Rebuild();
-      return FState;
+      return TChange::Rebuilt;
     case TTextFileIndexer::TIndexCheck::None:
     case TTextFileIndexer::TIndexCheck::Passed:
       break;
@@ -151,7 +154,7 @@ TOpenedText::TState TOpenedText::Tick() {
     if (FState != TState::Rebuilding)
       FState = TState::Scanning;
   }
-  return FState;
+  return TChange::None;
 }
 
 TOpenedText::TChange TOpenedText::Look() {

@@ -101,9 +101,11 @@ public:
   /// The size of the file as it is held open.
   int64_t FileSize() const { return FFile ? FFile->Size() : 0; }
 
-  /// Takes in what the scan did since the last Tick: Lines, State and Error; a reused index the
-  /// check found wrong is rebuilt here (Rebuilding).
-  TState Tick();
+  /// Takes in what the scan did since the last Tick: Lines, State, ScanEnded and Error. A reused
+  /// index the check found wrong is rebuilt here (Rebuilt; raises as Rebuild).
+  TChange Tick();
+  /// The last Tick saw the scan at its end, or stopped: the count it took is final.
+  bool ScanEnded() const { return FScanEnded; }
   /// Looks at what became of the file (see TTextFileIndexer::TextChange) once the scan has ended,
   /// and acts on it: a grown file is scanned on, a stopped scan goes on (only once a Tick has seen
   /// it stop, so that the fault is told first), a file cut shorter or replaced is opened anew
@@ -173,6 +175,7 @@ private:
   int32_t FResumedAt = -1;
   // A Tick saw the scan stop: Look may let it go on.
   bool FStopSeen = false;
+  bool FScanEnded = false;
   bool FRebuildWanted = false;
   int64_t FMismatches = 0;
 };

@@ -6,6 +6,8 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <utility>
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -48,22 +50,6 @@ constexpr int LineNumberPadding = 8;
 // The text sizes a step may reach: smaller is unreadable, larger leaves no line on screen.
 constexpr double MinTextSize = 4;
 constexpr double MaxTextSize = 96;
-
-// The bytes of the file in `_Encoding` that the UTF-8 text `_Utf8` was decoded from: the same in
-// UTF-8, one a character in the 8-bit encodings, two a UTF-16 code unit (four for a character
-// beyond U+FFFF, whose UTF-8 form starts with F0..F4).
-int64_t EncodedSize(TTextEncoding _Encoding, std::string_view _Utf8) {
-  if (_Encoding == TTextEncoding::Utf8)
-    return static_cast<int64_t>(_Utf8.size());
-  int64_t characters = 0, supplementary = 0;
-  for (const char byte : _Utf8) {
-    const auto value = static_cast<unsigned char>(byte);
-    characters += (value & 0xC0) != 0x80 ? 1 : 0;
-    supplementary += (value & 0xF8) == 0xF0 ? 1 : 0;
-  }
-  const bool utf16 = _Encoding == TTextEncoding::Utf16LE || _Encoding == TTextEncoding::Utf16BE;
-  return utf16 ? 2 * (characters + supplementary) : characters;
-}
 
 TAction* NewAction(TActionList* _List, const char* _Name, const char* _Category, const char* _Caption,
                    const char* _ShortCut) {
@@ -305,7 +291,7 @@ void Tf_Vandrel::CreateGrid() {
 void Tf_Vandrel::CreateFindBar() {
   TFindBarHost host;
   host.File = [this] {
-    return FIndexer && FDisplayFile ? TFindFile{FIndexer->Filename(), FEncoding, FIndexer.get()} : TFindFile();
+    return FText && FText->Open() ? TFindFile{FText->Filename(), FText->Encoding(), FText->Indexer()} : TFindFile();
   };
   host.ReadLine = [this](TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow, TGridDrawState _State,
                          std::string& _Text, TAlignment& _HAlign, TjxCellVertAlign& _VAlign, TFont& _Font,
@@ -341,9 +327,7 @@ int64_t Tf_Vandrel::SelectionCopySize(const TGridRect& _Selection) {
   const int32_t fixedRows = sg_Display->FixedRows();
   const int64_t firstLine = LineNumberOfRow(_Selection.Top, fixedRows);
   const int64_t lastLine = LineNumberOfRow(_Selection.Bottom, fixedRows);
-  if (!FIndexer || !FDisplayFile)
-    return CopyTextSize(firstLine, lastLine);
-  return CopyTextSize(*FIndexer, FDisplayFile->Size(), firstLine, lastLine);
+  return FText ? FText->CopySize(firstLine, lastLine) : CopyTextSize(firstLine, lastLine);
 }
 
 std::string Tf_Vandrel::SelectionText(const TGridRect& _Selection) {
@@ -354,13 +338,14 @@ std::string Tf_Vandrel::SelectionText(const TGridRect& _Selection) {
         {FormatLineNumber(int64_t(_Selection.Bottom) - _Selection.Top + 1), FormatLineNumber(MaxCopyBytes >> 20)}));
   std::string text;
   text.reserve(static_cast<size_t>(size));
-  const int64_t mismatches = FMismatches;
+  const auto mismatches = [this] { return FText ? FText->Mismatches() : 0; };
+  const int64_t before = mismatches();
   for (int32_t row = _Selection.Top; row <= _Selection.Bottom; ++row) {
     text += sg_Display->GetCellText(sg_Display->FixedCols(), row);
     text += "\r\n";
   }
   // A line that did not fit the index came back empty: the text would not be the file's.
-  if (FMismatches != mismatches)
+  if (mismatches() != before)
     throw rtl::Exception(_("Cannot copy the lines: the line index did not fit the text and is being rebuilt."));
   return text;
 }
@@ -370,12 +355,12 @@ void Tf_Vandrel::act_LineCopyExecute(QObject*) { Clipboard().SetAsText(Selection
 void Tf_Vandrel::act_LineFindExecute(QObject*) { ShowBMSearchTest(this, "while"); }
 
 void Tf_Vandrel::act_LineGotoExecute(QObject*) {
-  if (!FIndexer)
+  if (!FText)
     return;
   const int32_t fixedRows = sg_Display->FixedRows();
   // A row of the grid shows at most line INT32_MAX.
   int32_t line = static_cast<int32_t>(LineNumberOfRow(sg_Display->Row(), fixedRows));
-  if (!ShowGotoLineDialog(this, FIndexer->LineCount(), line))
+  if (!ShowGotoLineDialog(this, FText->LineCount(), line))
     return;
   // The maximum was the count indexed at that moment, which the grid's row count reaches only at
   // the next tick: the row chosen is in the index already, so the grid may grow up to it now.
@@ -404,14 +389,14 @@ void Tf_Vandrel::sg_DisplayGetRowHead(TCustomjxVirtualStringGrid* _Sender, int _
 void Tf_Vandrel::sg_DisplayGetNonfixedCellData(TCustomjxVirtualStringGrid* _Sender, int, int _DataRow, TGridDrawState,
                                                std::string& _Text, TAlignment& _HAlign, TjxCellVertAlign&, TFont&,
                                                TColor&) {
-  if (!FIndexer || !FDisplayFile)
+  if (!FText || !FText->Open())
     return;
   // A paint draws only the start of a left-aligned line, so a line of gigabytes costs no more
   // to paint than a short one; any other read stops where Copy would refuse the text anyway.
   const bool painting = _Sender && _Sender->Painting();
   // The drawn prefix counts characters of one byte; UTF-16 takes two for each.
   const int32_t drawn = painting ? TCustomjxVirtualStringGrid::DrawnPrefixBytes(_HAlign) *
-                                       static_cast<int32_t>(CodeUnitBytes(FIndexer->CodeUnit()))
+                                       static_cast<int32_t>(CodeUnitBytes(FText->CodeUnit()))
                                  : -1;
   int32_t maxBytes = drawn >= 0 ? drawn : static_cast<int32_t>(MaxCopyBytes);
   if (!painting) {
@@ -424,7 +409,7 @@ void Tf_Vandrel::sg_DisplayGetNonfixedCellData(TCustomjxVirtualStringGrid* _Send
     // The first line loses its byte order mark before it is drawn, so its read takes the mark
     // too: without it a line longer than drawn could come out no longer, and show no cut.
     if (_DataRow == 0 && drawn >= 0)
-      maxBytes += static_cast<int32_t>(FirstLineMark());
+      maxBytes += static_cast<int32_t>(FText->FirstLineMark());
     if (ReadLine(_DataRow, maxBytes, _Text) && _DataRow == FReadErrorLine)
       ForgetReadError();
   } catch (const std::exception& error) {
@@ -434,21 +419,9 @@ void Tf_Vandrel::sg_DisplayGetNonfixedCellData(TCustomjxVirtualStringGrid* _Send
 }
 
 bool Tf_Vandrel::ReadLine(int32_t _Line, int32_t _MaxBytes, std::string& _Text) {
-  // Read top down, every line before the first that does not fit is the true one; the lines
-  // after it may fit their entries and still be others, so none is shown until the rebuild.
-  if (FRebuildWanted) {
-    _Text.clear();
-    ++FMismatches;
-    return false;
-  }
-  const TIndexedLine result = ReadIndexedLine(*FIndexer, *FDisplayFile, _Line, _MaxBytes, _Text, FIndexer->CodeUnit());
-  if (result == TIndexedLine::Mismatch) {
-    ++FMismatches;
-    FRebuildWanted = true;
+  const TIndexedLine result = FText->ReadShownLine(_Line, _MaxBytes, _Text);
+  if (result == TIndexedLine::Mismatch)
     QueueAfterCellReads();
-  }
-  if (result == TIndexedLine::Read)
-    _Text = LineTextUtf8(FEncoding, _Text, _Line == 0);
   return result == TIndexedLine::Read;
 }
 
@@ -480,16 +453,8 @@ void Tf_Vandrel::QueueAfterCellReads() {
 }
 
 void Tf_Vandrel::AfterCellReads() {
-  if (FRebuildWanted) {
-    FRebuildWanted = false;
-    // A paint may come before the watch's look at a file cut or replaced under it: its lines
-    // then do not fit an index that was right, and the file is shown anew as the look would.
-    const std::string note = FIndexer ? ReloadNote(FIndexer->TextChange()) : std::string();
-    if (note.empty())
-      RebuildIndex();
-    else
-      ReopenFresh(note);
-  }
+  if (FText && FText->RebuildWanted())
+    ShowChange(DocumentStep([this] { return FText->Mend(); }));
   ShowIndexPanel();
   FitColumns();
 }
@@ -512,9 +477,9 @@ void Tf_Vandrel::sg_DisplayGetCutNote(TCustomjxVirtualStringGrid* _Sender, int, 
   // The note is asked for inside a paint, where nothing may be raised: without the count the
   // mark alone tells that the line goes on.
   try {
-    const int64_t length = LineLength(line);
+    const int64_t length = FText ? FText->LineLength(line) : -1;
     if (length >= 0)
-      more = length - FileBytesOf(line, _Drawn);
+      more = length - FText->FileBytesOf(line, _Drawn);
   } catch (const std::exception&) {
   }
   if (more == 1)
@@ -523,37 +488,6 @@ void Tf_Vandrel::sg_DisplayGetCutNote(TCustomjxVirtualStringGrid* _Sender, int, 
     _Note = rtl::Format(_("... %s more bytes"), {FormatLineNumber(more)});
   else
     _Note = "...";
-}
-
-int64_t Tf_Vandrel::LineLength(int32_t _Line) {
-  if (!FIndexer || !FDisplayFile)
-    return -1;
-  const int32_t count = FIndexer->LineCount();
-  if (_Line < 0 || _Line >= count)
-    return -1;
-  const int64_t start = FIndexer->LineOffset(_Line);
-  if (_Line + 1 >= count)
-    return std::max<int64_t>(0, FDisplayFile->Size() - start);
-  const auto unit = static_cast<int32_t>(CodeUnitBytes(FIndexer->CodeUnit()));
-  int64_t end = FIndexer->LineOffset(_Line + 1) - unit;
-  char last[2] = {};
-  if (end - start >= unit) {
-    FDisplayFile->SetPosition(end - unit);
-    if (FDisplayFile->ReadReporting(last, unit) == unit && IsAsciiUnit(last, FIndexer->CodeUnit(), '\r'))
-      end -= unit;
-  }
-  return std::max<int64_t>(0, end - start);
-}
-
-int64_t Tf_Vandrel::FileBytesOf(int32_t _Line, std::string_view _Drawn) {
-  // The first line is shown without the byte order mark it starts with.
-  return EncodedSize(FEncoding, _Drawn) + (_Line == 0 ? FirstLineMark() : 0);
-}
-
-int64_t Tf_Vandrel::FirstLineMark() {
-  char head[3] = {};
-  FDisplayFile->SetPosition(0);
-  return BomLength(FEncoding, head, FDisplayFile->ReadReporting(head, sizeof(head)));
 }
 
 void Tf_Vandrel::sg_DisplaySelectCell(QObject*, int, int _Row, bool&) {
@@ -565,7 +499,7 @@ void Tf_Vandrel::sg_DisplaySelectCell(QObject*, int, int _Row, bool&) {
     FChangeNote.clear();
     ShowIndexPanel();
   }
-  if (FFollow && !FMovingToEnd && _Row != sg_Display->RowCount() - 1)
+  if (FFollow.RowChosen(_Row, sg_Display->RowCount() - 1))
     SetFollow(false);
 }
 
@@ -573,7 +507,7 @@ void Tf_Vandrel::sg_DisplayRangeSelected(QObject*) {
   // The grid raises this once a gesture that made a range is over, never for the current row
   // alone: the primary selection holds what the user highlighted, as in a terminal, where a
   // click that only places the cursor leaves it alone. A drag over many rows reads them once.
-  if (!FIndexer || !Clipboard().HasSelection())
+  if (!FText || !Clipboard().HasSelection())
     return;
   const TGridRect selection = sg_Display->Selection();
   // Copy's message would not fit beside the index state.
@@ -607,81 +541,71 @@ void Tf_Vandrel::UpdateCurrentLinePanel(int32_t _Row) {
 }
 
 void Tf_Vandrel::tim_UpdateTimer(QObject*) {
-  if (!FIndexer || !FIndexerThread) {
+  if (!FText) {
     tim_Update->SetEnabled(false);
     return;
   }
-  // Finished first, then Done, then the count: once the thread is seen finished, Done and the
-  // count are final, and a count read after Done is the whole file's.
-  const bool finished = FIndexerThread->Finished();
-  const bool done = FIndexer->Done();
-  const int32_t count = FIndexer->LineCount();
-  ShowLineCount(count);
-  ShowWantedLine(count, done || finished);
-  NoteIndexInMemory();
-  if (FFollow)
-    ShowLastLine();
-  const bool firstScreen = tim_Update->Interval() == FirstScreenIntervalMs;
-  if (firstScreen && (done || finished || count > sg_Display->VisibleRowCount()))
-    tim_Update->SetInterval(UpdateIntervalMs);
-  if (done && ShowIndexCheck(count))
+  if (DocumentStep([this] { return FText->Tick(); }) == TOpenedText::TChange::Rebuilt) {
+    ShowRebuilding();
     return;
-  if (done) {
+  }
+  const int32_t count = FText->Lines();
+  ShowLineCount(count);
+  ShowWantedLine(count, FText->ScanEnded());
+  NoteIndexInMemory();
+  if (FFollow.On())
+    ShowLastLine();
+  if (FFirstScreen && (FText->ScanEnded() || count > sg_Display->VisibleRowCount())) {
+    FFirstScreen = false;
+    tim_Update->SetInterval(UpdateIntervalMs);
+  }
+  switch (FText->State()) {
+  case TOpenedText::TState::Checking:
+    // The lines are all there and shown; the ticks go on until the check has its verdict.
+    SetIndexText(rtl::Format(_("Total lines: %s (checking the index)"), {FormatLineNumber(count)}));
+    break;
+  case TOpenedText::TState::Scanned:
     tim_Update->SetEnabled(false);
-    FResumedAt = -1;
     SetIndexText(rtl::Format(_("Total lines: %s"), {FormatLineNumber(count)}));
     // What was written while the scan ran is indexed next.
     LookAtText();
-  } else if (finished) {
-    tim_Update->SetEnabled(false);
-    ShowScanStopped(FIndexerThread->FatalException());
-  } else if (FResumedAt < 0 || count > FResumedAt) {
-    // A scan that tries again after a fault shows progress once it finds a line; until then the
-    // fault stays named, rather than flickering with each try.
-    FResumedAt = -1;
+    break;
+  case TOpenedText::TState::Stopped:
+    // A scan that goes on after a fault keeps the fault named until it finds a line.
+    if (FText->Settled()) {
+      tim_Update->SetEnabled(false);
+      ShowScanStopped(FText->Error());
+    }
+    break;
+  case TOpenedText::TState::Scanning:
+  case TOpenedText::TState::Rebuilding:
     SetIndexText(IndexingText(count));
+    break;
   }
 }
 
 std::string Tf_Vandrel::IndexingText(int32_t _Count) const {
-  // The bytes scanned over the file's size: a resumed scan starts where its index ended.
-  const int64_t end = FIndexer ? FIndexer->ScanEnd() : 0;
-  const int64_t percent = end > 0 ? FIndexer->ScannedTo() * 100 / end : 0;
+  const int64_t percent = FText ? FText->ScanPercent() : 0;
   return rtl::Format(_("Indexing %d%% (%s lines)"), {percent, FormatLineNumber(_Count)});
-}
-
-bool Tf_Vandrel::ShowIndexCheck(int32_t _Count) {
-  switch (FIndexer->IndexCheck()) {
-  case TTextFileIndexer::TIndexCheck::Running:
-    // The lines are all there and shown; the ticks go on until the check has its verdict.
-    SetIndexText(rtl::Format(_("Total lines: %s (checking the index)"), {FormatLineNumber(_Count)}));
-    return true;
-  case TTextFileIndexer::TIndexCheck::Failed:
-    RebuildIndex();
-    return true;
-  case TTextFileIndexer::TIndexCheck::None:
-  case TTextFileIndexer::TIndexCheck::Passed:
-    break;
-  }
-  return false;
 }
 
 void Tf_Vandrel::NoteIndexInMemory() {
   // The index moves to memory once at most, at the open or while the scan runs; the note stays
   // with the file, said in the status bar and never boxed: the file is shown all the same.
-  if (!FIndexer || !FMemoryNote.empty())
+  if (!FText || !FMemoryNote.empty())
     return;
-  const std::string why = FIndexer->MemoryNote();
+  const std::string why = FText->MemoryNote();
   if (why.empty())
     return;
   FMemoryNote = rtl::Format(_("Index in memory: %s"), {why});
   ShowIndexPanel();
   // The panel cuts a long reason; the tip gives it whole.
-  TheStatusBar->setToolTip(QString::fromStdString(FIndexer->Filename() + "\n" + FMemoryNote));
+  TheStatusBar->setToolTip(QString::fromStdString(FText->Filename() + "\n" + FMemoryNote));
 }
 
 void Tf_Vandrel::StartTicks() {
   FRepaintAtTick = true;
+  FFirstScreen = true;
   tim_Update->SetInterval(FirstScreenIntervalMs);
   tim_Update->SetEnabled(true);
 }
@@ -712,13 +636,11 @@ void Tf_Vandrel::ShowWantedLine(int32_t _Count, bool _Final) {
 }
 
 void Tf_Vandrel::ShowScanStopped(std::exception_ptr _Error) {
-  FResumedAt = -1;
   // Without an error the scan was aborted, which only a release or a rebuild asks for.
   const std::string reason = _Error ? ExceptionText(_Error) : std::string(_("the scan was aborted"));
   SetIndexText(rtl::Format(_("Indexing stopped: %s"), {reason}));
   // A text deleted under the scan is no fault to box: the status bar says what became of it.
-  const bool gone = FIndexer->TextChange() == TTextFileIndexer::TTextChange::Missing;
-  NoteWhetherGone(gone);
+  const bool gone = FText->Presence() != TOpenedText::TPresence::Present;
   // The timer is off already: the box comes once, and a modal loop under it ticks no more. A
   // try again that fails the same way boxes nothing: the panel names it.
   if (_Error && !gone)
@@ -765,40 +687,60 @@ void Tf_Vandrel::LookAtText() {
   }
 }
 
-void Tf_Vandrel::NoteWhetherGone(bool _Gone) {
-  std::string note;
-  if (_Gone) {
-    // A name taken away is a file deleted when it has no name left, else one moved elsewhere
-    // (a rotation that has not made the new file yet).
-    os::TFileIdentity identity;
-    const bool named = FDisplayFile && os::GetFileIdentity(FDisplayFile->Handle(), identity) && identity.Links > 0;
-    note = named ? _("File moved away: showing what was read") : _("File deleted: showing what was read");
+std::string Tf_Vandrel::GoneNote() const {
+  switch (FText ? FText->Presence() : TOpenedText::TPresence::Present) {
+  case TOpenedText::TPresence::Deleted:
+    return _("File deleted: showing what was read");
+  case TOpenedText::TPresence::MovedAway:
+    return _("File moved away: showing what was read");
+  case TOpenedText::TPresence::Present:
+    break;
   }
-  if (note == FGoneNote)
-    return;
-  FGoneNote = note;
-  ShowIndexPanel();
+  return std::string();
 }
 
-void Tf_Vandrel::ResumeScan() {
-  // A scan stopped by a fault stays named until the new one finds a line.
-  FResumedAt = FIndexer->Done() ? -1 : FIndexer->LineCount();
-  FIndexerThread.reset();
-  FIndexerThread = rtl::MakeThread<TIndexerThread>(*FIndexer);
-  StartTicks();
-}
-
-void Tf_Vandrel::ReopenFresh(const std::string& _Note) {
-  const std::string filename = FIndexer->Filename();
-  const bool follow = FFollow;
-  CloseFileShowingFault();
+TOpenedText::TChange Tf_Vandrel::DocumentStep(const std::function<TOpenedText::TChange()>& _Step) {
   try {
-    OpenFileParts(filename, true);
+    return _Step();
   } catch (...) {
     DropFile();
     throw;
   }
-  ShowOpenedFile(filename);
+}
+
+void Tf_Vandrel::ShowChange(TOpenedText::TChange _Change) {
+  switch (_Change) {
+  case TOpenedText::TChange::None:
+    break;
+  case TOpenedText::TChange::Grown:
+  case TOpenedText::TChange::Resumed:
+    StartTicks();
+    break;
+  case TOpenedText::TChange::Truncated:
+    ShowReopened(_("File truncated: reloaded"));
+    break;
+  case TOpenedText::TChange::Replaced:
+    ShowReopened(_("File replaced: reloaded"));
+    break;
+  case TOpenedText::TChange::Reencoded:
+    ShowReopened("");
+    break;
+  case TOpenedText::TChange::Rebuilt:
+    ShowRebuilding();
+    break;
+  }
+}
+
+void Tf_Vandrel::ShowReopened(const std::string& _Note) {
+  const bool follow = FFollow.On();
+  tim_Update->SetEnabled(false);
+  // A watch holds the file it was set on: the file opened anew is watched anew.
+  Unwatch();
+  ShowNoFile();
+  // Everything was released all the same; the index not written is told.
+  if (const std::exception_ptr fault = FText->TakeReleaseFault())
+    ShowFault(fault);
+  ShowOpenedFile(FText->Filename());
   SetFollow(follow);
   if (!_Note.empty()) {
     FChangeNote = _Note;
@@ -807,59 +749,35 @@ void Tf_Vandrel::ReopenFresh(const std::string& _Note) {
 }
 
 void Tf_Vandrel::CheckTextChange() {
-  if (!FIndexer)
+  if (!FText)
     return;
-  const TTextFileIndexer::TTextChange change = FIndexer->TextChange();
-  NoteWhetherGone(change == TTextFileIndexer::TTextChange::Missing);
-  if (!FIndexerThread || !FIndexerThread->Finished())
-    return;
-  // A scan that ended early without reaching the end was stopped by a fault (an abort comes only
-  // with a release or a rebuild): access given back or room on the disk again lets it go on.
-  // It goes on only once a tick has shown why it stopped (the timer is off then), or the fault
-  // would never be told.
-  const bool stopped = !FIndexer->Done();
-  if (stopped && (!FIndexerThread->FatalException() || tim_Update->Enabled()))
-    return;
-  switch (change) {
-  case TTextFileIndexer::TTextChange::Unchanged:
-    if (stopped)
-      ResumeScan();
-    break;
-  case TTextFileIndexer::TTextChange::Grown:
-    // On from the last line start, as a reopening would: the last line is read again.
-    ResumeScan();
-    break;
-  case TTextFileIndexer::TTextChange::Shrunk:
-  case TTextFileIndexer::TTextChange::Replaced:
-    ReopenFresh(ReloadNote(change));
-    break;
-  case TTextFileIndexer::TTextChange::Missing: // moved away: the new one is looked for
-    break;
-  }
+  const TOpenedText::TChange change = DocumentStep([this] { return FText->Look(); });
+  // A name gone (or back) is told at once, also while a scan runs.
+  ShowIndexPanel();
+  ShowChange(change);
   WatchFile();
 }
 
-std::string Tf_Vandrel::ReloadNote(TTextFileIndexer::TTextChange _Change) {
-  if (_Change == TTextFileIndexer::TTextChange::Shrunk)
-    return _("File truncated: reloaded");
-  if (_Change == TTextFileIndexer::TTextChange::Replaced)
-    return _("File replaced: reloaded");
-  return std::string();
-}
-
 void Tf_Vandrel::WatchFile() {
-  if (!FIndexer)
+  if (!FText)
     return;
   // A watch ends with the file it watched (a rename, a removal): it is set again each time.
-  const QString file = QString::fromStdString(FIndexer->Filename());
-  const QString folder = QString::fromStdString(std::filesystem::path(FIndexer->Filename()).parent_path().string());
+  const QString file = QString::fromStdString(FText->Filename());
+  const QString folder = QString::fromStdString(std::filesystem::path(FText->Filename()).parent_path().string());
   if (!FWatcher->files().contains(file))
     FWatcher->addPath(file);
   if (!folder.isEmpty() && !FWatcher->directories().contains(folder))
     FWatcher->addPath(folder);
 }
 
-void Tf_Vandrel::act_ViewFollowExecute(QObject*) { SetFollow(!FFollow); }
+void Tf_Vandrel::Unwatch() {
+  if (!FWatcher->files().isEmpty())
+    FWatcher->removePaths(FWatcher->files());
+  if (!FWatcher->directories().isEmpty())
+    FWatcher->removePaths(FWatcher->directories());
+}
+
+void Tf_Vandrel::act_ViewFollowExecute(QObject*) { SetFollow(!FFollow.On()); }
 
 void Tf_Vandrel::act_ViewReloadExecute(QObject*) { LookAtText(); }
 
@@ -889,13 +807,12 @@ void Tf_Vandrel::ScrollAlongLine(bool _ToEnd) {
 
 void Tf_Vandrel::sg_DisplayTopLeftChanged(QObject*) {
   // Scrolled so that the last line is out of view: the user is reading elsewhere.
-  const int32_t last = sg_Display->RowCount() - 1;
-  if (FFollow && !FMovingToEnd && sg_Display->TopRow() + sg_Display->VisibleRowCount() <= last)
+  if (FFollow.Scrolled(sg_Display->TopRow(), sg_Display->VisibleRowCount(), sg_Display->RowCount() - 1))
     SetFollow(false);
 }
 
 void Tf_Vandrel::SetFollow(bool _Follow) {
-  FFollow = _Follow;
+  FFollow.Set(_Follow);
   mi_FollowEnd->SetChecked(_Follow);
   TheStatusBar->Panels(3)->SetText(_Follow ? _("Following") : "");
   if (_Follow)
@@ -904,33 +821,31 @@ void Tf_Vandrel::SetFollow(bool _Follow) {
 
 void Tf_Vandrel::ShowLastLine() {
   const int32_t last = sg_Display->RowCount() - 1;
-  FMovingToEnd = true;
-  const int32_t col = sg_Display->Col();
-  sg_Display->SetSelection({col, last, col, last});
-  sg_Display->SetTopRow(std::max(0, last - sg_Display->VisibleRowCount() + 1));
-  FMovingToEnd = false;
+  {
+    const TFollow::TOwnMove own(FFollow);
+    const int32_t col = sg_Display->Col();
+    sg_Display->SetSelection({col, last, col, last});
+    sg_Display->SetTopRow(std::max(0, last - sg_Display->VisibleRowCount() + 1));
+  }
   UpdateCurrentLinePanel(sg_Display->Row());
 }
 
 void Tf_Vandrel::ShowEncoding() {
-  const bool shown = FIndexer != nullptr;
-  TheStatusBar->Panels(2)->SetText(shown ? std::string(EncodingName(FEncoding)) : std::string());
+  const bool chosen = FText && FText->EncodingChosen();
+  TheStatusBar->Panels(2)->SetText(FText ? std::string(EncodingName(FText->Encoding())) : std::string());
   for (size_t i = 0; i < mi_Encodings.size(); ++i)
-    mi_Encodings[i]->SetChecked(i == 0 ? !FEncodingChosen : FEncodingChosen && TextEncodings[i - 1] == FEncoding);
+    mi_Encodings[i]->SetChecked(i == 0 ? !chosen : chosen && TextEncodings[i - 1] == FText->Encoding());
 }
 
 void Tf_Vandrel::ShowNoFile() {
   SetCaption("Vandrel");
   TheStatusBar->setToolTip(QString());
-  FRebuildWanted = false;
   FLineWanted = -1;
   FReadErrorLine = -1;
   FReadError.clear();
   FSelectionNote.clear();
   FChangeNote.clear();
-  FGoneNote.clear();
   FMemoryNote.clear();
-  FResumedAt = -1;
   FWidestLine = 0;
   sg_Display->SetRowCount(RowCountOfLines(1, sg_Display->FixedRows()));
   FitColumns();
@@ -948,7 +863,8 @@ void Tf_Vandrel::SetIndexText(const std::string& _Text) {
 
 void Tf_Vandrel::ShowIndexPanel() {
   std::string text = FIndexText;
-  for (const std::string* note : {&FMemoryNote, &FGoneNote, &FReadError, &FSelectionNote, &FChangeNote, &FSearchNote})
+  std::string gone = GoneNote();
+  for (const std::string* note : {&FMemoryNote, &gone, &FReadError, &FSelectionNote, &FChangeNote, &FSearchNote})
     if (!note->empty())
       text += " - " + *note;
   TheStatusBar->Panels(0)->SetText(text);
@@ -1036,20 +952,22 @@ void Tf_Vandrel::OpenFile(const std::string& _Filename) {
   CloseFileShowingFault();
   // Another file, or the same one chosen again: its faults are news.
   FLastBoxed.clear();
-  FEncodingChosen = false;
   SetFollow(false);
   try {
-    OpenFileParts(_Filename);
+    FText = std::make_unique<TOpenedText>(_Filename);
   } catch (...) {
     DropFile();
     throw;
   }
+  // The searches read the index and the file: they end before either goes.
+  FText->OnReleasing = [this] { TheFindBar->EndSearches(); };
+  ShowEncoding();
   ShowOpenedFile(_Filename);
 }
 
 void Tf_Vandrel::ShowOpenedFile(const std::string& _Filename) {
   // A reopened index has its lines at once; a new one keeps the empty row until the first.
-  const int32_t count = FIndexer->LineCount();
+  const int32_t count = FText->LineCount();
   if (count > 0)
     ShowLineCount(count);
   SetIndexText(IndexingText(count));
@@ -1061,36 +979,20 @@ void Tf_Vandrel::ShowOpenedFile(const std::string& _Filename) {
   tim_Watch->SetEnabled(true);
 }
 
-void Tf_Vandrel::OpenFileParts(const std::string& _Filename, bool _FreshIndex) {
-  // The text first: a file that cannot be read leaves no index file beside it.
-  auto displayFile = std::make_unique<TjxFile>(_Filename);
-  displayFile->OpenReadonly();
-  FDisplayFile = std::move(displayFile);
-  if (!FEncodingChosen)
-    FEncoding = DetectFileEncoding(*FDisplayFile);
-  FIndexer = std::make_unique<TTextFileIndexer>(_Filename, CodeUnitOf(FEncoding));
-  if (_FreshIndex)
-    FIndexer->DiscardIndex();
-  FIndexerThread = rtl::MakeThread<TIndexerThread>(*FIndexer);
-  ShowEncoding();
-}
-
 void Tf_Vandrel::ChooseEncoding(size_t _Item) {
-  if (!FIndexer || !FDisplayFile) {
+  if (!FText || !FText->Open()) {
     ShowEncoding();
     return;
   }
-  const TTextEncoding encoding = _Item == 0 ? DetectFileEncoding(*FDisplayFile) : TextEncodings[_Item - 1];
-  const bool sameUnits = CodeUnitOf(encoding) == FIndexer->CodeUnit();
-  FEncodingChosen = _Item != 0;
-  FEncoding = encoding;
-  if (sameUnits) {
+  const std::optional<TTextEncoding> encoding =
+      _Item == 0 ? std::nullopt : std::optional<TTextEncoding>(TextEncodings[_Item - 1]);
+  const TOpenedText::TChange change = DocumentStep([&] { return FText->SetEncoding(encoding); });
+  if (change == TOpenedText::TChange::None) {
     ShowEncoding();
     sg_Display->Invalidate();
     return;
   }
-  // Other code units make other lines: the file is opened again and its index built anew.
-  ReopenFresh();
+  ShowChange(change);
 }
 
 void Tf_Vandrel::CloseFile() {
@@ -1108,33 +1010,10 @@ void Tf_Vandrel::ReleaseFile() {
   // The searches read the index and the file: they end first.
   TheFindBar->EndSearches();
   tim_Watch->SetEnabled(false);
-  if (!FWatcher->files().isEmpty())
-    FWatcher->removePaths(FWatcher->files());
-  if (!FWatcher->directories().isEmpty())
-    FWatcher->removePaths(FWatcher->directories());
-  FDisplayFile.reset();
-  if (FIndexer)
-    FIndexer->RequestAbort();
-  FIndexerThread.reset();
-  if (FIndexer) {
-    // The indexer is gone after this block whether or not its index file could be written.
-    std::unique_ptr<TTextFileIndexer> indexer = std::move(FIndexer);
-    // A text no name shows any more is shown by no window again (an index is one window's at a
-    // time): its index goes with this one. Empty for an index held in memory.
-    const std::string orphan =
-        indexer->TextChange() == TTextFileIndexer::TTextChange::Missing ? indexer->IndexFilename() : std::string();
-    try {
-      indexer->Close();
-    } catch (...) {
-      // The write of an index removed next cannot matter.
-      if (orphan.empty())
-        throw;
-    }
-    // A name that is no regular file of its own is not ours to remove; one that cannot be
-    // removed is checked against its text when a file of the name is opened again.
-    if (!orphan.empty())
-      os::DeleteRegularFile(orphan);
-  }
+  Unwatch();
+  // The document is gone after this whether or not its index could be written.
+  if (const std::unique_ptr<TOpenedText> text = std::move(FText))
+    text->Close();
 }
 
 void Tf_Vandrel::DropFile() noexcept {
@@ -1148,28 +1027,16 @@ void Tf_Vandrel::DropFile() noexcept {
   ShowNoFile();
 }
 
-void Tf_Vandrel::RebuildIndex() {
-  if (!FIndexer)
-    return;
-  TheFindBar->EndSearches();
-  try {
-    FIndexer->RequestAbort();
-    FIndexerThread.reset();
-    FIndexer->DiscardIndex();
-    FIndexerThread = rtl::MakeThread<TIndexerThread>(*FIndexer);
-  } catch (...) {
-    DropFile();
-    throw;
-  }
+void Tf_Vandrel::ShowRebuilding() {
   FReadErrorLine = -1;
   FReadError.clear();
   FSelectionNote.clear();
   // The user reads on where he was (or went to), not at line 1; following keeps the last line.
-  if (!FFollow) {
+  if (!FFollow.On()) {
     FLineWanted = static_cast<int32_t>(LineNumberOfRow(sg_Display->Row(), sg_Display->FixedRows()) - 1);
     FTopWanted = sg_Display->TopRow();
   }
-  ShowLineCount(FIndexer->LineCount());
+  ShowLineCount(FText->LineCount());
   sg_Display->Invalidate();
   SetIndexText(_("Index did not fit the text: rebuilding"));
   StartTicks();

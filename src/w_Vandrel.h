@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,11 +18,8 @@
 #include "gui/ExtCtrls.h"
 #include "gui/Forms.h"
 #include "gui/Menus.h"
-#include "rtl/Thread.h"
-#include "u_IndexerThread.h"
-#include "u_TextEncoding.h"
-#include "u_TextFileIndexer.h"
-#include "u_jxFile.h"
+#include "u_Follow.h"
+#include "u_OpenedText.h"
 
 /// The most bytes Copy puts on the clipboard: a larger selection is refused before any line is
 /// read, since the whole text is built in memory (and converted once more for the clipboard).
@@ -30,9 +28,8 @@ constexpr int64_t MaxCopyBytes = int64_t(256) << 20;
 
 /// The main window. Its constructor shows the open dialog before the window is ever visible.
 /// While no file is shown the grid has one empty row "1" and the panels read "Total lines: 0" and
-/// "Current line: 1". The indexer, its thread and the display stream belong to the window and
-/// always to the same file; they are released in the order display stream, abort request,
-/// thread (waited for), indexer (index file written and closed).
+/// "Current line: 1". The file shown is a TOpenedText of the window's: the window turns what it
+/// reports into paint and status text.
 ///
 /// The first panel tells the state of the index: "Indexing <p>% (<n> lines)" while the scan runs,
 /// "Total lines: <n>" once it reached the end ("Total lines: <n> (checking the index)" while an
@@ -192,39 +189,30 @@ private:
 
   /// Runs the open dialog; a chosen file is opened, a cancel changes nothing.
   void ChooseAndOpenFile();
-  /// Releases the file shown, then opens `_Filename`: display stream, indexer, thread, timer;
-  /// the grid starts with one row, line 1 current and at the top. A failure to write the index
-  /// of the file released is shown (ShowFault) and the open goes on. Raises EOSError when the
-  /// text file or the index file cannot be opened; the window then shows no file.
+  /// Releases the file shown, then opens `_Filename`; the grid starts with one row, line 1
+  /// current and at the top. A failure to write the index of the file released is shown
+  /// (ShowFault) and the open goes on. Raises EOSError when the text file or the index file
+  /// cannot be opened; the window then shows no file.
   void OpenFile(const std::string& _Filename);
-  /// The opening steps of OpenFile; on an error the parts made before it stay. `_FreshIndex`
-  /// empties the index first, for lines of other code units than the index was made of.
-  void OpenFileParts(const std::string& _Filename, bool _FreshIndex = false);
-  /// The view of a file just opened: its lines indexed so far, title, tip, ticks.
+  /// The view of a file just opened: its lines indexed so far, title, tip, ticks, watch.
   void ShowOpenedFile(const std::string& _Filename);
-  /// Opens the file shown anew with an empty index, keeping the encoding and following; `_Note`
-  /// then follows the first panel's text.
-  void ReopenFresh(const std::string& _Note = "");
-  /// What became of the file since its scan: a grown file is indexed on, a cut or replaced one
-  /// shown anew, a scan stopped by a fault tried again from its last line start (ResumeScan).
-  /// A missing name is noted at once (NoteWhetherGone); nothing else while a scan runs (its end
-  /// looks again) or without a file.
+  /// Runs a step of the document that may open the file anew; when that fails, the file is
+  /// dropped (ShowNoFile) and the error raised.
+  TOpenedText::TChange DocumentStep(const std::function<TOpenedText::TChange()>& _Step);
+  /// Shows what a step of the document did: ticks for a scan that goes on, the file anew for one
+  /// opened anew (its note after the first panel's text), the rebuild.
+  void ShowChange(TOpenedText::TChange _Change);
+  /// The file opened anew by the document, keeping following; `_Note` then follows the first
+  /// panel's text.
+  void ShowReopened(const std::string& _Note);
+  /// What became of the file (TOpenedText::Look), shown; nothing without a file.
   void CheckTextChange();
-  /// The first panel's note on a file shown anew after `_Change` (cut shorter, replaced); ""
-  /// for a change that keeps the lines indexed.
-  static std::string ReloadNote(TTextFileIndexer::TTextChange _Change);
   /// CheckTextChange for the watch, F5 and a scan's end: a fault it raises goes to ShowFault.
   void LookAtText();
-  /// A new scan on the same indexer, from the last line start; after a fault the first panel
-  /// keeps naming it until the scan finds a line.
-  void ResumeScan();
-  /// While the check of a reused index runs, the first panel says so (true: ticks go on); a
-  /// check that found an entry lost or added rebuilds the index (true). False otherwise.
-  bool ShowIndexCheck(int32_t _Count);
   /// The first panel names why the index is held in memory, once it is.
   void NoteIndexInMemory();
-  /// The first panel's note on a text whose name is gone (`_Gone`), or no note.
-  void NoteWhetherGone(bool _Gone);
+  /// The first panel's note on a text whose name is gone, or "".
+  std::string GoneNote() const;
   /// The application's message box shows `_Error` unless its text is the one boxed last for
   /// this file (false then, nothing shown); an abort is shown never and counts as told.
   bool BoxOnce(std::exception_ptr _Error);
@@ -234,6 +222,8 @@ private:
   void CloseFileShowingFault();
   /// Watches the file's name and folder, as they are now.
   void WatchFile();
+  /// Watches nothing.
+  void Unwatch();
   void act_ViewFollowExecute(QObject* _Sender);
   void act_ViewReloadExecute(QObject* _Sender);
   void sg_DisplayKeyDown(QObject* _Sender, int& _Key, gui::TShiftState _Shift);
@@ -261,14 +251,6 @@ private:
   int TextViewWidth() const;
   /// Home and End: sideways to the start or the end of the current line.
   void ScrollAlongLine(bool _ToEnd);
-  /// The bytes of line `_Line` (0-based) without its line end, from its index entries: up to the
-  /// next line's start less its LF (and a CR before it); the last line indexed reaches to the
-  /// file's size, also while the scan has not come to the end. -1 when it is not indexed.
-  int64_t LineLength(int32_t _Line);
-  /// How many bytes of the file line `_Line`'s decoded start `_Drawn` came from.
-  int64_t FileBytesOf(int32_t _Line, std::string_view _Drawn);
-  /// The length of the byte order mark the file starts with in its encoding; 0 for none.
-  int64_t FirstLineMark();
   /// Stops the timer, releases the file shown (nothing when none is) and shows no file. Raises
   /// EOSError when the index file could not be written; everything is released all the same.
   void CloseFile();
@@ -276,15 +258,16 @@ private:
   void ReleaseFile();
   /// Releases the file, dropping a failure to write its index, and shows no file.
   void DropFile() noexcept;
-  /// Stops the scan, empties the index and scans again: the grid goes back to the lines indexed.
-  /// On an error the file is dropped and the error raised.
-  void RebuildIndex();
+  /// The index is scanned anew: the grid goes back to the lines indexed, and the line current
+  /// now is current again once the scan has it.
+  void ShowRebuilding();
   /// Standard error and the application's message box get the error that ended the first open.
   void ReportStartupError(std::exception_ptr _Error);
   /// The grid grows to `_Count` lines; the current-line panel follows a row pulled back.
   /// "Indexing <per cent>% (<count> lines)" for the scan running.
   std::string IndexingText(int32_t _Count) const;
-  /// Ticks at once and often until a screen of lines is indexed, then at the progress pace.
+  /// Ticks at once and often until a screen of lines is indexed (FFirstScreen), then at the
+  /// progress pace.
   void StartTicks();
   void ShowLineCount(int32_t _Count);
   /// The line current before a rebuild becomes current again once the `_Count` lines indexed
@@ -296,8 +279,8 @@ private:
   void ShowNoFile();
   /// Line 1 current and at the top, the selection that one row.
   void ShowFirstLine();
-  /// Reads line `_Line` into `_Text` through its index entries; true when it was read, false
-  /// when it is not indexed or did not fit them (then a rebuild is queued). Raises the read's
+  /// Reads line `_Line` into `_Text` through the document; true when it was read, false when it
+  /// is not indexed or did not fit its entries (then a rebuild is queued). Raises the read's
   /// errors.
   bool ReadLine(int32_t _Line, int32_t _MaxBytes, std::string& _Text);
   /// A paint could not read line `_Line`; the status bar names the first such line.
@@ -322,29 +305,21 @@ private:
   /// The first panel's note on the primary selection ("" for none).
   void SetSelectionNote(const std::string& _Note);
 
-  std::unique_ptr<TTextFileIndexer> FIndexer;
-  rtl::TThreadPtr<TIndexerThread> FIndexerThread;
-  std::unique_ptr<TjxFile> FDisplayFile;
+  // The file shown; null while none is.
+  std::unique_ptr<TOpenedText> FText;
   QFileSystemWatcher* FWatcher; // Qt child
-  bool FFollow = false;
-  // Set while the window itself moves the view to the last line, which ends no following.
-  bool FMovingToEnd = false;
+  TFollow FFollow;
+  // Until a screen of lines is indexed the ticks come often.
+  bool FFirstScreen = false;
   // " - File truncated: reloaded" and the like, until the current row moves or a file opens.
   std::string FChangeNote;
-  // " - File deleted: showing what was read" and the like, while the file's name is gone.
-  std::string FGoneNote;
   // " - Index in memory: <why>", for as long as the file is shown.
   std::string FMemoryNote;
   // The text of the fault boxed last for the file shown, which is not boxed again.
   std::string FLastBoxed;
-  // The lines indexed when a scan resumed after a fault, until it finds more; -1 otherwise.
-  int32_t FResumedAt = -1;
   // The find bar's "Search wrapped", "Not found: ..." and the like, until its next search.
   std::string FSearchNote;
-  // The encoding lines are read in, and whether the user chose it (else it was found).
-  TTextEncoding FEncoding = TTextEncoding::Utf8;
-  bool FEncodingChosen = false;
-  // Set by OpenFile and RebuildIndex: the first tick repaints every row shown.
+  // Set by OpenFile and ShowRebuilding: the first tick repaints every row shown.
   bool FRepaintAtTick = false;
   // The first panel's index state, and the first line a paint could not read with the error.
   std::string FIndexText;
@@ -352,16 +327,12 @@ private:
   std::string FReadError;
   // Why the last range selected is not in the primary selection.
   std::string FSelectionNote;
-  // A line did not fit its index entries; AfterCellReads rebuilds the index once.
-  bool FRebuildWanted = false;
   // The current line (0-based) and the top row when a rebuild began, made current and shown
   // again once its scan reaches the line (the last line when it ends short of it); -1 when
   // none is waited for, or the user moved meanwhile.
   int32_t FLineWanted = -1;
   int32_t FTopWanted = 0;
   bool FAfterCellReadsQueued = false;
-  // Lines found not to fit, counted so that Copy can tell that one of its lines did.
-  int64_t FMismatches = 0;
   // The text size chosen for the session, in steps from the desktop's.
   int FTextSizeSteps = 0;
   // The widest text extent a line was drawn with since the file or the text size changed.

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,7 +79,10 @@ protected:
 
 TEST_F(OpenedText, ScansAndShowsItsLinesDecodedWithTheirLengthsInTheFilesBytes) {
   // UTF-16 LE with its byte order mark: "é" CR LF "ab" LF.
-  WriteFile(FFile, std::string("\xFF\xFE\xE9\x00\r\x00\n\x00" "a\x00" "b\x00\n\x00", 16));
+  WriteFile(FFile, std::string("\xFF\xFE\xE9\x00\r\x00\n\x00"
+                               "a\x00"
+                               "b\x00\n\x00",
+                               16));
   TOpenedText text(FFile);
   ASSERT_TRUE(Settle(text));
   EXPECT_EQ(TState::Scanned, text.State());
@@ -117,16 +120,16 @@ TEST_F(OpenedText, ALookActsOnWhatBecameOfTheFile) {
        TPresence::Present, 1003, "and more"},
       {"cut shorter", [&](const std::string& _File) { WriteFile(_File, lines.substr(0, 160)); }, TChange::Truncated,
        TPresence::Present, 11, "000000000000010"},
-      {"cut and written longer", [&](const std::string& _File) { WriteFile(_File, wide + "\n"); },
-       TChange::Truncated, TPresence::Present, 2, wide},
+      {"cut and written longer", [&](const std::string& _File) { WriteFile(_File, wide + "\n"); }, TChange::Truncated,
+       TPresence::Present, 2, wide},
       {"rotated",
        [&](const std::string& _File) {
          std::filesystem::rename(_File, _File + ".1");
          WriteFile(_File, "new\n");
        },
        TChange::Replaced, TPresence::Present, 2, "new"},
-      {"deleted", [](const std::string& _File) { std::filesystem::remove(_File); }, TChange::None,
-       TPresence::Deleted, 1001, "000000000001000"},
+      {"deleted", [](const std::string& _File) { std::filesystem::remove(_File); }, TChange::None, TPresence::Deleted,
+       1001, "000000000001000"},
       {"moved away", [](const std::string& _File) { std::filesystem::rename(_File, _File + ".1"); }, TChange::None,
        TPresence::MovedAway, 1001, "000000000001000"},
   };
@@ -178,12 +181,15 @@ TEST_F(OpenedText, AReusedIndexTheCheckFindsWrongIsRebuiltByATick) {
   TOpenedText text(FFile);
   EXPECT_EQ(5000, text.Lines()) << "the index found is shown at once";
   std::vector<TState> seen;
+  int rebuilt = 0;
   for (int i = 0; i < 20'000 && !text.Settled(); ++i) {
-    if (seen.empty() || seen.back() != text.Tick())
+    rebuilt += text.Tick() == TChange::Rebuilt ? 1 : 0;
+    if (seen.empty() || seen.back() != text.State())
       seen.push_back(text.State());
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_TRUE(text.Settled());
+  EXPECT_EQ(1, rebuilt);
   EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), TState::Rebuilding));
   EXPECT_EQ(TState::Scanned, seen.back());
   EXPECT_EQ(5001, text.Lines());
