@@ -82,7 +82,7 @@ TEST_F(OpenedText, ScansAndShowsItsLinesDecodedWithTheirLengthsInTheFilesBytes) 
   WriteFile(FFile, std::string("\xFF\xFE\xE9\x00\r\x00\n\x00"
                                "a\x00"
                                "b\x00\n\x00",
-                               16));
+                               14));
   TOpenedText text(FFile);
   ASSERT_TRUE(Settle(text));
   EXPECT_EQ(TState::Scanned, text.State());
