@@ -12,6 +12,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "u_CaseFolding.h"
+#include "u_LineEnds.h"
 #include "u_jxFile.h"
 #include "u_jxTranslator.h"
 
@@ -239,7 +240,7 @@ void TFindPattern::PrepareUtf16() {
   }
   std::string bytes;
   EncodeUtf16(FRequest.Pattern, CodeUnitOf(FEncoding), bytes, nullptr);
-  if (bytes.find('\n') != std::string::npos) {
+  if (bytes.find(LF) != std::string::npos) {
     FKind = TKind::NeverFound;
     FMessage = _("In UTF-16 files a character with a 0A byte in its code, such as U+010A, cannot be found");
     return;
@@ -282,7 +283,7 @@ void TFindPattern::PrepareUtf16Caseless() {
     for (char32_t variant : variants) {
       std::string unit;
       AppendUnit(static_cast<char16_t>(variant), order, unit);
-      if (unit.find('\n') == std::string::npos)
+      if (unit.find(LF) == std::string::npos)
         values += unit;
     }
     if (values.empty()) {

@@ -10,10 +10,10 @@
 
 #include "os/Files.h"
 #include "rtl/Exceptions.h"
+#include "u_LineEnds.h"
 
 namespace {
 
-constexpr char LF = '\n';
 // The largest read, so that an abort waits for one piece at most and a piece's lines are searched
 // while they are in the cache.
 constexpr int64_t PieceBytes = int64_t(1) << 20;

@@ -13,8 +13,8 @@
 #include "rtl/Format.h"
 #include "u_ChunkedScan.h"
 #include "u_IndexCache.h"
-#include "u_IndexedLine.h"
 #include "u_LargeTextAccess.h"
+#include "u_LineEnds.h"
 #include "u_LineStartScan.h"
 #include "u_PackedInt64List.h"
 #include "u_jxFile.h"
@@ -413,7 +413,7 @@ void TTextFileIndexer::RunScan() {
     if (FScanWorkers == 0) {
       const std::string_view sample = text.WindowAt(from);
       workers = TChunkedScan::WorkersFor(workers, static_cast<int64_t>(sample.size()),
-                                         std::count(sample.begin(), sample.end(), '\n'));
+                                         std::count(sample.begin(), sample.end(), LF));
     }
     ScanInChunks(from, text.FileSize(), workers);
   } else

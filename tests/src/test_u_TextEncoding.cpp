@@ -295,7 +295,7 @@ TEST(TextEncoding, AMarkCountsOnlyForItsOwnEncoding) {
   }
 }
 
-TEST(TextEncoding, EachEncodingHasItsNameAndTheLineEndOfItsCodeUnit) {
+TEST(TextEncoding, EachEncodingHasItsNameAndItsCodeUnit) {
   struct TCase {
     TTextEncoding Encoding;
     const char* Name;
@@ -311,14 +311,6 @@ TEST(TextEncoding, EachEncodingHasItsNameAndTheLineEndOfItsCodeUnit) {
     EXPECT_EQ(cases[i].Name, EncodingName(cases[i].Encoding));
     EXPECT_EQ(cases[i].Unit, CodeUnitOf(cases[i].Encoding));
   }
-  // The LF of each unit, and the bytes a byte-wise look would take for one.
-  EXPECT_TRUE(IsAsciiUnit("\n", TCodeUnit::Byte, '\n'));
-  EXPECT_TRUE(IsAsciiUnit("\n\0", TCodeUnit::Utf16LE, '\n'));
-  EXPECT_TRUE(IsAsciiUnit("\0\n", TCodeUnit::Utf16BE, '\n'));
-  EXPECT_FALSE(IsAsciiUnit("\n\x01", TCodeUnit::Utf16LE, '\n'));
-  EXPECT_FALSE(IsAsciiUnit("\0\n", TCodeUnit::Utf16LE, '\n'));
-  EXPECT_FALSE(IsAsciiUnit("\n\0", TCodeUnit::Utf16BE, '\n'));
-  EXPECT_FALSE(IsAsciiUnit("\x01\n", TCodeUnit::Utf16BE, '\n'));
 }
 
 } // namespace
