@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "u_FindPattern.h"
 #include "u_LineText.h"
 #include "u_TextEncoding.h"
 

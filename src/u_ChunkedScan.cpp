@@ -3,7 +3,6 @@
 #include "u_ChunkedScan.h"
 
 #include <algorithm>
-#include <new>
 
 #include "os/Files.h"
 #include "rtl/Exceptions.h"
@@ -12,47 +11,26 @@
 
 namespace {
 
-// A read of a chunk is made in pieces of at most this size, so that an abort request waits for
-// one piece at most and the buffer stays in the cache while it is searched.
-constexpr int64_t ReadBytes = int64_t(1) << 20;
 // The search writes up to one start per byte: it runs over sub-blocks of a read so that its
 // output buffer stays small, and the starts found are copied to the chunk's list.
 constexpr size_t SearchBytes = size_t(64) << 10;
 // Reads and searches start at a chunk's start, a multiple of the page size, or at From, and go
 // on in even steps: a UTF-16 unit never lies across two of them.
-static_assert(ReadBytes % 2 == 0 && SearchBytes % 2 == 0);
-
-struct TAlignedDelete {
-  void operator()(char* _Bytes) const {
-    ::operator delete(_Bytes, std::align_val_t(static_cast<size_t>(TChunkedScan::PageBytes)));
-  }
-};
-using TAlignedBuffer = std::unique_ptr<char, TAlignedDelete>;
-
-TAlignedBuffer AlignedBuffer(int64_t _Bytes) {
-  void* bytes =
-      ::operator new(static_cast<size_t>(_Bytes), std::align_val_t(static_cast<size_t>(TChunkedScan::PageBytes)));
-  return TAlignedBuffer(static_cast<char*>(bytes));
-}
+static_assert(ChunkPieceBytes % 2 == 0 && SearchBytes % 2 == 0);
 
 } // namespace
 
 struct TChunkedScan::TWorker {
   TWorker(const std::string& _Filename, int64_t _BufferBytes)
-      : File(_Filename), BufferBytes(_BufferBytes), Buffer(AlignedBuffer(_BufferBytes)), Found(SearchBytes) {
+      : File(_Filename), BufferBytes(_BufferBytes), Buffer(NewChunkBuffer(_BufferBytes)), Found(SearchBytes) {
     File.OpenReadonly();
     os::AdviseSequential(File.Handle());
   }
   TjxFile File;
   const int64_t BufferBytes;
-  TAlignedBuffer Buffer;
+  TChunkBuffer Buffer;
   std::vector<int64_t> Found;
 };
-
-int32_t TChunkedScan::DefaultWorkers() {
-  const auto count = static_cast<int32_t>(std::thread::hardware_concurrency());
-  return std::clamp(count, 1, MaxDefaultWorkers);
-}
 
 int32_t TChunkedScan::WorkersFor(int32_t _Workers, int64_t _SampleBytes, int64_t _SampleLfs) {
   const bool shortLines = _SampleBytes > 0 && _SampleLfs * ShortLineBytes > _SampleBytes;
@@ -69,7 +47,7 @@ TChunkedScan::TChunkedScan(const std::string& _Filename, int64_t _From, int64_t 
   // One reader at least, so that a file that cannot be opened is told even without chunks.
   const int64_t workers = std::clamp<int64_t>(FChunkCount, 1, std::max(_Workers, 1));
   for (int64_t i = 0; i < workers; ++i)
-    FWorkers.push_back(std::make_unique<TWorker>(_Filename, std::min(_ChunkBytes, ReadBytes)));
+    FWorkers.push_back(std::make_unique<TWorker>(_Filename, std::min(_ChunkBytes, ChunkPieceBytes)));
   FSlots.resize(static_cast<size_t>(workers + 1));
   FWork = std::make_unique<TOrderedWork>(
       FChunkCount, static_cast<int32_t>(workers),

@@ -31,13 +31,6 @@ struct TScannedChunk {
 /// by the destructor, on every path.
 class TChunkedScan {
 public:
-  static constexpr int64_t DefaultChunkBytes = int64_t(4) << 20;
-  /// Chunk sizes and read buffers are multiples of a page, and buffers start on one.
-  static constexpr int64_t PageBytes = 4096;
-  static constexpr int32_t MaxDefaultWorkers = 8;
-
-  /// The processor count, clamped to [1, MaxDefaultWorkers].
-  static int32_t DefaultWorkers();
   /// Lines shorter than this on average make the one appender, not the search, what the scan
   /// waits for: more workers then only compete with it for the memory.
   static constexpr int64_t ShortLineBytes = 24;
@@ -49,7 +42,7 @@ public:
   /// Opens `_Filename` once for each worker (OpenReadonly, access announced as sequential; its
   /// EOSError is raised before any thread starts) and starts the workers: `_Workers` of them
   /// (at least 1), fewer when there are fewer chunks. `_ChunkBytes` is a positive multiple of
-  /// PageBytes. The workers look at `_Abort` before each read and after each LF and add every
+  /// ChunkPageBytes. The workers look at `_Abort` before each read and after each LF and add every
   /// byte they read to `_BytesRead`; both must outlive the scan. A line ends at an LF of
   /// `_Unit`: for UTF-16 an LF code unit at an even offset; an odd `_From` (no line start in
   /// UTF-16) is taken as the next offset, so that every read and search starts on a unit.

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <thread>
 
 #include "rtl/Exceptions.h"
 #include "u_LineChunkReader.h"
@@ -40,7 +39,7 @@ public:
   TChunkPass(const std::string& _Filename, const TSearchPattern& _Pattern, const TSearchSettings& _Settings,
              const std::atomic<bool>& _Abort, std::atomic<int64_t>& _BytesDone)
       : FPattern(_Pattern), FAbort(_Abort), FBytesDone(_BytesDone) {
-    if (_Settings.ChunkBytes <= 0 || _Settings.ChunkBytes % TLineChunkReader::PageBytes != 0)
+    if (!IsChunkSize(_Settings.ChunkBytes))
       throw rtl::Exception("The search's chunk size must be a positive multiple of 4096.");
     FChunkBytes = _Settings.ChunkBytes;
     TjxFile file(_Filename);
@@ -48,11 +47,8 @@ public:
     FSize = file.Size();
     FChunkCount = (FSize + FChunkBytes - 1) / FChunkBytes;
     const int64_t cut = _Settings.CutBytes > 0 ? _Settings.CutBytes : std::min(FChunkBytes / 4, MaxDefaultCutBytes);
-    int32_t workers = _Settings.Workers;
-    if (workers <= 0)
-      workers =
-          std::clamp(static_cast<int32_t>(std::thread::hardware_concurrency()), 1, TSearchSettings::MaxDefaultWorkers);
-    workers = static_cast<int32_t>(std::min<int64_t>(workers, std::max<int64_t>(FChunkCount, 1)));
+    const int32_t workers = static_cast<int32_t>(std::min<int64_t>(
+        _Settings.Workers > 0 ? _Settings.Workers : DefaultWorkers(), std::max<int64_t>(FChunkCount, 1)));
     for (int32_t i = 0; i < workers; ++i) {
       FReaders.push_back(std::make_unique<TLineChunkReader>(_Filename, FChunkBytes, cut, _Pattern.OverlapBytes()));
       FScratches.push_back(std::make_unique<TSearchPattern::TScratch>(_Pattern));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "u_OrderedWork.h"
 #include "u_SearchPattern.h"
 
 class TChunkPass;
@@ -16,11 +17,9 @@ struct TChunkRegion;
 
 /// How a search reads the file.
 struct TSearchSettings {
-  static constexpr int64_t DefaultChunkBytes = int64_t(4) << 20;
-  static constexpr int32_t MaxDefaultWorkers = 8;
-  /// Worker threads; 0: the processor count, at most MaxDefaultWorkers.
+  /// Worker threads; 0: DefaultWorkers().
   int32_t Workers = 0;
-  /// A positive multiple of 4096.
+  /// A positive multiple of ChunkPageBytes.
   int64_t ChunkBytes = DefaultChunkBytes;
   /// How far past a chunk's start its first line start is looked for, and past its end the end of
   /// its last line (see TChunkRegion); 0: a quarter of ChunkBytes, at most 1 MiB.

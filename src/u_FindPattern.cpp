@@ -1,69 +1,19 @@
-// The find bar's pattern for one file: the conversion of the typed text to an 8-bit encoding
-// through the inverse of its decoding table or to UTF-16 code units, the check of an expression
-// for characters beyond ASCII inside brackets, and the matches in a shown line mapped back to its
-// text.
+// The find bar's pattern for one file: the typed text in the file's encoding (the encodings unit
+// converts it), the check of an expression for characters beyond ASCII inside brackets, the UTF-16
+// cases of a caseless literal, and the matches in a shown line mapped back to its text.
 #include "u_FindPattern.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
-#include <utility>
 
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "u_CaseFolding.h"
+#include "u_LineEnds.h"
 #include "u_jxFile.h"
 #include "u_jxTranslator.h"
 
 namespace {
-
-bool IsSingleByte(TTextEncoding _Encoding) {
-  return _Encoding == TTextEncoding::Windows1252 || _Encoding == TTextEncoding::Iso8859_1 ||
-         _Encoding == TTextEncoding::Iso8859_15;
-}
-
-// The characters of bytes 80-FF in `_Encoding`, as its decoder gives them.
-std::array<char16_t, 128> HighCharacters(TTextEncoding _Encoding) {
-  std::array<char16_t, 128> characters{};
-  for (int i = 0; i < 128; ++i) {
-    const char byte = static_cast<char>(0x80 + i);
-    characters[static_cast<size_t>(i)] = DecodeText(_Encoding, &byte, 1)[0];
-  }
-  return characters;
-}
-
-// The byte for `_CodePoint` in the 8-bit encoding `_Encoding`, or -1.
-int ByteOf(char32_t _CodePoint, TTextEncoding _Encoding) {
-  if (_CodePoint < 0x80)
-    return static_cast<int>(_CodePoint);
-  static const std::array<char16_t, 128> windows1252 = HighCharacters(TTextEncoding::Windows1252);
-  static const std::array<char16_t, 128> latin1 = HighCharacters(TTextEncoding::Iso8859_1);
-  static const std::array<char16_t, 128> latin9 = HighCharacters(TTextEncoding::Iso8859_15);
-  const std::array<char16_t, 128>& high = _Encoding == TTextEncoding::Windows1252 ? windows1252
-                                          : _Encoding == TTextEncoding::Iso8859_1 ? latin1
-                                                                                  : latin9;
-  for (size_t i = 0; i < high.size(); ++i)
-    if (high[i] == _CodePoint)
-      return static_cast<int>(0x80 + i);
-  return -1;
-}
-
-// The code point of the UTF-8 character at `_Text[_At]` and its length; a byte that starts no
-// well-formed character is one character of its own that no encoding holds.
-std::pair<char32_t, int64_t> CharacterAt(std::string_view _Text, size_t _At) {
-  const auto lead = static_cast<unsigned char>(_Text[_At]);
-  const int64_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || _At + static_cast<size_t>(length) > _Text.size())
-    return {char32_t(-1), 1};
-  char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
-  for (int64_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(_Text[_At + static_cast<size_t>(i)]);
-    if ((next & 0xC0) != 0x80)
-      return {char32_t(-1), 1};
-    codePoint = codePoint << 6 | (next & 0x3F);
-  }
-  return {codePoint, length};
-}
 
 // True when a character beyond ASCII stands inside a bracket expression of the regular
 // expression `_Pattern`: escapes, \Q...\E and POSIX classes such as [:alpha:] are stepped over.
@@ -83,7 +33,7 @@ bool HasWideCharacterInBrackets(std::string_view _Pattern) {
       i += 1;
       if (i < _Pattern.size() && inClass && static_cast<unsigned char>(_Pattern[i]) >= 0x80)
         return true;
-      i += i < _Pattern.size() ? static_cast<size_t>(CharacterAt(_Pattern, i).second) : 0;
+      i += i < _Pattern.size() ? static_cast<size_t>(Utf8CharacterAt(_Pattern, i).second) : 0;
       continue;
     }
     if (!inClass && c == '[') {
@@ -114,39 +64,9 @@ bool HasWideCharacterInBrackets(std::string_view _Pattern) {
 // The number of UTF-8 characters in the first `_Bytes` bytes of `_Text`.
 int64_t CharactersBefore(std::string_view _Text, int64_t _Bytes) {
   int64_t count = 0;
-  for (size_t i = 0; i < _Text.size() && static_cast<int64_t>(i) < _Bytes; i += CharacterAt(_Text, i).second)
+  for (size_t i = 0; i < _Text.size() && static_cast<int64_t>(i) < _Bytes; i += Utf8CharacterAt(_Text, i).second)
     ++count;
   return count;
-}
-
-void AppendUnit(char16_t _Unit, TCodeUnit _Order, std::string& _Bytes) {
-  const char high = static_cast<char>(_Unit >> 8), low = static_cast<char>(_Unit & 0xFF);
-  _Bytes += _Order == TCodeUnit::Utf16BE ? high : low;
-  _Bytes += _Order == TCodeUnit::Utf16BE ? low : high;
-}
-
-// The bytes of `_Utf8` as UTF-16 code units in the byte order `_Order`. `_UnitStarts`, when given,
-// gets for each unit the offset in `_Utf8` of its character, then the text's size. A byte that
-// starts no well-formed character becomes U+FFFD, as the decoder made of what it could not read.
-void EncodeUtf16(std::string_view _Utf8, TCodeUnit _Order, std::string& _Bytes, std::vector<int64_t>* _UnitStarts) {
-  _Bytes.clear();
-  _Bytes.reserve(_Utf8.size() * 2);
-  for (size_t i = 0; i < _Utf8.size();) {
-    const auto [read, length] = CharacterAt(_Utf8, i);
-    const char32_t codePoint = read <= 0x10FFFF ? read : 0xFFFD;
-    const bool pair = codePoint >= 0x10000;
-    if (pair) {
-      AppendUnit(static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10)), _Order, _Bytes);
-      AppendUnit(static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF)), _Order, _Bytes);
-    } else {
-      AppendUnit(static_cast<char16_t>(codePoint), _Order, _Bytes);
-    }
-    if (_UnitStarts)
-      _UnitStarts->insert(_UnitStarts->end(), pair ? 2 : 1, static_cast<int64_t>(i));
-    i += static_cast<size_t>(length);
-  }
-  if (_UnitStarts)
-    _UnitStarts->push_back(static_cast<int64_t>(_Utf8.size()));
 }
 
 // The code point in upper-case hex, four digits at least.
@@ -157,30 +77,6 @@ std::string HexCode(char32_t _CodePoint) {
 }
 
 } // namespace
-
-bool EncodeSingleBytes(std::string_view _Utf8, TTextEncoding _Encoding, std::string& _Bytes,
-                       std::vector<int64_t>* _CharStarts) {
-  _Bytes.clear();
-  if (_CharStarts)
-    _CharStarts->clear();
-  if (!IsSingleByte(_Encoding))
-    return false;
-  _Bytes.reserve(_Utf8.size());
-  bool all = true;
-  for (size_t i = 0; i < _Utf8.size();) {
-    const auto [codePoint, length] = CharacterAt(_Utf8, i);
-    const int byte = ByteOf(codePoint, _Encoding);
-    // SUB stands for a character the encoding lacks, so that the offsets still count characters.
-    _Bytes += static_cast<char>(byte >= 0 ? byte : 0x1A);
-    all = all && byte >= 0;
-    if (_CharStarts)
-      _CharStarts->push_back(static_cast<int64_t>(i));
-    i += static_cast<size_t>(length);
-  }
-  if (_CharStarts)
-    _CharStarts->push_back(static_cast<int64_t>(_Utf8.size()));
-  return all;
-}
 
 int64_t FileBomLength(const std::string& _Filename, TTextEncoding _Encoding) {
   try {
@@ -239,7 +135,7 @@ void TFindPattern::PrepareUtf16() {
   }
   std::string bytes;
   EncodeUtf16(FRequest.Pattern, CodeUnitOf(FEncoding), bytes, nullptr);
-  if (bytes.find('\n') != std::string::npos) {
+  if (bytes.find(LF) != std::string::npos) {
     FKind = TKind::NeverFound;
     FMessage = _("In UTF-16 files a character with a 0A byte in its code, such as U+010A, cannot be found");
     return;
@@ -255,7 +151,7 @@ void TFindPattern::PrepareUtf16Caseless() {
   const TCodeUnit order = CodeUnitOf(FEncoding);
   std::vector<std::string> units;
   for (size_t i = 0; i < FRequest.Pattern.size();) {
-    const auto [read, length] = CharacterAt(FRequest.Pattern, i);
+    const auto [read, length] = Utf8CharacterAt(FRequest.Pattern, i);
     i += static_cast<size_t>(length);
     const char32_t codePoint = read <= 0x10FFFF ? read : 0xFFFD;
     std::vector<char32_t> variants = CaseVariants(codePoint);
@@ -281,8 +177,8 @@ void TFindPattern::PrepareUtf16Caseless() {
     std::string values;
     for (char32_t variant : variants) {
       std::string unit;
-      AppendUnit(static_cast<char16_t>(variant), order, unit);
-      if (unit.find('\n') == std::string::npos)
+      AppendUtf16Unit(static_cast<char16_t>(variant), order, unit);
+      if (unit.find(LF) == std::string::npos)
         values += unit;
     }
     if (values.empty()) {

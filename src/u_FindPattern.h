@@ -91,12 +91,6 @@ private:
   mutable std::vector<TFileMatch> FMatches;
 };
 
-/// The bytes of `_Utf8` in the 8-bit encoding `_Encoding` (Windows-1252, ISO-8859-1 or -15), one
-/// for each character; false when a character is not in it (or `_Encoding` is no 8-bit one).
-/// `_CharStarts`, when given, gets the offset in `_Utf8` of each character and then its size.
-bool EncodeSingleBytes(std::string_view _Utf8, TTextEncoding _Encoding, std::string& _Bytes,
-                       std::vector<int64_t>* _CharStarts = nullptr);
-
 /// The length of the byte order mark `_Filename` starts with in `_Encoding` (see BomLength): what
 /// line 0's shown text lacks of its bytes. 0 when the file cannot be read.
 int64_t FileBomLength(const std::string& _Filename, TTextEncoding _Encoding);

@@ -5,13 +5,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "u_LineEnds.h"
 #include "u_TextFileIndexer.h"
 #include "u_jxFile.h"
 
 namespace {
-
-constexpr char LF = '\n';
-constexpr char CR = '\r';
 
 // The bytes a caller keeping `_MaxBytes` keeps: whole code units only.
 int64_t KeptBytes(int32_t _MaxBytes, int64_t _Width) { return int64_t(std::max(_MaxBytes, 0)) / _Width * _Width; }
@@ -26,21 +24,9 @@ int64_t LineBytesToRead(TjxFile& _Text, const TLineEntries& _Entries, int32_t _M
   return std::clamp<int64_t>(_Text.Size() - _Entries.Start, 0, wanted);
 }
 
-// The offset of the first code unit of `_Bytes` that is one of the ASCII characters `_Ascii`, or
-// npos; a unit cut by the end does not count.
-size_t FindUnit(std::string_view _Bytes, TCodeUnit _Unit, std::string_view _Ascii) {
-  if (_Unit == TCodeUnit::Byte)
-    return _Bytes.find_first_of(_Ascii);
-  for (size_t i = 0; i + 2 <= _Bytes.size(); i += 2)
-    for (char ascii : _Ascii)
-      if (IsAsciiUnit(_Bytes.data() + i, _Unit, ascii))
-        return i;
-  return std::string_view::npos;
-}
-
 // `_Line` holds the bytes read from the line's start on; `_Wanted` were asked for.
 bool LineFitsNextEntry(std::string_view _Line, int64_t _Wanted, const TLineEntries& _Entries, TCodeUnit _Unit) {
-  const size_t lf = FindUnit(_Line, _Unit, std::string_view(&LF, 1));
+  const size_t lf = FindLineEnd(_Line, _Unit);
   if (lf != std::string_view::npos) {
     if (_Entries.Next >= 0)
       return _Entries.Start + static_cast<int64_t>(lf) + CodeUnitBytes(_Unit) == _Entries.Next;
@@ -91,7 +77,7 @@ TIndexedLine ReadLineOfEntries(TjxFile& _Text, const TLineEntries& _Entries, int
   const int64_t got = _Text.ReadReporting(_Out.data(), static_cast<int32_t>(_Out.size()));
   _Out.resize(static_cast<size_t>(got));
   const bool fits =
-      got >= lead && (lead == 0 || IsAsciiUnit(_Out.data(), _Unit, LF)) &&
+      got >= lead && (lead == 0 || IsLineEnd(_Out.data(), _Unit)) &&
       LineFitsNextEntry(std::string_view(_Out).substr(static_cast<size_t>(lead)), wanted, _Entries, _Unit);
   if (!fits) {
     _Out.clear();
@@ -100,21 +86,8 @@ TIndexedLine ReadLineOfEntries(TjxFile& _Text, const TLineEntries& _Entries, int
   _Out.erase(0, static_cast<size_t>(lead));
   // Only an LF ends a line in the index: a lone CR is text (a progress line redrawn over
   // itself), and hiding what follows it would hide a match or a part of a copy.
-  size_t end = FindUnit(_Out, _Unit, std::string_view(&LF, 1));
-  if (end != std::string_view::npos && end >= static_cast<size_t>(width) &&
-      IsAsciiUnit(_Out.data() + end - width, _Unit, CR))
-    end -= static_cast<size_t>(width);
-  end = std::min(end, static_cast<size_t>(KeptBytes(_MaxBytes, width)));
+  const size_t end = std::min(LineTextBytes(_Out, _Unit), static_cast<size_t>(KeptBytes(_MaxBytes, width)));
   if (end < _Out.size())
     _Out.resize(end);
   return TIndexedLine::Read;
-}
-
-bool IsLfBefore(TjxFile& _Text, int64_t _Offset, TCodeUnit _Unit) {
-  const int64_t width = CodeUnitBytes(_Unit);
-  if (_Offset < width || _Offset % width != 0)
-    return false;
-  char unit[2] = {};
-  _Text.SetPosition(_Offset - width);
-  return _Text.Read(unit, static_cast<int32_t>(width)) == width && IsAsciiUnit(unit, _Unit, LF);
 }

@@ -53,8 +53,3 @@ TIndexedLine ReadIndexedLine(TTextFileIndexer& _Indexer, TjxFile& _Text, int32_t
 /// of `_Unit`. A negative start, and a next entry not after the start, are a Mismatch.
 TIndexedLine ReadLineOfEntries(TjxFile& _Text, const TLineEntries& _Entries, int32_t _MaxBytes, std::string& _Out,
                                TCodeUnit _Unit = TCodeUnit::Byte);
-
-/// True when an LF code unit of `_Unit` ends right before `_Offset` in `_Text`, so that a line
-/// can start there. False for an offset not on a unit (odd in UTF-16), one before the first unit
-/// ends, and when the unit does not arrive (a read error or an offset past the end).
-bool IsLfBefore(TjxFile& _Text, int64_t _Offset, TCodeUnit _Unit = TCodeUnit::Byte);

@@ -6,33 +6,20 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "os/Files.h"
 #include "rtl/Exceptions.h"
-
-namespace {
-
-constexpr char LF = '\n';
-// The largest read, so that an abort waits for one piece at most and a piece's lines are searched
-// while they are in the cache.
-constexpr int64_t PieceBytes = int64_t(1) << 20;
-
-} // namespace
-
-void TLineChunkReader::TAlignedDelete::operator()(char* _Bytes) const {
-  ::operator delete(_Bytes, std::align_val_t(static_cast<size_t>(PageBytes)));
-}
+#include "u_LineEnds.h"
 
 TLineChunkReader::TLineChunkReader(const std::string& _Filename, int64_t _ChunkBytes, int64_t _CutBytes,
                                    int64_t _OverlapBytes)
     : FFile(_Filename), FChunkBytes(_ChunkBytes), FCutBytes(std::clamp<int64_t>(_CutBytes, 1, _ChunkBytes)),
       FOverlapBytes(std::max<int64_t>(_OverlapBytes, 0)),
-      FBufferBytes((PageBytes + FChunkBytes + FCutBytes + FOverlapBytes + PageBytes - 1) / PageBytes * PageBytes) {
+      FBufferBytes((ChunkPageBytes + FChunkBytes + FCutBytes + FOverlapBytes + ChunkPageBytes - 1) / ChunkPageBytes *
+                   ChunkPageBytes) {
   FFile.OpenReadonly();
   os::AdviseSequential(FFile.Handle());
-  FBuffer.reset(static_cast<char*>(
-      ::operator new(static_cast<size_t>(FBufferBytes), std::align_val_t(static_cast<size_t>(PageBytes)))));
+  FBuffer = NewChunkBuffer(FBufferBytes);
 }
 
 // The state of one Read: the buffer holds the file from Base on (the page before the chunk first),
@@ -43,7 +30,7 @@ public:
              const std::function<bool()>& _ShouldStop, std::atomic<int64_t>& _BytesDone)
       : FReader(_Reader), FOnRun(_OnRun), FShouldStop(_ShouldStop), FBytesDone(_BytesDone),
         FChunkStart(_Number * _Reader.FChunkBytes), FChunkEnd(std::min(FChunkStart + _Reader.FChunkBytes, _Size)),
-        FSize(_Size), FBase(FChunkStart - PageBytes) {}
+        FSize(_Size), FBase(FChunkStart - ChunkPageBytes) {}
 
   TChunkRegion Read() {
     if (FChunkStart >= FSize || !ReadChunk() || FStopped)
@@ -68,7 +55,7 @@ private:
     FReadTo = std::max<int64_t>(FBase, 0);
     FReader.FFile.SetPosition(FReadTo);
     if (FChunkStart > 0) {
-      if (!ReadPiece(PageBytes)) {
+      if (!ReadPiece(ChunkPageBytes)) {
         FinishShort();
         return false;
       }
@@ -77,7 +64,7 @@ private:
     if (startsLine)
       StartRegion(FChunkStart, false);
     while (FReadTo < FChunkEnd) {
-      const bool whole = ReadPiece(std::min(PieceBytes, FChunkEnd - FReadTo));
+      const bool whole = ReadPiece(std::min(ChunkPieceBytes, FChunkEnd - FReadTo));
       if (FSearched < 0)
         FindRegionStart();
       if (FSearched >= 0 && !HandLinesUpTo(FReadTo))
@@ -166,7 +153,7 @@ private:
       return;
     }
     const int64_t limit = std::min(FChunkEnd + FReader.FCutBytes, FSize);
-    int64_t piece = PageBytes;
+    int64_t piece = ChunkPageBytes;
     for (int64_t look = FChunkEnd;;) {
       if (const void* lf = std::memchr(At(look), LF, static_cast<size_t>(FReadTo - look))) {
         const int64_t end = static_cast<const char*>(lf) - At(look) + look;
@@ -181,7 +168,7 @@ private:
         FinishShort();
         return;
       }
-      piece = std::min(piece * 2, PieceBytes);
+      piece = std::min(piece * 2, ChunkPieceBytes);
     }
     if (limit == FSize) {
       FinishRegion(FSize, FSize, false, false);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "u_OrderedWork.h"
 #include "u_SearchPattern.h"
 #include "u_jxFile.h"
 
@@ -40,7 +41,7 @@ using TRunHandler = std::function<bool(const TLineRun& _Run)>;
 class TLineChunkReader {
 public:
   /// Opens `_Filename` (OpenReadonly, access announced as sequential; raises its EOSError).
-  /// `_ChunkBytes` is a positive multiple of 4096, `_CutBytes` in [1, `_ChunkBytes`]; a run cut
+  /// `_ChunkBytes` is a positive multiple of ChunkPageBytes, `_CutBytes` in [1, `_ChunkBytes`]; a run cut
   /// inside a line reaches `_OverlapBytes` past the cut (see TSearchPattern::OverlapBytes).
   TLineChunkReader(const std::string& _Filename, int64_t _ChunkBytes, int64_t _CutBytes, int64_t _OverlapBytes);
 
@@ -53,12 +54,7 @@ public:
   TChunkRegion Read(int64_t _Number, int64_t _Size, const TRunHandler& _OnRun, const std::function<bool()>& _ShouldStop,
                     std::atomic<int64_t>& _BytesDone);
 
-  static constexpr int64_t PageBytes = 4096;
-
 private:
-  struct TAlignedDelete {
-    void operator()(char* _Bytes) const;
-  };
   class TChunkRead;
 
   TjxFile FFile;
@@ -66,5 +62,5 @@ private:
   const int64_t FCutBytes;
   const int64_t FOverlapBytes;
   const int64_t FBufferBytes;
-  std::unique_ptr<char, TAlignedDelete> FBuffer;
+  TChunkBuffer FBuffer;
 };

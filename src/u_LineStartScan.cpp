@@ -13,9 +13,9 @@
 #include <immintrin.h>
 #endif
 
-namespace {
+#include "u_LineEnds.h"
 
-constexpr char LF = '\n';
+namespace {
 
 // The index of the first byte from `_From` on that starts a code unit: units start at even offsets
 // of the file.
@@ -35,7 +35,7 @@ size_t CollectBytewise(const char* _Bytes, size_t _From, size_t _Count, int64_t 
   const size_t end = _Count < width ? 0 : _Count - (width - 1);
   size_t found = 0;
   for (size_t i = FirstUnitFrom<Unit>(_From, _Base); i < end; i += width) {
-    if (!IsAsciiUnit(_Bytes + i, Unit, LF))
+    if (!IsLineEnd(_Bytes + i, Unit))
       continue;
     _Starts[found++] = _Base + static_cast<int64_t>(i) + static_cast<int64_t>(width);
     if (_Abort.load(std::memory_order_relaxed)) {

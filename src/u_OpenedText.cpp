@@ -6,6 +6,7 @@
 
 #include "os/Files.h"
 #include "u_CopyTextSize.h"
+#include "u_LineEnds.h"
 #include "u_LineText.h"
 
 namespace {
@@ -303,7 +304,7 @@ int64_t TOpenedText::LineLength(int32_t _Line) {
   char last[2] = {};
   if (end - start >= unit) {
     FFile->SetPosition(end - unit);
-    if (FFile->ReadReporting(last, unit) == unit && IsAsciiUnit(last, FIndexer->CodeUnit(), '\r'))
+    if (FFile->ReadReporting(last, unit) == unit && IsAsciiUnit(last, FIndexer->CodeUnit(), CR))
       end -= unit;
   }
   return std::max<int64_t>(0, end - start);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 
 #include "rtl/Exceptions.h"
 
@@ -17,6 +18,20 @@ int32_t WorkerCount(int64_t _Jobs, int32_t _Workers) {
 }
 
 } // namespace
+
+int32_t DefaultWorkers() {
+  const auto count = static_cast<int32_t>(std::thread::hardware_concurrency());
+  return std::clamp(count, 1, MaxDefaultWorkers);
+}
+
+void TChunkBufferDelete::operator()(char* _Bytes) const {
+  ::operator delete(_Bytes, std::align_val_t(static_cast<size_t>(ChunkPageBytes)));
+}
+
+TChunkBuffer NewChunkBuffer(int64_t _Bytes) {
+  return TChunkBuffer(static_cast<char*>(
+      ::operator new(static_cast<size_t>(_Bytes), std::align_val_t(static_cast<size_t>(ChunkPageBytes)))));
+}
 
 TOrderedWork::TOrderedWork(int64_t _Jobs, int32_t _Workers, TJob _Job, const std::atomic<bool>& _Abort)
     : FJobs(std::max<int64_t>(_Jobs, 0)), FSlotCount(WorkerCount(FJobs, _Workers) + 1), FJob(std::move(_Job)),

@@ -1,6 +1,7 @@
 // Numbered jobs run on worker threads, their results taken in number order: the machinery of a
 // parallel pass over a file in chunks (the index scan's and the search's; any pass whose chunks
-// are independent and whose results must come out in file order can use it). No Qt.
+// are independent and whose results must come out in file order can use it), and what such passes
+// share: the chunk sizes, the page-aligned read buffer and the default number of workers. No Qt.
 #pragma once
 
 #include <atomic>
@@ -8,10 +9,39 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "u_jxMutex.h"
+
+/// Chunk sizes and read buffers of a pass over a file are multiples of a page, and buffers start
+/// on one.
+inline constexpr int64_t ChunkPageBytes = 4096;
+/// The chunk size of a pass unless its caller chooses another.
+inline constexpr int64_t DefaultChunkBytes = int64_t(4) << 20;
+/// A chunk is read in pieces of at most this size, so that an abort waits for one piece at most
+/// and a piece is still in the cache while it is searched.
+inline constexpr int64_t ChunkPieceBytes = int64_t(1) << 20;
+/// The most workers a pass starts unless its caller asks for a number.
+inline constexpr int32_t MaxDefaultWorkers = 8;
+
+/// The workers of a pass unless its caller asks for a number: the processor count, clamped to
+/// [1, MaxDefaultWorkers].
+int32_t DefaultWorkers();
+
+/// True when `_Bytes` can be the chunk size of a pass: a positive multiple of ChunkPageBytes.
+constexpr bool IsChunkSize(int64_t _Bytes) { return _Bytes > 0 && _Bytes % ChunkPageBytes == 0; }
+
+/// Gives a chunk buffer back with the alignment it was made with.
+struct TChunkBufferDelete {
+  void operator()(char* _Bytes) const;
+};
+/// A read buffer of a pass, starting on a page.
+using TChunkBuffer = std::unique_ptr<char, TChunkBufferDelete>;
+
+/// A buffer of `_Bytes` bytes (positive) that starts on a page; raises std::bad_alloc.
+TChunkBuffer NewChunkBuffer(int64_t _Bytes);
 
 /// Runs jobs 0 .. Jobs - 1 on worker threads; at most one more job than there are workers is in
 /// flight, so the memory is bounded by the result slots. A job fills the slot it is given; the

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "u_LineEnds.h"
+
 namespace {
 
 bool IsAsciiAlnum(unsigned char _Byte) {
@@ -91,7 +93,7 @@ private:
     const bool foldable =
         !FIgnoreCase ||
         (first < 0x80 && !(FUtf8 && std::string_view("kKsS").find(static_cast<char>(first)) != std::string_view::npos));
-    if (foldable && first != '\n')
+    if (foldable && first != LF)
       _Literal = character;
     return true;
   }
@@ -104,7 +106,7 @@ private:
     const auto c = static_cast<unsigned char>(FPattern[FAt + 1]);
     FAt += 2;
     if (c < 0x80 && !IsAsciiAlnum(c)) {
-      if (c != '\n')
+      if (c != LF)
         _Literal = std::string(1, static_cast<char>(c));
       return true;
     }

@@ -9,11 +9,10 @@
 #include <cstring>
 
 #include "u_CaseFolding.h"
+#include "u_LineEnds.h"
 #include "u_RegexLiteral.h"
 
 namespace {
-
-constexpr char LF = '\n';
 
 // Prefilter strings shorter than this find too many candidates to beat PCRE2's own search.
 constexpr size_t MinPrefilterBytes = 2;

@@ -1,10 +1,12 @@
-// The character encodings: names and marks, the strict UTF-8 check behind the guess, and the
+// The character encodings: names and marks, the strict UTF-8 check behind the guess, the
 // decoders (tables for the two 8-bit code pages that differ from Latin-1, careful state machines
-// for UTF-8 and UTF-16, whose ill-formed input must come out as U+FFFD the way browsers show it).
+// for UTF-8 and UTF-16, whose ill-formed input must come out as U+FFFD the way browsers show it),
+// and the encoders of typed text, the 8-bit ones through the inverse of the decoding tables.
 #include "u_TextEncoding.h"
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -220,6 +222,37 @@ std::optional<TTextEncoding> Utf16ByNulPattern(const char* _Bytes, int64_t _Coun
   return std::nullopt;
 }
 
+bool IsSingleByte(TTextEncoding _Encoding) {
+  return _Encoding == TTextEncoding::Windows1252 || _Encoding == TTextEncoding::Iso8859_1 ||
+         _Encoding == TTextEncoding::Iso8859_15;
+}
+
+// The characters of bytes 80-FF in `_Encoding`, as its decoder gives them.
+std::array<char16_t, 128> HighCharacters(TTextEncoding _Encoding) {
+  std::array<char16_t, 128> characters{};
+  for (int i = 0; i < 128; ++i) {
+    const char byte = static_cast<char>(0x80 + i);
+    characters[static_cast<size_t>(i)] = DecodeText(_Encoding, &byte, 1)[0];
+  }
+  return characters;
+}
+
+// The byte for `_CodePoint` in the 8-bit encoding `_Encoding`, or -1.
+int ByteOf(char32_t _CodePoint, TTextEncoding _Encoding) {
+  if (_CodePoint < 0x80)
+    return static_cast<int>(_CodePoint);
+  static const std::array<char16_t, 128> windows1252 = HighCharacters(TTextEncoding::Windows1252);
+  static const std::array<char16_t, 128> latin1 = HighCharacters(TTextEncoding::Iso8859_1);
+  static const std::array<char16_t, 128> latin9 = HighCharacters(TTextEncoding::Iso8859_15);
+  const std::array<char16_t, 128>& high = _Encoding == TTextEncoding::Windows1252 ? windows1252
+                                          : _Encoding == TTextEncoding::Iso8859_1 ? latin1
+                                                                                  : latin9;
+  for (size_t i = 0; i < high.size(); ++i)
+    if (high[i] == _CodePoint)
+      return static_cast<int>(0x80 + i);
+  return -1;
+}
+
 } // namespace
 
 std::string_view EncodingName(TTextEncoding _Encoding) { return TraitsOf(_Encoding).Name; }
@@ -280,4 +313,70 @@ void AppendUtf8(std::string& _Out, char32_t _Code) {
     _Out += static_cast<char>(0x80 | ((_Code >> 6) & 0x3F));
     _Out += static_cast<char>(0x80 | (_Code & 0x3F));
   }
+}
+
+std::pair<char32_t, int64_t> Utf8CharacterAt(std::string_view _Text, size_t _At) {
+  const auto lead = static_cast<unsigned char>(_Text[_At]);
+  const int64_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || _At + static_cast<size_t>(length) > _Text.size())
+    return {char32_t(-1), 1};
+  char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
+  for (int64_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(_Text[_At + static_cast<size_t>(i)]);
+    if ((next & 0xC0) != 0x80)
+      return {char32_t(-1), 1};
+    codePoint = codePoint << 6 | (next & 0x3F);
+  }
+  return {codePoint, length};
+}
+
+void AppendUtf16Unit(char16_t _Unit, TCodeUnit _Order, std::string& _Bytes) {
+  const char high = static_cast<char>(_Unit >> 8), low = static_cast<char>(_Unit & 0xFF);
+  _Bytes += _Order == TCodeUnit::Utf16BE ? high : low;
+  _Bytes += _Order == TCodeUnit::Utf16BE ? low : high;
+}
+
+void EncodeUtf16(std::string_view _Utf8, TCodeUnit _Order, std::string& _Bytes, std::vector<int64_t>* _UnitStarts) {
+  _Bytes.clear();
+  _Bytes.reserve(_Utf8.size() * 2);
+  for (size_t i = 0; i < _Utf8.size();) {
+    const auto [read, length] = Utf8CharacterAt(_Utf8, i);
+    const char32_t codePoint = read <= 0x10FFFF ? read : 0xFFFD;
+    const bool pair = codePoint >= 0x10000;
+    if (pair) {
+      AppendUtf16Unit(static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10)), _Order, _Bytes);
+      AppendUtf16Unit(static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF)), _Order, _Bytes);
+    } else {
+      AppendUtf16Unit(static_cast<char16_t>(codePoint), _Order, _Bytes);
+    }
+    if (_UnitStarts)
+      _UnitStarts->insert(_UnitStarts->end(), pair ? 2 : 1, static_cast<int64_t>(i));
+    i += static_cast<size_t>(length);
+  }
+  if (_UnitStarts)
+    _UnitStarts->push_back(static_cast<int64_t>(_Utf8.size()));
+}
+
+bool EncodeSingleBytes(std::string_view _Utf8, TTextEncoding _Encoding, std::string& _Bytes,
+                       std::vector<int64_t>* _CharStarts) {
+  _Bytes.clear();
+  if (_CharStarts)
+    _CharStarts->clear();
+  if (!IsSingleByte(_Encoding))
+    return false;
+  _Bytes.reserve(_Utf8.size());
+  bool all = true;
+  for (size_t i = 0; i < _Utf8.size();) {
+    const auto [codePoint, length] = Utf8CharacterAt(_Utf8, i);
+    const int byte = ByteOf(codePoint, _Encoding);
+    // SUB stands for a character the encoding lacks, so that the offsets still count characters.
+    _Bytes += static_cast<char>(byte >= 0 ? byte : 0x1A);
+    all = all && byte >= 0;
+    if (_CharStarts)
+      _CharStarts->push_back(static_cast<int64_t>(i));
+    i += static_cast<size_t>(length);
+  }
+  if (_CharStarts)
+    _CharStarts->push_back(static_cast<int64_t>(_Utf8.size()));
+  return all;
 }

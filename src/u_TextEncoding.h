@@ -1,12 +1,15 @@
 // The character encodings a text file is read in: their names, byte order marks and code units,
-// the guess made from a file's first bytes, and the decoding of a line's bytes into UTF-16 code
-// units for display and Copy. No Qt: the engine decodes what its tests can check byte by byte.
+// the guess made from a file's first bytes, the decoding of a line's bytes into UTF-16 code units
+// for display and Copy, and the encoding of typed UTF-8 text into a file's bytes for the search.
+// No Qt: the engine decodes and encodes what its tests can check byte by byte.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 /// The encodings a text is decoded from. Choosing one by DetectEncoding ("Auto") is the window's
 /// business: it is no encoding of its own.
@@ -79,3 +82,27 @@ std::u16string DecodeText(TTextEncoding _Encoding, const char* _Bytes, int64_t _
 /// Appends the UTF-8 form of `_Code` (at most U+10FFFF; a surrogate is written as if it were a
 /// character) to `_Out`.
 void AppendUtf8(std::string& _Out, char32_t _Code);
+
+/// The code point of the UTF-8 character at `_Text[_At]` (`_At` inside `_Text`) and its length
+/// in bytes. A byte that starts no character, or whose character is cut by the end or by a byte
+/// that continues none, is a character of its own of 1 byte whose code point (char32_t(-1)) no
+/// encoding holds. Overlong forms, surrogates and values above U+10FFFF are read as what they
+/// spell: the encoders decide what becomes of them.
+std::pair<char32_t, int64_t> Utf8CharacterAt(std::string_view _Text, size_t _At);
+
+/// Appends the UTF-16 code unit `_Unit` to `_Bytes` in the byte order of `_Order` (LE for Byte).
+void AppendUtf16Unit(char16_t _Unit, TCodeUnit _Order, std::string& _Bytes);
+
+/// The bytes of `_Utf8` as UTF-16 code units in the byte order `_Order` (LE for Byte) into
+/// `_Bytes`, emptied first: a character beyond U+FFFF becomes a surrogate pair, and a byte that
+/// starts no character (see Utf8CharacterAt) becomes U+FFFD, as the decoder made of what it could
+/// not read. `_UnitStarts`, when given, has appended for each unit the offset in `_Utf8` of its
+/// character, then the text's size.
+void EncodeUtf16(std::string_view _Utf8, TCodeUnit _Order, std::string& _Bytes,
+                 std::vector<int64_t>* _UnitStarts = nullptr);
+
+/// The bytes of `_Utf8` in the 8-bit encoding `_Encoding` (Windows-1252, ISO-8859-1 or -15), one
+/// for each character; false when a character is not in it (or `_Encoding` is no 8-bit one).
+/// `_CharStarts`, when given, gets the offset in `_Utf8` of each character and then its size.
+bool EncodeSingleBytes(std::string_view _Utf8, TTextEncoding _Encoding, std::string& _Bytes,
+                       std::vector<int64_t>* _CharStarts = nullptr);

@@ -13,8 +13,8 @@
 #include "rtl/Format.h"
 #include "u_ChunkedScan.h"
 #include "u_IndexCache.h"
-#include "u_IndexedLine.h"
 #include "u_LargeTextAccess.h"
+#include "u_LineEnds.h"
 #include "u_LineStartScan.h"
 #include "u_PackedInt64List.h"
 #include "u_jxFile.h"
@@ -177,8 +177,7 @@ bool TTextFileIndexer::TLineIndexes::PagesFitCount() {
 }
 
 TTextFileIndexer::TTextFileIndexer(const std::string& _Filename, TCodeUnit _Unit)
-    : FFilename(_Filename), FUnit(_Unit), FTextIdentity(TextIdentity(_Filename)),
-      FScanChunkBytes(TChunkedScan::DefaultChunkBytes) {
+    : FFilename(_Filename), FUnit(_Unit), FTextIdentity(TextIdentity(_Filename)), FScanChunkBytes(DefaultChunkBytes) {
   // No other thread knows the indexer yet, so nobody waits for this hold. It is taken all the
   // same: Clang's analysis does not look into constructors, but it checks what is called here.
   TjxCriticalSection::THold hold(FLock);
@@ -413,7 +412,7 @@ void TTextFileIndexer::RunScan() {
     if (FScanWorkers == 0) {
       const std::string_view sample = text.WindowAt(from);
       workers = TChunkedScan::WorkersFor(workers, static_cast<int64_t>(sample.size()),
-                                         std::count(sample.begin(), sample.end(), '\n'));
+                                         std::count(sample.begin(), sample.end(), LF));
     }
     ScanInChunks(from, text.FileSize(), workers);
   } else
@@ -464,15 +463,13 @@ void TTextFileIndexer::CheckReusedLines(int64_t _End, int64_t _Count) {
 void TTextFileIndexer::SetScanWorkers(int32_t _Count) { FScanWorkers = std::clamp(_Count, 0, MaxScanWorkers); }
 
 void TTextFileIndexer::SetScanChunkBytes(int64_t _Bytes) {
-  if (_Bytes <= 0 || _Bytes % TChunkedScan::PageBytes != 0)
+  if (!IsChunkSize(_Bytes))
     throw rtl::Exception(
-        rtl::Format("The scan's chunk size %d is not a positive multiple of %d.", {_Bytes, TChunkedScan::PageBytes}));
+        rtl::Format("The scan's chunk size %d is not a positive multiple of %d.", {_Bytes, ChunkPageBytes}));
   FScanChunkBytes = _Bytes;
 }
 
-int32_t TTextFileIndexer::ScanWorkers() const {
-  return FScanWorkers == 0 ? TChunkedScan::DefaultWorkers() : FScanWorkers;
-}
+int32_t TTextFileIndexer::ScanWorkers() const { return FScanWorkers == 0 ? DefaultWorkers() : FScanWorkers; }
 
 int64_t TTextFileIndexer::ResumeOffset() {
   TjxCriticalSection::THold hold(FLock);

@@ -427,29 +427,6 @@ TEST(jxFile, ASparseFileAboveFourGiBIsReadAndWrittenPastTwoToThe32) {
   EXPECT_EQ(far + 10, display.Position());
 }
 
-TEST(jxFile, RaiseOsErrorPutsTheSystemsTextAndTheArgumentsInOneStep) {
-  os::SetLastError(os::ERROR_SUCCESS);
-  struct TCase {
-    uint32_t Code;
-    const char* Template;
-    std::string Argument, Expected;
-  } const cases[] = {
-      {2, "Cannot open \"%1:s\": %0:s.", "a.log", "Cannot open \"a.log\": No such file or directory."},
-      {0, "%1:s: %0:s.", "a.log", "a.log: Unknown error."},
-      {4711, "[%0:s] %1:s", "x", "[Unknown OS error 4711] x"},
-      // A name that looks like a template is not read as one.
-      {32, "%1:s: %0:s", "50%d%s %0:s %%", "50%d%s %0:s %%: File is locked by another program"},
-  };
-  for (const TCase& c : cases) {
-    try {
-      RaiseOsError(c.Code, c.Template, c.Argument);
-    } catch (const rtl::EOSError& e) {
-      EXPECT_EQ(c.Code, e.ErrorCode);
-      EXPECT_EQ(c.Expected, e.what());
-    }
-  }
-}
-
 TEST(jxFile, InitSetsTheErrorModeAndAFileSizeLimitFailsAWriteInsteadOfTheProcess) {
   os::SetErrorMode(0);
   std::signal(SIGXFSZ, SIG_DFL);

@@ -283,14 +283,6 @@ TEST(FindPattern, TheConvertedPatternFindsTheCharactersInTheFilesBytes) {
     all.insert(all.end(), matches.begin(), matches.end());
   EXPECT_EQ((std::vector<TFileMatch>{{0, 6, true}}), all);
 
-  std::string bytes;
-  std::vector<int64_t> starts;
-  EXPECT_TRUE(EncodeSingleBytes("a" + EAcute + Euro, TTextEncoding::Windows1252, bytes, &starts));
-  EXPECT_EQ("a\xE9\x80", bytes);
-  EXPECT_EQ((std::vector<int64_t>{0, 1, 3, 6}), starts);
-  EXPECT_FALSE(EncodeSingleBytes("a" + Omega, TTextEncoding::Iso8859_15, bytes));
-  EXPECT_FALSE(EncodeSingleBytes("a", TTextEncoding::Utf8, bytes));
-
   const std::string marked = dir.file("marked.txt");
   WriteFile(marked, "\xEF\xBB\xBFline\n");
   EXPECT_EQ(3, FileBomLength(marked, TTextEncoding::Utf8));

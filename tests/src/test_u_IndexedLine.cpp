@@ -383,34 +383,4 @@ TEST_F(IndexedUtf16Line, ALoneCrAndTheTextAfterItArePartOfTheLineInEveryUnit) {
     }
 }
 
-TEST_F(IndexedUtf16Line, OnlyAnLfUnitOfTheFilesUnitEndsALineBeforeAnOffset) {
-  struct TCase {
-    TCodeUnit Unit;
-    std::string Bytes;
-    int64_t Offset;
-    bool Expected;
-  } cases[] = {
-      {TCodeUnit::Byte, "a\nb", 2, true},
-      {TCodeUnit::Byte, "a\nb", 1, false},
-      {TCodeUnit::Byte, "\nb", 0, false},
-      {TCodeUnit::Byte, "a\n", 3, false},
-      {TCodeUnit::Utf16LE, std::string("a\0\n\0b\0", 6), 4, true},
-      {TCodeUnit::Utf16LE, std::string("a\0\n\0b\0", 6), 3, false},
-      {TCodeUnit::Utf16LE, std::string("\n\0", 2), 0, false},
-      {TCodeUnit::Utf16LE, std::string("\n\x01\n\0", 4), 2, false},
-      {TCodeUnit::Utf16LE, std::string("\n\x01\n\0", 4), 4, true},
-      {TCodeUnit::Utf16LE, std::string("\0\n\0a", 4), 2, false},
-      {TCodeUnit::Utf16LE, std::string("a\0\n\0", 4), 6, false},
-      {TCodeUnit::Utf16BE, std::string("\0a\0\n", 4), 4, true},
-      {TCodeUnit::Utf16BE, std::string("\x01\n\0\n", 4), 2, false},
-      {TCodeUnit::Utf16BE, std::string("\n\0a\0", 4), 2, false},
-      {TCodeUnit::Utf16BE, std::string("a\0\n\0", 4), 3, false},
-      {TCodeUnit::Utf16LE, std::string("a\n\0b", 4), 3, false},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(std::to_string(static_cast<int>(c.Unit)) + " at " + std::to_string(c.Offset));
-    EXPECT_EQ(c.Expected, IsLfBefore(Open(c.Bytes), c.Offset, c.Unit));
-  }
-}
-
 } // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <random>
 
 #include "rtl/Exceptions.h"
@@ -59,6 +61,44 @@ TEST(OrderedWork, AJobsErrorAndAnAbortAreRaisedByNext) {
   EXPECT_EQ(-1, TOrderedWork(
                     0, 4, [](const TOrderedWork&, int32_t, int64_t, int32_t) {}, abort)
                     .Next());
+}
+
+TEST(OrderedWork, AChunkSizeIsAPositiveMultipleOfAPage) {
+  struct TCase {
+    int64_t Bytes;
+    bool Expected;
+  } cases[] = {
+      {0, false},
+      {-ChunkPageBytes, false},
+      {1, false},
+      {ChunkPageBytes - 1, false},
+      {ChunkPageBytes, true},
+      {ChunkPageBytes + 1, false},
+      {2 * ChunkPageBytes, true},
+      {int64_t(1) << 40, true},
+      {DefaultChunkBytes, true},
+      {ChunkPieceBytes, true},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(c.Expected, IsChunkSize(c.Bytes)) << c.Bytes;
+}
+
+// A plain allocation is aligned for any object, far less than a page: a page start must be asked
+// for, for small buffers and large ones alike.
+TEST(OrderedWork, AChunkBufferStartsOnAPageWhateverItsSize) {
+  for (int64_t bytes : {int64_t(1), int64_t(100), ChunkPageBytes, ChunkPageBytes + 1, ChunkPieceBytes + 7}) {
+    std::vector<TChunkBuffer> buffers;
+    for (int i = 0; i < 4; ++i) {
+      buffers.push_back(NewChunkBuffer(bytes));
+      EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(buffers.back().get()) % ChunkPageBytes) << bytes;
+      std::memset(buffers.back().get(), i, static_cast<size_t>(bytes)); // all of it is writable
+    }
+  }
+}
+
+TEST(OrderedWork, TheDefaultWorkersAreAtLeastOneAndAtMostTheMost) {
+  EXPECT_GE(DefaultWorkers(), 1);
+  EXPECT_LE(DefaultWorkers(), MaxDefaultWorkers);
 }
 
 } // namespace

@@ -295,7 +295,7 @@ TEST(TextEncoding, AMarkCountsOnlyForItsOwnEncoding) {
   }
 }
 
-TEST(TextEncoding, EachEncodingHasItsNameAndTheLineEndOfItsCodeUnit) {
+TEST(TextEncoding, EachEncodingHasItsNameAndItsCodeUnit) {
   struct TCase {
     TTextEncoding Encoding;
     const char* Name;
@@ -311,14 +311,80 @@ TEST(TextEncoding, EachEncodingHasItsNameAndTheLineEndOfItsCodeUnit) {
     EXPECT_EQ(cases[i].Name, EncodingName(cases[i].Encoding));
     EXPECT_EQ(cases[i].Unit, CodeUnitOf(cases[i].Encoding));
   }
-  // The LF of each unit, and the bytes a byte-wise look would take for one.
-  EXPECT_TRUE(IsAsciiUnit("\n", TCodeUnit::Byte, '\n'));
-  EXPECT_TRUE(IsAsciiUnit("\n\0", TCodeUnit::Utf16LE, '\n'));
-  EXPECT_TRUE(IsAsciiUnit("\0\n", TCodeUnit::Utf16BE, '\n'));
-  EXPECT_FALSE(IsAsciiUnit("\n\x01", TCodeUnit::Utf16LE, '\n'));
-  EXPECT_FALSE(IsAsciiUnit("\0\n", TCodeUnit::Utf16LE, '\n'));
-  EXPECT_FALSE(IsAsciiUnit("\n\0", TCodeUnit::Utf16BE, '\n'));
-  EXPECT_FALSE(IsAsciiUnit("\x01\n", TCodeUnit::Utf16BE, '\n'));
+}
+
+// Every scalar value comes out of the UTF-16 encoder as the units the test's own encoder gives,
+// in either byte order, each unit starting where its character does.
+TEST(TextEncoding, EveryCodePointEncodesToItsUtf16UnitsInEitherByteOrder) {
+  std::string bytes;
+  std::vector<int64_t> starts;
+  for (char32_t codePoint = 0; codePoint <= 0x10FFFF; ++codePoint) {
+    if (codePoint >= 0xD800 && codePoint <= 0xDFFF)
+      continue;
+    const std::u16string units = Utf16Of(codePoint);
+    const std::string utf8 = Utf8Of(codePoint);
+    const auto size = static_cast<int64_t>(utf8.size());
+    for (const bool bigEndian : {false, true}) {
+      starts.clear();
+      EncodeUtf16(utf8, bigEndian ? TCodeUnit::Utf16BE : TCodeUnit::Utf16LE, bytes, &starts);
+      ASSERT_EQ(BytesOf(units, bigEndian), bytes) << std::hex << static_cast<uint32_t>(codePoint);
+      ASSERT_EQ((units.size() == 1 ? std::vector<int64_t>{0, size} : std::vector<int64_t>{0, 0, size}), starts)
+          << std::hex << static_cast<uint32_t>(codePoint);
+    }
+  }
+}
+
+// Each byte of an 8-bit encoding, decoded to its character, encodes back to itself.
+TEST(TextEncoding, EveryByteOfAnEightBitEncodingEncodesBackFromItsCharacter) {
+  for (TTextEncoding encoding : {Windows1252, Iso8859_1, Iso8859_15})
+    for (int byte = 0; byte < 256; ++byte) {
+      const std::string one(1, static_cast<char>(byte));
+      std::string utf8;
+      for (char16_t unit : Decode(encoding, one))
+        AppendUtf8(utf8, unit);
+      std::string bytes;
+      EXPECT_TRUE(EncodeSingleBytes(utf8, encoding, bytes)) << EncodingName(encoding) << " " << byte;
+      EXPECT_EQ(one, bytes) << EncodingName(encoding) << " " << byte;
+    }
+}
+
+TEST(TextEncoding, EncodingTellsWhereEachCharacterStartedAndWhatNoEncodingHolds) {
+  const std::string eAcute = "\xC3\xA9", euro = "\xE2\x82\xAC", omega = "\xCE\xA9", grin = "\xF0\x9F\x98\x80";
+  struct TCase {
+    TTextEncoding Encoding;
+    std::string Utf8;
+    bool Encoded; // all characters are in the encoding (always for UTF-16)
+    std::string Bytes;
+    std::vector<int64_t> Starts;
+  } cases[] = {
+      {Windows1252, "a" + eAcute + euro, true, "a\xE9\x80", {0, 1, 3, 6}},
+      {Iso8859_15, "a" + euro, true, "a\xA4", {0, 1, 4}},
+      {Iso8859_1, "a" + euro, false, "a\x1A", {0, 1, 4}}, // SUB keeps the count of characters
+      {Iso8859_15, "a" + omega, false, "a\x1A", {0, 1, 3}},
+      {Windows1252, "\xC2\x81", true, "\x81", {0, 2}}, // an undefined byte is its C1 control
+      {Windows1252, "\xC3", false, "\x1A", {0, 1}},    // a cut character is no character
+      {Windows1252, "", true, "", {0}},
+      {Utf8, "a", false, "", {}}, // UTF-8 is no 8-bit encoding
+      {Utf16LE, "a" + eAcute, true, std::string("a\0\xE9\0", 4), {0, 1, 3}},
+      {Utf16BE, euro, true, "\x20\xAC", {0, 3}},
+      {Utf16LE, grin, true, std::string("\x3D\xD8\x00\xDE", 4), {0, 0, 4}},
+      {Utf16BE, "\xFF!", true, std::string("\xFF\xFD\0!", 4), {0, 1, 2}},         // U+FFFD, as the decoder gives
+      {Utf16BE, "\xE0\x80", true, std::string("\xFF\xFD\xFF\xFD", 4), {0, 1, 2}}, // a cut character: each byte
+      {Utf16LE, "", true, "", {0}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(EncodingName(c.Encoding)) + " \"" + c.Utf8 + "\"");
+    std::string bytes = "left over";
+    std::vector<int64_t> starts = {99};
+    const bool utf16 = CodeUnitOf(c.Encoding) != TCodeUnit::Byte;
+    if (utf16)
+      starts.clear(); // the UTF-16 encoder appends to what its caller has
+    const bool encoded = utf16 ? (EncodeUtf16(c.Utf8, CodeUnitOf(c.Encoding), bytes, &starts), true)
+                               : EncodeSingleBytes(c.Utf8, c.Encoding, bytes, &starts);
+    EXPECT_EQ(c.Encoded, encoded);
+    EXPECT_EQ(c.Bytes, bytes);
+    EXPECT_EQ(c.Starts, starts);
+  }
 }
 
 } // namespace

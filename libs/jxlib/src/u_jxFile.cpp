@@ -10,6 +10,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "u_jxFileSystem.h"
+#include "u_jxOsError.h"
 #include "u_jxTranslator.h"
 
 namespace {
@@ -203,10 +204,6 @@ std::string FileKindText(os::TFileKind _Kind) {
   default:
     return JxlibGetText("of an unknown kind");
   }
-}
-
-std::string OsErrorText(uint32_t _ErrorCode) {
-  return _ErrorCode != 0 ? os::SysErrorMessage(_ErrorCode) : JxlibGetText("Unknown error");
 }
 
 int32_t ReadLineFromStream(rtl::TStream& _Stream, std::string& _Line) {

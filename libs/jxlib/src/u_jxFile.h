@@ -5,10 +5,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
-#include <string_view>
 
 #include "rtl/Exceptions.h"
-#include "rtl/Format.h"
 #include "rtl/Streams.h"
 
 /// Members of an access or share set.
@@ -102,19 +100,6 @@ private:
 
 /// What a file of kind `_Kind` is, for messages: "a folder", "a FIFO (named pipe)", ...
 std::string FileKindText(os::TFileKind _Kind);
-
-/// The system's text for `_ErrorCode` as a message puts it after a colon (os::SysErrorMessage:
-/// "Permission denied"), or "Unknown error" for code 0, a failure the OS gave no reason for.
-std::string OsErrorText(uint32_t _ErrorCode);
-
-/// Raises EOSError with `_ErrorCode` and the message `_Format` filled in one step: "%0:s" is
-/// OsErrorText of the code, "%1:s" and on are `_Args`. Text put in is never read as a template,
-/// so a file name with percent signs comes out unchanged.
-template <typename... TArgs>
-[[noreturn]] void RaiseOsError(uint32_t _ErrorCode, std::string_view _Format, const TArgs&... _Args) {
-  throw rtl::EOSError(rtl::Format(_Format, {rtl::TVarRec(OsErrorText(_ErrorCode)), rtl::TVarRec(_Args)...}),
-                      _ErrorCode);
-}
 
 /// Reads the line at the stream's position into `_Line` and returns its length. A line ends at
 /// CR, LF, the pair CR LF or the end of the stream; the terminator is consumed but not returned

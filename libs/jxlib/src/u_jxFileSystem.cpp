@@ -2,7 +2,7 @@
 #include "u_jxFileSystem.h"
 
 #include "os/Files.h"
-#include "u_jxFile.h"
+#include "u_jxOsError.h"
 #include "u_jxTranslator.h"
 
 bool TFileSystem::ChangeReadonlyFlag(const std::string& _Filename, bool _Set, bool _RaiseException) {
