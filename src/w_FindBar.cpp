@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <utility>
 
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QShortcut>
+#include <QSplitter>
+#include <QStyle>
 
 #include "gui/Application.h"
 #include "rtl/Exceptions.h"
@@ -28,16 +31,31 @@ namespace {
 constexpr int QuickStepMs = 30;
 // How often a running search is looked at.
 constexpr int SearchTickMs = 20;
-constexpr int PatternWidth = 260;
+// The pattern gives way to the count and the other controls down to this.
+constexpr int MinPatternWidth = 90;
+// The characters the pattern's size hint asks for: the width beyond goes to it as the room left.
+constexpr int HintedPatternChars = 12;
 // Room right of the pattern for the validator's marker.
 constexpr int MarkerRoom = 16;
 constexpr int MaxHistory = 20;
 // The characters of a pattern a note names, the rest cut: a pasted page would fill the bar.
 constexpr size_t MaxNotedChars = 80;
 
-// The list shares the height with the main grid in this ratio (main : list).
+// The list shown first shares the height with the main grid in this ratio (main : list).
 constexpr int DisplayStretch = 2;
 constexpr int ListStretch = 1;
+
+// The part of Find all's text that names the count: up to its first remark.
+std::string CountPart(const std::string& _Text) {
+  size_t end = _Text.size();
+  for (const char* remark : {" - ", " (", ": "})
+    end = std::min(end, _Text.find(remark));
+  return _Text.substr(0, end);
+}
+
+bool IsModifierKey(int _Key) {
+  return _Key == Qt::Key_Shift || _Key == Qt::Key_Control || _Key == Qt::Key_Alt || _Key == Qt::Key_Meta;
+}
 
 TButton* NewButton(QWidget* _Parent, const char* _Name, const char* _Caption) {
   auto* button = new TButton(_Parent);
@@ -76,16 +94,38 @@ TFindBar::TFindBar(TForm* _Form, TjxVirtualStringGrid* _Display, TFindBarHost _H
   tim_Search->SetInterval(SearchTickMs);
   tim_Search->OnTimer = [this](QObject* _Sender) { tim_SearchTimer(_Sender); };
 
-  auto* box = qobject_cast<QBoxLayout*>(_Form->layout());
-  if (!box || box->indexOf(_Display) < 0)
-    throw rtl::EInvalidOperation("The find bar goes below the form's client control");
-  const int at = box->indexOf(_Display);
-  box->setStretch(at, DisplayStretch);
-  box->insertWidget(at + 1, this, 0);
-  box->insertWidget(at + 2, sg_Matches, ListStretch);
+  PlaceInSplitter(_Form);
   setVisible(false);
-  sg_Matches->setVisible(false);
+  ShowList(false);
   TranslateComponent(this);
+}
+
+void TFindBar::PlaceInSplitter(TForm* _Form) {
+  auto* box = qobject_cast<QBoxLayout*>(_Form->layout());
+  if (!box || box->indexOf(FDisplay) < 0)
+    throw rtl::EInvalidOperation("The find bar goes below the form's client control");
+  const int at = box->indexOf(FDisplay);
+  const int stretch = box->stretch(at);
+  spl_List = new QSplitter(Qt::Vertical, _Form);
+  spl_List->setObjectName("spl_List");
+  spl_List->setChildrenCollapsible(false);
+  box->insertWidget(at, spl_List, stretch);
+  spl_List->addWidget(FDisplay);
+  // The bar and the list share the lower part: the handle above the bar sizes the list, and the
+  // part is no taller than the bar while the list is hidden.
+  auto* pane = new QWidget(spl_List);
+  pane->setObjectName("FindPane");
+  auto* column = new QVBoxLayout(pane);
+  column->setSizeConstraint(QLayout::SetMinAndMaxSize);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(this, 0);
+  column->addWidget(sg_Matches, 1);
+  spl_List->addWidget(pane);
+  spl_List->setStretchFactor(0, DisplayStretch);
+  spl_List->setStretchFactor(1, ListStretch);
+  // The bar comes and goes with the main grid's room; it never sizes the window.
+  pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 TFindBar::~TFindBar() {
@@ -99,7 +139,7 @@ void TFindBar::CreateControls() {
   // Opening the bar never widens the window: in a narrow one the pattern and the count give
   // way first, and what still does not fit is cut at the right.
   row->setSizeConstraint(QLayout::SetNoConstraint);
-  setSizePolicy(QSizePolicy::Ignored, sizePolicy().verticalPolicy());
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   row->setContentsMargins(4, 2, 4, 2);
   row->setSpacing(6);
   l_Pattern = new TLabel(this);
@@ -108,9 +148,10 @@ void TFindBar::CreateControls() {
   l_Pattern->SetCaption("F&ind:");
   cb_Pattern = new TComboBox(this);
   cb_Pattern->SetName("cb_Pattern");
-  cb_Pattern->setMinimumWidth(PatternWidth / 3);
-  cb_Pattern->setMaximumWidth(PatternWidth);
-  cb_Pattern->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  cb_Pattern->setMinimumWidth(MinPatternWidth);
+  cb_Pattern->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  cb_Pattern->setMinimumContentsLength(HintedPatternChars);
+  cb_Pattern->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   cb_Pattern->setMaxCount(MaxHistory);
   cb_Pattern->OnChange = [this](QObject*) { CheckInput(); };
   l_Pattern->SetFocusControl(cb_Pattern);
@@ -129,17 +170,17 @@ void TFindBar::CreateControls() {
   l_Result = new TLabel(this);
   l_Result->SetName("l_Result");
   l_Result->SetAutoSize(false);
-  l_Result->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  l_Result->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   b_Close = NewButton(this, "b_Close", "Close");
   b_Close->SetCancel(true);
   b_Close->OnClick = [this](QObject*) { CloseBar(); };
 
   row->addWidget(l_Pattern);
-  row->addWidget(cb_Pattern);
+  row->addWidget(cb_Pattern, 1);
   row->addSpacing(MarkerRoom);
   for (QWidget* control : std::initializer_list<QWidget*>{cx_MatchCase, cx_Regex, b_Previous, b_Next, b_FindAll})
     row->addWidget(control);
-  row->addWidget(l_Result, 1);
+  row->addWidget(l_Result);
   row->addWidget(b_Close);
   CheckInput();
 }
@@ -151,7 +192,7 @@ void TFindBar::CreateList() {
   sg_Matches->SetFixedCols(1);
   sg_Matches->SetFixedRows(0);
   sg_Matches->SetRowCount(1);
-  sg_Matches->SetOptions(goFixedVertLine | goVertLine | goDrawFocusSelected | goHorzPixelScroll);
+  sg_Matches->SetOptions(goFixedVertLine | goVertLine | goRangeSelect | goDrawFocusSelected | goHorzPixelScroll);
   sg_Matches->OnGetRowHead = [this](TCustomjxVirtualStringGrid* _Sender, int _Row, TGridDrawState _State,
                                     std::string& _Text, TAlignment& _HAlign, TjxCellVertAlign& _VAlign, TFont& _Font,
                                     TColor& _Color) {
@@ -165,10 +206,14 @@ void TFindBar::CreateList() {
   sg_Matches->OnKeyDown = [this](QObject* _Sender, int& _Key, TShiftState _Shift) {
     sg_MatchesKeyDown(_Sender, _Key, _Shift);
   };
-  sg_Matches->OnMouseUp = [this](QObject*, TMouseButton _Button, TShiftState, int, int) {
-    if (_Button == TMouseButton::mbLeft)
-      ChooseListedLine();
+  sg_Matches->OnSelectCell = [this](QObject*, int, int _Row, bool&) {
+    FBeforeClick = sg_Matches->Selection();
+    ShowListedLine(_Row);
   };
+  sg_Matches->OnMouseDown = [this](QObject* _Sender, TMouseButton _Button, TShiftState _Shift, int _X, int _Y) {
+    sg_MatchesMouseDown(_Sender, _Button, _Shift, _X, _Y);
+  };
+  sg_Matches->OnDblClick = [this](QObject*) { ChooseListedLine(); };
   sg_Matches->OnResize = [this](QObject*) { FitListColumns(); };
   using namespace std::placeholders;
   sg_Matches->OnGetHighlights = std::bind(&TFindBar::sg_MatchesGetHighlights, this, _1, _2, _3, _4, _5, _6);
@@ -196,6 +241,11 @@ void TFindBar::CreateShortcuts() {
 bool TFindBar::eventFilter(QObject* _Watched, QEvent* _Event) {
   // The key comes to the combo box or to its edit, whichever has the focus on the platform.
   const bool pattern = _Watched == cb_Pattern || _Watched == cb_Pattern->lineEdit();
+  // The pattern takes the room the bar's other controls leave, which their texts and the
+  // window's width change: the marker goes where it is now.
+  if (_Watched == cb_Pattern && (_Event->type() == QEvent::Move || _Event->type() == QEvent::Resize) &&
+      FInputValidator && !FLastRefusal.empty())
+    PlaceMarker();
   if (!pattern || _Event->type() != QEvent::KeyPress)
     return TControlOf<QWidget>::eventFilter(_Watched, _Event);
   const auto* key = static_cast<const QKeyEvent*>(_Event);
@@ -210,11 +260,14 @@ bool TFindBar::eventFilter(QObject* _Watched, QEvent* _Event) {
 void TFindBar::changeEvent(QEvent* _Event) {
   TControlOf<QWidget>::changeEvent(_Event);
   // A marker stays where it was made: a new one goes beside the pattern where it is now.
-  if (_Event->type() == QEvent::FontChange && FInputValidator) {
-    FInputValidator->SetShowMarkers(false);
-    FInputValidator->SetShowMarkers(true);
-    CheckInput();
-  }
+  if (_Event->type() == QEvent::FontChange && FInputValidator)
+    PlaceMarker();
+}
+
+void TFindBar::PlaceMarker() {
+  FInputValidator->SetShowMarkers(false);
+  FInputValidator->SetShowMarkers(true);
+  CheckInput();
 }
 
 // --- The bar ------------------------------------------------------------------------------------
@@ -230,7 +283,8 @@ void TFindBar::Open() {
 }
 
 void TFindBar::CloseBar() {
-  EndSearches();
+  // F3 then goes on after the match found last, as it would with the bar open.
+  StopSearches();
   setVisible(false);
   FDisplay->setFocus(Qt::OtherFocusReason);
   FDisplay->Invalidate();
@@ -255,19 +309,32 @@ void TFindBar::CheckInput() {
   FInputValidator->SetMarker(cb_Pattern, valid ? std::string() : probe.Message());
   // A pattern refused replaces what the bar and the status bar said of the search before (its
   // count, "Search failed: ...", "Not found: ..."): those were another pattern's.
+  // The list, too: its lines were found by another pattern.
   if (!valid) {
-    l_Result->SetCaption(probe.Message());
+    EmptyList();
+    ShowResult(probe.Message());
     SetNote(probe.Message());
   } else {
     if (l_Result->Caption() == FLastRefusal)
-      l_Result->SetCaption("");
+      ShowResult("");
     if (!FLastRefusal.empty() && FNote == FLastRefusal)
       SetNote("");
   }
   FLastRefusal = valid ? std::string() : probe.Message();
-  // The list still holds the lines of the search before, which its count names again.
-  if (valid && FLineSearch && l_Result->Caption().empty())
-    ShowListProgress();
+}
+
+void TFindBar::ShowResult(const std::string& _Text) {
+  l_Result->SetCaption(_Text);
+  // What follows the count gives way to the pattern first; the whole text is in the tip.
+  l_Result->setMinimumWidth(l_Result->fontMetrics().horizontalAdvance(QStr(CountPart(_Text))));
+  l_Result->setToolTip(QStr(_Text));
+}
+
+void TFindBar::FitHistoryPopup() {
+  // A popup as wide as the pattern cuts a long one in its middle, where patterns differ.
+  QAbstractItemView* view = cb_Pattern->view();
+  const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+  view->setMinimumWidth(view->sizeHintForColumn(0) + 2 * view->frameWidth() + scrollBar);
 }
 
 void TFindBar::SetNote(const std::string& _Note) {
@@ -320,6 +387,7 @@ void TFindBar::RememberPattern(const std::string& _Pattern) {
   cb_Pattern->setCurrentIndex(-1);
   cb_Pattern->setEditText(text);
   cb_Pattern->lineEdit()->setCursorPosition(cursor);
+  FitHistoryPopup();
 }
 
 // --- Next and previous ----------------------------------------------------------------------
@@ -422,16 +490,13 @@ void TFindBar::FindAll() {
   if (!pattern || pattern->Kind() == TFindPattern::TKind::Refused)
     return;
   EndStep();
-  FLineSearch.reset();
+  EmptyList();
   FListPattern = pattern;
-  FListedCount = 0;
   sg_Matches->Font() = FDisplay->Font();
   sg_Matches->SetDefaultRowHeight(FDisplay->DefaultRowHeight());
   FitListColumns();
-  sg_Matches->SetRowCount(1);
   sg_Matches->SetTopRow(0);
-  sg_Matches->setVisible(true);
-  sg_Matches->Invalidate();
+  ShowList(true);
   // A pattern no line can hold shows the list empty.
   FDisplay->Invalidate();
   if (pattern->Kind() == TFindPattern::TKind::Searchable) {
@@ -443,7 +508,7 @@ void TFindBar::FindAll() {
 
 TSearchRun::TState TFindBar::ShowListProgress() {
   if (!FLineSearch) {
-    l_Result->SetCaption(_("No line matches"));
+    ShowResult(_("No line matches"));
     return TSearchRun::TState::Finished;
   }
   const TSearchRun& run = FLineSearch->Run();
@@ -459,9 +524,6 @@ TSearchRun::TState TFindBar::ShowListProgress() {
     if (shown)
       sg_Matches->Invalidate();
   }
-  // The bar names why the pattern it holds now is refused, not how the search before goes.
-  if (!FLastRefusal.empty())
-    return state;
   std::string text = count == 1 ? _("1 line matches") : rtl::Format(_("%s lines match"), {FormatLineNumber(count)});
   if (FLineSearch->Full())
     text =
@@ -476,7 +538,7 @@ TSearchRun::TState TFindBar::ShowListProgress() {
     text += _(" (waiting for the index)");
   else if (state == TSearchRun::TState::Finished && count == 0)
     text = _("No line matches");
-  l_Result->SetCaption(text);
+  ShowResult(text);
   if (state == TSearchRun::TState::Finished && count == 0)
     SetNote(NotFoundNote(FListPattern->Request().Pattern));
   return state;
@@ -493,26 +555,77 @@ int32_t TFindBar::ListedLine(int32_t _Row) const {
   return FLineSearch ? FLineSearch->Line(int64_t(_Row) - sg_Matches->FixedRows()) : -1;
 }
 
-void TFindBar::ChooseListedLine() {
-  const int32_t line = ListedLine(sg_Matches->Row());
+std::vector<int32_t> TFindBar::SelectedLines() const {
+  std::vector<int32_t> rows = FPickedRows;
+  const TGridRect selection = sg_Matches->Selection();
+  for (int32_t row = selection.Top; row <= selection.Bottom; ++row)
+    rows.push_back(row);
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  std::vector<int32_t> lines;
+  lines.reserve(rows.size());
+  for (int32_t row : rows)
+    if (const int32_t line = ListedLine(row); line >= 0)
+      lines.push_back(line);
+  return lines;
+}
+
+void TFindBar::ShowListedLine(int32_t _Row) {
+  const int32_t line = ListedLine(_Row);
   if (line < 0)
     return;
   FFound = {};
   ShowLine(line);
 }
 
-void TFindBar::EndSearches() {
-  EndStep();
+void TFindBar::ChooseListedLine() {
+  if (ListedLine(sg_Matches->Row()) < 0)
+    return;
+  ShowListedLine(sg_Matches->Row());
+  FDisplay->setFocus(Qt::OtherFocusReason);
+}
+
+void TFindBar::ShowList(bool _Visible) {
+  QWidget* pane = sg_Matches->parentWidget();
+  if (_Visible == sg_Matches->isVisibleTo(pane))
+    return;
+  if (!_Visible && sg_Matches->isVisible())
+    FListPaneHeight = pane->height();
+  sg_Matches->setVisible(_Visible);
+  // The pane's bounds change now: the splitter gives it the bar's height alone, or with the list
+  // the height it had, its share at first.
+  pane->layout()->activate();
+  const QList<int> sizes = spl_List->sizes();
+  const int total = sizes.value(0) + sizes.value(1);
+  const int bar = sizeHint().height();
+  int height = bar;
+  if (_Visible)
+    height = FListPaneHeight > 0 ? FListPaneHeight : bar + (total - bar) * ListStretch / (DisplayStretch + ListStretch);
+  spl_List->setSizes({total - height, height});
+}
+
+void TFindBar::EmptyList() {
   FLineSearch.reset();
   FListPattern.reset();
-  FPattern.reset();
-  FFound = {};
   FListedCount = 0;
-  tim_Search->SetEnabled(false);
+  FPickedRows.clear();
   sg_Matches->SetRowCount(1);
-  sg_Matches->setVisible(false);
-  l_Result->SetCaption("");
+  sg_Matches->Invalidate();
+}
+
+void TFindBar::StopSearches() {
+  EndStep();
+  EmptyList();
+  FPattern.reset();
+  tim_Search->SetEnabled(false);
+  ShowList(false);
+  ShowResult("");
   SetNote("");
+}
+
+void TFindBar::EndSearches() {
+  StopSearches();
+  FFound = {};
 }
 
 void TFindBar::tim_SearchTimer(QObject*) {
@@ -535,9 +648,15 @@ void TFindBar::sg_MatchesGetRowHead(TCustomjxVirtualStringGrid*, int _Row, TGrid
 void TFindBar::sg_MatchesGetNonfixedCellData(TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
                                              TGridDrawState _State, std::string& _Text, TAlignment& _HAlign,
                                              TjxCellVertAlign& _VAlign, TFont& _Font, TColor& _Color) {
-  const int32_t line = ListedLine(_DataRow + _Sender->FixedRows());
+  const int32_t row = _DataRow + _Sender->FixedRows();
+  const int32_t line = ListedLine(row);
   if (line >= 0 && FHost.ReadLine)
     FHost.ReadLine(_Sender, _DataCol, line, _State, _Text, _HAlign, _VAlign, _Font, _Color);
+  // A row Ctrl+click added looks as the grid's own selection does.
+  if (!(_State & gdSelected) && std::find(FPickedRows.begin(), FPickedRows.end(), row) != FPickedRows.end()) {
+    _Color = clHighlight;
+    _Font.SetColor(clHighlightText);
+  }
 }
 
 void TFindBar::AddHighlights(const TFindPattern* _Pattern, const std::string& _Text, int64_t _Reach, int64_t _Current,
@@ -573,8 +692,27 @@ void TFindBar::sg_MatchesGetHighlights(TCustomjxVirtualStringGrid* _Sender, int 
 }
 
 void TFindBar::sg_MatchesKeyDown(QObject*, int& _Key, TShiftState) {
+  // Copy is a shortcut, which comes as no key: a key moves on from the rows Ctrl+click added.
+  if (!IsModifierKey(_Key) && !FPickedRows.empty()) {
+    FPickedRows.clear();
+    sg_Matches->Invalidate();
+  }
   if (_Key == Qt::Key_Return || _Key == Qt::Key_Enter) {
     ChooseListedLine();
     _Key = 0;
   }
+}
+
+void TFindBar::sg_MatchesMouseDown(QObject*, TMouseButton _Button, TShiftState _Shift, int, int) {
+  if (_Button != TMouseButton::mbLeft)
+    return;
+  if (!(_Shift & ssCtrl)) {
+    FPickedRows.clear();
+  } else {
+    // The grid made the row clicked its selection: what was selected before stays picked.
+    for (int32_t row = FBeforeClick.Top; row <= FBeforeClick.Bottom; ++row)
+      if (std::find(FPickedRows.begin(), FPickedRows.end(), row) == FPickedRows.end())
+        FPickedRows.push_back(row);
+  }
+  sg_Matches->Invalidate();
 }

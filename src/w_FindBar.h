@@ -21,6 +21,7 @@
 #include "u_jxInputValidator.h"
 
 class QShortcut;
+class QSplitter;
 class TTextFileIndexer;
 
 /// The file a search runs over, as the window shows it; Indexer is none while no file is shown.
@@ -42,25 +43,31 @@ struct TFindBarHost {
 };
 
 /// The bar lies in the form's layout below its client control (the main grid), the list of
-/// matching lines below the bar; both are hidden until used. The bar's keys: Enter and F3 find
-/// the next match, Shift+Enter and Shift+F3 the previous one (F3 and Shift+F3 anywhere in the
-/// window; they open the bar while it has no pattern), Esc closes the bar (its Close button is
-/// the form's cancel button); "/" in the main grid opens it. While the bar is open every match
-/// of the pattern searched last is highlighted in the lines shown, the match found last in a
-/// colour of its own, and so are the matches in the list. The pattern is checked as it is
-/// typed: one that cannot be searched for paints the edit in the validator's error colour, with
-/// the marker beside it and the reason in the bar, and the search buttons are disabled; the
-/// reason also replaces what the bar and the status bar said of the searches before (their
-/// notes, Find all's count, also as a running search goes on) until the pattern is fine again,
-/// when the list's count comes back. A line an expression gives up on (its match limit) is
-/// painted without highlights.
+/// matching lines below the bar, the grid and the two in a splitter whose handle, above the bar,
+/// gives the list its height; bar and list are hidden until used. The pattern takes the width
+/// the bar's other controls leave, the count keeps the room of its number, and the history's
+/// popup is as wide as its widest pattern. The bar's keys: Enter and F3 find the next match,
+/// Shift+Enter and Shift+F3 the previous one (F3 and Shift+F3 anywhere in the window, with the
+/// pattern and options the bar holds, whether the bar is open or not; they show it, and open it
+/// while it has no pattern), Esc closes the bar (its Close button is the form's cancel button);
+/// "/" in the main grid opens it. A closed bar keeps the match found last, so that F3 goes on
+/// after it. While the bar is open every match of the pattern searched last is highlighted in
+/// the lines shown, the match found last in a colour of its own, and so are the matches in the
+/// list. The pattern is checked as it is typed: one that cannot be searched for paints the edit
+/// in the validator's error colour, with the marker beside it and the reason in the bar, and the
+/// search buttons are disabled; the reason also replaces what the bar and the status bar said of
+/// the searches before (their notes, Find all's count), and Find all's list, another pattern's,
+/// is emptied. A line an expression gives up on (its match limit) is painted without highlights.
 ///
 /// Next and Previous start at the current line of the main grid (after the match found last when
 /// that is on it) and wrap around the file ("Search wrapped"); the line found becomes current,
 /// in the middle of the view. A search that does not end within a moment shows "Searching..."
 /// and goes on on its thread; the window stays usable. Find all fills the list, its count
-/// growing as the search runs; a click on a row or Enter in the list shows that line in the main
-/// grid. A match past the end of an index whose scan stopped early (a fault, an abort) would
+/// growing as the search runs. The list's current row (a click, the arrows and Page keys) shows
+/// its line in the main grid; Enter and a double click also give the main grid the focus. Shift
+/// with a click or a key selects a range of rows, Ctrl+click adds a row to the selection (a plain
+/// click or key leaves only its own row); SelectedLines are what Copy copies while the list has the focus. A match past
+/// the end of an index whose scan stopped early (a fault, an abort) would
 /// wait for lines that never come: the search ends there with "Search stopped: the index ends
 /// at line <n>" (in the note for a step, after the count for Find all, whose list keeps the
 /// lines before). A new search ends the one of its kind before it (Find all also a running Next), and so
@@ -87,6 +94,7 @@ public:
   gui::TButton* b_FindAll;
   gui::TLabel* l_Result;
   gui::TButton* b_Close;
+  QSplitter* spl_List;
   TjxVirtualStringGrid* sg_Matches;
   gui::TTimer* tim_Search;
 
@@ -108,6 +116,9 @@ public:
   const TLineSearch* LineSearch() const { return FLineSearch.get(); }
   /// The line shown in row `_Row` of the list; -1 for none.
   int32_t ListedLine(int32_t _Row) const;
+  /// The 0-based lines of the rows selected in the list, in the list's order; none while it
+  /// lists nothing.
+  std::vector<int32_t> SelectedLines() const;
 
 protected:
   void changeEvent(QEvent* _Event) override;
@@ -118,7 +129,21 @@ private:
   void CreateControls();
   void CreateList();
   void CreateShortcuts();
+  /// Puts the main grid, the bar and the list into the splitter where the grid was.
+  void PlaceInSplitter(gui::TForm* _Form);
+  /// The list shown or hidden; a list shown again takes the height it had.
+  void ShowList(bool _Visible);
+  /// The text beside the buttons; it keeps at least the room of its count.
+  void ShowResult(const std::string& _Text);
+  /// The history's popup as wide as its widest pattern.
+  void FitHistoryPopup();
+  /// Ends the searches and empties the list, keeping the match found last.
+  void StopSearches();
+  /// Ends Find all's search and empties the list.
+  void EmptyList();
   void CheckInput();
+  /// The validator's marker made anew beside the pattern where it is now.
+  void PlaceMarker();
   /// The status bar's note through the host, kept to know whether it is the refusal's.
   void SetNote(const std::string& _Note);
   /// The pattern as the bar holds it, compiled for the file shown (once per request and file) and
@@ -141,6 +166,9 @@ private:
   /// that the count shows.
   TSearchRun::TState ShowListProgress();
   void FitListColumns();
+  /// Shows the line of the list's row `_Row` in the main grid.
+  void ShowListedLine(int32_t _Row);
+  /// Shows the line of the list's current row, the main grid given the focus.
   void ChooseListedLine();
   void tim_SearchTimer(QObject* _Sender);
   void sg_MatchesGetRowHead(TCustomjxVirtualStringGrid* _Sender, int _Row, gui::TGridDrawState _State,
@@ -150,6 +178,7 @@ private:
                                      gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,
                                      TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color);
   void sg_MatchesKeyDown(QObject* _Sender, int& _Key, gui::TShiftState _Shift);
+  void sg_MatchesMouseDown(QObject* _Sender, gui::TMouseButton _Button, gui::TShiftState _Shift, int _X, int _Y);
   void sg_DisplayGetHighlights(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, const std::string& _Text,
                                int64_t _Reach, std::vector<TjxCellHighlight>& _Highlights);
   void sg_MatchesGetHighlights(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, const std::string& _Text,
@@ -189,4 +218,11 @@ private:
   std::string FLastRefusal;
   // The note the bar gave the status bar last.
   std::string FNote;
+  // The height of the splitter's lower part (the bar and the list) while the list was shown
+  // last; 0 before it was shown.
+  int FListPaneHeight = 0;
+  // The rows Ctrl+click added to the list's selection (they go with the next plain move).
+  std::vector<int32_t> FPickedRows;
+  // The list's selection before its current row moved last.
+  gui::TGridRect FBeforeClick{};
 };

@@ -331,17 +331,32 @@ int64_t Tf_Vandrel::SelectionCopySize(const TGridRect& _Selection) {
 }
 
 std::string Tf_Vandrel::SelectionText(const TGridRect& _Selection) {
-  const int64_t size = SelectionCopySize(_Selection);
-  if (size > MaxCopyBytes)
-    throw rtl::Exception(rtl::Format(
-        _("Cannot copy the %s selected lines: their text would be larger than %s MiB."),
-        {FormatLineNumber(int64_t(_Selection.Bottom) - _Selection.Top + 1), FormatLineNumber(MaxCopyBytes >> 20)}));
+  return RowsText(int64_t(_Selection.Bottom) - _Selection.Top + 1, SelectionCopySize(_Selection),
+                  [&](int64_t _Index) { return static_cast<int32_t>(_Selection.Top + _Index); });
+}
+
+std::string Tf_Vandrel::ListedText() {
+  const std::vector<int32_t> lines = TheFindBar->SelectedLines();
+  int64_t size = 0;
+  for (const int32_t line : lines)
+    size += FText ? FText->CopySize(int64_t(line) + 1, int64_t(line) + 1)
+                  : CopyTextSize(int64_t(line) + 1, int64_t(line) + 1);
+  const int32_t fixedRows = sg_Display->FixedRows();
+  return RowsText(static_cast<int64_t>(lines.size()), size, [&](int64_t _Index) {
+    return RowOfLineNumber(int64_t(lines[static_cast<size_t>(_Index)]) + 1, fixedRows);
+  });
+}
+
+std::string Tf_Vandrel::RowsText(int64_t _Count, int64_t _Size, const std::function<int32_t(int64_t)>& _Row) {
+  if (_Size > MaxCopyBytes)
+    throw rtl::Exception(rtl::Format(_("Cannot copy the %s selected lines: their text would be larger than %s MiB."),
+                                     {FormatLineNumber(_Count), FormatLineNumber(MaxCopyBytes >> 20)}));
   std::string text;
-  text.reserve(static_cast<size_t>(size));
+  text.reserve(static_cast<size_t>(_Size));
   const auto mismatches = [this] { return FText ? FText->Mismatches() : 0; };
   const int64_t before = mismatches();
-  for (int32_t row = _Selection.Top; row <= _Selection.Bottom; ++row) {
-    text += sg_Display->GetCellText(sg_Display->FixedCols(), row);
+  for (int64_t i = 0; i < _Count; ++i) {
+    text += sg_Display->GetCellText(sg_Display->FixedCols(), _Row(i));
     text += "\r\n";
   }
   // A line that did not fit the index came back empty: the text would not be the file's.
@@ -350,7 +365,10 @@ std::string Tf_Vandrel::SelectionText(const TGridRect& _Selection) {
   return text;
 }
 
-void Tf_Vandrel::act_LineCopyExecute(QObject*) { Clipboard().SetAsText(SelectionText(sg_Display->Selection())); }
+void Tf_Vandrel::act_LineCopyExecute(QObject*) {
+  // Copy copies the lines selected where the user works: the list's while it has the focus.
+  Clipboard().SetAsText(TheFindBar->sg_Matches->hasFocus() ? ListedText() : SelectionText(sg_Display->Selection()));
+}
 
 void Tf_Vandrel::act_LineFindExecute(QObject*) { ShowBMSearchTest(this, "while"); }
 

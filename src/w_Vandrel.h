@@ -302,6 +302,11 @@ private:
   /// clipboard. Raises rtl::Exception before any line is read when they would be larger than
   /// MaxCopyBytes, and when one of them did not fit the index; raises a line's read error.
   std::string SelectionText(const gui::TGridRect& _Selection);
+  /// The lines selected in the find bar's list, as SelectionText gives the grid's.
+  std::string ListedText();
+  /// `_Count` lines of the grid, the one in row `_Row(i)` the i-th, as SelectionText gives them;
+  /// `_Size` is their CopyTextSize.
+  std::string RowsText(int64_t _Count, int64_t _Size, const std::function<int32_t(int64_t)>& _Row);
   /// The first panel's note on the primary selection ("" for none).
   void SetSelectionNote(const std::string& _Note);
 

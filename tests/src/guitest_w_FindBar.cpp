@@ -349,7 +349,7 @@ TEST_F(FindBarTest, APatternTurnedInvalidReplacesWhatWasSaidOfTheSearchBeforeIt)
   }
 }
 
-TEST_F(FindBarTest, FindAllGoingOnUnderAPatternTurnedInvalidLeavesTheRefusalSaidUntilThePatternIsFine) {
+TEST_F(FindBarTest, APatternTurnedInvalidEndsFindAllAndEmptiesItsListAndTheRefusalStaysSaidUntilThePatternIsFine) {
   // The scan holds, so that Find all runs on until the test lets it end.
   const std::string file = FDir.file("held.log");
   WriteFile(file, vandrel_test::SixteenByteLines(20'000));
@@ -366,17 +366,27 @@ TEST_F(FindBarTest, FindAllGoingOnUnderAPatternTurnedInvalidLeavesTheRefusalSaid
   Type("0(");
   const std::string refusal = "missing closing parenthesis at offset 2";
   EXPECT_EQ(refusal, bar.l_Result->Caption());
+  // The lines listed were another pattern's.
+  EXPECT_EQ(nullptr, bar.LineSearch());
+  EXPECT_EQ(1, bar.sg_Matches->RowCount());
+  EXPECT_EQ("", bar.sg_Matches->GetCellText(0, 0));
+  EXPECT_EQ("", bar.sg_Matches->GetCellText(1, 0));
+  EXPECT_TRUE(bar.SelectedLines().empty());
   held.Release();
   ASSERT_SOON(!bar.tim_Search->Enabled());
   EXPECT_EQ(refusal, bar.l_Result->Caption());
   EXPECT_EQ(refusal, Note());
-  // Fine again: the list's count comes back.
+  // Fine again: the refusal goes, and the list stays empty until a search fills it.
   Type("0");
-  EXPECT_EQ("20,000 lines match", bar.l_Result->Caption());
+  EXPECT_EQ("", bar.l_Result->Caption());
   EXPECT_EQ("", Note());
+  EXPECT_EQ("", bar.sg_Matches->GetCellText(1, 0));
+  bar.b_FindAll->Click();
+  ASSERT_SOON(!bar.tim_Search->Enabled());
+  EXPECT_EQ("20,000 lines match", bar.l_Result->Caption());
 }
 
-TEST_F(FindBarTest, FindAllListsEveryMatchingLineAndARowChosenBecomesTheCurrentLine) {
+TEST_F(FindBarTest, FindAllListsEveryMatchingLineAndTheListsCurrentRowIsShownInTheMainGrid) {
   TFindBar& bar = Show(Haystack(300));
   Type("needle");
   bar.b_FindAll->Click();
@@ -393,16 +403,36 @@ TEST_F(FindBarTest, FindAllListsEveryMatchingLineAndARowChosenBecomesTheCurrentL
     EXPECT_EQ(lines[row][1], list.GetCellText(1, row));
   }
 
-  // A click on a row, and Enter, show its line in the main grid.
+  // A click on a row, and each move in the list, show its line in the middle of the main grid,
+  // the focus staying in the list; Enter and a double click also give the main grid the focus.
   QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, gui::ToQRect(list.CellRect(1, 2)).center());
   EXPECT_EQ(199, CurrentLine());
-  QTest::keyClick(&list, Qt::Key_Up);
-  EXPECT_EQ(199, CurrentLine()) << "moving in the list chooses nothing";
+  EXPECT_TRUE(list.hasFocus());
+  const struct {
+    Qt::Key Key;
+    int64_t Line;
+  } moves[] = {
+      {Qt::Key_Up, 150}, {Qt::Key_PageUp, 10}, {Qt::Key_Down, 150}, {Qt::Key_PageDown, 199}, {Qt::Key_Up, 150}};
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move.Line);
+    QTest::keyClick(&list, move.Key);
+    EXPECT_EQ(move.Line, CurrentLine());
+    EXPECT_EQ(move.Line - 1 - FWindow->sg_Display->VisibleRowCount() / 2, FWindow->sg_Display->TopRow());
+    EXPECT_TRUE(list.hasFocus());
+  }
   QTest::keyClick(&list, Qt::Key_Return);
   EXPECT_EQ(150, CurrentLine());
+  EXPECT_TRUE(FWindow->sg_Display->hasFocus());
   // Next goes on from the line chosen.
   Press(Qt::Key_F3);
   EXPECT_EQ(150, CurrentLine());
+  // A double click comes as the first click's press and release, then the second's.
+  const QPoint first = gui::ToQRect(list.CellRect(1, 0)).center();
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, first);
+  EXPECT_TRUE(list.hasFocus());
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, first);
+  EXPECT_EQ(10, CurrentLine());
+  EXPECT_TRUE(FWindow->sg_Display->hasFocus());
 
   Type("absent");
   bar.b_FindAll->Click();
