@@ -95,8 +95,8 @@ TFindBar::TFindBar(TForm* _Form, TjxVirtualStringGrid* _Display, TFindBarHost _H
   tim_Search->OnTimer = [this](QObject* _Sender) { tim_SearchTimer(_Sender); };
 
   PlaceInSplitter(_Form);
-  setVisible(false);
   ShowList(false);
+  ShowBar(false);
   TranslateComponent(this);
 }
 
@@ -170,7 +170,7 @@ void TFindBar::CreateControls() {
   l_Result = new TLabel(this);
   l_Result->SetName("l_Result");
   l_Result->SetAutoSize(false);
-  l_Result->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  l_Result->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
   b_Close = NewButton(this, "b_Close", "Close");
   b_Close->SetCancel(true);
   b_Close->OnClick = [this](QObject*) { CloseBar(); };
@@ -230,7 +230,7 @@ void TFindBar::CreateShortcuts() {
       Open();
       return;
     }
-    setVisible(true);
+    ShowBar(true);
     _Forward ? FindNext() : FindPrevious();
   };
   OnShortcut(next, [stepOrOpen] { stepOrOpen(true); });
@@ -273,7 +273,7 @@ void TFindBar::PlaceMarker() {
 // --- The bar ------------------------------------------------------------------------------------
 
 void TFindBar::Open() {
-  setVisible(true);
+  ShowBar(true);
   // The marker is placed by the pattern's place, which the layouts give only now.
   FForm->layout()->activate();
   layout()->activate();
@@ -285,7 +285,7 @@ void TFindBar::Open() {
 void TFindBar::CloseBar() {
   // F3 then goes on after the match found last, as it would with the bar open.
   StopSearches();
-  setVisible(false);
+  ShowBar(false);
   FDisplay->setFocus(Qt::OtherFocusReason);
   FDisplay->Invalidate();
 }
@@ -592,14 +592,27 @@ void TFindBar::ShowList(bool _Visible) {
   if (!_Visible && sg_Matches->isVisible())
     FListPaneHeight = pane->height();
   sg_Matches->setVisible(_Visible);
-  // The pane's bounds change now: the splitter gives it the bar's height alone, or with the list
-  // the height it had, its share at first.
+  FitPane();
+}
+
+void TFindBar::ShowBar(bool _Visible) {
+  setVisible(_Visible);
+  // Hidden with the bar, the pane leaves the main grid its room and no handle.
+  sg_Matches->parentWidget()->setVisible(_Visible);
+  if (_Visible)
+    FitPane();
+}
+
+void TFindBar::FitPane() {
+  // The splitter gives the pane the bar's height alone, or with the list the height it had, its
+  // share at first.
+  QWidget* pane = sg_Matches->parentWidget();
   pane->layout()->activate();
   const QList<int> sizes = spl_List->sizes();
   const int total = sizes.value(0) + sizes.value(1);
   const int bar = sizeHint().height();
   int height = bar;
-  if (_Visible)
+  if (sg_Matches->isVisibleTo(pane))
     height = FListPaneHeight > 0 ? FListPaneHeight : bar + (total - bar) * ListStretch / (DisplayStretch + ListStretch);
   spl_List->setSizes({total - height, height});
 }

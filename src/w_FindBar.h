@@ -133,6 +133,10 @@ private:
   void PlaceInSplitter(gui::TForm* _Form);
   /// The list shown or hidden; a list shown again takes the height it had.
   void ShowList(bool _Visible);
+  /// The bar shown or hidden, and the splitter's lower part with it.
+  void ShowBar(bool _Visible);
+  /// The splitter's lower part as high as the bar, or the bar and the list.
+  void FitPane();
   /// The text beside the buttons; it keeps at least the room of its count.
   void ShowResult(const std::string& _Text);
   /// The history's popup as wide as its widest pattern.

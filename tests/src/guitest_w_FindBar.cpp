@@ -16,17 +16,21 @@
 #include <chrono>
 #include <thread>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTest>
 
 #include "GuiWait.h"
 #include "IndexFiles.h"
 #include "TempDir.h"
 #include "gui/Application.h"
+#include "gui/Clipboard.h"
 #include "gui/ExtCtrls.h"
 #include "gui/GridText.h"
 #include "os/Files.h"
@@ -256,6 +260,201 @@ TEST_F(FindBarTest, NextAndPreviousStartAtTheCurrentLineAndWrapAroundTheFile) {
   ASSERT_EQ(2, bar.cb_Pattern->ItemCount());
   EXPECT_EQ("NEEDLE", bar.cb_Pattern->Items(0));
   EXPECT_EQ("needle", bar.cb_Pattern->Items(1));
+}
+
+TEST_F(FindBarTest, F3AndShiftF3WithTheBarClosedGoOnFromTheMatchFoundLastWithItsPatternAndOptions) {
+  TFindBar& bar = Show(Haystack(300));
+  bar.cx_MatchCase->SetChecked(true);
+  Type("needle");
+  Press(Qt::Key_Return);
+  ASSERT_EQ(10, CurrentLine());
+  // Each key comes to the main grid, the bar closed by Esc before it.
+  const struct {
+    Qt::KeyboardModifiers Modifiers;
+    int64_t Line;
+    const char* Note;
+  } steps[] = {
+      {Qt::NoModifier, 150, ""},
+      {Qt::NoModifier, 199, ""}, // "NEEDLE" in line 150 is no match of the case
+      {Qt::NoModifier, 10, "Search wrapped"},
+      {Qt::ShiftModifier, 199, "Search wrapped"},
+      {Qt::ShiftModifier, 150, ""},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Line);
+    QTest::keyClick(Edit(), Qt::Key_Escape);
+    ASSERT_FALSE(bar.isVisible());
+    ASSERT_TRUE(FWindow->sg_Display->hasFocus());
+    QTest::keyClick(FWindow->sg_Display, Qt::Key_F3, step.Modifiers);
+    ASSERT_SOON(!bar.Stepping());
+    EXPECT_EQ(step.Line, CurrentLine());
+    EXPECT_EQ(step.Note, Note());
+    EXPECT_TRUE(bar.isVisible()) << "the bar shows the match found";
+    EXPECT_TRUE(FWindow->sg_Display->hasFocus());
+    bar.cb_Pattern->setFocus();
+  }
+  // The one found last is in the current match's colour; the other case is no match.
+  const std::vector<TjxCellHighlight> highlights = Highlights(*FWindow->sg_Display, 1, 149);
+  ASSERT_EQ(1, highlights.size());
+  EXPECT_EQ(TFindBar::CurrentMatchColor, highlights[0].Color);
+
+  // Another file forgets the match: F3 starts at the current line there.
+  const std::string other = FDir.file("other.log");
+  WriteFile(other, Haystack(300));
+  gui::TOpenDialog::ExecuteHook = [other](gui::TOpenDialog& _Dialog) {
+    _Dialog.SetFileName(other);
+    return true;
+  };
+  FWindow->act_FileOpen->Execute();
+  gui::TOpenDialog::ExecuteHook = nullptr;
+  ASSERT_SOON(Panel(0).rfind("Total lines", 0) == 0);
+  FWindow->sg_Display->SetRow(149);
+  FWindow->sg_Display->setFocus();
+  QTest::keyClick(FWindow->sg_Display, Qt::Key_F3);
+  ASSERT_SOON(!bar.Stepping());
+  EXPECT_EQ(150, CurrentLine());
+}
+
+TEST_F(FindBarTest, ThePatternTakesTheBarsFreeWidthTheOtherControlsAndTheCountKeepTheirs) {
+  TFindBar& bar = Show(Haystack(300));
+  Type("needle");
+  bar.b_FindAll->Click();
+  ASSERT_SOON(!bar.tim_Search->Enabled());
+  ASSERT_EQ("3 lines match", bar.l_Result->Caption());
+  const auto barWidth = [&](int _Width) {
+    FWindow->resize(FWindow->width() + _Width - bar.width(), FWindow->height());
+    QApplication::processEvents();
+    FWindow->layout()->activate();
+    bar.layout()->activate();
+  };
+  // From the width where every control just fits beside the pattern at its least: there the
+  // pattern is at its least, and beyond it the pattern takes all the room added.
+  const int least = bar.layout()->minimumSize().width();
+  int firstPattern = 0;
+  for (const int more : {0, 50, 200, 750}) {
+    SCOPED_TRACE(more);
+    barWidth(least + more);
+    ASSERT_EQ(least + more, bar.width());
+    for (QWidget* control : std::initializer_list<QWidget*>{bar.l_Pattern, bar.cx_MatchCase, bar.cx_Regex,
+                                                            bar.b_Previous, bar.b_Next, bar.b_FindAll, bar.b_Close})
+      EXPECT_EQ(control->sizeHint().width(), control->width()) << control->objectName().toStdString();
+    EXPECT_GE(bar.l_Result->width(), bar.l_Result->fontMetrics().horizontalAdvance("3 lines match"));
+    if (more == 0)
+      EXPECT_EQ(bar.cb_Pattern->minimumWidth(), bar.cb_Pattern->width());
+    else if (more == 50)
+      firstPattern = bar.cb_Pattern->width();
+    else
+      EXPECT_EQ(firstPattern + more - 50, bar.cb_Pattern->width());
+  }
+}
+
+TEST_F(FindBarTest, TheHistorysPopupIsAsWideAsItsWidestPattern) {
+  TFindBar& bar = Show(Haystack(20));
+  const std::string wide = "UNIQUE" + std::string(40, 'w') + "xyzzy";
+  for (const std::string& pattern : {wide, std::string("line")}) {
+    Type(pattern);
+    Press(Qt::Key_Return);
+  }
+  ASSERT_EQ(2, bar.cb_Pattern->ItemCount());
+  bar.cb_Pattern->showPopup();
+  QAbstractItemView* view = bar.cb_Pattern->view();
+  ASSERT_SOON(view->isVisible());
+  EXPECT_GT(view->width(), bar.cb_Pattern->width());
+  EXPECT_GE(view->viewport()->width(), view->sizeHintForColumn(0)) << "the widest pattern is cut";
+  bar.cb_Pattern->hidePopup();
+}
+
+TEST_F(FindBarTest, CopyInTheListCopiesItsSelectedLinesARangeAndTheRowsCtrlClickAdds) {
+  TFindBar& bar = Show("one x\ntwo\nthree x\nfour x\rmore\nfive\nsix x\n");
+  Type("x");
+  bar.b_FindAll->Click();
+  ASSERT_SOON(!bar.tim_Search->Enabled());
+  TjxVirtualStringGrid& list = *bar.sg_Matches;
+  ASSERT_EQ(4, list.RowCount());
+  const auto click = [&](int _Row, Qt::KeyboardModifiers _Modifiers) {
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, _Modifiers, gui::ToQRect(list.CellRect(1, _Row)).center());
+  };
+  const auto copy = [&] {
+    QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+    return gui::Clipboard().AsText();
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Select;
+    std::vector<int32_t> Lines;
+    const char* Copied;
+  } cases[] = {
+      {"a click", [&] { click(1, Qt::NoModifier); }, {2}, "three x\r\n"},
+      {"Shift+Down",
+       [&] { QTest::keyClick(&list, Qt::Key_Down, Qt::ShiftModifier); },
+       {2, 3},
+       "three x\r\nfour x\rmore\r\n"},
+      {"Ctrl+click", [&] { click(0, Qt::ControlModifier); }, {0, 2, 3}, "one x\r\nthree x\r\nfour x\rmore\r\n"},
+      {"Ctrl+click on a row selected",
+       [&] { click(2, Qt::ControlModifier); },
+       {0, 2, 3},
+       "one x\r\nthree x\r\nfour x\rmore\r\n"},
+      {"Ctrl+click on another",
+       [&] { click(3, Qt::ControlModifier); },
+       {0, 2, 3, 5},
+       "one x\r\nthree x\r\nfour x\rmore\r\nsix x\r\n"},
+      {"a plain key", [&] { QTest::keyClick(&list, Qt::Key_Up); }, {3}, "four x\rmore\r\n"},
+      {"Shift+click", [&] { click(0, Qt::ShiftModifier); }, {0, 2, 3}, "one x\r\nthree x\r\nfour x\rmore\r\n"},
+      {"Ctrl+click and a plain click",
+       [&] { click(0, Qt::ControlModifier), click(3, Qt::NoModifier); },
+       {5},
+       "six x\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Select();
+    EXPECT_EQ(c.Lines, bar.SelectedLines());
+    EXPECT_EQ(c.Copied, copy());
+  }
+  // The main grid copies its own line, the one the list shows there.
+  FWindow->sg_Display->setFocus();
+  EXPECT_EQ(6, CurrentLine());
+  QTest::keyClick(FWindow->sg_Display, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ("six x\r\n", gui::Clipboard().AsText());
+}
+
+TEST_F(FindBarTest, TheListsHeightIsDraggedOnTheSplitterAndKeptWhenTheListComesBack) {
+  TFindBar& bar = Show(Haystack(300));
+  QSplitter& splitter = *bar.spl_List;
+  TjxVirtualStringGrid& grid = *FWindow->sg_Display;
+  QApplication::processEvents();
+  // Without the list the lower part is the bar alone.
+  EXPECT_EQ(bar.height(), splitter.sizes().value(1));
+  const int alone = grid.height();
+  Type("needle");
+  bar.b_FindAll->Click();
+  ASSERT_SOON(!bar.tim_Search->Enabled());
+  QApplication::processEvents();
+  const int list = bar.sg_Matches->height();
+  EXPECT_GT(list, 0);
+  EXPECT_GT(grid.height(), list) << "the main grid keeps the larger share";
+  EXPECT_EQ(alone, grid.height() + list);
+
+  QSplitterHandle* handle = splitter.handle(1);
+  const QPoint from(handle->width() / 2, handle->height() / 2);
+  const QPoint to = from - QPoint(0, 40);
+  QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, from);
+  QTest::mouseMove(handle, to);
+  QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, to);
+  EXPECT_EQ(list + 40, bar.sg_Matches->height());
+  EXPECT_EQ(alone - list - 40, grid.height());
+
+  // Closed, the bar and the list give the main grid their room; searched again, the list comes
+  // back as high as it was made.
+  QTest::keyClick(Edit(), Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(alone + bar.height() + splitter.handleWidth(), grid.height());
+  QTest::keyClick(&grid, Qt::Key_Slash);
+  QApplication::processEvents();
+  EXPECT_EQ(alone, grid.height());
+  bar.b_FindAll->Click();
+  QApplication::processEvents();
+  EXPECT_EQ(list + 40, bar.sg_Matches->height());
 }
 
 TEST_F(FindBarTest, APatternNotFoundIsSaidAndAnInvalidExpressionIsRefusedWithTheLibrarysMessage) {
