@@ -136,8 +136,8 @@ TFindBar::~TFindBar() {
 
 void TFindBar::CreateControls() {
   auto* row = new QHBoxLayout(this);
-  // Opening the bar never widens the window: in a narrow one the pattern and the count give
-  // way first, and what still does not fit is cut at the right.
+  // Opening the bar never widens the window: in a narrow one the pattern gives way first, down
+  // to its least, and the count's remarks after it; then every control gives some of its width.
   row->setSizeConstraint(QLayout::SetNoConstraint);
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   row->setContentsMargins(4, 2, 4, 2);
@@ -308,8 +308,8 @@ void TFindBar::CheckInput() {
   FInputValidator->CheckEdit(cb_Pattern)->SetValidMsg(valid, probe.Message());
   FInputValidator->SetMarker(cb_Pattern, valid ? std::string() : probe.Message());
   // A pattern refused replaces what the bar and the status bar said of the search before (its
-  // count, "Search failed: ...", "Not found: ..."): those were another pattern's.
-  // The list, too: its lines were found by another pattern.
+  // count, "Search failed: ...", "Not found: ...") and the list's lines: those were another
+  // pattern's.
   if (!valid) {
     EmptyList();
     ShowResult(probe.Message());
@@ -582,6 +582,7 @@ void TFindBar::ChooseListedLine() {
   if (ListedLine(sg_Matches->Row()) < 0)
     return;
   ShowListedLine(sg_Matches->Row());
+  // The user goes on in the lines around it.
   FDisplay->setFocus(Qt::OtherFocusReason);
 }
 

@@ -84,7 +84,8 @@ public:
   static constexpr gui::TColor MatchColor = gui::RGB(255, 236, 110);
   static constexpr gui::TColor CurrentMatchColor = gui::RGB(255, 150, 40);
 
-  // Components, owned by the bar through Qt (the list by the form).
+  // Components, owned by the bar through Qt (the splitter by the form, the list by the splitter's
+  // lower part, which also holds the bar).
   gui::TLabel* l_Pattern;
   gui::TComboBox* cb_Pattern;
   gui::TCheckBox* cx_MatchCase;
