@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -410,6 +411,21 @@ TEST_F(FindBarTest, CopyInTheListCopiesItsSelectedLinesARangeAndTheRowsCtrlClick
     c.Select();
     EXPECT_EQ(c.Lines, bar.SelectedLines());
     EXPECT_EQ(c.Copied, copy());
+    // A row selected outside the grid's own range looks as the range does.
+    const gui::TGridRect own = list.Selection();
+    for (int row = 0; row < list.RowCount(); ++row) {
+      if (row >= own.Top && row <= own.Bottom)
+        continue;
+      std::string text;
+      gui::TAlignment align = gui::taLeftJustify;
+      TjxCellVertAlign vertical = cvCenter;
+      gui::TFont font;
+      TColor color = gui::clWindow;
+      list.OnGetNonfixedCellData(&list, 0, row, 0, text, align, vertical, font, color);
+      const bool selected = std::find(c.Lines.begin(), c.Lines.end(), bar.ListedLine(row)) != c.Lines.end();
+      EXPECT_EQ(selected ? gui::clHighlight : gui::clWindow, color) << row;
+      EXPECT_EQ(selected ? gui::clHighlightText : gui::TFont().Color(), font.Color()) << row;
+    }
   }
   // The main grid copies its own line, the one the list shows there.
   FWindow->sg_Display->setFocus();
