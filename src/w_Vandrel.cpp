@@ -366,8 +366,12 @@ std::string Tf_Vandrel::RowsText(int64_t _Count, int64_t _Size, const std::funct
 }
 
 void Tf_Vandrel::act_LineCopyExecute(QObject*) {
-  // Copy copies the lines selected where the user works: the list's while it has the focus.
-  Clipboard().SetAsText(TheFindBar->sg_Matches->hasFocus() ? ListedText() : SelectionText(sg_Display->Selection()));
+  // Copy copies the lines selected where the user works: the list's while it has the focus, where
+  // a list of no lines leaves the clipboard as it was.
+  if (!TheFindBar->sg_Matches->hasFocus())
+    Clipboard().SetAsText(SelectionText(sg_Display->Selection()));
+  else if (const std::string text = ListedText(); !text.empty())
+    Clipboard().SetAsText(text);
 }
 
 void Tf_Vandrel::act_LineFindExecute(QObject*) { ShowBMSearchTest(this, "while"); }

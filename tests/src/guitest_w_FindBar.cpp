@@ -432,6 +432,13 @@ TEST_F(FindBarTest, CopyInTheListCopiesItsSelectedLinesARangeAndTheRowsCtrlClick
   EXPECT_EQ(6, CurrentLine());
   QTest::keyClick(FWindow->sg_Display, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ("six x\r\n", gui::Clipboard().AsText());
+  // A list of no lines copies nothing.
+  Type("absent");
+  bar.b_FindAll->Click();
+  ASSERT_SOON(!bar.tim_Search->Enabled());
+  gui::Clipboard().SetAsText("kept");
+  list.setFocus();
+  EXPECT_EQ("kept", copy());
 }
 
 TEST_F(FindBarTest, TheListsHeightIsDraggedOnTheSplitterAndKeptWhenTheListComesBack) {
