@@ -65,13 +65,14 @@ struct TFindBarHost {
 /// and goes on on its thread; the window stays usable. Find all fills the list, its count
 /// growing as the search runs. The list's current row (a click, the arrows and Page keys) shows
 /// its line in the main grid; Enter and a double click also give the main grid the focus. Shift
-/// with a click or a key selects a range of rows, Ctrl+click adds a row to the selection (a plain
-/// click or key leaves only its own row); SelectedLines are what Copy copies while the list has the focus. A match past
-/// the end of an index whose scan stopped early (a fault, an abort) would
-/// wait for lines that never come: the search ends there with "Search stopped: the index ends
-/// at line <n>" (in the note for a step, after the count for Find all, whose list keeps the
-/// lines before). A new search ends the one of its kind before it (Find all also a running Next), and so
-/// does closing the bar or EndSearches.
+/// with a click or a key selects a range of rows, Ctrl+click adds a row to the selection (a
+/// plain click or key leaves only its own row); SelectedLines are what Copy copies while the
+/// list has the focus. A match past the end of an index whose scan stopped early (a fault, an
+/// abort) would wait for lines that never come: the search ends there with "Search stopped: the
+/// index ends at line <n>" (in the note for a step, after the count for Find all, whose list
+/// keeps the lines before). A new search ends the one of its kind before it (Find all also a
+/// running Next), and so do closing the bar and EndSearches, which also forgets the match found
+/// last.
 class TFindBar : public gui::TControlOf<QWidget> {
   Q_OBJECT
 
