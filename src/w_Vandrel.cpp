@@ -937,7 +937,8 @@ void Tf_Vandrel::changeEvent(QEvent* _Event) {
   TForm::changeEvent(_Event);
   if (_Event->type() == QEvent::FontChange && sg_Display) {
     ApplyTextSize();
-    FitPanels();
+    if (TheStatusBar)
+      FitPanels();
   }
 }
 

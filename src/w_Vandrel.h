@@ -120,7 +120,7 @@ public:
 
   // Components, owned by the window through Qt.
   TjxVirtualStringGrid* sg_Display = nullptr;
-  gui::TStatusBar* TheStatusBar;
+  gui::TStatusBar* TheStatusBar = nullptr;
   gui::TTimer* tim_Update;
   gui::TMainMenu* TheMainMenu;
   gui::TMenuItem* mi_File;

@@ -695,6 +695,17 @@ TEST_F(MainWindowTest, AStatusBarWithALongNoteKeepsEveryFigureWholeAndTheNoteInT
   EXPECT_EQ("Total lines: 4", gui::StdStr(first->toolTip())) << "the note goes with the selection";
 }
 
+TEST_F(MainWindowTest, ANewDesktopFontRefitsThePanelsToTheirLargestFigures) {
+  Tf_Vandrel& w = Create("");
+  gui::TStatusPanel* current = w.TheStatusBar->Panels(1);
+  const int before = current->Width();
+  QFont larger = w.font();
+  larger.setPointSizeF(larger.pointSizeF() * 2);
+  w.setFont(larger);
+  EXPECT_EQ(current->WidthFor("Current line: 2,147,483,647"), current->Width());
+  EXPECT_GT(current->Width(), before);
+}
+
 TEST_F(MainWindowTest, TheLineNumberColumnFitsEveryNumberWithTheCellMargins) {
   const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   for (const int64_t last : {int64_t(1), int64_t(999), int64_t(1'234'567), int64_t(2'147'483'647)}) {
