@@ -24,3 +24,5 @@ int32_t RowOfLineNumber(int64_t _LineNumber, int32_t _FixedRows) {
 }
 
 int32_t RowCountOfLines(int64_t _LineCount, int32_t _FixedRows) { return ClampedRow(_LineCount, _FixedRows, 0); }
+
+int64_t MostLinesOfSize(int64_t _FileSize) { return std::clamp<int64_t>(_FileSize, 0, INT32_MAX - 1) + 1; }

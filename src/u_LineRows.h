@@ -16,3 +16,6 @@ int32_t RowOfLineNumber(int64_t _LineNumber, int32_t _FixedRows);
 /// The row count that shows `_LineCount` lines below `_FixedRows` heading rows: from 0 (for a
 /// negative sum) to INT32_MAX, the most rows a grid has.
 int32_t RowCountOfLines(int64_t _LineCount, int32_t _FixedRows);
+/// The most lines a grid shows of a file of `_FileSize` bytes: every byte an LF and a line
+/// after the last, so `_FileSize` + 1, at most INT32_MAX (a grid's most rows) and at least 1.
+int64_t MostLinesOfSize(int64_t _FileSize);

@@ -16,6 +16,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMimeData>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 
@@ -29,6 +30,7 @@
 #include "u_LineNumberFormat.h"
 #include "u_LineRows.h"
 #include "u_LineText.h"
+#include "u_WindowPlace.h"
 #include "u_jxTranslator.h"
 #include "w_BMSearchTest.h"
 #include "w_FindBar.h"
@@ -47,9 +49,19 @@ const char* const OpenFilter = "all files (*.*)|*.*";
 constexpr int RowMargin = 4;
 // Room beside the widest line number: the cell's text margins and a little air.
 constexpr int LineNumberPadding = 8;
+// The columns of text a window opens with at least.
+constexpr int TextColumns = 100;
 // The text sizes a step may reach: smaller is unreadable, larger leaves no line on screen.
 constexpr double MinTextSize = 4;
 constexpr double MaxTextSize = 96;
+
+std::string TotalLinesText(int64_t _Count) { return rtl::Format(_("Total lines: %s"), {FormatLineNumber(_Count)}); }
+
+std::string IndexingPanelText(int64_t _Percent, int64_t _Count) {
+  return rtl::Format(_("Indexing %d%% (%s lines)"), {_Percent, FormatLineNumber(_Count)});
+}
+
+std::string CurrentLineText(int64_t _Line) { return rtl::Format(_("Current line: %s"), {FormatLineNumber(_Line)}); }
 
 TAction* NewAction(TActionList* _List, const char* _Name, const char* _Category, const char* _Caption,
                    const char* _ShortCut) {
@@ -159,7 +171,20 @@ void Tf_Vandrel::CreateComponents() {
 
   TheOpenDialog = new TOpenDialog(this);
   TheOpenDialog->setObjectName("TheOpenDialog");
-  SetClientSize(643, 384);
+  RestoreWindowPlace(*this, LeastWindowWidth());
+}
+
+int Tf_Vandrel::LeastWindowWidth() const {
+  // A hundred columns of text beside the widest line numbers, the scroll bar and the frame.
+  const QFont font = TextFont();
+  return TextColumns * QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) + LineNumberColumnWidth(font, INT32_MAX) +
+         sg_Display->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * sg_Display->frameWidth() +
+         2 * sg_Display->GridLineWidth();
+}
+
+void Tf_Vandrel::closeEvent(QCloseEvent* _Event) {
+  SaveWindowPlace(*this);
+  TForm::closeEvent(_Event);
 }
 
 void Tf_Vandrel::CreateActions() {
@@ -314,6 +339,7 @@ void Tf_Vandrel::CreateStatusBar() {
   TheStatusBar->AddPanel(100);
   TheStatusBar->AddPanel(50);
   SetStatusBar(TheStatusBar);
+  FitPanels();
   ShowNoFile();
 }
 
@@ -558,8 +584,7 @@ void Tf_Vandrel::SetSelectionNote(const std::string& _Note) {
 }
 
 void Tf_Vandrel::UpdateCurrentLinePanel(int32_t _Row) {
-  TheStatusBar->Panels(1)->SetText(
-      rtl::Format(_("Current line: %s"), {FormatLineNumber(LineNumberOfRow(_Row, sg_Display->FixedRows()))}));
+  TheStatusBar->Panels(1)->SetText(CurrentLineText(LineNumberOfRow(_Row, sg_Display->FixedRows())));
 }
 
 void Tf_Vandrel::tim_UpdateTimer(QObject*) {
@@ -588,7 +613,7 @@ void Tf_Vandrel::tim_UpdateTimer(QObject*) {
     break;
   case TOpenedText::TState::Scanned:
     tim_Update->SetEnabled(false);
-    SetIndexText(rtl::Format(_("Total lines: %s"), {FormatLineNumber(count)}));
+    SetIndexText(TotalLinesText(count));
     // What was written while the scan ran is indexed next.
     LookAtText();
     break;
@@ -607,8 +632,7 @@ void Tf_Vandrel::tim_UpdateTimer(QObject*) {
 }
 
 std::string Tf_Vandrel::IndexingText(int32_t _Count) const {
-  const int64_t percent = FText ? FText->ScanPercent() : 0;
-  return rtl::Format(_("Indexing %d%% (%s lines)"), {percent, FormatLineNumber(_Count)});
+  return IndexingPanelText(FText ? FText->ScanPercent() : 0, _Count);
 }
 
 void Tf_Vandrel::NoteIndexInMemory() {
@@ -828,8 +852,10 @@ void Tf_Vandrel::ScrollAlongLine(bool _ToEnd) {
 }
 
 void Tf_Vandrel::sg_DisplayTopLeftChanged(QObject*) {
-  // Scrolled so that the last line is out of view: the user is reading elsewhere.
-  if (FFollow.Scrolled(sg_Display->TopRow(), sg_Display->VisibleRowCount(), sg_Display->RowCount() - 1))
+  // Scrolled so that the current line, the last one while following, is out of view: the user
+  // is reading elsewhere. Lines counted since the view last moved to the end make no such
+  // scroll, as when the grid keeps the current line whole above a scroll bar that came up.
+  if (FFollow.Scrolled(sg_Display->TopRow(), sg_Display->VisibleRowCount(), sg_Display->Row()))
     SetFollow(false);
 }
 
@@ -874,7 +900,7 @@ void Tf_Vandrel::ShowNoFile() {
   sg_Display->SetLeftPixel(0);
   ShowFirstLine();
   sg_Display->Invalidate();
-  SetIndexText(rtl::Format(_("Total lines: %s"), {FormatLineNumber(0)}));
+  SetIndexText(TotalLinesText(0));
   ShowEncoding();
 }
 
@@ -884,12 +910,35 @@ void Tf_Vandrel::SetIndexText(const std::string& _Text) {
 }
 
 void Tf_Vandrel::ShowIndexPanel() {
-  std::string text = FIndexText;
+  std::string text = FIndexText, tip = FIndexText;
   std::string gone = GoneNote();
   for (const std::string* note : {&FMemoryNote, &gone, &FReadError, &FSelectionNote, &FChangeNote, &FSearchNote})
-    if (!note->empty())
+    if (!note->empty()) {
       text += " - " + *note;
-  TheStatusBar->Panels(0)->SetText(text);
+      tip += "\n" + *note;
+    }
+  TStatusPanel* panel = TheStatusBar->Panels(0);
+  panel->SetText(text);
+  // The panel shows the notes that fit; the tip gives each whole, one a line.
+  panel->setToolTip(QString::fromStdString(tip));
+}
+
+void Tf_Vandrel::FitPanels() {
+  // Each panel is as wide as the largest figure it can show, so that the figures never give
+  // way to a long note and the panels stay put as the numbers grow.
+  const auto widest = [](TStatusPanel* _Panel, const std::vector<std::string>& _Texts) {
+    int width = 0;
+    for (const std::string& text : _Texts)
+      width = std::max(width, _Panel->WidthFor(text));
+    _Panel->SetWidth(width);
+  };
+  widest(TheStatusBar->Panels(0), {TotalLinesText(INT32_MAX), IndexingPanelText(100, INT32_MAX)});
+  widest(TheStatusBar->Panels(1), {CurrentLineText(INT32_MAX)});
+  std::vector<std::string> encodings;
+  for (const TTextEncoding encoding : TextEncodings)
+    encodings.emplace_back(EncodingName(encoding));
+  widest(TheStatusBar->Panels(2), encodings);
+  widest(TheStatusBar->Panels(3), {_("Following")});
 }
 
 void Tf_Vandrel::ShowFirstLine() {
@@ -908,8 +957,11 @@ int Tf_Vandrel::LineNumberColumnWidth(const QFont& _Font, int64_t _LastLine) {
 
 void Tf_Vandrel::changeEvent(QEvent* _Event) {
   TForm::changeEvent(_Event);
-  if (_Event->type() == QEvent::FontChange && sg_Display)
+  if (_Event->type() == QEvent::FontChange && sg_Display) {
     ApplyTextSize();
+    if (TheStatusBar)
+      FitPanels();
+  }
 }
 
 QFont Tf_Vandrel::TextFont() const {
@@ -950,7 +1002,10 @@ void Tf_Vandrel::ApplyTextSize() {
 }
 
 void Tf_Vandrel::FitColumns() {
-  const int64_t lastLine = LineNumberOfRow(sg_Display->RowCount() - 1, sg_Display->FixedRows());
+  // Wide enough for the most lines the file's size allows, the column stays put while the scan
+  // counts them, and widens only when the file grows past that.
+  const int64_t lastLine = std::max(LineNumberOfRow(sg_Display->RowCount() - 1, sg_Display->FixedRows()),
+                                    FText && FText->Open() ? MostLinesOfSize(FText->FileSize()) : int64_t(1));
   sg_Display->SetColWidths(0, LineNumberColumnWidth(sg_Display->Font().ToQFont(), lastLine));
   // Two grid lines: after the numbers and after the text.
   const int view = TextViewWidth() - sg_Display->GridLineWidth();

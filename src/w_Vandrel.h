@@ -81,10 +81,16 @@ constexpr int64_t MaxCopyBytes = int64_t(256) << 20;
 /// Lines show in the desktop's fixed-pitch font (TABs to every eighth column), the menus and the
 /// status bar in its general font; View > Larger text, Smaller text and Normal size (Ctrl+Plus
 /// or Ctrl+=, Ctrl+Minus, Ctrl+0) change the lines' size for the session. The line-number column
-/// fits the largest number in the grid; the text column is as wide as the widest line drawn so
+/// fits the most lines the file's size allows (a byte a line), so that it does not move while the
+/// scan counts them; the text column is as wide as the widest line drawn so
 /// far, or the view, and scrolls sideways by pixels (Home, End, Shift+wheel, a tilted wheel). A
 /// line longer than the grid draws ends with "... <n> more bytes", the bytes of the file not
 /// drawn; Copy still takes it whole. The current line is highlighted across the row.
+///
+/// The window opens at the size and place it had when last closed (RestoreWindowPlace), on a
+/// first run at two thirds of the screen and at least a hundred columns of text wide. Each panel
+/// of the status bar is as wide as the largest figure it shows; the first panel's notes show as
+/// far as they fit, whole words only, and its tip gives its state and each note on a line.
 class QFileSystemWatcher;
 class TFindBar;
 
@@ -108,10 +114,13 @@ public:
   /// The width of a line-number column that shows every number up to `_LastLine` (as the row
   /// heads format them) whole in `_Font`.
   static int LineNumberColumnWidth(const QFont& _Font, int64_t _LastLine);
+  /// The narrowest window that shows a hundred columns of text in the lines' font beside the
+  /// widest line numbers, the scroll bar and the frame.
+  int LeastWindowWidth() const;
 
   // Components, owned by the window through Qt.
   TjxVirtualStringGrid* sg_Display = nullptr;
-  gui::TStatusBar* TheStatusBar;
+  gui::TStatusBar* TheStatusBar = nullptr;
   gui::TTimer* tim_Update;
   gui::TMainMenu* TheMainMenu;
   gui::TMenuItem* mi_File;
@@ -157,8 +166,10 @@ protected:
   /// and a URL that is no local file is refused with a message.
   void dragEnterEvent(QDragEnterEvent* _Event) override;
   void dropEvent(QDropEvent* _Event) override;
-  /// A new desktop font reaches the lines too.
+  /// A new desktop font reaches the lines and the panels too.
   void changeEvent(QEvent* _Event) override;
+  /// The size and place are kept for the next run (SaveWindowPlace).
+  void closeEvent(QCloseEvent* _Event) override;
 
 private:
   void CreateComponents();
@@ -244,7 +255,8 @@ private:
   /// The grid takes TextFont, rows as high as it needs and columns fitted to it; the current
   /// line stays in view when it was.
   void ApplyTextSize();
-  /// The line-number column fits the last row's number; the text column the widest line drawn
+  /// The line-number column fits the most lines the file's size allows (MostLinesOfSize), or the
+  /// last row's number when that is larger; the text column the widest line drawn
   /// since the file or the text size changed, and at least the view.
   void FitColumns();
   /// The view's width right of the line numbers.
@@ -294,6 +306,10 @@ private:
   /// The first panel shows the index state `_Text` (and a read error after it).
   void SetIndexText(const std::string& _Text);
   void ShowIndexPanel();
+  /// Each panel as wide as the largest figure it shows: 2,147,483,647 lines, the longest
+  /// encoding name.
+  void FitPanels();
+
   /// Panel 1 shows the line number of grid row `_Row`.
   void UpdateCurrentLinePanel(int32_t _Row);
   /// CopyTextSize of the lines of the grid rows in `_Selection` (CR LF each without a file).

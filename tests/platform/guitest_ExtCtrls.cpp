@@ -69,6 +69,34 @@ TEST(ExtCtrls, ALongPanelTextNeverWidensTheWindowAndStaysInTheToolTip) {
   EXPECT_GE(last->contentsRect().width(), QFontMetrics(last->font()).horizontalAdvance(last->text()));
 }
 
+TEST(ExtCtrls, ATextWiderThanItsPanelShowsTheWholeWordsThatFitAndAnEllipsis) {
+  const std::string text = "Total lines: 21,250,001 - No middle-click paste: larger than 256 MiB";
+  gui::TStatusPanel panel(nullptr);
+  panel.SetWidth(0);
+  panel.SetText(text);
+  // Each room but the one cut through a number fits its shown text exactly: one more word and
+  // its ellipsis would be wider in any font.
+  const struct TCase {
+    std::string Room; // the panel is as wide as this text needs
+    std::string Shown;
+  } cases[] = {
+      {text, text},
+      {"Total lines: 21,250,001 - No middle-click paste: larger…",
+       "Total lines: 21,250,001 - No middle-click paste: larger…"},
+      {"Total lines: 21,250,001 - No…", "Total lines: 21,250,001 - No…"},
+      {"Total lines: 21,250,001…", "Total lines: 21,250,001…"},
+      {"Total lines: 21,250,0", "Total lines:…"},
+      {"T", "…"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Room);
+    panel.resize(panel.WidthFor(c.Room), 20);
+    EXPECT_EQ(c.Shown, panel.ShownText());
+    EXPECT_EQ(text, panel.Text());
+    EXPECT_EQ(text, gui::StdStr(panel.toolTip()));
+  }
+}
+
 TEST(ExtCtrls, TimerTicksWhileEnabledWithAnInterval) {
   gui::TTimer timer(nullptr);
   EXPECT_TRUE(timer.Enabled());

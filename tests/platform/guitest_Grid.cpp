@@ -677,3 +677,49 @@ TEST_F(GridTest, ShrinkingTheRowCountPullsEverythingBack) {
   EXPECT_EQ(FGrid.Row(), 0);
   EXPECT_THROW(FGrid.SetFixedRows(1), rtl::EInvalidOperation);
 }
+
+TEST_F(GridTest, ARowShownWholeStaysWholeWhenTheViewGetsShorter) {
+  // A row scrolled out of view by the user is left where it is; one shown whole, at the bottom
+  // edge or above it, is still whole after a scroll bar appears or the grid is made shorter.
+  enum class TShrink { ScrollBarAppears, GridShorter };
+  const struct TCase {
+    const char* Name;
+    TShrink Shrink;
+    bool RowScrolledAway;
+  } cases[] = {
+      {"a scroll bar appears under the last row", TShrink::ScrollBarAppears, false},
+      {"the grid is made shorter", TShrink::GridShorter, false},
+      {"a row scrolled out of view", TShrink::ScrollBarAppears, true},
+  };
+  FGrid.SetOptions(FGrid.Options() | goHorzPixelScroll);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Rows of 25 pixels with their lines fill the view to its last pixel: whatever takes height
+    // from it takes it from the last row.
+    FGrid.resize(400, 300);
+    FGrid.resize(400, 300 - FGrid.ClientHeight() % 25);
+    ASSERT_EQ(0, FGrid.ClientHeight() % 25);
+    FGrid.SetColCount(2);
+    FGrid.SetColWidths(1, 64);
+    FGrid.SetRowCount(100);
+    ASSERT_SOON(!FGrid.horizontalScrollBar()->isVisible());
+    Key(Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(FGrid.Row(), 99);
+    ASSERT_EQ(FGrid.TopRow() + FGrid.VisibleRowCount() - 1, 99) << "the last row at the bottom edge";
+    if (c.RowScrolledAway)
+      FGrid.SetTopRow(1);
+    const int top = FGrid.TopRow();
+    if (c.Shrink == TShrink::ScrollBarAppears) {
+      FGrid.SetColWidths(1, 2000);
+      ASSERT_SOON(FGrid.horizontalScrollBar()->isVisible());
+    } else {
+      FGrid.resize(400, 200);
+      ASSERT_SOON(FGrid.ClientHeight() < 200);
+    }
+    if (c.RowScrolledAway) {
+      EXPECT_EQ(FGrid.TopRow(), top);
+    } else {
+      EXPECT_EQ(FGrid.TopRow() + FGrid.VisibleRowCount() - 1, 99) << "top row " << FGrid.TopRow();
+    }
+  }
+}

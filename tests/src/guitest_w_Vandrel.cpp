@@ -31,7 +31,9 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -49,6 +51,8 @@
 #include "rtl/Exceptions.h"
 #include "u_Int64ListFile.h"
 #include "u_LineNumberFormat.h"
+#include "u_LineRows.h"
+#include "u_WindowPlace.h"
 #include "u_jxFile.h"
 #include "w_BMSearchTest.h"
 
@@ -246,6 +250,17 @@ void Append(const std::string& _Filename, const std::string& _Text) {
   out << _Text;
 }
 
+/// "hole.txt" in `_Dir`: the lines "a", 300 MiB of NUL bytes, "b" and an empty last line. The
+/// long line costs no disk space as a hole in a sparse file.
+std::string HoleFile(const TempDir& _Dir) {
+  const std::string file = _Dir.file("hole.txt");
+  std::ofstream out(file, std::ios::binary);
+  out << "a\n";
+  out.seekp((int64_t(300) << 20) + 2);
+  out << "\nb\n";
+  return file;
+}
+
 bool EndsWith(const std::string& _Text, const std::string& _End) {
   return _Text.size() >= _End.size() && _Text.compare(_Text.size() - _End.size(), _End.size(), _End) == 0;
 }
@@ -271,6 +286,8 @@ protected:
     };
     // The offscreen platform has no primary selection of its own.
     gui::Clipboard().SetSelectionSimulated(true);
+    // Every window opens as on a first run, whatever a window closed before kept.
+    QSettings(SettingsOrganization, SettingsApplication).remove("window");
   }
   void TearDown() override {
     FScanHeld = false;
@@ -376,8 +393,8 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
   Tf_Vandrel& w = Create("");
   EXPECT_EQ("f_Vandrel", w.Name());
   EXPECT_EQ("Vandrel", w.Caption());
-  EXPECT_EQ(643, w.ClientWidth());
-  EXPECT_EQ(384, w.ClientHeight());
+  EXPECT_EQ(FirstWindowSize(w.screen()->availableGeometry().size(), w.LeastWindowWidth(), WindowFrameAllowance),
+            w.size());
   EXPECT_EQ(gui::clBtnFace, w.Color());
 
   TjxVirtualStringGrid& grid = *w.sg_Display;
@@ -403,10 +420,16 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
   EXPECT_EQ(500, w.tim_Update->Interval());
 
   ASSERT_EQ(4, w.TheStatusBar->PanelCount());
-  EXPECT_EQ(150, w.TheStatusBar->Panels(0)->Width());
-  EXPECT_EQ(150, w.TheStatusBar->Panels(1)->Width());
-  EXPECT_EQ(100, w.TheStatusBar->Panels(2)->Width());
-  EXPECT_EQ(50, w.TheStatusBar->Panels(3)->Width());
+  // Each panel as wide as the largest figure it shows.
+  const auto widthFor = [&](int _Panel, const std::string& _Text) {
+    return w.TheStatusBar->Panels(_Panel)->WidthFor(_Text);
+  };
+  EXPECT_EQ(std::max(widthFor(0, "Total lines: 2,147,483,647"), widthFor(0, "Indexing 100% (2,147,483,647 lines)")),
+            w.TheStatusBar->Panels(0)->Width());
+  EXPECT_EQ(widthFor(1, "Current line: 2,147,483,647"), w.TheStatusBar->Panels(1)->Width());
+  for (const TTextEncoding encoding : TextEncodings)
+    EXPECT_GE(w.TheStatusBar->Panels(2)->Width(), widthFor(2, std::string(EncodingName(encoding))));
+  EXPECT_EQ(widthFor(3, "Following"), w.TheStatusBar->Panels(3)->Width());
   EXPECT_EQ("", Panel(2)) << "no encoding without a file";
   EXPECT_EQ("", Panel(3)) << "not following";
 
@@ -586,7 +609,101 @@ TEST_F(MainWindowTest, NumbersAreGroupedInTheStatusBarAndTheRowHeads) {
   EXPECT_EQ(Tf_Vandrel::LineNumberColumnWidth(font, 1'234'567), w.sg_Display->ColWidths(0));
   WriteFile(FDir.file("two.txt"), "one\ntwo\n");
   ExpectOpensAfterwards(FDir.file("two.txt"));
-  EXPECT_EQ(Tf_Vandrel::LineNumberColumnWidth(font, 3), w.sg_Display->ColWidths(0));
+  EXPECT_EQ(Tf_Vandrel::LineNumberColumnWidth(font, 9), w.sg_Display->ColWidths(0))
+      << "eight bytes, nine lines at most";
+}
+
+TEST_F(MainWindowTest, TheFirstWindowShowsAHundredColumnsAndAClosedOneComesBackWhereItWas) {
+  Tf_Vandrel& w = Create("");
+  const QFont font = w.sg_Display->Font().ToQFont();
+  EXPECT_GE(w.LeastWindowWidth(), 100 * QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) +
+                                      Tf_Vandrel::LineNumberColumnWidth(font, INT32_MAX));
+  const QRect area = w.screen()->availableGeometry();
+  EXPECT_EQ(FirstWindowSize(area.size(), w.LeastWindowWidth(), WindowFrameAllowance), w.size());
+  ShowActive();
+  const QRect place(area.left() + 30, area.top() + 40, area.width() / 2, area.height() / 2);
+  w.setGeometry(place);
+  ASSERT_SOON(w.geometry() == place);
+  ASSERT_TRUE(w.act_FileExit->Execute());
+  EXPECT_EQ(place, QSettings(SettingsOrganization, SettingsApplication).value("window/geometry").toRect());
+
+  Create("");
+  EXPECT_EQ(place, FWindow->geometry()) << "before it is shown";
+  ShowActive();
+  EXPECT_SOON(FWindow->geometry() == place);
+}
+
+TEST_F(MainWindowTest, TheLineNumberColumnWidensWhenTheFileGrowsPastWhatItsSizeAllowed) {
+  // Two bytes hold three lines at most; twelve, thirteen: the column widens once.
+  const std::string file = FDir.file("grows.txt");
+  WriteFile(file, "a\n");
+  Tf_Vandrel& w = CreateFast(file);
+  ASSERT_SOON(Indexed());
+  const QFont font = w.sg_Display->Font().ToQFont();
+  const int narrow = w.sg_Display->ColWidths(0);
+  EXPECT_EQ(Tf_Vandrel::LineNumberColumnWidth(font, 3), narrow);
+  Append(file, "bcdefghij\n");
+  ASSERT_SOON(w.sg_Display->RowCount() == 3);
+  EXPECT_EQ(Tf_Vandrel::LineNumberColumnWidth(font, 13), w.sg_Display->ColWidths(0));
+  EXPECT_GT(w.sg_Display->ColWidths(0), narrow);
+}
+
+TEST_F(MainWindowTest, CtrlEndOnWideLinesShowsTheLastLineWholeAboveTheScrollBarThatAppears) {
+  // The first screen's lines fit the view; the last ones are wider, so that the scroll bar
+  // comes only with them.
+  std::string text;
+  for (int i = 0; i < 100; ++i)
+    text += "short " + std::to_string(i) + "\n";
+  for (int i = 0; i < 100; ++i)
+    text += "wide " + std::string(2000, 'w') + "\n";
+  text += "last " + std::string(2000, 'w');
+  ShowIndexed("wide.txt", text);
+  TjxVirtualStringGrid& grid = *FWindow->sg_Display;
+  // The rows fill the view to its last pixel: the bar takes its height from the last row.
+  const int row = grid.DefaultRowHeight();
+  FWindow->resize(FWindow->width(), FWindow->height() - grid.ClientHeight() % row);
+  ASSERT_SOON(grid.ClientHeight() % row == 0);
+  ASSERT_FALSE(grid.horizontalScrollBar()->isVisible());
+  QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+  ASSERT_SOON(grid.horizontalScrollBar()->isVisible());
+  EXPECT_EQ(200, grid.Row());
+  EXPECT_EQ(200, grid.TopRow() + grid.VisibleRowCount() - 1) << "top row " << grid.TopRow();
+}
+
+TEST_F(MainWindowTest, AStatusBarWithALongNoteKeepsEveryFigureWholeAndTheNoteInTheTip) {
+  // A selection of 300 MiB cannot go to the primary selection.
+  Tf_Vandrel& w = CreateFast(HoleFile(FDir));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Indexed(); }, 60'000));
+  ShowActive();
+  // As narrow as the panels' figures allow, so that the note has no room.
+  int panels = 0;
+  for (int i = 0; i < w.TheStatusBar->PanelCount(); ++i)
+    panels += w.TheStatusBar->Panels(i)->Width() + 2;
+  w.resize(panels + 4, w.height());
+  ShiftKey(Qt::Key_End, Qt::ControlModifier);
+  ASSERT_EQ("Total lines: 4 - No middle-click paste: larger than 256 MiB", Panel(0));
+  const gui::TStatusPanel* first = w.TheStatusBar->Panels(0);
+  ASSERT_SOON(first->ShownText() != first->Text());
+  const std::string shown = first->ShownText();
+  EXPECT_EQ(0u, shown.rfind("Total lines: 4", 0)) << shown;
+  EXPECT_TRUE(EndsWith(shown, "…")) << shown;
+  EXPECT_EQ("Total lines: 4\nNo middle-click paste: larger than 256 MiB", gui::StdStr(first->toolTip()));
+  const gui::TStatusPanel* current = w.TheStatusBar->Panels(1);
+  EXPECT_GE(current->width(), current->WidthFor("Current line: 2,147,483,647"));
+  EXPECT_EQ("Current line: 4", current->ShownText());
+  QTest::keyClick(w.sg_Display, Qt::Key_Up);
+  EXPECT_EQ("Total lines: 4", gui::StdStr(first->toolTip())) << "the note goes with the selection";
+}
+
+TEST_F(MainWindowTest, ANewDesktopFontRefitsThePanelsToTheirLargestFigures) {
+  Tf_Vandrel& w = Create("");
+  gui::TStatusPanel* current = w.TheStatusBar->Panels(1);
+  const int before = current->Width();
+  QFont larger = w.font();
+  larger.setPointSizeF(larger.pointSizeF() * 2);
+  w.setFont(larger);
+  EXPECT_EQ(current->WidthFor("Current line: 2,147,483,647"), current->Width());
+  EXPECT_GT(current->Width(), before);
 }
 
 TEST_F(MainWindowTest, TheLineNumberColumnFitsEveryNumberWithTheCellMargins) {
@@ -710,10 +827,13 @@ TEST_F(MainWindowTest, RowsGrowAtTicksWhileIndexing) {
     }
   }
   EXPECT_GE(indexing, 1) << "the scan ended before the first tick";
-  // The line numbers' column grows with the count.
+  // The line numbers' column is as wide as the file's size allows from the first tick on: it
+  // does not move as the count grows.
   const QFont font = w.sg_Display->Font().ToQFont();
+  const int steady = Tf_Vandrel::LineNumberColumnWidth(font, MostLinesOfSize(vandrel_test::FileSizeOf(file)));
+  EXPECT_GT(steady, Tf_Vandrel::LineNumberColumnWidth(font, ticks.front().Rows));
   for (const TTick& t : ticks)
-    EXPECT_EQ(Tf_Vandrel::LineNumberColumnWidth(font, t.Rows), t.NumberWidth) << t.Rows;
+    EXPECT_EQ(steady, t.NumberWidth) << t.Rows;
   EXPECT_EQ("Total lines: 10,000,001", ticks.back().Text);
   EXPECT_EQ(BigFileLines + 1, ticks.back().Rows);
   EXPECT_EQ(ticks.size() - 1, static_cast<size_t>(indexing));
@@ -1784,15 +1904,7 @@ TEST_F(MainWindowTest, ARightClickOutsideTheSelectionSelectsTheLineUnderItForThe
 }
 
 TEST_F(MainWindowTest, ACopyLargerThanTheLimitIsRefusedBeforeAnyLineIsRead) {
-  // A line of 300 MiB costs no disk space as a hole in a sparse file.
-  const std::string file = FDir.file("hole.txt");
-  {
-    std::ofstream out(file, std::ios::binary);
-    out << "a\n";
-    out.seekp((int64_t(300) << 20) + 2);
-    out << "\nb\n";
-  }
-  Tf_Vandrel& w = CreateFast(file);
+  Tf_Vandrel& w = CreateFast(HoleFile(FDir));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Indexed(); }, 60'000));
   ASSERT_EQ(4, w.sg_Display->RowCount());
 

@@ -61,4 +61,22 @@ TEST(LineRows, TheRowCountHoldsTheHeadingsAndEveryLineUpToTheGridsMost) {
     EXPECT_EQ(RowOfLineNumber(count, 2) + 1, RowCountOfLines(count, 2)) << count;
 }
 
+TEST(LineRows, AFileHoldsAtMostALineMoreThanItsBytesAndNoMoreThanTheGridsRows) {
+  const struct {
+    int64_t FileSize;
+    int64_t Expected;
+  } cases[] = {
+      {0, 1},
+      {1, 2},
+      {99'999, 100'000},
+      {INT32_MAX - 1, INT32_MAX},
+      {INT32_MAX, INT32_MAX},
+      {int64_t(1) << 40, INT32_MAX},
+      {INT64_MAX, INT32_MAX},
+      {-1, 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.Expected, MostLinesOfSize(c.FileSize)) << c.FileSize;
+}
+
 } // namespace

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace vandrel_test {
 
 TempDir::TempDir() {
@@ -54,14 +56,28 @@ std::string TestOutputDir() {
   return std::filesystem::absolute(dir).string();
 }
 
+std::string TestConfigDir() { return TestOutputDir() + "/config/" + std::to_string(getpid()); }
+
 namespace {
 
-// Tests never write into the user's own cache: an index that goes to the cache lands in a folder
-// of the test run's (texts in temporary folders give every index a name of its own there).
+// Tests never write into the user's own cache or settings: an index that goes to the cache
+// lands in a folder of the test run's (texts in temporary folders give every index a name of its
+// own there), and the settings a window keeps in one of the process's.
 [[maybe_unused]] const bool CacheOfTheRun = [] {
   setenv("XDG_CACHE_HOME", (TestOutputDir() + "/cache").c_str(), 1);
   return true;
 }();
+
+struct TSettingsOfTheProcess {
+  TSettingsOfTheProcess() { setenv("XDG_CONFIG_HOME", TestConfigDir().c_str(), 1); }
+  ~TSettingsOfTheProcess() {
+    std::error_code ignored;
+    std::filesystem::remove_all(TestConfigDir(), ignored);
+  }
+  TSettingsOfTheProcess(const TSettingsOfTheProcess&) = delete;
+  TSettingsOfTheProcess& operator=(const TSettingsOfTheProcess&) = delete;
+};
+[[maybe_unused]] const TSettingsOfTheProcess SettingsOfTheProcess;
 
 } // namespace
 

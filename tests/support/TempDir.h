@@ -32,5 +32,8 @@ bool FileExists(const std::string& _Path);
 
 /// The folder where tests put pictures and other output worth keeping (created on demand).
 std::string TestOutputDir();
+/// The folder XDG_CONFIG_HOME names while tests run: the test process's own in TestOutputDir,
+/// removed when the process ends, so that tests run side by side never share settings.
+std::string TestConfigDir();
 
 } // namespace vandrel_test

@@ -5,10 +5,31 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QStyle>
 
 #include "gui/Application.h"
 
 namespace gui {
+
+namespace {
+
+// `_Text` as it fits `_Width`: whole, or cut where a word ends with an ellipsis after it (and
+// without a " - " left dangling before it); only the ellipsis when no word fits.
+QString ElidedAtWord(const QString& _Text, const QFontMetrics& _Metrics, int _Width) {
+  if (_Metrics.horizontalAdvance(_Text) <= _Width)
+    return _Text;
+  const QString ellipsis(QChar(0x2026));
+  for (qsizetype end = _Text.lastIndexOf(' '); end > 0; end = _Text.lastIndexOf(' ', end - 1)) {
+    QString head = _Text.left(end).trimmed();
+    if (head.endsWith(" -"))
+      head = head.chopped(2).trimmed();
+    if (!head.isEmpty() && _Metrics.horizontalAdvance(head + ellipsis) <= _Width)
+      return head + ellipsis;
+  }
+  return ellipsis;
+}
+
+} // namespace
 
 // --- TImage
 
@@ -94,6 +115,34 @@ void TStatusPanel::SetText(const std::string& _Text) {
   setText(QStr(_Text));
   setToolTip(QStr(_Text));
   UpdateWidth();
+}
+
+int TStatusPanel::WidthFor(const std::string& _Text) const {
+  const QMargins margins = contentsMargins();
+  return fontMetrics().horizontalAdvance(QStr(_Text)) + 2 * (frameWidth() + margin()) + TextIndent() + margins.left() +
+         margins.right();
+}
+
+std::string TStatusPanel::ShownText() const { return StdStr(ElidedAtWord(text(), fontMetrics(), TextRoom().width())); }
+
+int TStatusPanel::TextIndent() const {
+  if (indent() >= 0)
+    return indent();
+  return frameWidth() > 0 ? std::max(0, fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin()) : 0;
+}
+
+QRect TStatusPanel::TextRoom() const {
+  QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  room.setLeft(room.left() + TextIndent());
+  return room;
+}
+
+void TStatusPanel::paintEvent(QPaintEvent*) {
+  // QLabel would clip a long text wherever the edge falls, through the middle of a number.
+  QPainter painter(this);
+  drawFrame(&painter);
+  style()->drawItemText(&painter, TextRoom(), static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())),
+                        palette(), isEnabled(), QStr(ShownText()), foregroundRole());
 }
 
 void TStatusPanel::SetLast(bool _Last) {

@@ -77,7 +77,8 @@ private:
 
 /// One panel: at least Width pixels wide, and wide enough for its whole text as far as the
 /// window's width allows (the bar never widens the window; the last panel's text comes first,
-/// a long text of another panel is cut); the tool tip holds the whole text.
+/// a long text of another panel is cut); the tool tip holds the whole text. A text cut shows
+/// its words that fit and an ellipsis: a word, and so a number, is shown whole or not at all.
 class TStatusPanel : public QLabel {
   Q_OBJECT
 
@@ -88,9 +89,19 @@ public:
   std::string Text() const;
   void SetText(const std::string& _Text);
   void SetLast(bool _Last);
+  /// The panel width that shows `_Text` whole in the panel's font, its frame and margins too.
+  int WidthFor(const std::string& _Text) const;
+  /// The text as drawn at the panel's width now: Text, or its first words and an ellipsis.
+  std::string ShownText() const;
+
+protected:
+  void paintEvent(QPaintEvent* _Event) override;
 
 private:
   void UpdateWidth();
+  /// Where the text is drawn: inside the frame, the margin and the indent, as QLabel has it.
+  QRect TextRoom() const;
+  int TextIndent() const;
   int FWidth = 50;
   bool FLast = false;
 };

@@ -522,6 +522,10 @@ void TCustomGrid::resizeEvent(QResizeEvent* _Event) {
   // What the handler changes may show or hide a scroll bar, which resizes the view once more
   // without a resize event of its own while this one runs: the handler hears of it too. A few
   // rounds settle it (a bar that comes and goes with the size would never).
+  // A row the user could read whole stays whole when the view gets shorter: a scroll bar that
+  // appears under it (a wider line came into view) would otherwise cover half of it.
+  const int row = Row();
+  const bool rowWhole = row >= TopRow() && row <= FRows.LastFullVisible(TopRow(), FShownHeight);
   for (int round = 0; round < 3; ++round) {
     const QSize client = viewport()->size();
     ClampPositions();
@@ -532,6 +536,9 @@ void TCustomGrid::resizeEvent(QResizeEvent* _Event) {
     if (viewport()->size() == client)
       break;
   }
+  if (rowWhole && row > FRows.LastFullVisible(TopRow(), ClientHeight()))
+    MoveTopLeft(LeftCol(), FRows.MaxFirst(row, ClientHeight()));
+  FShownHeight = ClientHeight();
 }
 
 } // namespace gui

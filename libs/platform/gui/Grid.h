@@ -308,6 +308,8 @@ private:
   int FWheelRemainder = 0;
   int FSideWheelRemainder = 0;
   bool FUpdatingScrollBars = false;
+  // The viewport's height at the last resize, to tell which rows were whole before the next.
+  int FShownHeight = 0;
 };
 
 } // namespace gui
