@@ -2,7 +2,7 @@
 # scripts/check_install.sh BUILD_DIR: installs the build into a temporary prefix and checks what
 # lands there as a desktop would use it: every file in its place, the launcher and the AppStream
 # metadata accepted by their validators, the manual page free of roff warnings and naming every
-# option and key that `vandrel --help` lists, one version throughout, and usage errors ending the
+# option and key that `vandrel --help` lists and every menu item of the program, one version throughout, and usage errors ending the
 # program with status 2. Fails on the first fault.
 set -euo pipefail
 
@@ -62,14 +62,39 @@ mandoc -Tlint -W warning "$manual" >&2 || fail "mandoc -Tlint finds faults in va
 [[ $(sed -n '/^\.SH NAME$/{n;p;q}' "$manual") == 'vandrel \- '?* ]] || fail "vandrel.1 has no 'NAME' line 'vandrel \\- ...'"
 
 # The manual names what the help names: each option, and each key of the Keys section (the
-# column before the description; a comma separates several keys).
+# column before the description, which a key list wider than the column has on the next line; a
+# comma separates several keys).
 help=$("$program" --help)
 text=$(groff -man -Tascii -P-cbou -rLL=400n "$manual" 2>/dev/null | tr -s ' ')
 mapfile -t options < <(sed -n '/^Options:/,/^Keys:/p' <<<"$help" | grep -oE -- '(^|[ ,])--?[a-z]*' | tr -d ' ,')
-mapfile -t keys < <(sed -n '/^Keys:/,$p' <<<"$help" | sed -n 's/^  \(.*[^ ]\)  .*/\1/p' | sed 's/, /\n/g')
+mapfile -t keys < <(sed -n '/^Keys:/,/^$/p' <<<"$help" | sed -n 's/^  \([^ ].*[^ ]\)/\1/p' | sed 's/  .*//; s/, /\n/g')
 [[ ${#options[@]} -ge 3 && ${#keys[@]} -ge 5 ]] || fail "could not read the options and keys from --help"
 for name in "${options[@]}" "${keys[@]}"; do
   grep -qF -- "$name" <<<"$text" || fail "vandrel.1 does not mention '$name', which --help lists"
+done
+
+# The manual names every item of the program's menus, as the program itself lists them (the
+# hidden option --list-menus reads the main window's menu bar, the window never shown, one
+# "Menu > Item<TAB>keys" a line): an item as "Menu > Item", one of a submenu as "Menu > Submenu"
+# and its own text. Each key an item has is one the help lists and the manual names.
+mapfile -t menus < <(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "$program" --list-menus 2>/dev/null)
+[[ ${#menus[@]} -ge 10 ]] || fail "could not read the menus from vandrel --list-menus"
+for entry in "${menus[@]}"; do
+  path=${entry%%$'\t'*}
+  if [[ $path == *' > '*' > '* ]]; then
+    names=("${path% > *}" "${path##* > }")
+  else
+    names=("$path")
+  fi
+  for name in "${names[@]}"; do
+    grep -qF -- "$name" <<<"$text" || fail "vandrel.1 does not name the menu item '$name'"
+  done
+  [[ $entry == *$'\t'?* ]] || continue
+  mapfile -t itemKeys < <(sed 's/, /\n/g' <<<"${entry#*$'\t'}")
+  for key in "${itemKeys[@]}"; do
+    printf '%s\n' "${keys[@]}" | grep -qxF -- "$key" || fail "--help does not list '$key', the key of $path"
+    grep -qF -- "$key" <<<"$text" || fail "vandrel.1 does not name '$key', the key of $path"
+  done
 done
 
 # One version: the program's, the manual's, and the newest release in the metadata.
