@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/check_install.sh BUILD_DIR: installs the build into a temporary prefix and checks what
 # lands there as a desktop would use it: every file in its place, the launcher and the AppStream
-# metadata accepted by their validators, the manual page free of roff warnings and naming every
+# metadata accepted by their validators, the licence in Debian's machine-readable form, the manual page free of roff warnings and naming every
 # option and key that `vandrel --help` lists and every menu item of the program, one version throughout, and usage errors ending the
 # program with status 2. Fails on the first fault.
 set -euo pipefail
@@ -22,13 +22,19 @@ share=$prefix/share
 program=$prefix/bin/vandrel
 desktop=$share/applications/vandrel.desktop
 icon=$share/icons/hicolor/scalable/apps/vandrel.svg
-manual=$share/man/man1/vandrel.1
+compressed=$share/man/man1/vandrel.1.gz
 metainfo=$share/metainfo/vandrel.metainfo.xml
+copyright=$share/doc/vandrel/copyright
+changelog=$share/doc/vandrel/changelog.gz
 
 [[ -x $program ]] || fail "no program at $program"
-for file in "$desktop" "$icon" "$manual" "$metainfo"; do
+for file in "$desktop" "$icon" "$compressed" "$metainfo" "$copyright" "$changelog"; do
   [[ -s $file ]] || fail "missing or empty: ${file#"$prefix"/}"
 done
+[[ ! -e $share/man/man1/vandrel.1 ]] || fail "the manual page is installed uncompressed too"
+# The checks below read the page as man does, uncompressed.
+manual=$prefix/vandrel.1
+gzip -dc "$compressed" >"$manual" || fail "vandrel.1.gz is not a gzip file"
 
 # Desktop entry: the validator's hints are advice, its warnings and errors are faults.
 report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate rejects vandrel.desktop:"$'\n'"$report"
@@ -97,12 +103,23 @@ for entry in "${menus[@]}"; do
   done
 done
 
+# The licence in Debian's machine-readable form: its format line, a Files paragraph for every
+# file, and the licence the AppStream metadata names.
+[[ $(head -1 "$copyright") == 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ]] ||
+  fail "copyright does not start with the machine-readable format's line"
+grep -qx 'Files: \*' "$copyright" || fail "copyright has no 'Files: *' paragraph"
+grep -q '^Copyright: .' "$copyright" || fail "copyright names no holder"
+license=$(xmllint --xpath 'string(/component/project_license)' "$metainfo")
+grep -qx "License: $license" "$copyright" || fail "copyright does not give the licence '$license' of the metadata"
+
 # One version: the program's, the manual's, and the newest release in the metadata.
 version=$("$program" --version | sed -n 's/^vandrel //p')
 [[ -n $version ]] || fail "vandrel --version printed no version"
 grep -q "^\.TH VANDREL 1 .*\"vandrel $version\"" "$manual" || fail "vandrel.1 is not for version $version"
 release=$(xmllint --xpath 'string(/component/releases/release[1]/@version)' "$metainfo")
 [[ $release == "$version" ]] || fail "the metadata's newest release is '$release', the program is $version"
+entry=$(gzip -dc "$changelog" | head -1)
+[[ $entry == "vandrel ($version) "* ]] || fail "the changelog's newest entry is '$entry', the program is $version"
 
 # Usage errors: exit status 2 (as getopt-style tools give it, apart from 1 for a failed start),
 # one line on standard error naming the fault, nothing on standard output, no display needed.
