@@ -555,6 +555,13 @@ TEST_F(GotoLineMainWindowTest, CtrlGGoesToTheLineTypedAndShowsItInThePanel) {
   EXPECT_EQ(15, w.sg_Display->Row());
   EXPECT_TRUE(RowVisible(15));
   EXPECT_EQ("Current line: 16", Panel(1));
+  // A number as the panel shows it, typed over the default.
+  CtrlG([](Tf_GotoLine& _Dialog) {
+    QTest::keyClicks(_Dialog.ed_LineNumber, " 1,000 ");
+    QTest::keyClick(_Dialog.ed_LineNumber, Qt::Key_Return);
+  });
+  EXPECT_EQ(999, w.sg_Display->Row());
+  EXPECT_EQ("Current line: 1,000", Panel(1));
   CtrlG([](Tf_GotoLine& _Dialog) {
     Type(_Dialog, "100000");
     QTest::mouseClick(_Dialog.b_Ok, Qt::LeftButton);
