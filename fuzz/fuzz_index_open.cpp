@@ -187,11 +187,16 @@ void CheckScannedLines(const std::string& _Filename, int _Order, const std::vect
 }
 
 // The index closed by the first indexer is whole: the next one reads every line without a scan.
+// The index of a text of one line holds nothing and was not kept: the next one has no line yet.
 void CheckReopenedLines(const std::string& _Filename, int _Order, const std::vector<std::string>& _Expected) {
   TTextFileIndexer indexer(_Filename);
   TjxFile text(_Filename);
   text.OpenReadonly();
   std::vector<std::string> lines;
+  if (_Expected.size() <= 1) {
+    Check(indexer.LineCount() == 0);
+    return;
+  }
   Check(indexer.LineCount() == static_cast<int32_t>(_Expected.size()));
   Check(ReadAllLines(indexer, text, _Order, lines) == TReadAll::Read && lines == _Expected);
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # scripts/check_install.sh BUILD_DIR: installs the build into a temporary prefix and checks what
 # lands there as a desktop would use it: every file in its place, the launcher and the AppStream
-# metadata accepted by their validators, the manual page free of roff warnings and naming every
-# option and key that `vandrel --help` lists, one version throughout, and usage errors ending the
+# metadata accepted by their validators, the licence in Debian's machine-readable form, the manual page free of roff warnings and naming every
+# option and key that `vandrel --help` lists and every menu item of the program, one version throughout, and usage errors ending the
 # program with status 2. Fails on the first fault.
 set -euo pipefail
 
@@ -22,13 +22,19 @@ share=$prefix/share
 program=$prefix/bin/vandrel
 desktop=$share/applications/vandrel.desktop
 icon=$share/icons/hicolor/scalable/apps/vandrel.svg
-manual=$share/man/man1/vandrel.1
+compressed=$share/man/man1/vandrel.1.gz
 metainfo=$share/metainfo/vandrel.metainfo.xml
+copyright=$share/doc/vandrel/copyright
+changelog=$share/doc/vandrel/changelog.gz
 
 [[ -x $program ]] || fail "no program at $program"
-for file in "$desktop" "$icon" "$manual" "$metainfo"; do
+for file in "$desktop" "$icon" "$compressed" "$metainfo" "$copyright" "$changelog"; do
   [[ -s $file ]] || fail "missing or empty: ${file#"$prefix"/}"
 done
+[[ ! -e $share/man/man1/vandrel.1 ]] || fail "the manual page is installed uncompressed too"
+# The checks below read the page as man does, uncompressed.
+manual=$prefix/vandrel.1
+gzip -dc "$compressed" >"$manual" || fail "vandrel.1.gz is not a gzip file"
 
 # Desktop entry: the validator's hints are advice, its warnings and errors are faults.
 report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate rejects vandrel.desktop:"$'\n'"$report"
@@ -62,15 +68,49 @@ mandoc -Tlint -W warning "$manual" >&2 || fail "mandoc -Tlint finds faults in va
 [[ $(sed -n '/^\.SH NAME$/{n;p;q}' "$manual") == 'vandrel \- '?* ]] || fail "vandrel.1 has no 'NAME' line 'vandrel \\- ...'"
 
 # The manual names what the help names: each option, and each key of the Keys section (the
-# column before the description; a comma separates several keys).
+# column before the description, which a key list wider than the column has on the next line; a
+# comma separates several keys).
 help=$("$program" --help)
 text=$(groff -man -Tascii -P-cbou -rLL=400n "$manual" 2>/dev/null | tr -s ' ')
 mapfile -t options < <(sed -n '/^Options:/,/^Keys:/p' <<<"$help" | grep -oE -- '(^|[ ,])--?[a-z]*' | tr -d ' ,')
-mapfile -t keys < <(sed -n '/^Keys:/,$p' <<<"$help" | sed -n 's/^  \(.*[^ ]\)  .*/\1/p' | sed 's/, /\n/g')
+mapfile -t keys < <(sed -n '/^Keys:/,/^$/p' <<<"$help" | sed -n 's/^  \([^ ].*[^ ]\)/\1/p' | sed 's/  .*//; s/, /\n/g')
 [[ ${#options[@]} -ge 3 && ${#keys[@]} -ge 5 ]] || fail "could not read the options and keys from --help"
 for name in "${options[@]}" "${keys[@]}"; do
   grep -qF -- "$name" <<<"$text" || fail "vandrel.1 does not mention '$name', which --help lists"
 done
+
+# The manual names every item of the program's menus, as the program itself lists them (the
+# hidden option --list-menus reads the main window's menu bar, the window never shown, one
+# "Menu > Item<TAB>keys" a line): an item as "Menu > Item", one of a submenu as "Menu > Submenu"
+# and its own text. Each key an item has is one the help lists and the manual names.
+mapfile -t menus < <(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "$program" --list-menus 2>/dev/null)
+[[ ${#menus[@]} -ge 10 ]] || fail "could not read the menus from vandrel --list-menus"
+for entry in "${menus[@]}"; do
+  path=${entry%%$'\t'*}
+  if [[ $path == *' > '*' > '* ]]; then
+    names=("${path% > *}" "${path##* > }")
+  else
+    names=("$path")
+  fi
+  for name in "${names[@]}"; do
+    grep -qF -- "$name" <<<"$text" || fail "vandrel.1 does not name the menu item '$name'"
+  done
+  [[ $entry == *$'\t'?* ]] || continue
+  mapfile -t itemKeys < <(sed 's/, /\n/g' <<<"${entry#*$'\t'}")
+  for key in "${itemKeys[@]}"; do
+    printf '%s\n' "${keys[@]}" | grep -qxF -- "$key" || fail "--help does not list '$key', the key of $path"
+    grep -qF -- "$key" <<<"$text" || fail "vandrel.1 does not name '$key', the key of $path"
+  done
+done
+
+# The licence in Debian's machine-readable form: its format line, a Files paragraph for every
+# file, and the licence the AppStream metadata names.
+[[ $(head -1 "$copyright") == 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ]] ||
+  fail "copyright does not start with the machine-readable format's line"
+grep -qx 'Files: \*' "$copyright" || fail "copyright has no 'Files: *' paragraph"
+grep -q '^Copyright: .' "$copyright" || fail "copyright names no holder"
+license=$(xmllint --xpath 'string(/component/project_license)' "$metainfo")
+grep -qx "License: $license" "$copyright" || fail "copyright does not give the licence '$license' of the metadata"
 
 # One version: the program's, the manual's, and the newest release in the metadata.
 version=$("$program" --version | sed -n 's/^vandrel //p')
@@ -78,6 +118,8 @@ version=$("$program" --version | sed -n 's/^vandrel //p')
 grep -q "^\.TH VANDREL 1 .*\"vandrel $version\"" "$manual" || fail "vandrel.1 is not for version $version"
 release=$(xmllint --xpath 'string(/component/releases/release[1]/@version)' "$metainfo")
 [[ $release == "$version" ]] || fail "the metadata's newest release is '$release', the program is $version"
+entry=$(gzip -dc "$changelog" | head -1)
+[[ $entry == "vandrel ($version) "* ]] || fail "the changelog's newest entry is '$entry', the program is $version"
 
 # Usage errors: exit status 2 (as getopt-style tools give it, apart from 1 for a failed start),
 # one line on standard error naming the fault, nothing on standard output, no display needed.

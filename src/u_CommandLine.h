@@ -7,7 +7,7 @@
 
 /// What the command line asks for.
 struct TCommandLine {
-  enum class TAction { Run, Help, Version, UsageError };
+  enum class TAction { Run, Help, Version, ListMenus, UsageError };
   TAction Action = TAction::Run;
   /// The file to show at once (Run); empty: the open dialog comes first.
   std::string File;
@@ -15,7 +15,8 @@ struct TCommandLine {
   std::string Error;
 };
 
-/// Reads the arguments after the program's name. "--help" or "-h" and "--version" win over
+/// Reads the arguments after the program's name. "--help" or "-h", "--version" and the hidden
+/// "--list-menus" (for the install check: the main window's menu items and their keys, one a line) win over
 /// everything after them; "--" ends the options, so a file whose name starts with "-" can be
 /// given after it; a lone "-" is a file name. Any other argument starting with "-" is an unknown
 /// option, and a second file is an error too (UsageError with its message).

@@ -333,7 +333,20 @@ std::string TTextFileIndexer::IndexFilename() {
   return FIndexFilename;
 }
 
-TTextFileIndexer::~TTextFileIndexer() = default;
+TTextFileIndexer::~TTextFileIndexer() {
+  TjxCriticalSection::THold hold(FLock);
+  GiveBackIfEmpty();
+}
+
+bool TTextFileIndexer::GiveBackIfEmpty() {
+  // Every index starts with the line start 0 and the next opening scans on from its last entry:
+  // one of no more entries would be scanned from 0 as no index is. Such a file is only litter,
+  // and so is one left by a version that kept it.
+  if (FLineIndexes->Count() > 1 || FLineIndexes->ReadOnly())
+    return false;
+  FLineIndexes->Discard();
+  return true;
+}
 
 std::vector<int64_t> TTextFileIndexer::CheckedEntries(int64_t _Count) {
   std::vector<int64_t> entries;
@@ -557,6 +570,8 @@ int64_t TTextFileIndexer::LineOffset(int32_t _LineNumber) {
 
 void TTextFileIndexer::Close() {
   TjxCriticalSection::THold hold(FLock);
+  if (GiveBackIfEmpty())
+    return;
   try {
     FLineIndexes->Close();
   } catch (const rtl::EOSError& error) {

@@ -70,8 +70,8 @@ public:
   /// `_Unit` says what an LF is: a byte, or in UTF-16 a code unit at an even offset; the check
   /// and the scan take line starts after it.
   explicit TTextFileIndexer(const std::string& _Filename, TCodeUnit _Unit = TCodeUnit::Byte);
-  /// Writes the index (as Close does) unless Close was called; a failure is lost. The scan must
-  /// have ended: free the indexing thread first.
+  /// Writes the index, or gives back one that holds nothing (as Close does) unless Close was
+  /// called; a failure is lost. The scan must have ended: free the indexing thread first.
   ~TTextFileIndexer();
   TTextFileIndexer(const TTextFileIndexer&) = delete;
   TTextFileIndexer& operator=(const TTextFileIndexer&) = delete;
@@ -141,7 +141,11 @@ public:
   /// has ended); Execute may then run once more. Raises EOSError when the file cannot be emptied.
   void DiscardIndex();
 
-  /// Writes the resident index page and the count trailer and closes the index file; raises
+  /// An index file that holds nothing, no entry or only the line start 0 (which every index
+  /// begins with, and from which the next opening would scan as without an index), is not kept:
+  /// it is given back as the line list's Discard does (cut, and its name removed while the name
+  /// is still this file), whatever its shape on disk. A read-only index is left as it is.
+  /// Otherwise writes the resident index page and the count trailer and closes the index file; raises
   /// EOSError when a write fails (the file is closed then too), but for a disk with no room left,
   /// where the pages written stay and the next opening completes them. Call it after the scan has
   /// ended, to report a failed write; afterwards the indexer may only be destroyed.
@@ -190,6 +194,8 @@ private:
   void MoveIndex(bool _KeepEntries, const std::string& _Why) VANDREL_REQUIRES(FLock);
   void UseList(std::unique_ptr<IjxInt64List> _List, const std::string& _Name) VANDREL_REQUIRES(FLock);
   bool ListFitsText(TLineIndexes& _List) const;
+  /// Close's giving back of an index file that holds nothing; true when it did.
+  bool GiveBackIfEmpty() VANDREL_REQUIRES(FLock);
   int64_t ResumeOffset() VANDREL_EXCLUDES(FLock);
   /// Execute's scan from the resume offset to the size taken now.
   void RunScan();

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "gui/Graphics.h"
+#include "u_LineNumberFormat.h"
 #include "u_jxConvertUtils.h"
 #include "u_jxTranslator.h"
 #include "u_jxVclUtils.h"
@@ -97,9 +98,13 @@ void Tf_GotoLine::PlaceBelowLabel() {
 void Tf_GotoLine::SetData(int32_t _MaxLine, int32_t _Line) {
   FMaxLine = _MaxLine;
   ed_LineNumber->SetText(std::to_string(_Line));
+  // The default is there to be kept or typed over: a number typed goes in its place.
+  ed_LineNumber->SelectAll();
 }
 
-void Tf_GotoLine::GetData(int32_t& _Line) const { TryParseInteger(ed_LineNumber->Text(), _Line); }
+void Tf_GotoLine::GetData(int32_t& _Line) const {
+  TryParseGroupedInteger(ed_LineNumber->Text(), LineNumberSeparator(), _Line);
+}
 
 void Tf_GotoLine::CheckInput() {
   if (!FInputValidator) {
@@ -107,7 +112,8 @@ void Tf_GotoLine::CheckInput() {
     FInputValidator->SetShowMarkers(true);
   }
   FInputValidator->Clear();
-  FInputValidator->CheckEdit(ed_LineNumber)->AsInteger()->IsBetween(1, FMaxLine);
+  // Line numbers are shown grouped, and a number copied from the window comes with blanks.
+  FInputValidator->CheckEdit(ed_LineNumber)->AsGroupedInteger(LineNumberSeparator())->IsBetween(1, FMaxLine);
   b_Ok->SetEnabled(FInputValidator->AllValid());
 }
 

@@ -10,7 +10,9 @@
 #include "u_jxInputValidator.h"
 
 /// A modal dialog that lives for one ShowGotoLineDialog call. OK is enabled only while the edit
-/// holds an integer from 1 to the maximum; Esc, Cancel and the close box give mrCancel.
+/// holds an integer from 1 to the maximum, written as the program shows line numbers (digits
+/// grouped by LineNumberSeparator) or plainly, blanks around it allowed; Esc, Cancel and the
+/// close box give mrCancel.
 class Tf_GotoLine : public gui::TForm {
   Q_OBJECT
 
@@ -30,7 +32,8 @@ protected:
 private:
   friend bool ShowGotoLineDialog(gui::TForm* _Owner, int32_t _MaxLine, int32_t& _Line);
 
-  /// Sets the largest line accepted, then shows `_Line` in plain decimal digits, which checks it.
+  /// Sets the largest line accepted, then shows `_Line` in plain decimal digits, selected so that
+  /// typing replaces it, which checks it.
   void SetData(int32_t _MaxLine, int32_t _Line);
   /// The edit's text as an integer; `_Line` is untouched when the text does not parse (OK is
   /// disabled then, so after mrOk it always parses).

@@ -100,6 +100,39 @@ TEST_F(TypedValidator, IntegerIsBetweenOneAndAThousand) {
                    std::string("'") + c.Text + "'");
 }
 
+TEST_F(TypedValidator, AGroupedIntegerTakesItsSeparatorAndBlanksWithTheIntegersMessages) {
+  struct TCase {
+    const char* Text;
+    bool Want;
+    int32_t Value;
+  } const cases[] = {
+      {"1.000", true, 1000}, {" 5 ", true, 5},     {"9.999\t", true, 9999}, {"10.000", true, 10000},
+      {"$A", true, 10},      {"10.001", false, 0}, {"1,000", false, 0},     {"1.00", false, 0},
+      {"1000.0", false, 0},  {"", false, 0},       {"   ", false, 0},       {"0", false, 0},
+  };
+  for (const TCase& c : cases) {
+    const std::string what = std::string("'") + c.Text + "'";
+    ExpectProtocol(On(c.Text)->AsGroupedInteger('.')->IsBetween(1, 10000), c.Want, "Value must be between 1 and 10000.",
+                   what);
+    int32_t value = -1;
+    const bool parsed = On(c.Text)->AsGroupedInteger('.')->TryGetValue(value);
+    if (c.Value != 0) {
+      EXPECT_TRUE(parsed) << what;
+      EXPECT_EQ(c.Value, value) << what;
+      EXPECT_EQ(c.Value, On(c.Text)->AsGroupedInteger('.')->GetValue(false)) << what;
+    }
+  }
+  try {
+    On("1.00")->AsGroupedInteger('.')->GetValue(false);
+    ADD_FAILURE() << "no conversion error";
+  } catch (const rtl::EConvertError& error) {
+    EXPECT_EQ("\"1.00\" is not a valid integer value.", error.Message());
+  }
+  // The plain conversion of the same control still takes neither.
+  EXPECT_FALSE(On("1.000")->AsInteger()->IsValid());
+  EXPECT_FALSE(On(" 5 ")->AsInteger()->IsValid());
+}
+
 TEST_F(TypedValidator, IntegerIsBetweenWithMinAboveMaxFailsEverything) {
   for (const char* text : {"0", "1", "", "-5"})
     ExpectProtocol(On(text)->AsInteger()->IsBetween(1, 0), false, "Value must be between 1 and 0.", text);

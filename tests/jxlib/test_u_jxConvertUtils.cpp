@@ -164,6 +164,62 @@ TEST(ConvertUtils, TryParseIntegerOverTheWholeRange) {
   }
 }
 
+TEST(ConvertUtils, TryParseGroupedIntegerTakesDigitsGroupedByThreeAndBlanksAround) {
+  const struct {
+    const char* Text;
+    char Separator;
+    bool Ok;
+    int32_t Value;
+  } cases[] = {
+      // As a number picture writes them, with each separator a locale gives.
+      {"1,000", ',', true, 1000},
+      {"653,612", ',', true, 653612},
+      {"2,147,483,647", ',', true, INT32_MAX},
+      {"1.234.567", '.', true, 1234567},
+      {"1 234 567", ' ', true, 1234567},
+      {"-1,000", ',', true, -1000},
+      {"+12,345", ',', true, 12345},
+      // Blanks around the number, grouped or not.
+      {" 100 ", ',', true, 100},
+      {"\t42\t", ',', true, 42},
+      {"  1,000  ", ',', true, 1000},
+      {" 1 000 ", ' ', true, 1000},
+      // What TryParseInteger takes stays taken.
+      {"1000", ',', true, 1000},
+      {"$3E8", ',', true, 1000},
+      {"0x10", ',', true, 16},
+      {"42", '\0', true, 42},
+      {" 42 ", '\0', true, 42},
+      // Groups out of place, other separators, and what is no number.
+      {"1,00", ',', false, 0},
+      {"1,0000", ',', false, 0},
+      {"1000,000", ',', false, 0},
+      {"10,00,000", ',', false, 0},
+      {",100", ',', false, 0},
+      {"100,", ',', false, 0},
+      {"1,,000", ',', false, 0},
+      {"1 000", ',', false, 0},
+      {"1.000", ',', false, 0},
+      {"1,000", '.', false, 0},
+      {"1,000", '\0', false, 0},
+      {"1  000", ' ', false, 0},
+      {"$1,000", ',', false, 0},
+      {"1,000x", ',', false, 0},
+      {"- 1,000", ',', false, 0},
+      {"2,147,483,648", ',', false, 0},
+      {"1 2", ',', false, 0},
+      {"", ',', false, 0},
+      {"   ", ',', false, 0},
+      {",", ',', false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.Text + "\" with '" + c.Separator + "'");
+    int32_t value = 5;
+    EXPECT_EQ(c.Ok, TryParseGroupedInteger(c.Text, c.Separator, value));
+    EXPECT_EQ(c.Ok ? c.Value : 5, value);
+  }
+}
+
 TEST(ConvertUtils, DetectDecimalSeparator) {
   struct {
     const char* Text;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -22,6 +23,8 @@
 #include "gui/Dialogs.h"
 #include "gui/ExtCtrls.h"
 #include "gui/Forms.h"
+#include "rtl/FormatSettings.h"
+#include "u_LineNumberFormat.h"
 #include "w_Vandrel.h"
 
 namespace {
@@ -281,6 +284,67 @@ TEST_F(GotoLineDialogTest, InvalidTextsTurnYellowWithTheMarkerAndDisableOkUntilV
   EXPECT_EQ(999, line);
 }
 
+TEST_F(GotoLineDialogTest, TheDefaultIsSelectedSoThatANumberTypedReplacesIt) {
+  int32_t line = 653612;
+  EXPECT_TRUE(Run(700'000, line, [](Tf_GotoLine& _Dialog) {
+    EXPECT_EQ("653612", _Dialog.ed_LineNumber->selectedText().toStdString());
+    QTest::keyClicks(_Dialog.ed_LineNumber, "12");
+    ExpectValid(_Dialog, "12");
+    QTest::keyClick(_Dialog.ed_LineNumber, Qt::Key_Return);
+  }));
+  EXPECT_EQ(12, line);
+}
+
+/// The process-wide thousands separator set to `_Separator` while it lives, as a locale sets it.
+class TThousandSeparator {
+public:
+  explicit TThousandSeparator(char _Separator) : FSaved(rtl::FormatSettings().ThousandSeparator) {
+    rtl::FormatSettings().ThousandSeparator = _Separator;
+  }
+  ~TThousandSeparator() { rtl::FormatSettings().ThousandSeparator = FSaved; }
+  TThousandSeparator(const TThousandSeparator&) = delete;
+  TThousandSeparator& operator=(const TThousandSeparator&) = delete;
+
+private:
+  const char FSaved;
+};
+
+TEST_F(GotoLineDialogTest, LineNumbersAsTheWindowShowsThemAreTakenAndAllElseRefusedAsBefore) {
+  // Written with ',' for the separator, which each case's locale replaces by its own.
+  const struct {
+    const char* Text;
+    int32_t Line; // 0: refused
+  } cases[] = {
+      {"1,000", 1000}, {"653,612", 653612}, {" 100 ", 100},  {"  12,345  ", 12345}, {"999", 999},
+      {"1", 1},        {"653,613", 0},      {"0", 0},        {"1,00", 0},           {"10,00,0", 0},
+      {"1,,000", 0},   {"1,0000", 0},       {"1000,000", 0}, {"1,000x", 0},         {"1 0", 0},
+      {"", 0},
+  };
+  // The C locale has no separator: the window then shows ','.
+  for (char separator : {'\0', ',', '.', ' '}) {
+    const TThousandSeparator locale(separator);
+    const char shown = LineNumberSeparator();
+    for (const auto& c : cases) {
+      std::string text = c.Text;
+      std::replace(text.begin(), text.end(), ',', shown);
+      SCOPED_TRACE(std::string("separator '") + shown + "': \"" + text + "\"");
+      int32_t line = 250;
+      const bool taken = Run(653'612, line, [&](Tf_GotoLine& _Dialog) {
+        Type(_Dialog, text);
+        if (c.Line != 0)
+          ExpectValid(_Dialog, text);
+        else
+          ExpectInvalid(_Dialog, text, "Value must be between 1 and 653612.");
+        QTest::keyClick(_Dialog.ed_LineNumber, Qt::Key_Return);
+        if (_Dialog.isVisible())
+          QTest::keyClick(_Dialog.ed_LineNumber, Qt::Key_Escape);
+      });
+      EXPECT_EQ(c.Line != 0, taken);
+      EXPECT_EQ(c.Line != 0 ? c.Line : 250, line);
+    }
+  }
+}
+
 TEST_F(GotoLineDialogTest, HexadecimalNumbersInRangeAreTaken) {
   const struct {
     const char* Text;
@@ -491,6 +555,13 @@ TEST_F(GotoLineMainWindowTest, CtrlGGoesToTheLineTypedAndShowsItInThePanel) {
   EXPECT_EQ(15, w.sg_Display->Row());
   EXPECT_TRUE(RowVisible(15));
   EXPECT_EQ("Current line: 16", Panel(1));
+  // A number as the panel shows it, typed over the default.
+  CtrlG([](Tf_GotoLine& _Dialog) {
+    QTest::keyClicks(_Dialog.ed_LineNumber, " 1,000 ");
+    QTest::keyClick(_Dialog.ed_LineNumber, Qt::Key_Return);
+  });
+  EXPECT_EQ(999, w.sg_Display->Row());
+  EXPECT_EQ("Current line: 1,000", Panel(1));
   CtrlG([](Tf_GotoLine& _Dialog) {
     Type(_Dialog, "100000");
     QTest::mouseClick(_Dialog.b_Ok, Qt::LeftButton);

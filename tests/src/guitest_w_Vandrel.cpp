@@ -889,11 +889,15 @@ TEST_F(MainWindowTest, ASecondFileOpenedWhileTheFirstIndexesReleasesTheFirstInde
   FAnswers.push_back(second);
   ASSERT_TRUE(w.act_FileOpen->Execute());
 
+  // A scan stopped before it found a line start past 0 leaves an index that holds nothing,
+  // which is not kept.
   const std::string firstIndex = TTextFileIndexer::IndexFilenameOf(first);
-  EXPECT_TRUE(OpensExclusively(firstIndex));
-  const int64_t firstCount = IndexTrailer(firstIndex);
-  EXPECT_GE(firstCount, 0);
-  EXPECT_LT(firstCount, BigFileLines + 1) << "the first scan was not stopped";
+  if (vandrel_test::FileExists(firstIndex)) {
+    EXPECT_TRUE(OpensExclusively(firstIndex));
+    const int64_t firstCount = IndexTrailer(firstIndex);
+    EXPECT_GE(firstCount, 2);
+    EXPECT_LT(firstCount, BigFileLines + 1) << "the first scan was not stopped";
+  }
 
   ASSERT_SOON(Indexed());
   EXPECT_EQ("Total lines: 3", Panel(0));
@@ -1210,11 +1214,14 @@ TEST_F(MainWindowTest, ClosingWhileIndexingWritesAndClosesTheIndex) {
   EXPECT_FALSE(w.isVisible());
   FWindow.reset();
 
+  // Stopped before a line start past 0, the index holds nothing and is not kept.
   const std::string index = TTextFileIndexer::IndexFilenameOf(file);
-  EXPECT_TRUE(OpensExclusively(index));
-  const int64_t count = IndexTrailer(index);
-  EXPECT_GE(count, 0);
-  EXPECT_LT(count, BigFileLines + 1);
+  if (vandrel_test::FileExists(index)) {
+    EXPECT_TRUE(OpensExclusively(index));
+    const int64_t count = IndexTrailer(index);
+    EXPECT_GE(count, 2);
+    EXPECT_LT(count, BigFileLines + 1);
+  }
 }
 
 TEST_F(MainWindowTest, ALongLineWidensTheTextColumnAndScrollsSidewaysToItsEnd) {

@@ -67,7 +67,13 @@ protected:
     indexer.Close();
     return ReadFile(FIndex);
   }
-  // The index the plain scan builds: one byte at a time, a list append per line.
+  // The bytes of the index file kept for `_Offsets`: none for the line start 0 alone, which is
+  // not kept (ReadFile gives "" for a missing file).
+  static std::string KeptIndexBytes(const std::vector<int64_t>& _Offsets) {
+    return _Offsets.size() > 1 ? IndexBytes(_Offsets) : std::string();
+  }
+  // The index the plain scan builds: one byte at a time, a list append per line; as kept, none
+  // for a text of one line.
   std::string ReferenceIndex() {
     std::string name = FDir.file("reference.LineIndex");
     std::remove(name.c_str());
@@ -78,6 +84,8 @@ protected:
       for (int64_t p = 0; p < text.FileSize(); ++p)
         if (text.Chars(p) == '\n')
           list.Add(p + 1);
+      if (list.Count() <= 1)
+        return std::string();
       list.Close();
     }
     return ReadFile(name);
@@ -148,7 +156,7 @@ TEST_F(TextFileIndexer, LinesStartAtZeroAndAfterEveryLf) {
       EXPECT_TRUE(indexer.Done());
       ExpectLines(indexer, c.Offsets);
     }
-    EXPECT_TRUE(IndexBytes(c.Offsets) == ReadFile(FIndex));
+    EXPECT_TRUE(KeptIndexBytes(c.Offsets) == ReadFile(FIndex));
   }
 }
 
@@ -173,7 +181,7 @@ TEST_F(TextFileIndexer, TheWindowScanWritesTheSameIndexAsThePlainScan) {
     WriteFile(FText, text);
     RemoveIndex();
     std::string index = Index();
-    EXPECT_TRUE(IndexBytes(LineStarts(text)) == index);
+    EXPECT_TRUE(KeptIndexBytes(LineStarts(text)) == index);
     EXPECT_TRUE(ReferenceIndex() == index);
   }
   // Every byte an LF: more lines in a window than pages hold, and than one window's appends.
@@ -226,9 +234,9 @@ TEST_F(TextFileIndexer, AnAbortedScanKeepsItsLinesAndIsCompletedAtTheNextOpening
     EXPECT_EQ(1, indexer.LineCount()); // asked before the first window: nothing was read
     EXPECT_EQ(0, indexer.ScanBytesRead());
   }
-  EXPECT_TRUE(IndexBytes({0}) == ReadFile(FIndex));
+  EXPECT_FALSE(FileExists(FIndex)) << "the line start 0 alone is not kept";
   TTextFileIndexer indexer(FText);
-  EXPECT_EQ(1, indexer.LineCount());
+  EXPECT_EQ(0, indexer.LineCount());
   indexer.Execute();
   EXPECT_TRUE(indexer.Done());
   ExpectLines(indexer, LineStarts(text));
@@ -255,7 +263,8 @@ TEST_F(TextFileIndexer, AGrownFileIsExtendedFromItsLastLineStart) {
     std::vector<int64_t> before = LineStarts(c.Before);
     {
       TTextFileIndexer indexer(FText);
-      EXPECT_EQ(static_cast<int32_t>(before.size()), indexer.LineCount());
+      // The line start 0 alone was not kept: the scan from 0 finds it again.
+      EXPECT_EQ(before.size() > 1 ? static_cast<int32_t>(before.size()) : 0, indexer.LineCount());
       indexer.Execute();
       EXPECT_EQ(static_cast<int64_t>(c.After.size()) - before.back(), indexer.ScanBytesRead());
       ExpectLines(indexer, LineStarts(c.After));
@@ -289,7 +298,7 @@ TEST_F(TextFileIndexer, AnIndexThatDoesNotFitItsTextIsEmptiedAndRebuilt) {
       EXPECT_EQ(static_cast<int64_t>(c.After.size()), indexer.ScanBytesRead());
       ExpectLines(indexer, LineStarts(c.After));
     }
-    EXPECT_TRUE(IndexBytes(LineStarts(c.After)) == ReadFile(FIndex));
+    EXPECT_TRUE(KeptIndexBytes(LineStarts(c.After)) == ReadFile(FIndex));
   }
 }
 
@@ -1226,4 +1235,64 @@ TEST_F(TextFileIndexer, AReusedIndexIsCheckedLineByLineAndALostOrAddedEntryIsFou
         WriteFile(FIndex, IndexBytes(c.Index));
     }
   }
+}
+
+TEST_F(TextFileIndexer, AnIndexHoldingNoMoreThanTheLineStartZeroIsNotKept) {
+  const struct {
+    const char* Name;
+    std::string Text;
+    bool Kept;
+  } texts[] = {
+      {"an empty text", "", false}, {"one line without LF", "one line, no end", false}, {"one LF", "\n", true},
+      {"two lines", "a\nb", true},  {"a page of lines", std::string(1024, '\n'), true},
+  };
+  // What a version that kept every index left behind, and what a killed window leaves.
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    bool Present;
+  } stale[] = {
+      {"none", "", false},
+      {"an empty file", "", true},
+      {"a trailer of 0", Int64Bytes(0), true},
+      {"the start 0 without trailer", IndexBytes({0}, false), true},
+      {"the start 0 and its trailer", IndexBytes({0}), true},
+  };
+  for (const auto& text : texts) {
+    for (const auto& old : stale) {
+      for (bool close : {true, false}) {
+        SCOPED_TRACE(std::string(text.Name) + ", stale index: " + old.Name + (close ? ", closed" : ", destroyed"));
+        WriteFile(FText, text.Text);
+        RemoveIndex();
+        if (old.Present)
+          WriteFile(FIndex, old.Bytes);
+        {
+          TTextFileIndexer indexer(FText);
+          indexer.Execute();
+          ExpectLines(indexer, LineStarts(text.Text));
+          if (close)
+            indexer.Close();
+        }
+        EXPECT_EQ(text.Kept, FileExists(FIndex));
+        if (text.Kept) {
+          EXPECT_EQ(IndexBytes(LineStarts(text.Text)), ReadFile(FIndex));
+        }
+      }
+    }
+  }
+}
+
+TEST_F(TextFileIndexer, AnEmptyIndexGivenBackRemovesNoFileThatTookItsName) {
+  WriteFile(FText, "");
+  RemoveIndex();
+  const std::string other = FDir.file("someone else's");
+  {
+    TTextFileIndexer indexer(FText);
+    indexer.Execute();
+    ASSERT_TRUE(FileExists(FIndex)) << "the open index is the window's hold on it";
+    WriteFile(other, "not an index");
+    ASSERT_EQ(0, std::rename(other.c_str(), FIndex.c_str()));
+    indexer.Close();
+  }
+  EXPECT_EQ("not an index", ReadFile(FIndex));
 }

@@ -2,6 +2,9 @@
 // the start-up check of the one-letter Yes/No texts.
 #include "u_jxConvertUtils.h"
 
+#include <optional>
+#include <string_view>
+
 #include "rtl/Conversions.h"
 #include "rtl/Exceptions.h"
 #include "u_jxStrUtils.h"
@@ -80,6 +83,56 @@ bool TryParseIsoDate(const std::string& _Text, rtl::TDateTime& _Date, int _Curre
 }
 
 bool TryParseInteger(const std::string& _Text, int32_t& _Value) { return rtl::TryStrToInt(_Text, _Value); }
+
+namespace {
+
+bool IsBlank(char _Char) { return _Char == ' ' || _Char == '\t'; }
+
+bool IsDecimalDigit(char _Char) { return _Char >= '0' && _Char <= '9'; }
+
+// `_Text`'s sign and digits without the separators when it is a sign (or none) and decimal digits
+// grouped by three with `_Separator`; nullopt for anything else.
+std::optional<std::string> UngroupedDigits(std::string_view _Text, char _Separator) {
+  std::string digits;
+  size_t i = 0;
+  if (i < _Text.size() && (_Text[i] == '-' || _Text[i] == '+'))
+    digits.push_back(_Text[i++]);
+  int group = 0; // the digits of the group being read
+  bool grouped = false;
+  for (; i < _Text.size(); ++i) {
+    const char c = _Text[i];
+    if (IsDecimalDigit(c)) {
+      digits.push_back(c);
+      if (++group > 3)
+        return std::nullopt;
+    } else if (c == _Separator && group > 0 && (!grouped || group == 3)) {
+      grouped = true;
+      group = 0;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!grouped || group != 3)
+    return std::nullopt;
+  return digits;
+}
+
+} // namespace
+
+bool TryParseGroupedInteger(const std::string& _Text, char _Separator, int32_t& _Value) {
+  size_t first = 0;
+  size_t end = _Text.size();
+  while (first < end && IsBlank(_Text[first]))
+    ++first;
+  while (end > first && IsBlank(_Text[end - 1]))
+    --end;
+  const std::string_view number = std::string_view(_Text).substr(first, end - first);
+  if (_Separator != '\0' && number.find(_Separator) != std::string_view::npos) {
+    const std::optional<std::string> digits = UngroupedDigits(number, _Separator);
+    return digits && TryParseInteger(*digits, _Value);
+  }
+  return TryParseInteger(std::string(number), _Value);
+}
 
 char DetectDecimalSeparator(const std::string& _Text) {
   char last = '.';

@@ -30,6 +30,11 @@ bool TryParseIsoDate(const std::string& _Text, rtl::TDateTime& _Date, int _Curre
 /// The run-time's integer syntax (see rtl::TryStrToInt): decimal within the 32-bit range or
 /// hexadecimal with '$', 'x', 'X', '0x', '0X'; `_Value` is written only on success.
 bool TryParseInteger(const std::string& _Text, int32_t& _Value);
+/// TryParseInteger's syntax, also with blanks (spaces, tabs) after the number as before it, and
+/// with decimal digits in groups of three separated by `_Separator` as a number picture writes
+/// them ("1,234,567" for ','): one to three digits, then only groups of exactly three. A
+/// `_Separator` of '\0' groups nothing. `_Value` is written only on success.
+bool TryParseGroupedInteger(const std::string& _Text, char _Separator, int32_t& _Value);
 
 /// ',' when the last of the separators '.' and ',' in `_Text` is a comma and `_Text` holds exactly one
 /// comma; otherwise '.' (also for a `_Text` without separators).

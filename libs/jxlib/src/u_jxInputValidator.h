@@ -185,6 +185,10 @@ public:
   /// As SetValid, also keeping `_Msg` as the pass's first error when failing; sets no marker.
   virtual bool SetValidMsg(bool _IsValid, const std::string& _Msg) = 0;
   virtual std::shared_ptr<IjxIntegerValidator> AsInteger() = 0;
+  /// The integers of AsInteger, also with blanks after the number and with its decimal digits in
+  /// groups of three separated by `_Separator`, as a number shown with a thousands separator
+  /// reads (see TryParseGroupedInteger); the checks' messages are AsInteger's.
+  virtual std::shared_ptr<IjxIntegerValidator> AsGroupedInteger(char _Separator) = 0;
   virtual std::shared_ptr<IjxFloatValidator> AsFloat() = 0;
   virtual std::shared_ptr<IjxDateValidator> AsDate() = 0;
   virtual std::shared_ptr<IjxTimeValidator> AsTime() = 0;

@@ -56,6 +56,12 @@ bool TEditValidator::IsIntegerBetween(int32_t _Min, int32_t _Max) {
   return SetValid(TryParseInteger(Text(), value) && _Min <= value && value <= _Max);
 }
 
+std::shared_ptr<IjxIntegerValidator> TEditValidator::AsGroupedInteger(char _Separator) {
+  std::shared_ptr<TTextControlIntegerValidator> integer = Typed<TTextControlIntegerValidator>();
+  integer->AcceptGroups(_Separator);
+  return integer;
+}
+
 int32_t TEditValidator::GetInteger(bool _FocusOnError) { return AsInteger()->GetValue(_FocusOnError); }
 
 bool TEditValidator::TryGetInteger(int32_t& _Value) { return TryParseInteger(Text(), _Value); }

@@ -44,6 +44,7 @@ public:
 
   bool SetResult(bool _IsValid) override { return TTextControlValidator::SetResult(_IsValid); }
   std::shared_ptr<IjxTextValidator> AsText() override { return Typed<TTextControlTextValidator>(); }
+  std::shared_ptr<IjxIntegerValidator> AsGroupedInteger(char _Separator) override;
   bool IsValidFloatOrEmpty() override;
   bool IsValidFloat() override;
   bool IsFloatBetween(long double _Min, long double _Max) override;

@@ -79,8 +79,17 @@ bool TTextControlIntegerValidator::Check(bool _EmptyPasses, const std::function<
                                          const std::string& _Msg) {
   const std::string text = Text();
   int32_t value = 0;
-  const bool outcome = (_EmptyPasses && text.empty()) || (TryParseInteger(text, value) && _Accept(value));
+  const bool outcome = (_EmptyPasses && text.empty()) || (TryParse(text, value) && _Accept(value));
   return SetValidMarker(outcome, _Msg);
+}
+
+bool TTextControlIntegerValidator::TryParse(const std::string& _Text, int32_t& _Value) const {
+  return FGroups ? TryParseGroupedInteger(_Text, FSeparator, _Value) : TryParseInteger(_Text, _Value);
+}
+
+void TTextControlIntegerValidator::AcceptGroups(char _Separator) {
+  FGroups = true;
+  FSeparator = _Separator;
 }
 
 namespace {
@@ -144,7 +153,7 @@ bool TTextControlIntegerValidator::IsGreaterOrEqualOrEmpty(int32_t _Limit) {
 int32_t TTextControlIntegerValidator::GetValue(bool _FocusOnError) {
   const std::string text = Text();
   int32_t value = 0;
-  if (TryParseInteger(text, value))
+  if (TryParse(text, value))
     return value;
   // The control's own focus operation; in this toolkit it never refuses, so the conversion error
   // below is what the caller sees also for a hidden or disabled control.
@@ -153,7 +162,7 @@ int32_t TTextControlIntegerValidator::GetValue(bool _FocusOnError) {
   RaiseConvertError("\"%s\" is not a valid integer value.", text);
 }
 
-bool TTextControlIntegerValidator::TryGetValue(int32_t& _Value) { return TryParseInteger(Text(), _Value); }
+bool TTextControlIntegerValidator::TryGetValue(int32_t& _Value) { return TryParse(Text(), _Value); }
 
 // --- TTextControlFloatValidator
 

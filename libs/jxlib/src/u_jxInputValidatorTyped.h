@@ -25,10 +25,17 @@ public:
   bool IsGreaterOrEqualOrEmpty(int32_t _Limit) override;
   int32_t GetValue(bool _FocusOnError) override;
   bool TryGetValue(int32_t& _Value) override;
+  /// From now on the text is read by TryParseGroupedInteger with `_Separator`: blanks around the
+  /// number and its digits grouped by three pass too.
+  void AcceptGroups(char _Separator);
 
 private:
   /// True for an empty text when `_EmptyPasses`, else for an integer that `_Accept` takes.
   bool Check(bool _EmptyPasses, const std::function<bool(int32_t)>& _Accept, const std::string& _Msg);
+  bool TryParse(const std::string& _Text, int32_t& _Value) const;
+
+  bool FGroups = false;
+  char FSeparator = '\0';
 };
 
 class TTextControlFloatValidator : public TTextControlValidator, public IjxFloatValidator {
