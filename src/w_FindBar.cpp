@@ -14,6 +14,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 
 #include "gui/Application.h"
 #include "rtl/Exceptions.h"
@@ -245,7 +246,7 @@ bool TFindBar::eventFilter(QObject* _Watched, QEvent* _Event) {
   // window's width change: the marker goes where it is now.
   if (_Watched == cb_Pattern && (_Event->type() == QEvent::Move || _Event->type() == QEvent::Resize) &&
       FInputValidator && !FLastRefusal.empty())
-    PlaceMarker();
+    QueueMarkerPlacement();
   if (!pattern || _Event->type() != QEvent::KeyPress)
     return TControlOf<QWidget>::eventFilter(_Watched, _Event);
   const auto* key = static_cast<const QKeyEvent*>(_Event);
@@ -261,7 +262,17 @@ void TFindBar::changeEvent(QEvent* _Event) {
   TControlOf<QWidget>::changeEvent(_Event);
   // A marker stays where it was made: a new one goes beside the pattern where it is now.
   if (_Event->type() == QEvent::FontChange && FInputValidator)
-    PlaceMarker();
+    QueueMarkerPlacement();
+}
+
+void TFindBar::QueueMarkerPlacement() {
+  if (FMarkerQueued)
+    return;
+  FMarkerQueued = true;
+  QTimer::singleShot(0, this, [this] {
+    FMarkerQueued = false;
+    CallHandler([this] { PlaceMarker(); });
+  });
 }
 
 void TFindBar::PlaceMarker() {

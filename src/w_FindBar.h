@@ -150,6 +150,9 @@ private:
   void CheckInput();
   /// The validator's marker made anew beside the pattern where it is now.
   void PlaceMarker();
+  /// PlaceMarker once the event at hand is over: a move of the pattern may come while the marker
+  /// it replaces is being shown.
+  void QueueMarkerPlacement();
   /// The status bar's note through the host, kept to know whether it is the refusal's.
   void SetNote(const std::string& _Note);
   /// The pattern as the bar holds it, compiled for the file shown (once per request and file) and
@@ -222,6 +225,8 @@ private:
   std::vector<TTextRange> FRanges;
   // The reason the bar shows for the pattern it refuses, to take it away once the pattern is fine.
   std::string FLastRefusal;
+  // A new marker is on its way (QueueMarkerPlacement).
+  bool FMarkerQueued = false;
   // The note the bar gave the status bar last.
   std::string FNote;
   // The height of the splitter's lower part (the bar and the list) while the list was shown
