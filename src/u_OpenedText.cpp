@@ -284,10 +284,23 @@ TIndexedLine TOpenedText::ReadShownLine(int32_t _Line, int32_t _MaxBytes, std::s
   if (result == TIndexedLine::Mismatch) {
     ++FMismatches;
     FRebuildWanted = true;
+    if (OnRebuildWanted)
+      OnRebuildWanted();
   }
   if (result == TIndexedLine::Read)
     _Text = LineTextUtf8(FEncoding, _Text, _Line == 0);
   return result;
+}
+
+TIndexedLine TOpenedText::ReadViewLine(int32_t _Line, int32_t _DrawnPrefix, std::string& _Text) {
+  if (!FIndexer || !FFile)
+    return TIndexedLine::NotIndexed;
+  if (_DrawnPrefix < 0)
+    return ReadShownLine(_Line, static_cast<int32_t>(MaxCopyBytes), _Text);
+  // The drawn prefix counts characters of one byte; UTF-16 takes two for each. The first line
+  // loses its byte order mark before it is drawn, so its read takes the mark too.
+  const int32_t bytes = _DrawnPrefix * static_cast<int32_t>(CodeUnitBytes(FIndexer->CodeUnit()));
+  return ReadShownLine(_Line, bytes + (_Line == 0 ? static_cast<int32_t>(FirstLineMark()) : 0), _Text);
 }
 
 int64_t TOpenedText::LineLength(int32_t _Line) {

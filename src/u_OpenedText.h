@@ -21,6 +21,11 @@
 #include "u_TextFileIndexer.h"
 #include "u_jxFile.h"
 
+/// The most bytes Copy puts on the clipboard: a larger selection is refused before any line is
+/// read, since the whole text is built in memory (and converted once more for the clipboard).
+/// It also bounds a line read outside a paint: no read takes a line unbounded.
+constexpr int64_t MaxCopyBytes = int64_t(256) << 20;
+
 class TOpenedText {
 public:
   /// The scan's state as the last Tick saw it.
@@ -69,6 +74,9 @@ public:
   TOpenedText(const TOpenedText&) = delete;
   TOpenedText& operator=(const TOpenedText&) = delete;
 
+  /// Called when a read finds a line that does not fit the index (RebuildWanted becomes true):
+  /// the view calls Mend once the reads at hand are over.
+  std::function<void()> OnRebuildWanted;
   /// Called before the file, its index or its scan is let go of (Close, a reopening, a rebuild):
   /// whatever else reads them (a search) must end in it.
   std::function<void()> OnReleasing;
@@ -129,6 +137,11 @@ public:
   /// makes RebuildWanted true; from then on no line reads (each a Mismatch, counted in
   /// Mismatches) until Mend. Raises the read's EOSError.
   TIndexedLine ReadShownLine(int32_t _Line, int32_t _MaxBytes, std::string& _Text);
+  /// ReadShownLine for a view: a paint reads the bytes that draw the `_DrawnPrefix` one-byte
+  /// characters of a line's start (TCustomjxVirtualStringGrid::DrawnPrefixBytes), in the file's
+  /// code units and with the first line's byte order mark, so that a line longer than drawn
+  /// shows its cut; -1 reads the whole line up to MaxCopyBytes.
+  TIndexedLine ReadViewLine(int32_t _Line, int32_t _DrawnPrefix, std::string& _Text);
   bool RebuildWanted() const { return FRebuildWanted; }
   /// The reads that came back as Mismatch so far: a copy of many lines tells by it that one did.
   int64_t Mismatches() const { return FMismatches; }

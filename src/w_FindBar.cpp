@@ -21,6 +21,7 @@
 #include "rtl/Format.h"
 #include "u_LineNumberFormat.h"
 #include "u_LineRows.h"
+#include "u_OpenedText.h"
 #include "u_TextFileIndexer.h"
 #include "u_jxTranslator.h"
 
@@ -303,7 +304,7 @@ void TFindBar::CloseBar() {
 
 void TFindBar::CheckInput() {
   const std::string pattern = cb_Pattern->Text();
-  const TFindFile file = FHost.File ? FHost.File() : TFindFile();
+  const TFindFile file = FileShown();
   const TFindPattern probe({pattern, cx_Regex->Checked(), cx_MatchCase->Checked()}, file.Encoding);
   const bool valid = probe.Kind() != TFindPattern::TKind::Refused;
   for (TButton* button : {b_Previous, b_Next, b_FindAll})
@@ -408,7 +409,7 @@ void TFindBar::FindNext() { Step(true); }
 void TFindBar::FindPrevious() { Step(false); }
 
 void TFindBar::Step(bool _Forward) {
-  const TFindFile file = FHost.File();
+  const TFindFile file = FileShown();
   std::shared_ptr<const TFindPattern> pattern = PatternFor(file);
   if (!pattern || pattern->Kind() != TFindPattern::TKind::Searchable)
     return;
@@ -464,7 +465,7 @@ void TFindBar::ShowStepResult() {
     SetNote(NotFoundNote(pattern));
     return;
   }
-  const TFindFile file = FHost.File();
+  const TFindFile file = FileShown();
   // The match's start in the line's text: the line 0 shown has lost its byte order mark.
   const int64_t lineStart = file.Indexer ? file.Indexer->LineOffset(result.Line) : 0;
   const int64_t mark = result.Line == 0 ? FileBomLength(file.Filename, file.Encoding) : 0;
@@ -477,7 +478,7 @@ void TFindBar::ShowStepResult() {
 
 std::string TFindBar::IndexStoppedNote() const {
   // The index stopped: its count is final until a scan goes on.
-  const TFindFile file = FHost.File();
+  const TFindFile file = FileShown();
   const int64_t lines = file.Indexer ? file.Indexer->LineCount() : 0;
   return rtl::Format(_("Search stopped: the index ends at line %s"), {FormatLineNumber(lines)});
 }
@@ -496,7 +497,7 @@ void TFindBar::ShowLine(int32_t _Line) {
 // --- Find all -----------------------------------------------------------------------------------
 
 void TFindBar::FindAll() {
-  const TFindFile file = FHost.File();
+  const TFindFile file = FileShown();
   std::shared_ptr<const TFindPattern> pattern = PatternFor(file);
   if (!pattern || pattern->Kind() == TFindPattern::TKind::Refused)
     return;
@@ -670,18 +671,42 @@ void TFindBar::sg_MatchesGetRowHead(TCustomjxVirtualStringGrid*, int _Row, TGrid
   _HAlign = taRightJustify;
 }
 
-void TFindBar::sg_MatchesGetNonfixedCellData(TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
+void TFindBar::sg_MatchesGetNonfixedCellData(TCustomjxVirtualStringGrid* _Sender, int, int _DataRow,
                                              TGridDrawState _State, std::string& _Text, TAlignment& _HAlign,
-                                             TjxCellVertAlign& _VAlign, TFont& _Font, TColor& _Color) {
+                                             TjxCellVertAlign&, TFont& _Font, TColor& _Color) {
   const int32_t row = _DataRow + _Sender->FixedRows();
   const int32_t line = ListedLine(row);
-  if (line >= 0 && FHost.ReadLine)
-    FHost.ReadLine(_Sender, _DataCol, line, _State, _Text, _HAlign, _VAlign, _Font, _Color);
+  if (line >= 0)
+    ReadListedLine(_Sender, line, _HAlign, _Text);
   // A row Ctrl+click added looks as the grid's own selection does.
   if (!(_State & gdSelected) && std::find(FPickedRows.begin(), FPickedRows.end(), row) != FPickedRows.end()) {
     _Color = clHighlight;
     _Font.SetColor(clHighlightText);
   }
+}
+
+void TFindBar::ReadListedLine(TCustomjxVirtualStringGrid* _Sender, int32_t _Line, TAlignment _HAlign,
+                              std::string& _Text) {
+  TOpenedText* text = FHost.Text ? FHost.Text() : nullptr;
+  if (!text)
+    return;
+  if (!_Sender->Painting()) {
+    text->ReadViewLine(_Line, -1, _Text);
+    return;
+  }
+  // Nothing is raised out of a paint: the cell stays empty and the window tells why.
+  try {
+    text->ReadViewLine(_Line, TCustomjxVirtualStringGrid::DrawnPrefixBytes(_HAlign), _Text);
+  } catch (const std::exception& error) {
+    _Text.clear();
+    if (FHost.ReadFailed)
+      FHost.ReadFailed(_Line, error.what());
+  }
+}
+
+TFindFile TFindBar::FileShown() const {
+  TOpenedText* text = FHost.Text ? FHost.Text() : nullptr;
+  return text && text->Open() ? TFindFile{text->Filename(), text->Encoding(), text->Indexer()} : TFindFile();
 }
 
 void TFindBar::AddHighlights(const TFindPattern* _Pattern, const std::string& _Text, int64_t _Reach, int64_t _Current,

@@ -22,6 +22,7 @@
 
 class QShortcut;
 class QSplitter;
+class TOpenedText;
 class TTextFileIndexer;
 
 /// The file a search runs over, as the window shows it; Indexer is none while no file is shown.
@@ -33,11 +34,11 @@ struct TFindFile {
 
 /// What the bar asks of its window.
 struct TFindBarHost {
-  /// The file shown now.
-  std::function<TFindFile()> File;
-  /// The main grid's cell-data handler, asked for the text of the 0-based line `_DataRow`: the
-  /// list of matching lines shows the lines as the main grid reads them.
-  TOnGetDataText ReadLine;
+  /// The file shown now; null for none.
+  std::function<TOpenedText*()> Text;
+  /// A paint of the list could not read the 0-based line `_Line`: the window's status bar says
+  /// so, as for its own lines.
+  std::function<void(int32_t _Line, const std::string& _Message)> ReadFailed;
   /// The status bar's note on the search: "Search wrapped", "Not found: <pattern>", ...; "" for none.
   std::function<void(const std::string& _Note)> SetNote;
 };
@@ -195,6 +196,9 @@ private:
   /// The matches of `_Pattern` in `_Text`, the line shown in a text cell, that start before
   /// `_Reach`; the one that starts at `_Current` bytes into the line's text (-1: none) in the
   /// current match's colour.
+  /// Reads line `_Line` of the file shown for a cell of the list, as a paint draws it or whole.
+  void ReadListedLine(TCustomjxVirtualStringGrid* _Sender, int32_t _Line, gui::TAlignment _HAlign, std::string& _Text);
+  TFindFile FileShown() const;
   void AddHighlights(const TFindPattern* _Pattern, const std::string& _Text, int64_t _Reach, int64_t _Current,
                      std::vector<TjxCellHighlight>& _Highlights);
 

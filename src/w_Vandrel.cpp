@@ -315,14 +315,8 @@ void Tf_Vandrel::CreateGrid() {
 
 void Tf_Vandrel::CreateFindBar() {
   TFindBarHost host;
-  host.File = [this] {
-    return FText && FText->Open() ? TFindFile{FText->Filename(), FText->Encoding(), FText->Indexer()} : TFindFile();
-  };
-  host.ReadLine = [this](TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow, TGridDrawState _State,
-                         std::string& _Text, TAlignment& _HAlign, TjxCellVertAlign& _VAlign, TFont& _Font,
-                         TColor& _Color) {
-    sg_DisplayGetNonfixedCellData(_Sender, _DataCol, _DataRow, _State, _Text, _HAlign, _VAlign, _Font, _Color);
-  };
+  host.Text = [this] { return FText.get(); };
+  host.ReadFailed = [this](int32_t _Line, const std::string& _Message) { NoteReadError(_Line, _Message); };
   host.SetNote = [this](const std::string& _Note) {
     FSearchNote = _Note;
     ShowIndexPanel();
@@ -437,40 +431,28 @@ void Tf_Vandrel::sg_DisplayGetRowHead(TCustomjxVirtualStringGrid* _Sender, int _
 void Tf_Vandrel::sg_DisplayGetNonfixedCellData(TCustomjxVirtualStringGrid* _Sender, int, int _DataRow, TGridDrawState,
                                                std::string& _Text, TAlignment& _HAlign, TjxCellVertAlign&, TFont&,
                                                TColor&) {
-  if (!FText || !FText->Open())
-    return;
+  if (FText)
+    ReadViewLine(_Sender, _DataRow, _HAlign, _Text);
+}
+
+void Tf_Vandrel::ReadViewLine(TCustomjxVirtualStringGrid* _Sender, int32_t _Line, TAlignment _HAlign,
+                              std::string& _Text) {
   // A paint draws only the start of a left-aligned line, so a line of gigabytes costs no more
   // to paint than a short one; any other read stops where Copy would refuse the text anyway.
-  const bool painting = _Sender && _Sender->Painting();
-  // The drawn prefix counts characters of one byte; UTF-16 takes two for each.
-  const int32_t drawn = painting ? TCustomjxVirtualStringGrid::DrawnPrefixBytes(_HAlign) *
-                                       static_cast<int32_t>(CodeUnitBytes(FText->CodeUnit()))
-                                 : -1;
-  int32_t maxBytes = drawn >= 0 ? drawn : static_cast<int32_t>(MaxCopyBytes);
-  if (!painting) {
-    ReadLine(_DataRow, maxBytes, _Text);
+  if (!_Sender || !_Sender->Painting()) {
+    FText->ReadViewLine(_Line, -1, _Text);
     return;
   }
   // Nothing is raised out of a paint: it would come back at every repaint. The cell stays empty
   // and the status bar tells why.
   try {
-    // The first line loses its byte order mark before it is drawn, so its read takes the mark
-    // too: without it a line longer than drawn could come out no longer, and show no cut.
-    if (_DataRow == 0 && drawn >= 0)
-      maxBytes += static_cast<int32_t>(FText->FirstLineMark());
-    if (ReadLine(_DataRow, maxBytes, _Text) && _DataRow == FReadErrorLine)
+    const TIndexedLine read = FText->ReadViewLine(_Line, TCustomjxVirtualStringGrid::DrawnPrefixBytes(_HAlign), _Text);
+    if (read == TIndexedLine::Read && _Line == FReadErrorLine)
       ForgetReadError();
   } catch (const std::exception& error) {
     _Text.clear();
-    NoteReadError(_DataRow, error.what());
+    NoteReadError(_Line, error.what());
   }
-}
-
-bool Tf_Vandrel::ReadLine(int32_t _Line, int32_t _MaxBytes, std::string& _Text) {
-  const TIndexedLine result = FText->ReadShownLine(_Line, _MaxBytes, _Text);
-  if (result == TIndexedLine::Mismatch)
-    QueueAfterCellReads();
-  return result == TIndexedLine::Read;
 }
 
 void Tf_Vandrel::NoteReadError(int32_t _Line, const std::string& _Message) {
@@ -1038,6 +1020,8 @@ void Tf_Vandrel::OpenFile(const std::string& _Filename) {
   }
   // The searches read the index and the file: they end before either goes.
   FText->OnReleasing = [this] { TheFindBar->EndSearches(); };
+  // Cells are read inside paints, where the index may not change: it is mended after them.
+  FText->OnRebuildWanted = [this] { QueueAfterCellReads(); };
   ShowEncoding();
   ShowOpenedFile(_Filename);
 }

@@ -21,11 +21,6 @@
 #include "u_Follow.h"
 #include "u_OpenedText.h"
 
-/// The most bytes Copy puts on the clipboard: a larger selection is refused before any line is
-/// read, since the whole text is built in memory (and converted once more for the clipboard).
-/// It also bounds a line read outside a paint (GetCellText): no read takes a line unbounded.
-constexpr int64_t MaxCopyBytes = int64_t(256) << 20;
-
 /// The main window. Its constructor shows the open dialog before the window is ever visible.
 /// While no file is shown the grid has one empty row "1" and the panels read "Total lines: 0" and
 /// "Current line: 1". The file shown is a TOpenedText of the window's: the window turns what it
@@ -291,10 +286,10 @@ private:
   void ShowNoFile();
   /// Line 1 current and at the top, the selection that one row.
   void ShowFirstLine();
-  /// Reads line `_Line` into `_Text` through the document; true when it was read, false when it
-  /// is not indexed or did not fit its entries (then a rebuild is queued). Raises the read's
-  /// errors.
-  bool ReadLine(int32_t _Line, int32_t _MaxBytes, std::string& _Text);
+  /// Reads 0-based line `_Line` for a cell of `_Sender`, as a paint draws it (TOpenedText::
+  /// ReadViewLine) or whole; a paint raises nothing: the cell stays empty and the status bar
+  /// names the first line that could not be read.
+  void ReadViewLine(TCustomjxVirtualStringGrid* _Sender, int32_t _Line, gui::TAlignment _HAlign, std::string& _Text);
   /// A paint could not read line `_Line`; the status bar names the first such line.
   void NoteReadError(int32_t _Line, const std::string& _Message);
   void ForgetReadError();

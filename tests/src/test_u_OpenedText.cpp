@@ -102,6 +102,27 @@ TEST_F(OpenedText, ScansAndShowsItsLinesDecodedWithTheirLengthsInTheFilesBytes) 
   EXPECT_EQ(100, text.ScanPercent());
 }
 
+TEST_F(OpenedText, AViewReadsAsMuchOfALineAsItsPaintDrawsInTheFilesCodeUnits) {
+  // UTF-16 BE with its byte order mark: "abcdef" LF "ghijkl".
+  std::string bytes = "\xFE\xFF";
+  for (const char c : std::string("abcdef\nghijkl"))
+    bytes += std::string(1, '\0') + c;
+  WriteFile(FFile, bytes);
+  TOpenedText text(FFile);
+  ASSERT_TRUE(Settle(text));
+  const struct {
+    int32_t Line;
+    int32_t DrawnPrefix;
+    std::string Expected;
+  } cases[] = {{0, 4, "abcd"}, {0, -1, "abcdef"}, {1, 4, "ghij"}, {1, -1, "ghijkl"}, {1, 0, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << c.Line << ", prefix " << c.DrawnPrefix);
+    std::string line;
+    EXPECT_EQ(TIndexedLine::Read, text.ReadViewLine(c.Line, c.DrawnPrefix, line));
+    EXPECT_EQ(c.Expected, line);
+  }
+}
+
 TEST_F(OpenedText, ALookActsOnWhatBecameOfTheFile) {
   const std::string lines = vandrel_test::SixteenByteLines(1000);
   const std::string wide(20'000, 'x');
@@ -157,6 +178,8 @@ TEST_F(OpenedText, ALineThatDoesNotFitItsIndexStopsTheReadsUntilMendRebuildsIt) 
   const TNoCheckOfReusedIndexes noCheck;
   WriteWithEntryLost(FFile);
   TOpenedText text(FFile);
+  int wanted = 0;
+  text.OnRebuildWanted = [&] { ++wanted; };
   ASSERT_TRUE(Settle(text));
   EXPECT_EQ("000000000002999", Shown(text, 2998));
   std::string line;
@@ -164,6 +187,7 @@ TEST_F(OpenedText, ALineThatDoesNotFitItsIndexStopsTheReadsUntilMendRebuildsIt) 
   EXPECT_TRUE(text.RebuildWanted());
   EXPECT_EQ(TIndexedLine::Mismatch, text.ReadShownLine(0, 100, line)) << "no line is trusted any more";
   EXPECT_EQ(2, text.Mismatches());
+  EXPECT_EQ(1, wanted) << "the view is told once";
   int releasing = 0;
   text.OnReleasing = [&] { ++releasing; };
   EXPECT_EQ(TChange::Rebuilt, text.Mend());
