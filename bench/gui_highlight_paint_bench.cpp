@@ -23,7 +23,7 @@
 
 #include "BenchGrid.h"
 #include "c_jxVirtualStringGrid.h"
-#include "u_FindPattern.h"
+#include "u_EncodedRequest.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ int main(int _Argc, char** _Argv) {
                          {"screen", std::string(200, 'a'), "a"},
                          {"plain", std::string(TCustomjxVirtualStringGrid::MaxDrawnBytes, 'a'), ""}};
   const TCase* shown = &cases[0];
-  std::unique_ptr<TFindPattern> pattern;
+  std::unique_ptr<TEncodedRequest> pattern;
 
   TjxVirtualStringGrid grid;
   SetUpBenchGrid(grid, app);
@@ -104,9 +104,10 @@ int main(int _Argc, char** _Argv) {
       if (!wanted(cases[k]))
         continue;
       shown = &cases[k];
-      pattern = cases[k].Pattern.empty()
-                    ? nullptr
-                    : std::make_unique<TFindPattern>(TFindRequest{cases[k].Pattern, false, true}, TTextEncoding::Utf8);
+      pattern =
+          cases[k].Pattern.empty()
+              ? nullptr
+              : std::make_unique<TEncodedRequest>(TFindRequest{cases[k].Pattern, false, true}, TTextEncoding::Utf8);
       const double ms = MillisecondsPerPaint(grid, image);
       if (round >= 0) // the first round warms the glyph caches
         paints[k].push_back(ms);

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "rtl/Exceptions.h"
+#include "u_EncodedRequest.h"
 #include "u_FileSearch.h"
-#include "u_FindPattern.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ int Usage() {
   return 2;
 }
 
-int Search(const std::string& _File, const TSearchPattern& _Pattern, const TSearchSettings& _Settings, int _AbortMs) {
+int Search(const std::string& _File, const TPattern& _Pattern, const TSearchSettings& _Settings, int _AbortMs) {
   std::atomic<bool> abort{false};
   const TClock::time_point start = TClock::now();
   TFileSearch search(_File, _Pattern, TMatchMode::EveryMatch, abort, _Settings);
@@ -70,7 +70,7 @@ int Search(const std::string& _File, const TSearchPattern& _Pattern, const TSear
 int main(int _Argc, char** _Argv) {
   if (_Argc < 3)
     return Usage();
-  TSearchOptions options;
+  TPatternOptions options;
   TSearchSettings settings;
   int abortMs = -1;
   std::string encodingName;
@@ -95,14 +95,14 @@ int main(int _Argc, char** _Argv) {
                                          [&](TTextEncoding _E) { return EncodingName(_E) == encodingName; });
       if (encoding == TextEncodings.end())
         return Usage();
-      const TFindPattern found({_Argv[2], options.Regex, !options.IgnoreCase}, *encoding);
-      if (found.Kind() != TFindPattern::TKind::Searchable) {
+      const TEncodedRequest found({_Argv[2], options.Regex, !options.IgnoreCase}, *encoding);
+      if (found.Kind() != TEncodedRequest::TKind::Searchable) {
         std::cerr << "search_bench: " << found.Message() << "\n";
         return 1;
       }
       return Search(_Argv[1], *found.Pattern(), settings, abortMs);
     }
-    const TSearchPattern pattern(_Argv[2], options);
+    const TPattern pattern(_Argv[2], options);
     return Search(_Argv[1], pattern, settings, abortMs);
   } catch (const ERegexError& e) {
     std::cerr << "search_bench: " << e.what() << " at offset " << e.Offset() << "\n";

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "u_SearchPattern.h"
+#include "u_Pattern.h"
 
 namespace vandrel_fuzz {
 

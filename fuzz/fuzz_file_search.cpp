@@ -27,7 +27,7 @@
 #include "LiteralReference.h"
 #include "TempDir.h"
 #include "u_FileSearch.h"
-#include "u_SearchPattern.h"
+#include "u_Pattern.h"
 #include "u_TextEncoding.h"
 
 using vandrel_fuzz::Check;
@@ -80,7 +80,7 @@ void CheckCovering(const std::vector<TFileMatch>& _Matches, const std::vector<TF
   }
 }
 
-std::vector<TFileMatch> SearchAll(const std::string& _Filename, const TSearchPattern& _Pattern, TMatchMode _Mode,
+std::vector<TFileMatch> SearchAll(const std::string& _Filename, const TPattern& _Pattern, TMatchMode _Mode,
                                   const TSearchSettings& _Settings) {
   const std::atomic<bool> abort{false};
   TFileSearch search(_Filename, _Pattern, _Mode, abort, _Settings);
@@ -107,7 +107,7 @@ void CheckInLines(std::string_view _Text, const std::vector<TFileMatch>& _Matche
 // The steps from `_At` agree with the EveryMatch list `_Every` where it does not depend on the
 // cuts (`_Exact`): the steps search from other chunks than the list did, and a match after a cut
 // counts from the cut. Elsewhere they find a match when the list has one.
-void CheckSteps(const std::string& _Filename, const TSearchPattern& _Pattern, const TSearchSettings& _Settings,
+void CheckSteps(const std::string& _Filename, const TPattern& _Pattern, const TSearchSettings& _Settings,
                 const std::vector<TFileMatch>& _Every, int64_t _At, bool _Exact, int64_t _Size) {
   const std::atomic<bool> abort{false};
   const auto check = [&](const TFoundMatch& _Found, const TFileMatch* _Expected, bool _Wrapped) {
@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _Data, size_t _Size) {
   const std::string text = input.Rest();
 
   const TTextEncoding encoding = TextEncodings[((flags >> 2) & 7) % TextEncodings.size()];
-  TSearchOptions options;
+  TPatternOptions options;
   options.Regex = (flags & 1) && CodeUnitOf(encoding) == TCodeUnit::Byte;
   options.IgnoreCase = flags & 2;
   options.Utf8 = encoding == TTextEncoding::Utf8;
@@ -162,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _Data, size_t _Size) {
 
   vandrel_test::WriteFile(filename, text);
   try {
-    const TSearchPattern compiled(pattern, options);
+    const TPattern compiled(pattern, options);
     const std::vector<TFileMatch> matches = SearchAll(filename, compiled, mode, settings);
     CheckInLines(text, matches);
     const std::vector<TFileMatch> every =

@@ -1,5 +1,5 @@
-// Boyer-Moore-Horspool search for a fixed byte pattern in a source of 8-bit characters that is
-// read one character at a time through ICharacterSource; TStringBuffer serves a string.
+// The test window's matcher: Boyer-Moore-Horspool for a fixed byte string in a source of 8-bit
+// characters read one character at a time through ICharacterSource; TStringBuffer serves a string.
 #include "u_BMSearch.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
-// Boyer-Moore-Horspool search for a fixed byte pattern in a source of 8-bit characters that is
-// read one character at a time through ICharacterSource; TStringBuffer serves a string.
+// A matcher of the search test window: Boyer-Moore-Horspool for a fixed byte string in a source
+// of 8-bit characters read one character at a time through ICharacterSource; TStringBuffer
+// serves a string. It knows nothing of lines or files.
 #pragma once
 
 #include <array>

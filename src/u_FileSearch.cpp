@@ -1,6 +1,6 @@
-// The file search: a pass runs chunk jobs on worker threads (each reads its chunk's lines and
-// searches them as they arrive) and takes their results in the order the chunks were given, which
-// is the file's order for the whole-file search and for Next, and the reverse for Previous.
+// A search runs chunk jobs on worker threads (each reads its chunk's lines and matches the pattern
+// in them as they arrive) and takes their results in the order the chunks were given, which is the
+// file's order for the whole-file pass and for Next, and the reverse for Previous.
 #include "u_FileSearch.h"
 
 #include <algorithm>
@@ -36,7 +36,7 @@ struct TChunkResult {
 /// at a time.
 class TChunkPass {
 public:
-  TChunkPass(const std::string& _Filename, const TSearchPattern& _Pattern, const TSearchSettings& _Settings,
+  TChunkPass(const std::string& _Filename, const TPattern& _Pattern, const TSearchSettings& _Settings,
              const std::atomic<bool>& _Abort, std::atomic<int64_t>& _BytesDone)
       : FPattern(_Pattern), FAbort(_Abort), FBytesDone(_BytesDone) {
     if (!IsChunkSize(_Settings.ChunkBytes))
@@ -51,7 +51,7 @@ public:
         _Settings.Workers > 0 ? _Settings.Workers : DefaultWorkers(), std::max<int64_t>(FChunkCount, 1)));
     for (int32_t i = 0; i < workers; ++i) {
       FReaders.push_back(std::make_unique<TLineChunkReader>(_Filename, FChunkBytes, cut, _Pattern.OverlapBytes()));
-      FScratches.push_back(std::make_unique<TSearchPattern::TScratch>(_Pattern));
+      FScratches.push_back(std::make_unique<TPattern::TScratch>(_Pattern));
       FRunMatches.emplace_back();
     }
   }
@@ -90,7 +90,7 @@ public:
 private:
   void RunJob(const TOrderedWork& _Work, int32_t _Worker, int64_t _Job, TChunkResult& _Result) {
     const int64_t chunk = FBackward ? FLast - _Job : FFirst + _Job;
-    TSearchPattern::TScratch& scratch = *FScratches[static_cast<size_t>(_Worker)];
+    TPattern::TScratch& scratch = *FScratches[static_cast<size_t>(_Worker)];
     std::vector<TFileMatch>& runMatches = FRunMatches[static_cast<size_t>(_Worker)];
     _Result.Matches.clear();
     const TRunHandler onRun = [&](const TLineRun& _Run) {
@@ -116,14 +116,14 @@ private:
     _Result.Region = FReaders[static_cast<size_t>(_Worker)]->Read(chunk, FSize, onRun, shouldStop, FBytesDone);
   }
 
-  const TSearchPattern& FPattern;
+  const TPattern& FPattern;
   const std::atomic<bool>& FAbort;
   std::atomic<int64_t>& FBytesDone;
   int64_t FChunkBytes = 0;
   int64_t FSize = 0;
   int64_t FChunkCount = 0;
   std::vector<std::unique_ptr<TLineChunkReader>> FReaders;
-  std::vector<std::unique_ptr<TSearchPattern::TScratch>> FScratches;
+  std::vector<std::unique_ptr<TPattern::TScratch>> FScratches;
   std::vector<std::vector<TFileMatch>> FRunMatches;
   // The running pass; the jobs read the fields below only while it runs, and Start changes them
   // only after the workers of the pass before are joined.
@@ -136,7 +136,7 @@ private:
   std::unique_ptr<TOrderedWork> FWork;
 };
 
-TFileSearch::TFileSearch(const std::string& _Filename, const TSearchPattern& _Pattern, TMatchMode _Mode,
+TFileSearch::TFileSearch(const std::string& _Filename, const TPattern& _Pattern, TMatchMode _Mode,
                          const std::atomic<bool>& _Abort, const TSearchSettings& _Settings)
     : FMode(_Mode), FPass(std::make_unique<TChunkPass>(_Filename, _Pattern, _Settings, _Abort, FBytesDone)) {
   TPassFilter filter;
@@ -202,7 +202,7 @@ TFoundMatch FirstFound(TChunkPass& _Pass, bool _Wrapped) {
 
 } // namespace
 
-TFoundMatch FindNextMatch(const std::string& _Filename, const TSearchPattern& _Pattern, int64_t _From, bool _Wrap,
+TFoundMatch FindNextMatch(const std::string& _Filename, const TPattern& _Pattern, int64_t _From, bool _Wrap,
                           const std::atomic<bool>& _Abort, const TSearchSettings& _Settings) {
   std::atomic<int64_t> bytesDone{0};
   TChunkPass pass(_Filename, _Pattern, _Settings, _Abort, bytesDone);
@@ -221,7 +221,7 @@ TFoundMatch FindNextMatch(const std::string& _Filename, const TSearchPattern& _P
   return FirstFound(pass, true);
 }
 
-TFoundMatch FindPreviousMatch(const std::string& _Filename, const TSearchPattern& _Pattern, int64_t _Before, bool _Wrap,
+TFoundMatch FindPreviousMatch(const std::string& _Filename, const TPattern& _Pattern, int64_t _Before, bool _Wrap,
                               const std::atomic<bool>& _Abort, const TSearchSettings& _Settings) {
   std::atomic<int64_t> bytesDone{0};
   TChunkPass pass(_Filename, _Pattern, _Settings, _Abort, bytesDone);

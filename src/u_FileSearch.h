@@ -1,6 +1,6 @@
-// The search of a text file for a pattern: the whole file in chunks on worker threads, matches
-// handed out in file order a chunk at a time; and the next or previous match from an offset, with
-// wrap-around, for F3 and Shift+F3. No Qt.
+// The search: one pass of a pattern over a text file, in chunks on worker threads, its matches
+// handed out in file order a chunk at a time; and the passes from an offset to the next or
+// previous match, with wrap-around, that find steps through. No Qt.
 #pragma once
 
 #include <atomic>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "u_OrderedWork.h"
-#include "u_SearchPattern.h"
+#include "u_Pattern.h"
 
 class TChunkPass;
 struct TChunkRegion;
@@ -30,7 +30,7 @@ struct TSearchSettings {
 ///
 /// Every match lies inside one line. A line longer than CutBytes may be cut where it crosses a
 /// chunk's edge; the search then sees the line as pieces from cut to cut, each searched on up to
-/// the pattern's overlap past its end (TSearchPattern::OverlapBytes). A literal is found wherever
+/// the pattern's overlap past its end (TPattern::OverlapBytes). A literal is found wherever
 /// it is; a regular expression's match that crosses a cut is found when it ends within the
 /// overlap, and ^ never matches at a cut. For both, a match after a cut is searched from the cut,
 /// not from the end of the match before it when that one crosses the cut (one that overlaps it is
@@ -48,8 +48,8 @@ public:
   /// Opens `_Filename` once for each worker (raising its EOSError before any thread starts) and
   /// starts the workers on the file as large as it is now. The pattern and `_Abort` must outlive
   /// the search; the workers look at `_Abort` before each read of at most 1 MiB.
-  TFileSearch(const std::string& _Filename, const TSearchPattern& _Pattern, TMatchMode _Mode,
-              const std::atomic<bool>& _Abort, const TSearchSettings& _Settings = {});
+  TFileSearch(const std::string& _Filename, const TPattern& _Pattern, TMatchMode _Mode, const std::atomic<bool>& _Abort,
+              const TSearchSettings& _Settings = {});
   ~TFileSearch();
   TFileSearch(const TFileSearch&) = delete;
   TFileSearch& operator=(const TFileSearch&) = delete;
@@ -89,10 +89,10 @@ struct TFoundMatch {
 /// after `_From`: the file is searched in chunks from the one before `_From`'s on, as many at
 /// once as there are workers, and the search ends with the first chunk that has one. Without
 /// one, with `_Wrap`, the first match of the file (Wrapped). Raises as TFileSearch does.
-TFoundMatch FindNextMatch(const std::string& _Filename, const TSearchPattern& _Pattern, int64_t _From, bool _Wrap,
+TFoundMatch FindNextMatch(const std::string& _Filename, const TPattern& _Pattern, int64_t _From, bool _Wrap,
                           const std::atomic<bool>& _Abort, const TSearchSettings& _Settings = {});
 
 /// The last match of the file that starts before `_Before`: the chunks are searched from
 /// `_Before`'s backwards. Without one, with `_Wrap`, the last match of the file (Wrapped).
-TFoundMatch FindPreviousMatch(const std::string& _Filename, const TSearchPattern& _Pattern, int64_t _Before, bool _Wrap,
+TFoundMatch FindPreviousMatch(const std::string& _Filename, const TPattern& _Pattern, int64_t _Before, bool _Wrap,
                               const std::atomic<bool>& _Abort, const TSearchSettings& _Settings = {});

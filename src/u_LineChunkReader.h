@@ -10,7 +10,7 @@
 #include <string>
 
 #include "u_OrderedWork.h"
-#include "u_SearchPattern.h"
+#include "u_Pattern.h"
 #include "u_jxFile.h"
 
 /// The part of the file a chunk's runs cover, [Start, End), and what a reader of several chunks
@@ -42,7 +42,7 @@ class TLineChunkReader {
 public:
   /// Opens `_Filename` (OpenReadonly, access announced as sequential; raises its EOSError).
   /// `_ChunkBytes` is a positive multiple of ChunkPageBytes, `_CutBytes` in [1, `_ChunkBytes`]; a run cut
-  /// inside a line reaches `_OverlapBytes` past the cut (see TSearchPattern::OverlapBytes).
+  /// inside a line reaches `_OverlapBytes` past the cut (see TPattern::OverlapBytes).
   TLineChunkReader(const std::string& _Filename, int64_t _ChunkBytes, int64_t _CutBytes, int64_t _OverlapBytes);
 
   /// Reads chunk `_Number` of a file of `_Size` bytes and hands the runs of its region to `_OnRun`

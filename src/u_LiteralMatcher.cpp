@@ -1,7 +1,7 @@
-// The search for a fixed string: two of its bytes, the rarest in ordinary text, are compared 16 or
-// 32 at a time with SSE2 or AVX2 (chosen at run time, a plain loop elsewhere), and where both sit
-// at their offsets the whole string is compared. Two rare bytes at once leave few false
-// candidates where one leaves a candidate every few dozen bytes of text.
+// The literal matcher: two of its bytes, the rarest in ordinary text, are compared 16 or 32 at a
+// time with SSE2 or AVX2 (chosen at run time, a plain loop elsewhere), and where both sit at their
+// offsets the whole string is compared. Two rare bytes at once leave few false candidates where
+// one leaves a candidate every few dozen bytes of text.
 #include "u_LiteralMatcher.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-// The search for a fixed string of bytes in memory, exactly or ignoring case (A-Z, or by a table):
-// a vector compare of two of its bytes picks the candidates, a compare of the whole string checks
-// them. The file search runs it over blocks of lines; it knows nothing of lines itself.
+// The literal matcher: a fixed string of bytes in memory, exactly or ignoring case (A-Z, or by a
+// table): a vector compare of two of its bytes picks the candidates, a compare of the whole string
+// checks them. A pattern runs it over blocks of lines; it knows nothing of lines or files.
 #pragma once
 
 #include <array>

@@ -1,4 +1,5 @@
-// Offsets to lines: a gallop from the hint to bracket the offset, then a binary search between.
+// Match offsets to lines: a gallop from the hint to bracket the offset, then a binary search
+// between.
 #include "u_MatchLines.h"
 
 #include <algorithm>

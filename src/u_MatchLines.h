@@ -1,13 +1,14 @@
-// From the byte offsets of matches to their line numbers, by binary search over a line index read
-// through a function (TTextFileIndexer::LineOffset, or any list of line starts), while the index
-// may still be growing: a match past what is indexed waits in a queue until the index reaches it.
+// From the byte offsets of a search's matches to their line numbers, by binary search over a line
+// index read through a function (TTextFileIndexer::LineOffset, or any list of line starts), while
+// the index may still be growing: a match past what is indexed waits in a queue until the index
+// reaches it.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 
-#include "u_SearchPattern.h"
+#include "u_Pattern.h"
 
 /// The start offset of 0-based line N; called only for N in [0, line count).
 using TLineOffsetFunction = std::function<int64_t(int32_t _Line)>;

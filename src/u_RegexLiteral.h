@@ -1,6 +1,6 @@
-// What the file search learns from a regular expression's text before it runs it: a string every
-// match must hold (the prefilter: lines without it are never handed to the regex), and whether
-// the expression may look past the edges of a line (it is then run on one line at a time).
+// What a pattern learns from a regular expression's text before a search runs it: a string every
+// match must hold (the prefilter: lines without it are never handed to the regex matcher), and
+// whether the expression may look past the edges of a line (it is then run on one line at a time).
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
-// PCRE2 behind the regular expression search: compiled for 8-bit code units, JIT-compiled when
-// the platform allows, searched through the JIT's entry when it is there.
+// PCRE2 behind the regex matcher: compiled for 8-bit code units, JIT-compiled when the platform
+// allows, searched through the JIT's entry when it is there.
 #include "u_RegexMatcher.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8

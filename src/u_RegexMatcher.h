@@ -1,6 +1,6 @@
-// A compiled regular expression (PCRE2, JIT-compiled where the platform has it) and its search in
-// memory; the compile's error for the find bar. The search does not cut lines itself: the file
-// search hands it lines, or blocks of lines and checks what it finds (see u_SearchPattern).
+// The regex matcher: a compiled regular expression (PCRE2, JIT-compiled where the platform has it)
+// and its search in memory; the compile's error for the find bar. It does not cut lines itself:
+// the pattern hands it lines, or blocks of lines and checks what it finds (see u_Pattern).
 #pragma once
 
 #include <cstdint>

@@ -133,7 +133,7 @@ void TFindBar::PlaceInSplitter(TForm* _Form) {
 TFindBar::~TFindBar() {
   // The threads read the window's index: they end before anything of the window does.
   FStep.reset();
-  FLineSearch.reset();
+  FFindAll.reset();
 }
 
 void TFindBar::CreateControls() {
@@ -305,8 +305,8 @@ void TFindBar::CloseBar() {
 void TFindBar::CheckInput() {
   const std::string pattern = cb_Pattern->Text();
   const TFindFile file = FileShown();
-  const TFindPattern probe({pattern, cx_Regex->Checked(), cx_MatchCase->Checked()}, file.Encoding);
-  const bool valid = probe.Kind() != TFindPattern::TKind::Refused;
+  const TEncodedRequest probe({pattern, cx_Regex->Checked(), cx_MatchCase->Checked()}, file.Encoding);
+  const bool valid = probe.Kind() != TEncodedRequest::TKind::Refused;
   for (TButton* button : {b_Previous, b_Next, b_FindAll})
     button->SetEnabled(valid && !pattern.empty());
   // The marker goes where the pattern is when it is made: not before the bar is laid out.
@@ -355,7 +355,7 @@ void TFindBar::SetNote(const std::string& _Note) {
     FHost.SetNote(_Note);
 }
 
-std::shared_ptr<const TFindPattern> TFindBar::PatternFor(const TFindFile& _File) {
+std::shared_ptr<const TEncodedRequest> TFindBar::PatternFor(const TFindFile& _File) {
   if (!b_Next->Enabled())
     return nullptr;
   if (!_File.Indexer) {
@@ -366,12 +366,12 @@ std::shared_ptr<const TFindPattern> TFindBar::PatternFor(const TFindFile& _File)
   RememberPattern(request.Pattern);
   if (!FPattern || FPattern->Request() != request || FPattern->Encoding() != _File.Encoding ||
       FPatternFile != _File.Filename) {
-    FPattern = std::make_shared<const TFindPattern>(request, _File.Encoding);
+    FPattern = std::make_shared<const TEncodedRequest>(request, _File.Encoding);
     FPatternFile = _File.Filename;
   }
-  if (FPattern->Kind() == TFindPattern::TKind::NeverFound)
+  if (FPattern->Kind() == TEncodedRequest::TKind::NeverFound)
     SetNote(NotFoundNote(request.Pattern));
-  else if (FPattern->Kind() != TFindPattern::TKind::Searchable)
+  else if (FPattern->Kind() != TEncodedRequest::TKind::Searchable)
     SetNote(FPattern->Message());
   return FPattern;
 }
@@ -410,13 +410,13 @@ void TFindBar::FindPrevious() { Step(false); }
 
 void TFindBar::Step(bool _Forward) {
   const TFindFile file = FileShown();
-  std::shared_ptr<const TFindPattern> pattern = PatternFor(file);
-  if (!pattern || pattern->Kind() != TFindPattern::TKind::Searchable)
+  std::shared_ptr<const TEncodedRequest> pattern = PatternFor(file);
+  if (!pattern || pattern->Kind() != TEncodedRequest::TKind::Searchable)
     return;
   EndStep();
   FStepPattern = pattern;
-  FStep = std::make_unique<TMatchStep>(file.Filename, pattern->Pattern(), LineIndexSourceOf(*file.Indexer), _Forward,
-                                       StepOffset(file, _Forward));
+  FStep = std::make_unique<TFindStep>(file.Filename, pattern->Pattern(), LineIndexSourceOf(*file.Indexer), _Forward,
+                                      StepOffset(file, _Forward));
   if (FStep->Run().WaitFor(QuickStepMs)) {
     ShowStepResult();
     return;
@@ -441,7 +441,7 @@ void TFindBar::EndStep() {
 
 void TFindBar::ShowStepResult() {
   const TSearchRun::TState state = FStep->Run().State();
-  const TMatchStepResult result = FStep->Result();
+  const TFindStepResult result = FStep->Result();
   const std::string error = FStep->Run().Error();
   const std::string pattern = FStepPattern->Request().Pattern;
   EndStep();
@@ -498,8 +498,8 @@ void TFindBar::ShowLine(int32_t _Line) {
 
 void TFindBar::FindAll() {
   const TFindFile file = FileShown();
-  std::shared_ptr<const TFindPattern> pattern = PatternFor(file);
-  if (!pattern || pattern->Kind() == TFindPattern::TKind::Refused)
+  std::shared_ptr<const TEncodedRequest> pattern = PatternFor(file);
+  if (!pattern || pattern->Kind() == TEncodedRequest::TKind::Refused)
     return;
   EndStep();
   EmptyList();
@@ -511,22 +511,22 @@ void TFindBar::FindAll() {
   ShowList(true);
   // A pattern no line can hold shows the list empty.
   FDisplay->Invalidate();
-  if (pattern->Kind() == TFindPattern::TKind::Searchable) {
-    FLineSearch = std::make_unique<TLineSearch>(file.Filename, pattern->Pattern(), LineIndexSourceOf(*file.Indexer));
+  if (pattern->Kind() == TEncodedRequest::TKind::Searchable) {
+    FFindAll = std::make_unique<TFindAll>(file.Filename, pattern->Pattern(), LineIndexSourceOf(*file.Indexer));
     tim_Search->SetEnabled(true);
   }
   ShowListProgress();
 }
 
 TSearchRun::TState TFindBar::ShowListProgress() {
-  if (!FLineSearch) {
+  if (!FFindAll) {
     ShowResult(_("No line matches"));
     return TSearchRun::TState::Finished;
   }
-  const TSearchRun& run = FLineSearch->Run();
+  const TSearchRun& run = FFindAll->Run();
   // The state first: a count read after an end is the final one.
   const TSearchRun::TState state = run.State();
-  const int64_t count = FLineSearch->Count();
+  const int64_t count = FFindAll->Count();
   if (count != FListedCount) {
     // New rows repaint only where they come into view.
     const bool shown = FListedCount <= int64_t(sg_Matches->TopRow()) + sg_Matches->VisibleRowCount();
@@ -537,16 +537,16 @@ TSearchRun::TState TFindBar::ShowListProgress() {
       sg_Matches->Invalidate();
   }
   std::string text = count == 1 ? _("1 line matches") : rtl::Format(_("%s lines match"), {FormatLineNumber(count)});
-  if (FLineSearch->Full())
+  if (FFindAll->Full())
     text =
         rtl::Format(_("%s lines match: the list holds no more, the search stopped there"), {FormatLineNumber(count)});
   else if (state == TSearchRun::TState::Failed)
     text += " - " + rtl::Format(_("Search failed: %s"), {run.Error()});
   else if (state == TSearchRun::TState::IndexStopped)
     text += " - " + IndexStoppedNote();
-  else if (state == TSearchRun::TState::Running && FLineSearch->BytesDone() < FLineSearch->Size())
-    text += rtl::Format(_(" (searching %d%%)"), {FLineSearch->BytesDone() * 100 / FLineSearch->Size()});
-  else if (state == TSearchRun::TState::Running && FLineSearch->Size() > 0)
+  else if (state == TSearchRun::TState::Running && FFindAll->BytesDone() < FFindAll->Size())
+    text += rtl::Format(_(" (searching %d%%)"), {FFindAll->BytesDone() * 100 / FFindAll->Size()});
+  else if (state == TSearchRun::TState::Running && FFindAll->Size() > 0)
     text += _(" (waiting for the index)");
   else if (state == TSearchRun::TState::Finished && count == 0)
     text = _("No line matches");
@@ -564,7 +564,7 @@ void TFindBar::FitListColumns() {
 }
 
 int32_t TFindBar::ListedLine(int32_t _Row) const {
-  return FLineSearch ? FLineSearch->Line(int64_t(_Row) - sg_Matches->FixedRows()) : -1;
+  return FFindAll ? FFindAll->Line(int64_t(_Row) - sg_Matches->FixedRows()) : -1;
 }
 
 std::vector<int32_t> TFindBar::SelectedLines() const {
@@ -631,7 +631,7 @@ void TFindBar::FitPane() {
 }
 
 void TFindBar::EmptyList() {
-  FLineSearch.reset();
+  FFindAll.reset();
   FListPattern.reset();
   FListedCount = 0;
   FPickedRows.clear();
@@ -659,7 +659,7 @@ void TFindBar::tim_SearchTimer(QObject*) {
     ShowStepResult();
   // The state the label shows: one read again could have ended since, and the label would
   // then keep saying that the search runs.
-  const bool listRunning = FLineSearch && ShowListProgress() == TSearchRun::TState::Running;
+  const bool listRunning = FFindAll && ShowListProgress() == TSearchRun::TState::Running;
   if (!FStep && !listRunning)
     tim_Search->SetEnabled(false);
 }
@@ -709,8 +709,8 @@ TFindFile TFindBar::FileShown() const {
   return text && text->Open() ? TFindFile{text->Filename(), text->Encoding(), text->Indexer()} : TFindFile();
 }
 
-void TFindBar::AddHighlights(const TFindPattern* _Pattern, const std::string& _Text, int64_t _Reach, int64_t _Current,
-                             std::vector<TjxCellHighlight>& _Highlights) {
+void TFindBar::AddHighlights(const TEncodedRequest* _Pattern, const std::string& _Text, int64_t _Reach,
+                             int64_t _Current, std::vector<TjxCellHighlight>& _Highlights) {
   if (!_Pattern)
     return;
   // Asked for inside a paint, which must raise nothing: an expression that gives up on the line

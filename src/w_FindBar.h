@@ -15,8 +15,8 @@
 #include "gui/ExtCtrls.h"
 #include "gui/Forms.h"
 #include "gui/StdCtrls.h"
-#include "u_FindPattern.h"
-#include "u_LineSearch.h"
+#include "u_EncodedRequest.h"
+#include "u_FindAll.h"
 #include "u_TextEncoding.h"
 #include "u_jxInputValidator.h"
 
@@ -116,7 +116,7 @@ public:
   /// A Next or Previous is still searching.
   bool Stepping() const { return FStep != nullptr; }
   /// Find all's search, while the list holds its lines (none before the first or after an end).
-  const TLineSearch* LineSearch() const { return FLineSearch.get(); }
+  const TFindAll* CurrentFindAll() const { return FFindAll.get(); }
   /// The line shown in row `_Row` of the list; -1 for none.
   int32_t ListedLine(int32_t _Row) const;
   /// The 0-based lines of the rows selected in the list, in the list's order; none while it
@@ -159,7 +159,7 @@ private:
   /// The pattern as the bar holds it, compiled for the file shown (once per request and file) and
   /// put first in the history; null while the bar refuses it or no file is shown. The note says
   /// why one that is not Searchable cannot be found.
-  std::shared_ptr<const TFindPattern> PatternFor(const TFindFile& _File);
+  std::shared_ptr<const TEncodedRequest> PatternFor(const TFindFile& _File);
   void RememberPattern(const std::string& _Pattern);
   /// "Not found: <pattern>", a pattern of more than 80 characters cut to 80 and "...".
   static std::string NotFoundNote(const std::string& _Pattern);
@@ -199,7 +199,7 @@ private:
   /// Reads line `_Line` of the file shown for a cell of the list, as a paint draws it or whole.
   void ReadListedLine(TCustomjxVirtualStringGrid* _Sender, int32_t _Line, gui::TAlignment _HAlign, std::string& _Text);
   TFindFile FileShown() const;
-  void AddHighlights(const TFindPattern* _Pattern, const std::string& _Text, int64_t _Reach, int64_t _Current,
+  void AddHighlights(const TEncodedRequest* _Pattern, const std::string& _Text, int64_t _Reach, int64_t _Current,
                      std::vector<TjxCellHighlight>& _Highlights);
 
   gui::TForm* FForm;
@@ -209,7 +209,7 @@ private:
   // children do.
   std::shared_ptr<IjxInputValidator> FInputValidator;
   // The pattern searched last, compiled for the file it was searched in.
-  std::shared_ptr<const TFindPattern> FPattern;
+  std::shared_ptr<const TEncodedRequest> FPattern;
   std::string FPatternFile;
   // The match found last by a step: its line, its start in the file and its length, and its
   // start in the line's shown text as TTextRange::SourceOffset counts it.
@@ -220,10 +220,10 @@ private:
     int64_t InLine = -1;
   };
   TStepMatch FFound;
-  std::shared_ptr<const TFindPattern> FStepPattern;
-  std::unique_ptr<TMatchStep> FStep;
-  std::unique_ptr<TLineSearch> FLineSearch;
-  std::shared_ptr<const TFindPattern> FListPattern;
+  std::shared_ptr<const TEncodedRequest> FStepPattern;
+  std::unique_ptr<TFindStep> FStep;
+  std::unique_ptr<TFindAll> FFindAll;
+  std::shared_ptr<const TEncodedRequest> FListPattern;
   int64_t FListedCount = 0;
   // The matches of the line painted last; kept for their room.
   std::vector<TTextRange> FRanges;

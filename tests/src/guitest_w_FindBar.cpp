@@ -584,12 +584,12 @@ TEST_F(FindBarTest, APatternTurnedInvalidEndsFindAllAndEmptiesItsListAndTheRefus
   bar.cx_Regex->SetChecked(true);
   Type("0");
   bar.b_FindAll->Click();
-  ASSERT_SOON(bar.LineSearch()->Count() > 0);
+  ASSERT_SOON(bar.CurrentFindAll()->Count() > 0);
   Type("0(");
   const std::string refusal = "missing closing parenthesis at offset 2";
   EXPECT_EQ(refusal, bar.l_Result->Caption());
   // The lines listed were another pattern's.
-  EXPECT_EQ(nullptr, bar.LineSearch());
+  EXPECT_EQ(nullptr, bar.CurrentFindAll());
   EXPECT_EQ(1, bar.sg_Matches->RowCount());
   EXPECT_EQ("", bar.sg_Matches->GetCellText(0, 0));
   EXPECT_EQ("", bar.sg_Matches->GetCellText(1, 0));
@@ -612,8 +612,8 @@ TEST_F(FindBarTest, FindAllListsEveryMatchingLineAndTheListsCurrentRowIsShownInT
   TFindBar& bar = Show(Haystack(300));
   Type("needle");
   bar.b_FindAll->Click();
-  ASSERT_TRUE(bar.LineSearch());
-  ASSERT_SOON(bar.LineSearch()->Run().State() != TSearchRun::TState::Running && !bar.tim_Search->Enabled());
+  ASSERT_TRUE(bar.CurrentFindAll());
+  ASSERT_SOON(bar.CurrentFindAll()->Run().State() != TSearchRun::TState::Running && !bar.tim_Search->Enabled());
   EXPECT_EQ("3 lines match", bar.l_Result->Caption());
   TjxVirtualStringGrid& list = *bar.sg_Matches;
   EXPECT_TRUE(list.isVisible());
@@ -671,12 +671,12 @@ TEST_F(FindBarTest, FindAllsListKeepsItsLinesWhileTheFileGrowsUnderIt) {
   bar.b_FindAll->Click();
   ASSERT_SOON(!bar.tim_Search->Enabled());
   ASSERT_EQ("3 lines match", bar.l_Result->Caption());
-  const TLineSearch* search = bar.LineSearch();
+  const TFindAll* search = bar.CurrentFindAll();
 
   std::ofstream(FDir.file("haystack.log"), std::ios::binary | std::ios::app) << "line 301 needle\nline 302\n";
   ASSERT_SOON(FWindow->sg_Display->RowCount() == 303 && Panel(0).rfind("Total lines", 0) == 0) << Panel(0);
   EXPECT_EQ("line 301 needle", FWindow->sg_Display->GetCellText(1, 300));
-  EXPECT_EQ(search, bar.LineSearch()) << "the growth ended the search";
+  EXPECT_EQ(search, bar.CurrentFindAll()) << "the growth ended the search";
   EXPECT_TRUE(bar.sg_Matches->isVisible());
   EXPECT_EQ("3 lines match", bar.l_Result->Caption());
   ASSERT_EQ(3, bar.sg_Matches->RowCount());
@@ -693,13 +693,13 @@ TEST_F(FindBarTest, ANewSearchEndsTheOldOneAndSoDoClosingTheBarAndOpeningAnother
   TFindBar& bar = Show(text);
   Type("find");
   bar.b_FindAll->Click();
-  const TLineSearch* first = bar.LineSearch();
+  const TFindAll* first = bar.CurrentFindAll();
   ASSERT_TRUE(first);
   Type("absent");
   bar.b_FindAll->Click();
-  EXPECT_NE(nullptr, bar.LineSearch());
+  EXPECT_NE(nullptr, bar.CurrentFindAll());
   ASSERT_SOON(!bar.tim_Search->Enabled());
-  EXPECT_EQ(0, bar.LineSearch()->Count());
+  EXPECT_EQ(0, bar.CurrentFindAll()->Count());
   EXPECT_EQ("No line matches", bar.l_Result->Caption());
 
   Type("find");
@@ -708,14 +708,14 @@ TEST_F(FindBarTest, ANewSearchEndsTheOldOneAndSoDoClosingTheBarAndOpeningAnother
   QTest::keyClick(FWindow->sg_Display, Qt::Key_Down);
   EXPECT_EQ(2, CurrentLine());
   QTest::keyClick(Edit(), Qt::Key_Escape);
-  EXPECT_EQ(nullptr, bar.LineSearch());
+  EXPECT_EQ(nullptr, bar.CurrentFindAll());
   EXPECT_FALSE(bar.sg_Matches->isVisible());
   EXPECT_FALSE(bar.tim_Search->Enabled());
 
   FWindow->sg_Display->setFocus();
   QTest::keyClick(FWindow->sg_Display, Qt::Key_Slash);
   bar.b_FindAll->Click();
-  ASSERT_NE(nullptr, bar.LineSearch());
+  ASSERT_NE(nullptr, bar.CurrentFindAll());
   const std::string other = FDir.file("other.log");
   WriteFile(other, "one\n");
   gui::TOpenDialog::ExecuteHook = [other](gui::TOpenDialog& _Dialog) {
@@ -724,7 +724,7 @@ TEST_F(FindBarTest, ANewSearchEndsTheOldOneAndSoDoClosingTheBarAndOpeningAnother
   };
   FWindow->act_FileOpen->Execute();
   gui::TOpenDialog::ExecuteHook = nullptr;
-  EXPECT_EQ(nullptr, bar.LineSearch());
+  EXPECT_EQ(nullptr, bar.CurrentFindAll());
   EXPECT_FALSE(bar.sg_Matches->isVisible());
 }
 
@@ -811,7 +811,7 @@ TEST_F(FindBarTest, AMatchPastAnIndexWhoseScanStoppedEndsTheSearchWithANote) {
   Type("0000000000(05000|10000|15000|19999)");
   Bar().b_FindAll->Click();
   ASSERT_SOON(!Bar().tim_Search->Enabled());
-  EXPECT_EQ(TSearchRun::TState::IndexStopped, Bar().LineSearch()->Run().State());
+  EXPECT_EQ(TSearchRun::TState::IndexStopped, Bar().CurrentFindAll()->Run().State());
   EXPECT_EQ("3 lines match - Search stopped: the index ends at line " + lines, Bar().l_Result->Caption());
   EXPECT_EQ("15,000", Bar().sg_Matches->GetCellText(0, 2));
 }
@@ -833,11 +833,11 @@ TEST_F(FindBarTest, FindAllsCountShowsTheEndOnceTheSearchHasEndedHoweverLateTheE
   bool ended = false;
   const QObject connection; // the slot goes with the test's locals
   QObject::connect(Bar().sg_Matches->verticalScrollBar(), &QScrollBar::rangeChanged, &connection, [&] {
-    if (ended || !Bar().LineSearch() || Bar().LineSearch()->Count() == 0)
+    if (ended || !Bar().CurrentFindAll() || Bar().CurrentFindAll()->Count() == 0)
       return;
     held.Release();
     // No events meanwhile: the tick that grew the list is not over.
-    const TSearchRun& run = Bar().LineSearch()->Run();
+    const TSearchRun& run = Bar().CurrentFindAll()->Run();
     for (int i = 0; i < 5000 && run.State() == TSearchRun::TState::Running; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ended = run.State() != TSearchRun::TState::Running;
@@ -887,8 +887,8 @@ TEST_F(FindBarTest, AUtf16FileIsSearchedForLiteralsAndRefusesExpressions) {
   EXPECT_EQ(4, CurrentLine());
 
   bar.b_FindAll->Click();
-  ASSERT_TRUE(bar.LineSearch());
-  ASSERT_SOON(bar.LineSearch()->Run().State() != TSearchRun::TState::Running && !bar.tim_Search->Enabled());
+  ASSERT_TRUE(bar.CurrentFindAll());
+  ASSERT_SOON(bar.CurrentFindAll()->Run().State() != TSearchRun::TState::Running && !bar.tim_Search->Enabled());
   EXPECT_EQ("2 lines match", bar.l_Result->Caption());
   ASSERT_EQ(2, bar.sg_Matches->RowCount());
   EXPECT_EQ("2", bar.sg_Matches->GetCellText(0, 0));

@@ -25,8 +25,8 @@ unsigned char Fold(unsigned char _Byte) { return _Byte >= 'A' && _Byte <= 'Z' ? 
 
 // The matches as the search defines them, the slow way: the file split at its LFs (no line after
 // a last LF), each line searched alone from its start.
-std::vector<TFileMatch> Reference(const std::string& _Text, const std::string& _Pattern, const TSearchOptions& _Options,
-                                  TMatchMode _Mode) {
+std::vector<TFileMatch> Reference(const std::string& _Text, const std::string& _Pattern,
+                                  const TPatternOptions& _Options, TMatchMode _Mode) {
   std::vector<TFileMatch> matches;
   std::unique_ptr<TRegexMatcher> regex;
   std::unique_ptr<TRegexMatcher::TScratch> scratch;
@@ -119,15 +119,15 @@ const TCase Patterns[] = {
 // Where the matches of each case start, in a file of `_Text`.
 struct TOffsetCase {
   const char* Pattern;
-  TSearchOptions Options;
+  TPatternOptions Options;
   std::vector<int64_t> Offsets;
 };
 
 class FileSearch : public ::testing::Test {
 protected:
-  std::vector<TFileMatch> SearchAll(const std::string& _Pattern, const TSearchOptions& _Options, TMatchMode _Mode,
+  std::vector<TFileMatch> SearchAll(const std::string& _Pattern, const TPatternOptions& _Options, TMatchMode _Mode,
                                     const TSearchSettings& _Settings) {
-    TSearchPattern pattern(_Pattern, _Options);
+    TPattern pattern(_Pattern, _Options);
     std::atomic<bool> abort{false};
     TFileSearch search(FFile, pattern, _Mode, abort, _Settings);
     std::vector<TFileMatch> all, chunk;
@@ -147,7 +147,7 @@ protected:
         for (int32_t workers : {1, 3, 0}) {
           SCOPED_TRACE(std::string(_Name) + " /" + c.Pattern + "/ mode " + std::to_string(int(mode)) + " workers " +
                        std::to_string(workers));
-          const TSearchOptions options{c.Regex, c.IgnoreCase, true};
+          const TPatternOptions options{c.Regex, c.IgnoreCase, true};
           TSearchSettings settings = workers == 0 ? TSearchSettings() : small;
           settings.Workers = workers;
           const std::vector<TFileMatch> expected = Reference(_Text, c.Pattern, options, mode);
@@ -207,7 +207,7 @@ TEST_F(FileSearch, AFileWithoutLfIsOneLineCutAtEveryChunkYetEveryLiteralIsFoundO
     for (const TCase& c : {TCase{"abc12cd", false, false}, TCase{"c[0-9]+c", true, false}, TCase{"[0-9]+", true, false},
                            TCase{"\\b1", true, false}, TCase{"^1", true, false}}) {
       SCOPED_TRACE(c.Pattern);
-      const TSearchOptions options{c.Regex, c.IgnoreCase, true};
+      const TPatternOptions options{c.Regex, c.IgnoreCase, true};
       EXPECT_EQ(Reference(text, c.Pattern, options, mode), SearchAll(c.Pattern, options, mode, settings));
     }
 }
@@ -244,8 +244,8 @@ TEST_F(FileSearch, NextAndPreviousStepThroughTheMatchesAndWrapAround) {
   std::atomic<bool> abort{false};
   for (const TCase& c : {TCase{"abc12cd", false, false}, TCase{"bc[0-9]+cd", true, false}}) {
     SCOPED_TRACE(c.Pattern);
-    const TSearchOptions options{c.Regex, c.IgnoreCase, true};
-    const TSearchPattern pattern(c.Pattern, options);
+    const TPatternOptions options{c.Regex, c.IgnoreCase, true};
+    const TPattern pattern(c.Pattern, options);
     const std::vector<TFileMatch> all = Reference(text, c.Pattern, options, TMatchMode::EveryMatch);
     ASSERT_GT(all.size(), 10u);
     const int64_t size = static_cast<int64_t>(text.size());
@@ -268,7 +268,7 @@ TEST_F(FileSearch, NextAndPreviousStepThroughTheMatchesAndWrapAround) {
       EXPECT_EQ(previous != all.rend(), FindPreviousMatch(FFile, pattern, from, false, abort, settings).Found);
     }
   }
-  const TSearchPattern absent("absent", {});
+  const TPattern absent("absent", {});
   EXPECT_FALSE(FindNextMatch(FFile, absent, 100, true, abort, settings).Found);
   EXPECT_FALSE(FindPreviousMatch(FFile, absent, 100, true, abort, settings).Found);
 }
@@ -277,8 +277,8 @@ TEST_F(FileSearch, AnEmptyFileHasNoMatches) {
   WriteFile(FFile, "");
   EXPECT_TRUE(SearchAll("x*", {true, false, true}, TMatchMode::EveryMatch, {}).empty());
   std::atomic<bool> abort{false};
-  EXPECT_FALSE(FindNextMatch(FFile, TSearchPattern("x", {}), 0, true, abort).Found);
-  EXPECT_FALSE(FindPreviousMatch(FFile, TSearchPattern("x", {}), 0, true, abort).Found);
+  EXPECT_FALSE(FindNextMatch(FFile, TPattern("x", {}), 0, true, abort).Found);
+  EXPECT_FALSE(FindPreviousMatch(FFile, TPattern("x", {}), 0, true, abort).Found);
 }
 
 void NextUntilTheEnd(TFileSearch& _Search) {
@@ -297,7 +297,7 @@ TEST_F(FileSearch, AnAbortStopsTheSearchOfAHugeFileWithoutLfsSoon) {
   }
   for (bool regex : {false, true}) {
     SCOPED_TRACE(regex);
-    const TSearchPattern pattern(regex ? "ab[0-9]+cd" : "absent", {regex, false, true});
+    const TPattern pattern(regex ? "ab[0-9]+cd" : "absent", {regex, false, true});
     std::atomic<bool> abort{false};
     TFileSearch search(FFile, pattern, TMatchMode::EveryMatch, abort);
     std::vector<TFileMatch> matches;
@@ -318,7 +318,7 @@ int64_t FailingRead(os::THandle, void*, uint64_t) {
 
 TEST_F(FileSearch, AFailedReadRaisesWithTheFile) {
   WriteFile(FFile, Text(20000, 0, 50, 5));
-  const TSearchPattern pattern("abc", {});
+  const TPattern pattern("abc", {});
   std::atomic<bool> abort{false};
   os::SetReadCall(FailingRead);
   TFileSearch search(FFile, pattern, TMatchMode::EveryMatch, abort);

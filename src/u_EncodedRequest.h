@@ -1,5 +1,6 @@
-// The find bar's pattern made ready for the file it searches: the text typed (UTF-8) converted to
-// the file's bytes where the file is in an 8-bit encoding or UTF-16 and compiled once, and the
+// The request: what the user asked in the find bar (the text typed, in UTF-8, and its options);
+// and the request made ready for one file's encoding: the text converted to the file's bytes
+// where the file is in an 8-bit encoding or UTF-16, compiled once into the pattern, and the
 // ranges of its matches in a line's text as the window shows it, for the highlights. No Qt.
 #pragma once
 
@@ -9,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "u_SearchPattern.h"
+#include "u_Pattern.h"
 #include "u_TextEncoding.h"
 
 /// What the user asked for: the pattern as typed (UTF-8) and how to read it.
@@ -33,7 +34,7 @@ struct TTextRange {
 /// A request compiled for a file in one encoding. Immutable but for MatchRanges' scratch: share
 /// the compiled pattern (Pattern) with any number of search threads, call MatchRanges from one
 /// thread at a time.
-class TFindPattern {
+class TEncodedRequest {
 public:
   /// Searchable: Pattern() finds it. NeverFound: a literal that no line of the file can hold
   /// (or that the search cannot see). Refused: a pattern that cannot be searched for (Message
@@ -55,10 +56,10 @@ public:
   /// even offsets; ignoring case folds A-Z only and is Refused for a pattern beyond ASCII, and
   /// every regular expression is Refused. The file search splits lines at each 0A byte, so a
   /// literal with a unit that holds one (U+010A, U+0A05) is NeverFound: it would cross a split.
-  TFindPattern(const TFindRequest& _Request, TTextEncoding _Encoding);
-  ~TFindPattern();
-  TFindPattern(const TFindPattern&) = delete;
-  TFindPattern& operator=(const TFindPattern&) = delete;
+  TEncodedRequest(const TFindRequest& _Request, TTextEncoding _Encoding);
+  ~TEncodedRequest();
+  TEncodedRequest(const TEncodedRequest&) = delete;
+  TEncodedRequest& operator=(const TEncodedRequest&) = delete;
 
   TKind Kind() const { return FKind; }
   /// Why the pattern is not Searchable; empty when it is.
@@ -66,7 +67,7 @@ public:
   const TFindRequest& Request() const { return FRequest; }
   TTextEncoding Encoding() const { return FEncoding; }
   /// The compiled pattern; null unless Searchable.
-  const std::shared_ptr<const TSearchPattern>& Pattern() const { return FPattern; }
+  const std::shared_ptr<const TPattern>& Pattern() const { return FPattern; }
 
   /// Every match of the pattern in `_Text`, one line as the window shows it (UTF-8, decoded from
   /// the file's encoding, without CR or LF), in order, each after the one before as the file
@@ -80,14 +81,14 @@ public:
 private:
   void PrepareUtf16();
   void PrepareUtf16Caseless();
-  void Compile(const std::string& _Bytes, const TSearchOptions& _Options);
+  void Compile(const std::string& _Bytes, const TPatternOptions& _Options);
 
   const TFindRequest FRequest;
   const TTextEncoding FEncoding;
   TKind FKind = TKind::Searchable;
   std::string FMessage;
-  std::shared_ptr<const TSearchPattern> FPattern;
-  mutable std::unique_ptr<TSearchPattern::TScratch> FScratch;
+  std::shared_ptr<const TPattern> FPattern;
+  mutable std::unique_ptr<TPattern::TScratch> FScratch;
   mutable std::vector<TFileMatch> FMatches;
 };
 

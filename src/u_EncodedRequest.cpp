@@ -1,7 +1,7 @@
-// The find bar's pattern for one file: the typed text in the file's encoding (the encodings unit
-// converts it), the check of an expression for characters beyond ASCII inside brackets, the UTF-16
-// cases of a caseless literal, and the matches in a shown line mapped back to its text.
-#include "u_FindPattern.h"
+// A request for one file: the typed text in the file's encoding (the encodings unit converts it),
+// the check of an expression for characters beyond ASCII inside brackets, the UTF-16 cases of a
+// caseless literal, and the matches in a shown line mapped back to its text.
+#include "u_EncodedRequest.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -90,7 +90,7 @@ int64_t FileBomLength(const std::string& _Filename, TTextEncoding _Encoding) {
   }
 }
 
-TFindPattern::TFindPattern(const TFindRequest& _Request, TTextEncoding _Encoding)
+TEncodedRequest::TEncodedRequest(const TFindRequest& _Request, TTextEncoding _Encoding)
     : FRequest(_Request), FEncoding(_Encoding) {
   if (_Request.Pattern.empty()) {
     FKind = TKind::NeverFound;
@@ -121,9 +121,9 @@ TFindPattern::TFindPattern(const TFindRequest& _Request, TTextEncoding _Encoding
   Compile(bytes, {_Request.Regex, !_Request.MatchCase, false, 1, ByteCaseFolding(_Encoding)});
 }
 
-TFindPattern::~TFindPattern() = default;
+TEncodedRequest::~TEncodedRequest() = default;
 
-void TFindPattern::PrepareUtf16() {
+void TEncodedRequest::PrepareUtf16() {
   if (FRequest.Regex) {
     FKind = TKind::Refused;
     FMessage = _("Regular expressions are not supported in UTF-16 files yet; literal search is");
@@ -147,7 +147,7 @@ void TFindPattern::PrepareUtf16() {
 // units that fold only as a pair, which a unit's values cannot say: one with case is refused.
 // A case whose unit holds an 0A byte could never be found (the lines are split there) and is left
 // out; a unit with no case left is never found.
-void TFindPattern::PrepareUtf16Caseless() {
+void TEncodedRequest::PrepareUtf16Caseless() {
   const TCodeUnit order = CodeUnitOf(FEncoding);
   std::vector<std::string> units;
   for (size_t i = 0; i < FRequest.Pattern.size();) {
@@ -188,12 +188,12 @@ void TFindPattern::PrepareUtf16Caseless() {
     }
     units.push_back(values);
   }
-  FPattern = std::make_shared<const TSearchPattern>(units, CodeUnitBytes(order));
+  FPattern = std::make_shared<const TPattern>(units, CodeUnitBytes(order));
 }
 
-void TFindPattern::Compile(const std::string& _Bytes, const TSearchOptions& _Options) {
+void TEncodedRequest::Compile(const std::string& _Bytes, const TPatternOptions& _Options) {
   try {
-    FPattern = std::make_shared<const TSearchPattern>(_Bytes, _Options);
+    FPattern = std::make_shared<const TPattern>(_Bytes, _Options);
   } catch (const ERegexError& error) {
     FKind = TKind::Refused;
     if (error.Refusal() != TRegexRefusal::Syntax) {
@@ -207,13 +207,13 @@ void TFindPattern::Compile(const std::string& _Bytes, const TSearchOptions& _Opt
   }
 }
 
-std::vector<TTextRange> TFindPattern::MatchRanges(std::string_view _Text) const {
+std::vector<TTextRange> TEncodedRequest::MatchRanges(std::string_view _Text) const {
   std::vector<TTextRange> ranges;
   MatchRanges(_Text, ranges);
   return ranges;
 }
 
-void TFindPattern::MatchRanges(std::string_view _Text, std::vector<TTextRange>& _Ranges, int64_t _Before) const {
+void TEncodedRequest::MatchRanges(std::string_view _Text, std::vector<TTextRange>& _Ranges, int64_t _Before) const {
   _Ranges.clear();
   if (!FPattern)
     return;
@@ -231,7 +231,7 @@ void TFindPattern::MatchRanges(std::string_view _Text, std::vector<TTextRange>& 
     EncodeSingleBytes(_Text, FEncoding, bytes, &charStarts);
   const std::string_view searched = utf8 ? _Text : std::string_view(bytes);
   if (!FScratch)
-    FScratch = std::make_unique<TSearchPattern::TScratch>(*FPattern);
+    FScratch = std::make_unique<TPattern::TScratch>(*FPattern);
   std::vector<TFileMatch>& matches = FMatches;
   matches.clear();
   TLineRun run;

@@ -1,9 +1,9 @@
-// The search of a run of lines. A literal is looked for in the whole run: it holds no LF, so what
-// it finds lies in one line. A regular expression with a required string is run on the lines
-// where the string's search lands, one line at a time. One without is run on the whole run, as
-// PCRE2's own start-up search is fast; a match it finds across an LF is searched again in its
+// A pattern's matches in a run of lines. A literal is looked for in the whole run: it holds no LF,
+// so what it finds lies in one line. A regular expression with a required string is run on the
+// lines where the string's matcher lands, one line at a time. One without is run on the whole run,
+// as PCRE2's own start-up search is fast; a match it finds across an LF is looked for again in its
 // line alone, and an expression that may look past the line's edges is run line by line.
-#include "u_SearchPattern.h"
+#include "u_Pattern.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,9 +41,9 @@ std::string EscapedLiteral(const std::string& _Pattern) {
 
 // The state of one FindInRun call: where the last match's line ends, for FirstInLine, and the
 // count of matches still wanted.
-class TSearchPattern::TRunSearch {
+class TPattern::TRunSearch {
 public:
-  TRunSearch(const TSearchPattern& _Pattern, const TLineRun& _Run, TMatchMode _Mode, TScratch& _Scratch,
+  TRunSearch(const TPattern& _Pattern, const TLineRun& _Run, TMatchMode _Mode, TScratch& _Scratch,
              std::vector<TFileMatch>& _Matches, int64_t _MaxMatches)
       : FPattern(_Pattern), FRun(_Run), FMode(_Mode), FScratch(_Scratch), FMatches(_Matches),
         FWanted(_MaxMatches > 0 ? _MaxMatches : INT64_MAX) {}
@@ -177,7 +177,7 @@ private:
     return lf == nullptr ? FRun.Length : static_cast<const char*>(lf) - FRun.Text;
   }
 
-  const TSearchPattern& FPattern;
+  const TPattern& FPattern;
   const TLineRun& FRun;
   const TMatchMode FMode;
   TScratch& FScratch;
@@ -186,12 +186,12 @@ private:
   int64_t FLastLineEnd = -1; // the end of the line of the last match appended
 };
 
-TSearchPattern::TScratch::TScratch(const TSearchPattern& _Pattern) {
+TPattern::TScratch::TScratch(const TPattern& _Pattern) {
   if (_Pattern.FRegex)
     FRegex = std::make_unique<TRegexMatcher::TScratch>(*_Pattern.FRegex);
 }
 
-TSearchPattern::TSearchPattern(const std::string& _Pattern, const TSearchOptions& _Options)
+TPattern::TPattern(const std::string& _Pattern, const TPatternOptions& _Options)
     : FUnitBytes(std::max<int64_t>(_Options.UnitBytes, 1)) {
   if (!_Options.Regex && (_Pattern.empty() || _Pattern.find(LF) != std::string::npos)) {
     FEmpty = true;
@@ -217,7 +217,7 @@ TSearchPattern::TSearchPattern(const std::string& _Pattern, const TSearchOptions
   }
 }
 
-TSearchPattern::TSearchPattern(const std::vector<std::string>& _Units, int64_t _UnitBytes)
+TPattern::TPattern(const std::vector<std::string>& _Units, int64_t _UnitBytes)
     : FUnitBytes(std::max<int64_t>(_UnitBytes, 1)) {
   FEmpty = _Units.empty() || std::any_of(_Units.begin(), _Units.end(),
                                          [](const std::string& _Unit) { return _Unit.find(LF) != std::string::npos; });
@@ -225,8 +225,8 @@ TSearchPattern::TSearchPattern(const std::vector<std::string>& _Units, int64_t _
     FLiteral = std::make_unique<TLiteralMatcher>(_Units, FUnitBytes);
 }
 
-void TSearchPattern::FindInRun(const TLineRun& _Run, TMatchMode _Mode, TScratch& _Scratch,
-                               std::vector<TFileMatch>& _Matches, int64_t _MaxMatches) const {
+void TPattern::FindInRun(const TLineRun& _Run, TMatchMode _Mode, TScratch& _Scratch, std::vector<TFileMatch>& _Matches,
+                         int64_t _MaxMatches) const {
   if (FEmpty || _Run.From >= _Run.Limit)
     return;
   TRunSearch search(*this, _Run, _Mode, _Scratch, _Matches, _MaxMatches);
@@ -240,15 +240,15 @@ void TSearchPattern::FindInRun(const TLineRun& _Run, TMatchMode _Mode, TScratch&
     search.Block();
 }
 
-int64_t TSearchPattern::OverlapBytes() const {
+int64_t TPattern::OverlapBytes() const {
   if (FLiteral)
     return FLiteral->Length() - 1;
   return FRegex ? RegexOverlapBytes : 0;
 }
 
-TPatternCheck CheckPattern(const std::string& _Pattern, const TSearchOptions& _Options) {
+TPatternCheck CheckPattern(const std::string& _Pattern, const TPatternOptions& _Options) {
   try {
-    TSearchPattern pattern(_Pattern, _Options);
+    TPattern pattern(_Pattern, _Options);
   } catch (const ERegexError& e) {
     return {false, e.what(), e.Offset()};
   }

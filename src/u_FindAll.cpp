@@ -1,6 +1,6 @@
 // The find bar's searches on their threads: a run that keeps the outcome of its body, the line
 // list of Find all filled chunk by chunk as the index allows, and the step to the next match.
-#include "u_LineSearch.h"
+#include "u_FindAll.h"
 
 #include <algorithm>
 #include <chrono>
@@ -146,16 +146,16 @@ void TSearchRun::End(TState _State, const std::string& _Error) {
   FChanged.notify_all();
 }
 
-// --- TLineSearch --------------------------------------------------------------------------------
+// --- TFindAll --------------------------------------------------------------------------------
 
-TLineSearch::TLineSearch(std::string _Filename, std::shared_ptr<const TSearchPattern> _Pattern, TLineIndexSource _Index,
-                         const TLineSearchSettings& _Settings)
+TFindAll::TFindAll(std::string _Filename, std::shared_ptr<const TPattern> _Pattern, TLineIndexSource _Index,
+                   const TFindAllSettings& _Settings)
     : FFilename(std::move(_Filename)), FPattern(std::move(_Pattern)), FIndex(std::move(_Index)), FSettings(_Settings),
       FRun([this](TSearchRun& _Run) { Search(_Run); }) {}
 
-TLineSearch::~TLineSearch() = default;
+TFindAll::~TFindAll() = default;
 
-void TLineSearch::Search(TSearchRun& _Run) {
+void TFindAll::Search(TSearchRun& _Run) {
   TFileSearch search(FFilename, *FPattern, TMatchMode::FirstPerLine, _Run.AbortFlag(), FSettings.Search);
   FSize.store(search.Size(), std::memory_order_relaxed);
   TIndexWindow index(FIndex);
@@ -202,7 +202,7 @@ void TLineSearch::Search(TSearchRun& _Run) {
   }
 }
 
-void TLineSearch::Append(const std::vector<int32_t>& _Lines) {
+void TFindAll::Append(const std::vector<int32_t>& _Lines) {
   const TjxMutex::THold hold(FLinesLock);
   for (const int32_t line : _Lines) {
     if (FCount >= FSettings.MaxLines) {
@@ -218,19 +218,19 @@ void TLineSearch::Append(const std::vector<int32_t>& _Lines) {
     FFull.store(true, std::memory_order_release);
 }
 
-int64_t TLineSearch::Count() const {
+int64_t TFindAll::Count() const {
   const TjxMutex::THold hold(FLinesLock);
   return FCount;
 }
 
-int32_t TLineSearch::Line(int64_t _Index) const {
+int32_t TFindAll::Line(int64_t _Index) const {
   const TjxMutex::THold hold(FLinesLock);
   if (_Index < 0 || _Index >= FCount)
     return -1;
   return FBlocks[static_cast<size_t>(_Index / BlockLines)][static_cast<size_t>(_Index % BlockLines)];
 }
 
-std::vector<int32_t> TLineSearch::Lines(int64_t _From, int64_t _Count) const {
+std::vector<int32_t> TFindAll::Lines(int64_t _From, int64_t _Count) const {
   const TjxMutex::THold hold(FLinesLock);
   std::vector<int32_t> lines;
   for (int64_t i = std::max<int64_t>(_From, 0); i < std::min(FCount, _From + _Count); ++i)
@@ -238,21 +238,21 @@ std::vector<int32_t> TLineSearch::Lines(int64_t _From, int64_t _Count) const {
   return lines;
 }
 
-// --- TMatchStep ---------------------------------------------------------------------------------
+// --- TFindStep ---------------------------------------------------------------------------------
 
-TMatchStep::TMatchStep(std::string _Filename, std::shared_ptr<const TSearchPattern> _Pattern, TLineIndexSource _Index,
-                       bool _Forward, int64_t _Offset, const TSearchSettings& _Settings, int32_t _IndexPollMs)
+TFindStep::TFindStep(std::string _Filename, std::shared_ptr<const TPattern> _Pattern, TLineIndexSource _Index,
+                     bool _Forward, int64_t _Offset, const TSearchSettings& _Settings, int32_t _IndexPollMs)
     : FFilename(std::move(_Filename)), FPattern(std::move(_Pattern)), FIndex(std::move(_Index)), FForward(_Forward),
       FOffset(_Offset), FSettings(_Settings), FIndexPollMs(_IndexPollMs),
       FRun([this](TSearchRun& _Run) { Search(_Run); }) {}
 
-TMatchStep::~TMatchStep() = default;
+TFindStep::~TFindStep() = default;
 
-void TMatchStep::Search(TSearchRun& _Run) {
+void TFindStep::Search(TSearchRun& _Run) {
   const TFoundMatch found = FForward
                                 ? FindNextMatch(FFilename, *FPattern, FOffset, true, _Run.AbortFlag(), FSettings)
                                 : FindPreviousMatch(FFilename, *FPattern, FOffset, true, _Run.AbortFlag(), FSettings);
-  TMatchStepResult result{found.Found, found.Wrapped, found.Match, -1};
+  TFindStepResult result{found.Found, found.Wrapped, found.Match, -1};
   if (found.Found) {
     for (;;) {
       const bool stopped = FIndex.Stopped && FIndex.Stopped();
@@ -269,7 +269,7 @@ void TMatchStep::Search(TSearchRun& _Run) {
   FResult = result;
 }
 
-TMatchStepResult TMatchStep::Result() const {
+TFindStepResult TFindStep::Result() const {
   const TjxMutex::THold hold(FResultLock);
   return FResult;
 }

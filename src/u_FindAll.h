@@ -81,7 +81,7 @@ private:
   std::jthread FThread;
 };
 
-struct TLineSearchSettings {
+struct TFindAllSettings {
   TSearchSettings Search;
   /// The list stops growing at this many lines; the search then ends (Full).
   int64_t MaxLines = 100'000'000;
@@ -98,16 +98,16 @@ struct TLineSearchSettings {
 /// wait); a match past an index that stopped ends the run IndexStopped, the lines before it
 /// listed. Any thread may read the list, the count and the progress while the search runs; the
 /// list is kept in blocks, so that it never moves as it grows (4 bytes a line).
-class TLineSearch {
+class TFindAll {
 public:
   /// Starts the search. The pattern is shared; the index source must stay valid until the
   /// search is destroyed. Errors of the file's opening and reading end the run Failed.
-  TLineSearch(std::string _Filename, std::shared_ptr<const TSearchPattern> _Pattern, TLineIndexSource _Index,
-              const TLineSearchSettings& _Settings = {});
+  TFindAll(std::string _Filename, std::shared_ptr<const TPattern> _Pattern, TLineIndexSource _Index,
+           const TFindAllSettings& _Settings = {});
   /// Aborts the search and waits for its thread (within one read of at most 1 MiB per worker).
-  ~TLineSearch();
-  TLineSearch(const TLineSearch&) = delete;
-  TLineSearch& operator=(const TLineSearch&) = delete;
+  ~TFindAll();
+  TFindAll(const TFindAll&) = delete;
+  TFindAll& operator=(const TFindAll&) = delete;
 
   TSearchRun& Run() { return FRun; }
   const TSearchRun& Run() const { return FRun; }
@@ -132,9 +132,9 @@ private:
   void Append(const std::vector<int32_t>& _Lines) VANDREL_EXCLUDES(FLinesLock);
 
   const std::string FFilename;
-  const std::shared_ptr<const TSearchPattern> FPattern;
+  const std::shared_ptr<const TPattern> FPattern;
   const TLineIndexSource FIndex;
-  const TLineSearchSettings FSettings;
+  const TFindAllSettings FSettings;
   std::atomic<bool> FFull{false};
   std::atomic<int64_t> FBytesDone{0};
   std::atomic<int64_t> FSize{0};
@@ -147,7 +147,7 @@ private:
 
 /// What a step found: the match, whether the search went around the file's end (or start) for
 /// it, and its 0-based line.
-struct TMatchStepResult {
+struct TFindStepResult {
   bool Found = false;
   bool Wrapped = false;
   TFileMatch Match;
@@ -157,31 +157,31 @@ struct TMatchStepResult {
 /// F3 and Shift+F3: FindNextMatch (forward) or FindPreviousMatch from an offset, with wrap, on a
 /// thread of its own, then the line of the match through the index, waiting for the index to
 /// reach it when it does not yet; the run ends IndexStopped when the index stopped short of it.
-class TMatchStep {
+class TFindStep {
 public:
   /// Forward: the first match at or after `_Offset`; backward: the last one before it.
-  TMatchStep(std::string _Filename, std::shared_ptr<const TSearchPattern> _Pattern, TLineIndexSource _Index,
-             bool _Forward, int64_t _Offset, const TSearchSettings& _Settings = {}, int32_t _IndexPollMs = 5);
-  ~TMatchStep();
-  TMatchStep(const TMatchStep&) = delete;
-  TMatchStep& operator=(const TMatchStep&) = delete;
+  TFindStep(std::string _Filename, std::shared_ptr<const TPattern> _Pattern, TLineIndexSource _Index, bool _Forward,
+            int64_t _Offset, const TSearchSettings& _Settings = {}, int32_t _IndexPollMs = 5);
+  ~TFindStep();
+  TFindStep(const TFindStep&) = delete;
+  TFindStep& operator=(const TFindStep&) = delete;
 
   TSearchRun& Run() { return FRun; }
   const TSearchRun& Run() const { return FRun; }
   /// The outcome, once the run is Finished.
-  TMatchStepResult Result() const VANDREL_EXCLUDES(FResultLock);
+  TFindStepResult Result() const VANDREL_EXCLUDES(FResultLock);
 
 private:
   void Search(TSearchRun& _Run) VANDREL_EXCLUDES(FResultLock);
 
   const std::string FFilename;
-  const std::shared_ptr<const TSearchPattern> FPattern;
+  const std::shared_ptr<const TPattern> FPattern;
   const TLineIndexSource FIndex;
   const bool FForward;
   const int64_t FOffset;
   const TSearchSettings FSettings;
   const int32_t FIndexPollMs;
   mutable TjxMutex FResultLock;
-  TMatchStepResult FResult VANDREL_GUARDED_BY(FResultLock);
+  TFindStepResult FResult VANDREL_GUARDED_BY(FResultLock);
   TSearchRun FRun;
 };

@@ -1,6 +1,7 @@
-// A search pattern compiled for the file search: a literal or a regular expression, matching case
-// or not, and its search in a run of whole lines in memory. A match never spans a line end (LF).
-// The check of a pattern for the find bar. No Qt.
+// The pattern: a request compiled for a file's bytes, a literal or a regular expression, matching
+// case or not, over the matcher that suits it; and its matches in a run of whole lines in memory,
+// which a search hands it. A match never spans a line end (LF). The check of a request's text for
+// the find bar. No Qt.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,7 @@ class TByteCaseFolding;
 /// characters, and ignore case folds by `ByteFolding`, or A-Z only without it). A UTF-16 text is
 /// searched for literals only, the pattern's bytes being its code units in the file's byte order,
 /// `Utf8` false and `UnitBytes` 2.
-struct TSearchOptions {
+struct TPatternOptions {
   bool Regex = false;
   bool IgnoreCase = false;
   bool Utf8 = true;
@@ -72,30 +73,30 @@ struct TPatternCheck {
 
 /// Immutable after construction: one pattern serves any number of threads, each with a TScratch
 /// of its own.
-class TSearchPattern {
+class TPattern {
 public:
   /// What one thread needs to search.
   class TScratch {
   public:
-    explicit TScratch(const TSearchPattern& _Pattern);
+    explicit TScratch(const TPattern& _Pattern);
 
   private:
-    friend class TSearchPattern;
+    friend class TPattern;
     std::unique_ptr<TRegexMatcher::TScratch> FRegex;
   };
 
-  /// Compiles `_Pattern` (its bytes in the file's encoding; see TSearchOptions). A literal
+  /// Compiles `_Pattern` (its bytes in the file's encoding; see TPatternOptions). A literal
   /// ignoring case in UTF-8 that holds a character whose case folding is not ASCII's (any
   /// non-ASCII letter, and k and s, which K and ſ fold to) is searched by the regular expression
   /// engine's caseless UTF-8 mode; any other literal by TLiteralMatcher (in an 8-bit text with
   /// ByteFolding's fold table, and an expression there with its PCRE2 tables). An empty literal, and one
   /// with an LF byte (in UTF-16 also one inside a unit, as in U+010A), is never found. Raises
   /// ERegexError for an expression the library refuses.
-  TSearchPattern(const std::string& _Pattern, const TSearchOptions& _Options);
+  TPattern(const std::string& _Pattern, const TPatternOptions& _Options);
   /// A literal of code units of `_UnitBytes` bytes that ignores case as `_Units` say: the values
   /// each unit may take (see TLiteralMatcher), found only at offsets that are multiples of
   /// `_UnitBytes`. Never found when `_Units` is empty or a value holds an LF byte.
-  TSearchPattern(const std::vector<std::string>& _Units, int64_t _UnitBytes);
+  TPattern(const std::vector<std::string>& _Units, int64_t _UnitBytes);
 
   /// Appends the matches of `_Run` that start in [From, Limit) to `_Matches`, in order, with
   /// their file offsets; FirstInLine counts the run's first line from the run's start. Stops once
@@ -127,5 +128,5 @@ private:
   bool FEmpty = false;
 };
 
-/// Compiles `_Pattern` as TSearchPattern does and says whether it may be searched for.
-TPatternCheck CheckPattern(const std::string& _Pattern, const TSearchOptions& _Options);
+/// Compiles `_Pattern` as TPattern does and says whether it may be searched for.
+TPatternCheck CheckPattern(const std::string& _Pattern, const TPatternOptions& _Options);

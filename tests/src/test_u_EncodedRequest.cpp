@@ -1,4 +1,4 @@
-#include "u_FindPattern.h"
+#include "u_EncodedRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,14 @@ namespace {
 using vandrel_test::TempDir;
 using vandrel_test::WriteFile;
 
-using TKind = TFindPattern::TKind;
+using TKind = TEncodedRequest::TKind;
 
 // "é", "€", "Ω" in UTF-8.
 const std::string EAcute = "\xC3\xA9";
 const std::string Euro = "\xE2\x82\xAC";
 const std::string Omega = "\xCE\xA9";
 
-TEST(FindPattern, EachEncodingTakesWhatItsFilesCanHoldAndRefusesTheRest) {
+TEST(EncodedRequest, EachEncodingTakesWhatItsFilesCanHoldAndRefusesTheRest) {
   struct TCase {
     const char* Name;
     std::string Pattern;
@@ -83,14 +83,14 @@ TEST(FindPattern, EachEncodingTakesWhatItsFilesCanHoldAndRefusesTheRest) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TFindPattern pattern({c.Pattern, c.Regex, c.MatchCase}, c.Encoding);
+    const TEncodedRequest pattern({c.Pattern, c.Regex, c.MatchCase}, c.Encoding);
     EXPECT_EQ(c.Kind, pattern.Kind());
     EXPECT_EQ(c.Message, pattern.Message());
     EXPECT_EQ(c.Kind == TKind::Searchable, pattern.Pattern() != nullptr);
   }
 }
 
-TEST(FindPattern, MatchRangesAreBytesOfTheShownTextWithTheirOffsetsInTheFilesBytes) {
+TEST(EncodedRequest, MatchRangesAreBytesOfTheShownTextWithTheirOffsetsInTheFilesBytes) {
   const std::string line = "d" + EAcute + "j" + "\xC3\xA0" + " vu D" + EAcute + "J" + "\xC3\xA0";
   struct TCase {
     const char* Name;
@@ -121,7 +121,7 @@ TEST(FindPattern, MatchRangesAreBytesOfTheShownTextWithTheirOffsetsInTheFilesByt
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TFindPattern pattern({c.Pattern, c.Regex, c.MatchCase}, c.Encoding);
+    const TEncodedRequest pattern({c.Pattern, c.Regex, c.MatchCase}, c.Encoding);
     std::vector<TTextRange> ranges = pattern.MatchRanges(line);
     if (std::string(c.Name) == "every empty match") {
       // One at each character's start and one at the end: 12 characters.
@@ -134,7 +134,7 @@ TEST(FindPattern, MatchRangesAreBytesOfTheShownTextWithTheirOffsetsInTheFilesByt
   }
 }
 
-TEST(FindPattern, MatchRangesBeforeAnOffsetAreTheWholeLinesMatchesThatStartBeforeIt) {
+TEST(EncodedRequest, MatchRangesBeforeAnOffsetAreTheWholeLinesMatchesThatStartBeforeIt) {
   // "é" and "€" are one unit of each encoding below and two or three bytes of the shown text.
   const std::string line = "ab" + EAcute + "ab ab" + Euro + "ab abab";
   struct TCase {
@@ -154,7 +154,7 @@ TEST(FindPattern, MatchRangesBeforeAnOffsetAreTheWholeLinesMatchesThatStartBefor
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TFindPattern pattern({c.Pattern, c.Regex, true}, c.Encoding);
+    const TEncodedRequest pattern({c.Pattern, c.Regex, true}, c.Encoding);
     const std::vector<TTextRange> whole = pattern.MatchRanges(line);
     ASSERT_FALSE(whole.empty());
     for (int64_t before = 0; before <= static_cast<int64_t>(line.size()) + 1; ++before) {
@@ -170,7 +170,7 @@ TEST(FindPattern, MatchRangesBeforeAnOffsetAreTheWholeLinesMatchesThatStartBefor
 
 // The pattern and the line as typed and shown (UTF-8); the starts of the matches in the line's
 // bytes in the file's encoding.
-TEST(FindPattern, IgnoringCaseInAn8BitFileFoldsEveryCharacterOfItsEncoding) {
+TEST(EncodedRequest, IgnoringCaseInAn8BitFileFoldsEveryCharacterOfItsEncoding) {
   struct TCase {
     const char* Name;
     TTextEncoding Encoding;
@@ -203,7 +203,7 @@ TEST(FindPattern, IgnoringCaseInAn8BitFileFoldsEveryCharacterOfItsEncoding) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TFindPattern pattern({c.Pattern, c.Regex, c.MatchCase}, c.Encoding);
+    const TEncodedRequest pattern({c.Pattern, c.Regex, c.MatchCase}, c.Encoding);
     ASSERT_EQ(TKind::Searchable, pattern.Kind()) << pattern.Message();
     std::vector<int64_t> starts;
     for (const TTextRange& range : pattern.MatchRanges(c.Line))
@@ -212,7 +212,7 @@ TEST(FindPattern, IgnoringCaseInAn8BitFileFoldsEveryCharacterOfItsEncoding) {
   }
 }
 
-TEST(FindPattern, Utf16MatchRangesAreBytesOfTheShownTextWithTheirOffsetsInTheUnitsBytes) {
+TEST(EncodedRequest, Utf16MatchRangesAreBytesOfTheShownTextWithTheirOffsetsInTheUnitsBytes) {
   // U+1F600 (4 bytes of UTF-8, 2 units), é (2 bytes, 1 unit): "needle" at byte 7, unit 4. Then
   // seven characters whose units in LE hold "needle" a byte off them.
   const std::string line = "\xF0\x9F\x98\x80" + EAcute + " needle NEEDLE" +
@@ -232,13 +232,13 @@ TEST(FindPattern, Utf16MatchRangesAreBytesOfTheShownTextWithTheirOffsetsInTheUni
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TFindPattern pattern({c.Pattern, false, c.MatchCase}, c.Encoding);
+    const TEncodedRequest pattern({c.Pattern, false, c.MatchCase}, c.Encoding);
     EXPECT_EQ(c.Ranges, pattern.MatchRanges(line));
   }
 }
 
 // The starts of the matches in the line's bytes in UTF-16 LE and BE.
-TEST(FindPattern, IgnoringCaseInAUtf16FileFoldsEachUnit) {
+TEST(EncodedRequest, IgnoringCaseInAUtf16FileFoldsEachUnit) {
   struct TCase {
     const char* Name;
     std::string Pattern;
@@ -260,7 +260,7 @@ TEST(FindPattern, IgnoringCaseInAUtf16FileFoldsEachUnit) {
   for (TTextEncoding encoding : {TTextEncoding::Utf16LE, TTextEncoding::Utf16BE})
     for (const TCase& c : cases) {
       SCOPED_TRACE(std::string(EncodingName(encoding)) + ": " + c.Name);
-      const TFindPattern pattern({c.Pattern, false, false}, encoding);
+      const TEncodedRequest pattern({c.Pattern, false, false}, encoding);
       ASSERT_EQ(TKind::Searchable, pattern.Kind()) << pattern.Message();
       std::vector<int64_t> starts;
       for (const TTextRange& range : pattern.MatchRanges(c.Line))
@@ -269,11 +269,11 @@ TEST(FindPattern, IgnoringCaseInAUtf16FileFoldsEachUnit) {
     }
 }
 
-TEST(FindPattern, TheConvertedPatternFindsTheCharactersInTheFilesBytes) {
+TEST(EncodedRequest, TheConvertedPatternFindsTheCharactersInTheFilesBytes) {
   TempDir dir;
   const std::string file = dir.file("latin.txt");
   WriteFile(file, "caf\xE9 \x80 5\ncaf\xC9\n");
-  const TFindPattern pattern({"caf" + EAcute + " " + Euro, false, true}, TTextEncoding::Windows1252);
+  const TEncodedRequest pattern({"caf" + EAcute + " " + Euro, false, true}, TTextEncoding::Windows1252);
   ASSERT_EQ(TKind::Searchable, pattern.Kind());
   std::atomic<bool> abort{false};
   TFileSearch search(file, *pattern.Pattern(), TMatchMode::EveryMatch, abort);

@@ -1,4 +1,4 @@
-#include "u_LineSearch.h"
+#include "u_FindAll.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "TempDir.h"
-#include "u_FindPattern.h"
+#include "u_EncodedRequest.h"
 
 namespace {
 
@@ -125,25 +125,25 @@ std::string Utf16(std::u16string_view _Text, bool _BigEndian) {
   return bytes;
 }
 
-class LineSearch : public ::testing::Test {
+class FindAll : public ::testing::Test {
 protected:
-  static TLineSearchSettings Small(int32_t _Workers) {
-    TLineSearchSettings settings;
+  static TFindAllSettings Small(int32_t _Workers) {
+    TFindAllSettings settings;
     settings.Search.ChunkBytes = SmallChunk;
     settings.Search.Workers = _Workers;
     settings.IndexPollMs = 1;
     return settings;
   }
-  static std::shared_ptr<const TSearchPattern> Pattern(const std::string& _Pattern, bool _Regex, bool _IgnoreCase) {
-    return std::make_shared<const TSearchPattern>(_Pattern, TSearchOptions{_Regex, _IgnoreCase, true});
+  static std::shared_ptr<const TPattern> Pattern(const std::string& _Pattern, bool _Regex, bool _IgnoreCase) {
+    return std::make_shared<const TPattern>(_Pattern, TPatternOptions{_Regex, _IgnoreCase, true});
   }
-  std::vector<int32_t> All(const TLineSearch& _Search) { return _Search.Lines(0, _Search.Count()); }
+  std::vector<int32_t> All(const TFindAll& _Search) { return _Search.Lines(0, _Search.Count()); }
 
   TempDir FDir;
   const std::string FFile = FDir.file("text.log");
 };
 
-TEST_F(LineSearch, FindsTheLinesALineByLineSearchFinds) {
+TEST_F(FindAll, FindsTheLinesALineByLineSearchFinds) {
   const std::string text = Text(3000, 120, 1);
   WriteFile(FFile, text);
   TRevealedIndex index(text);
@@ -165,7 +165,7 @@ TEST_F(LineSearch, FindsTheLinesALineByLineSearchFinds) {
   for (const auto& c : cases)
     for (int32_t workers : {1, 3}) {
       SCOPED_TRACE(std::string(c.Pattern) + " workers " + std::to_string(workers));
-      TLineSearch search(FFile, Pattern(c.Pattern, c.Regex, c.IgnoreCase), index.Source(), Small(workers));
+      TFindAll search(FFile, Pattern(c.Pattern, c.Regex, c.IgnoreCase), index.Source(), Small(workers));
       ASSERT_TRUE(search.Run().WaitFor(10000));
       EXPECT_EQ(TSearchRun::TState::Finished, search.Run().State()) << search.Run().Error();
       EXPECT_EQ(Reference(text, c.Matches), All(search));
@@ -175,7 +175,7 @@ TEST_F(LineSearch, FindsTheLinesALineByLineSearchFinds) {
     }
 }
 
-TEST_F(LineSearch, TheIndexIsReadABlockAtATimeRatherThanAtEachMatch) {
+TEST_F(FindAll, TheIndexIsReadABlockAtATimeRatherThanAtEachMatch) {
   std::string text;
   for (int i = 0; i < 50000; ++i)
     text += "match " + std::to_string(i) + "\n";
@@ -188,23 +188,23 @@ TEST_F(LineSearch, TheIndexIsReadABlockAtATimeRatherThanAtEachMatch) {
     ++reads;
     return read(_Line);
   };
-  TLineSearch search(FFile, Pattern("match", false, false), counted, Small(2));
+  TFindAll search(FFile, Pattern("match", false, false), counted, Small(2));
   ASSERT_TRUE(search.Run().WaitFor(10000));
   ASSERT_EQ(50000, search.Count());
   // Each entry about once, and one more read per look at the index (a chunk's matches or fewer).
   EXPECT_LT(reads.load(), 50001 + 2000) << "the index was read for every match";
 }
 
-TEST_F(LineSearch, MatchesPastTheGrowingIndexWaitAndTheSearchPausesWhileTooManyWait) {
+TEST_F(FindAll, MatchesPastTheGrowingIndexWaitAndTheSearchPausesWhileTooManyWait) {
   const std::string text = Text(20000, 80, 2);
   WriteFile(FFile, text);
   const std::vector<int32_t> expected =
       Reference(text, [](const std::string& _Line) { return _Line.find("needle") != std::string::npos; });
   ASSERT_GT(expected.size(), 100u);
   TRevealedIndex index(text);
-  TLineSearchSettings settings = Small(2);
+  TFindAllSettings settings = Small(2);
   settings.MaxWaiting = 50;
-  TLineSearch search(FFile, Pattern("needle", false, false), index.Source(), settings);
+  TFindAll search(FFile, Pattern("needle", false, false), index.Source(), settings);
 
   // Nothing indexed: every match waits, and the search holds still once more than 50 do.
   ASSERT_TRUE(Soon([&] { return search.Waiting() > 50; }));
@@ -225,11 +225,11 @@ TEST_F(LineSearch, MatchesPastTheGrowingIndexWaitAndTheSearchPausesWhileTooManyW
   EXPECT_EQ(0, search.Waiting());
 }
 
-TEST_F(LineSearch, AnAbortEndsTheSearchWhileItWaitsForTheIndexOrReads) {
+TEST_F(FindAll, AnAbortEndsTheSearchWhileItWaitsForTheIndexOrReads) {
   const std::string text = Text(4000, 80, 3);
   WriteFile(FFile, text);
   TRevealedIndex index(text);
-  TLineSearch waiting(FFile, Pattern("needle", false, false), index.Source(), Small(2));
+  TFindAll waiting(FFile, Pattern("needle", false, false), index.Source(), Small(2));
   ASSERT_TRUE(Soon([&] { return waiting.BytesDone() == waiting.Size() && waiting.Size() > 0; }));
   EXPECT_FALSE(Ended(waiting.Run()));
   waiting.Run().RequestAbort();
@@ -239,7 +239,7 @@ TEST_F(LineSearch, AnAbortEndsTheSearchWhileItWaitsForTheIndexOrReads) {
   // One aborted before its first read, and one destroyed while it runs, end too.
   index.RevealAll();
   for (int i = 0; i < 2; ++i) {
-    TLineSearch search(FFile, Pattern("[a-z]+[0-9]", true, false), index.Source(), Small(2));
+    TFindAll search(FFile, Pattern("[a-z]+[0-9]", true, false), index.Source(), Small(2));
     if (i == 0) {
       search.Run().RequestAbort();
       ASSERT_TRUE(search.Run().WaitFor(10000));
@@ -248,14 +248,14 @@ TEST_F(LineSearch, AnAbortEndsTheSearchWhileItWaitsForTheIndexOrReads) {
   }
 }
 
-TEST_F(LineSearch, TheListStopsAtItsLimitAndAFileThatCannotBeReadFailsTheRun) {
+TEST_F(FindAll, TheListStopsAtItsLimitAndAFileThatCannotBeReadFailsTheRun) {
   const std::string text = Text(2000, 80, 4);
   WriteFile(FFile, text);
   TRevealedIndex index(text);
   index.RevealAll();
-  TLineSearchSettings settings = Small(2);
+  TFindAllSettings settings = Small(2);
   settings.MaxLines = 7;
-  TLineSearch search(FFile, Pattern("needle", false, true), index.Source(), settings);
+  TFindAll search(FFile, Pattern("needle", false, true), index.Source(), settings);
   ASSERT_TRUE(search.Run().WaitFor(10000));
   EXPECT_EQ(TSearchRun::TState::Finished, search.Run().State());
   EXPECT_TRUE(search.Full());
@@ -266,13 +266,13 @@ TEST_F(LineSearch, TheListStopsAtItsLimitAndAFileThatCannotBeReadFailsTheRun) {
   EXPECT_EQ(expected[6], search.Line(6));
   EXPECT_EQ(-1, search.Line(7));
 
-  TLineSearch missing(FDir.file("missing.log"), Pattern("needle", false, false), index.Source(), Small(1));
+  TFindAll missing(FDir.file("missing.log"), Pattern("needle", false, false), index.Source(), Small(1));
   ASSERT_TRUE(missing.Run().WaitFor(10000));
   EXPECT_EQ(TSearchRun::TState::Failed, missing.Run().State());
   EXPECT_NE(std::string::npos, missing.Run().Error().find("missing.log")) << missing.Run().Error();
 }
 
-TEST_F(LineSearch, AStepFindsTheNextOrPreviousMatchAndItsLineWrappingAroundTheFile) {
+TEST_F(FindAll, AStepFindsTheNextOrPreviousMatchAndItsLineWrappingAroundTheFile) {
   // Lines 0..5; "ab" in lines 1 (twice) and 4.
   const std::string text = "zero\nab ab\ntwo\nthree\nxxab\nfive\n";
   WriteFile(FFile, text);
@@ -281,7 +281,7 @@ TEST_F(LineSearch, AStepFindsTheNextOrPreviousMatchAndItsLineWrappingAroundTheFi
   const struct {
     bool Forward;
     int64_t From;
-    TMatchStepResult Expected;
+    TFindStepResult Expected;
   } cases[] = {
       {true, 0, {true, false, {5, 2, true}, 1}},    {true, 6, {true, false, {8, 2, false}, 1}},
       {true, 9, {true, false, {23, 2, true}, 4}},   {true, 24, {true, true, {5, 2, true}, 1}},
@@ -290,27 +290,27 @@ TEST_F(LineSearch, AStepFindsTheNextOrPreviousMatchAndItsLineWrappingAroundTheFi
   };
   for (const auto& c : cases) {
     SCOPED_TRACE((c.Forward ? "next from " : "previous before ") + std::to_string(c.From));
-    TMatchStep step(FFile, Pattern("ab", false, false), index.Source(), c.Forward, c.From);
+    TFindStep step(FFile, Pattern("ab", false, false), index.Source(), c.Forward, c.From);
     ASSERT_TRUE(step.Run().WaitFor(10000));
     ASSERT_EQ(TSearchRun::TState::Finished, step.Run().State()) << step.Run().Error();
-    const TMatchStepResult result = step.Result();
+    const TFindStepResult result = step.Result();
     EXPECT_EQ(c.Expected.Found, result.Found);
     EXPECT_EQ(c.Expected.Wrapped, result.Wrapped);
     EXPECT_EQ(c.Expected.Match.Offset, result.Match.Offset);
     EXPECT_EQ(c.Expected.Match.Length, result.Match.Length);
     EXPECT_EQ(c.Expected.Line, result.Line);
   }
-  TMatchStep none(FFile, Pattern("absent", false, false), index.Source(), true, 0);
+  TFindStep none(FFile, Pattern("absent", false, false), index.Source(), true, 0);
   ASSERT_TRUE(none.Run().WaitFor(10000));
   EXPECT_FALSE(none.Result().Found);
 }
 
-TEST_F(LineSearch, AStepWaitsForTheIndexToReachItsMatch) {
+TEST_F(FindAll, AStepWaitsForTheIndexToReachItsMatch) {
   const std::string text = "one\ntwo\nthree\nfour\n";
   WriteFile(FFile, text);
   TRevealedIndex index(text);
   index.Reveal(2, false);
-  TMatchStep step(FFile, Pattern("four", false, false), index.Source(), true, 0, {}, 1);
+  TFindStep step(FFile, Pattern("four", false, false), index.Source(), true, 0, {}, 1);
   EXPECT_FALSE(step.Run().WaitFor(50));
   index.RevealAll();
   ASSERT_TRUE(step.Run().WaitFor(10000));
@@ -318,14 +318,14 @@ TEST_F(LineSearch, AStepWaitsForTheIndexToReachItsMatch) {
 
   // Aborted while it waits.
   index.Reveal(1, false);
-  TMatchStep stuck(FFile, Pattern("three", false, false), index.Source(), true, 0, {}, 1);
+  TFindStep stuck(FFile, Pattern("three", false, false), index.Source(), true, 0, {}, 1);
   EXPECT_FALSE(stuck.Run().WaitFor(20));
   stuck.Run().RequestAbort();
   ASSERT_TRUE(stuck.Run().WaitFor(10000));
   EXPECT_EQ(TSearchRun::TState::Aborted, stuck.Run().State());
 }
 
-TEST_F(LineSearch, AMatchPastAnIndexThatStoppedEndsTheSearchInsteadOfWaitingForever) {
+TEST_F(FindAll, AMatchPastAnIndexThatStoppedEndsTheSearchInsteadOfWaitingForever) {
   // Lines 0..4; "hit" in lines 1 and 3; the index stopped after line 2's start (3 lines), so
   // line 3's match lies past it (line 2 may be longer than it looks).
   const std::string text = "zero\nhit one\ntwo\nhit three\nfour\n";
@@ -342,8 +342,8 @@ TEST_F(LineSearch, AMatchPastAnIndexThatStoppedEndsTheSearchInsteadOfWaitingFore
     SCOPED_TRACE(c.Name);
     index.Reveal(3, false);
     c.StopIndex();
-    TLineSearch all(FFile, Pattern("hit", false, false), index.Source(), Small(1));
-    TMatchStep step(FFile, Pattern("three", false, false), index.Source(), true, 0, {}, 1);
+    TFindAll all(FFile, Pattern("hit", false, false), index.Source(), Small(1));
+    TFindStep step(FFile, Pattern("three", false, false), index.Source(), true, 0, {}, 1);
     // Without the stop both would wait for the index.
     index.Stop(3);
     ASSERT_TRUE(all.Run().WaitFor(10000));
@@ -353,13 +353,13 @@ TEST_F(LineSearch, AMatchPastAnIndexThatStoppedEndsTheSearchInsteadOfWaitingFore
     EXPECT_EQ(TSearchRun::TState::IndexStopped, step.Run().State()) << step.Run().Error();
   }
   // A match before the stop is found as ever.
-  TMatchStep before(FFile, Pattern("one", false, false), index.Source(), true, 0, {}, 1);
+  TFindStep before(FFile, Pattern("one", false, false), index.Source(), true, 0, {}, 1);
   ASSERT_TRUE(before.Run().WaitFor(10000));
   EXPECT_EQ(TSearchRun::TState::Finished, before.Run().State());
   EXPECT_EQ(1, before.Result().Line);
 }
 
-TEST_F(LineSearch, AUtf16FileIsSearchedAtItsCodeUnitsAndEachOfItsLinesIsListedOnce) {
+TEST_F(FindAll, AUtf16FileIsSearchedAtItsCodeUnitsAndEachOfItsLinesIsListedOnce) {
   for (const bool bigEndian : {false, true}) {
     SCOPED_TRACE(bigEndian ? "BE" : "LE");
     const auto lines = [&](std::u16string_view _Text) { return Utf16(_Text, bigEndian); };
@@ -384,30 +384,30 @@ TEST_F(LineSearch, AUtf16FileIsSearchedAtItsCodeUnitsAndEachOfItsLinesIsListedOn
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.Pattern + (c.MatchCase ? " matching case" : " ignoring case"));
-      const TFindPattern pattern({c.Pattern, false, c.MatchCase}, encoding);
-      ASSERT_EQ(TFindPattern::TKind::Searchable, pattern.Kind()) << pattern.Message();
-      TLineSearch search(FFile, pattern.Pattern(), index.Source(), Small(1));
+      const TEncodedRequest pattern({c.Pattern, false, c.MatchCase}, encoding);
+      ASSERT_EQ(TEncodedRequest::TKind::Searchable, pattern.Kind()) << pattern.Message();
+      TFindAll search(FFile, pattern.Pattern(), index.Source(), Small(1));
       ASSERT_TRUE(search.Run().WaitFor(10000));
       EXPECT_EQ(TSearchRun::TState::Finished, search.Run().State()) << search.Run().Error();
       EXPECT_EQ(c.Lines, All(search));
     }
 
     // The steps skip line 4 too, and take the lines from the index.
-    const TFindPattern needle({"needle", false, false}, encoding);
+    const TEncodedRequest needle({"needle", false, false}, encoding);
     const struct {
       bool Forward;
       int64_t From;
-      TMatchStepResult Expected;
+      TFindStepResult Expected;
     } steps[] = {
         {true, index.Start(4), {true, true, {2, 12, true}, 0}},
         {false, index.Start(4), {true, false, {index.Start(3) + 18, 12, false}, 3}},
     };
     for (const auto& c : steps) {
       SCOPED_TRACE(c.Forward ? "next" : "previous");
-      TMatchStep step(FFile, needle.Pattern(), index.Source(), c.Forward, c.From);
+      TFindStep step(FFile, needle.Pattern(), index.Source(), c.Forward, c.From);
       ASSERT_TRUE(step.Run().WaitFor(10000));
       ASSERT_EQ(TSearchRun::TState::Finished, step.Run().State()) << step.Run().Error();
-      const TMatchStepResult result = step.Result();
+      const TFindStepResult result = step.Result();
       EXPECT_EQ(c.Expected.Wrapped, result.Wrapped);
       EXPECT_EQ(c.Expected.Match.Offset, result.Match.Offset);
       EXPECT_EQ(c.Expected.Match.Length, result.Match.Length);

@@ -1,5 +1,5 @@
-// Fuzzes the pattern search over a run of lines (TSearchPattern::FindInRun) and the find bar's
-// preparation of a typed pattern for a file's encoding (TFindPattern, MatchRanges).
+// Fuzzes the pattern search over a run of lines (TPattern::FindInRun) and the find bar's
+// preparation of a typed pattern for a file's encoding (TEncodedRequest, MatchRanges).
 //
 // Literals searched by TLiteralMatcher have a plain reference: each line of the run (split at
 // every LF byte, as the search splits them) scanned from its start for the leftmost occurrence,
@@ -22,9 +22,9 @@
 
 #include "FuzzSupport.h"
 #include "LiteralReference.h"
-#include "u_FindPattern.h"
+#include "u_EncodedRequest.h"
 #include "u_LineText.h"
-#include "u_SearchPattern.h"
+#include "u_Pattern.h"
 #include "u_TextEncoding.h"
 
 using vandrel_fuzz::Check;
@@ -67,7 +67,7 @@ void CheckInLines(const TLineRun& _Run, const std::vector<TFileMatch>& _Matches)
   }
 }
 
-void CheckLiteral(const TLineRun& _Run, const std::string& _Pattern, const TSearchOptions& _Options, TMatchMode _Mode,
+void CheckLiteral(const TLineRun& _Run, const std::string& _Pattern, const TPatternOptions& _Options, TMatchMode _Mode,
                   int64_t _MaxMatches, const std::vector<TFileMatch>& _Matches) {
   std::vector<TFileMatch> expected;
   const std::string_view text(_Run.Text, static_cast<size_t>(_Run.Length));
@@ -107,7 +107,7 @@ void CheckFoldedLiteral(const TLineRun& _Run, const std::string& _Pattern, const
 void CheckSearch(const std::string& _Pattern, const std::string& _Text, TTextEncoding _Encoding, bool _Regex,
                  bool _IgnoreCase, TMatchMode _Mode, int64_t _RunOffset, int64_t _MaxMatches, int64_t _From,
                  int64_t _Limit) {
-  TSearchOptions options;
+  TPatternOptions options;
   options.Regex = _Regex && CodeUnitOf(_Encoding) == TCodeUnit::Byte;
   options.IgnoreCase = _IgnoreCase;
   options.Utf8 = _Encoding == TTextEncoding::Utf8;
@@ -119,8 +119,8 @@ void CheckSearch(const std::string& _Pattern, const std::string& _Text, TTextEnc
   run.From = _From;
   run.Limit = _Limit;
   try {
-    const TSearchPattern pattern(_Pattern, options);
-    TSearchPattern::TScratch scratch(pattern);
+    const TPattern pattern(_Pattern, options);
+    TPattern::TScratch scratch(pattern);
     std::vector<TFileMatch> matches;
     pattern.FindInRun(run, _Mode, scratch, matches, _MaxMatches);
     if (_MaxMatches > 0)
@@ -141,13 +141,13 @@ void CheckSearch(const std::string& _Pattern, const std::string& _Text, TTextEnc
 // The find bar's compile of the typed pattern and its highlights in the line as shown (cut at
 // `_Cut` bytes, maybe inside a character, as the window may pass it). A literal matching case
 // is highlighted where the typed text stands in the whole line, each after the one before.
-void CheckFindPattern(const std::string& _Pattern, const std::string& _Text, TTextEncoding _Encoding, bool _Regex,
-                      bool _IgnoreCase, size_t _Cut) {
-  const TFindPattern find({_Pattern, _Regex, !_IgnoreCase}, _Encoding);
-  Check((find.Kind() == TFindPattern::TKind::Searchable) == (find.Pattern() != nullptr));
-  Check(find.Kind() != TFindPattern::TKind::Refused || !find.Message().empty());
+void CheckEncodedRequest(const std::string& _Pattern, const std::string& _Text, TTextEncoding _Encoding, bool _Regex,
+                         bool _IgnoreCase, size_t _Cut) {
+  const TEncodedRequest find({_Pattern, _Regex, !_IgnoreCase}, _Encoding);
+  Check((find.Kind() == TEncodedRequest::TKind::Searchable) == (find.Pattern() != nullptr));
+  Check(find.Kind() != TEncodedRequest::TKind::Refused || !find.Message().empty());
   if (_Pattern.empty())
-    Check(find.Kind() != TFindPattern::TKind::Searchable);
+    Check(find.Kind() != TEncodedRequest::TKind::Searchable);
   std::string shown;
   for (char c : Utf16ToUtf8(DecodeText(_Encoding, _Text.data(), static_cast<int64_t>(_Text.size()))))
     if (c != '\n' && c != '\r')
@@ -170,7 +170,7 @@ void CheckFindPattern(const std::string& _Pattern, const std::string& _Text, TTe
   };
   checkRanges(std::string_view(shown).substr(0, std::min(_Cut, shown.size())));
   const std::vector<TTextRange> ranges = checkRanges(shown);
-  if (_Regex || _IgnoreCase || find.Kind() != TFindPattern::TKind::Searchable ||
+  if (_Regex || _IgnoreCase || find.Kind() != TEncodedRequest::TKind::Searchable ||
       !IsWellFormedUtf8(_Pattern.data(), int64_t(_Pattern.size())))
     return;
   std::vector<std::pair<int64_t, int64_t>> expected;
@@ -207,6 +207,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _Data, size_t _Size) {
   // A pattern the search reads in full: no bound, no limit, from the start.
   if (maxMatches != 0 || runFrom != 0 || limit != INT64_MAX)
     CheckSearch(pattern, text, encoding, regex, ignoreCase, mode, runOffset, 0, 0, INT64_MAX);
-  CheckFindPattern(pattern, text, encoding, regex, ignoreCase, static_cast<size_t>(from));
+  CheckEncodedRequest(pattern, text, encoding, regex, ignoreCase, static_cast<size_t>(from));
   return 0;
 }
