@@ -1,13 +1,11 @@
-// The find bar's searches on their threads: a run that keeps the outcome of its body, the line
-// list of Find all filled chunk by chunk as the index allows, and the step to the next match.
+// Find all's list, filled chunk by chunk of the search as far as the index reaches, in blocks that
+// never move.
 #include "u_FindAll.h"
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 #include "rtl/Exceptions.h"
-#include "u_TextFileIndexer.h"
 
 namespace {
 
@@ -74,79 +72,6 @@ private:
 };
 
 } // namespace
-
-TLineIndexSource LineIndexSourceOf(TTextFileIndexer& _Indexer) {
-  return {[&_Indexer] { return _Indexer.Done(); }, [&_Indexer] { return _Indexer.LineCount(); },
-          [&_Indexer](int32_t _Line) { return _Indexer.LineOffset(_Line); },
-          [&_Indexer] { return _Indexer.Stopped(); }};
-}
-
-// --- TSearchRun ---------------------------------------------------------------------------------
-
-TSearchRun::TSearchRun(TBody _Body) : FThread([this, body = std::move(_Body)] { Run(body); }) {}
-
-TSearchRun::~TSearchRun() {
-  RequestAbort();
-  if (FThread.joinable())
-    FThread.join();
-}
-
-void TSearchRun::RequestAbort() noexcept {
-  {
-    const TjxMutex::THold hold(FLock);
-    FAbort.store(true, std::memory_order_relaxed);
-  }
-  FChanged.notify_all();
-}
-
-void TSearchRun::Pause(int _Milliseconds) {
-  TjxMutex::THold hold(FLock);
-  hold.WaitFor(FChanged, std::chrono::milliseconds(_Milliseconds),
-               [this] { return FAbort.load(std::memory_order_relaxed); });
-  if (FAbort.load(std::memory_order_relaxed))
-    throw rtl::EAbort();
-}
-
-bool TSearchRun::WaitFor(int _Milliseconds) {
-  TjxMutex::THold hold(FLock);
-  return hold.WaitFor(FChanged, std::chrono::milliseconds(_Milliseconds),
-                      [this] { return State() != TState::Running; });
-}
-
-std::string TSearchRun::Error() const {
-  const TjxMutex::THold hold(FLock);
-  return FError;
-}
-
-void TSearchRun::Run(const TBody& _Body) {
-  try {
-    _Body(*this);
-  } catch (const rtl::EAbort&) {
-    End(TState::Aborted, std::string());
-    return;
-  } catch (const EIndexStopped& error) {
-    End(TState::IndexStopped, error.what());
-    return;
-  } catch (const std::exception& error) {
-    End(TState::Failed, error.what());
-    return;
-  } catch (...) {
-    End(TState::Failed, "Unknown exception");
-    return;
-  }
-  End(FAbort.load(std::memory_order_relaxed) ? TState::Aborted : TState::Finished, std::string());
-}
-
-void TSearchRun::End(TState _State, const std::string& _Error) {
-  {
-    const TjxMutex::THold hold(FLock);
-    FError = _Error;
-    FState.store(_State, std::memory_order_release);
-  }
-  FChanged.notify_all();
-}
-
-// --- TFindAll --------------------------------------------------------------------------------
 
 TFindAll::TFindAll(std::string _Filename, std::shared_ptr<const TPattern> _Pattern, TLineIndexSource _Index,
                    const TFindAllSettings& _Settings)
@@ -236,40 +161,4 @@ std::vector<int32_t> TFindAll::Lines(int64_t _From, int64_t _Count) const {
   for (int64_t i = std::max<int64_t>(_From, 0); i < std::min(FCount, _From + _Count); ++i)
     lines.push_back(FBlocks[static_cast<size_t>(i / BlockLines)][static_cast<size_t>(i % BlockLines)]);
   return lines;
-}
-
-// --- TFindStep ---------------------------------------------------------------------------------
-
-TFindStep::TFindStep(std::string _Filename, std::shared_ptr<const TPattern> _Pattern, TLineIndexSource _Index,
-                     bool _Forward, int64_t _Offset, const TSearchSettings& _Settings, int32_t _IndexPollMs)
-    : FFilename(std::move(_Filename)), FPattern(std::move(_Pattern)), FIndex(std::move(_Index)), FForward(_Forward),
-      FOffset(_Offset), FSettings(_Settings), FIndexPollMs(_IndexPollMs),
-      FRun([this](TSearchRun& _Run) { Search(_Run); }) {}
-
-TFindStep::~TFindStep() = default;
-
-void TFindStep::Search(TSearchRun& _Run) {
-  const TFoundMatch found = FForward
-                                ? FindNextMatch(FFilename, *FPattern, FOffset, true, _Run.AbortFlag(), FSettings)
-                                : FindPreviousMatch(FFilename, *FPattern, FOffset, true, _Run.AbortFlag(), FSettings);
-  TFindStepResult result{found.Found, found.Wrapped, found.Match, -1};
-  if (found.Found) {
-    for (;;) {
-      const bool stopped = FIndex.Stopped && FIndex.Stopped();
-      const bool done = FIndex.Done();
-      if (LineOfOffset(FIndex.LineOffset, FIndex.LineCount(), done, found.Match.Offset, result.Line) ==
-          TLineLookup::Found)
-        break;
-      if (stopped)
-        throw EIndexStopped();
-      _Run.Pause(FIndexPollMs);
-    }
-  }
-  const TjxMutex::THold hold(FResultLock);
-  FResult = result;
-}
-
-TFindStepResult TFindStep::Result() const {
-  const TjxMutex::THold hold(FResultLock);
-  return FResult;
 }

@@ -17,6 +17,7 @@
 #include "gui/StdCtrls.h"
 #include "u_EncodedRequest.h"
 #include "u_FindAll.h"
+#include "u_FindStep.h"
 #include "u_TextEncoding.h"
 #include "u_jxInputValidator.h"
 

@@ -4,20 +4,14 @@
 
 #include <atomic>
 #include <cctype>
-#include <chrono>
-#include <mutex>
 #include <random>
-#include <thread>
 
-#include "TempDir.h"
+#include "SearchRunFixture.h"
 #include "u_EncodedRequest.h"
 
 namespace {
 
-using vandrel_test::TempDir;
-using vandrel_test::WriteFile;
-
-constexpr int64_t SmallChunk = 4096;
+using namespace vandrel_test;
 
 // Lines of 0 to `_Max` bytes, "needle" (in either case) in some, lines of many KiB now and then
 // so that chunk edges cut them; seeded.
@@ -48,100 +42,7 @@ std::vector<int32_t> Reference(const std::string& _Text, const std::function<boo
   return lines;
 }
 
-// A line index over the starts of a text that the test reveals a part at a time, read under a
-// lock as the indexer's is. Its lines end at LF code units of `_Unit`.
-class TRevealedIndex {
-public:
-  explicit TRevealedIndex(const std::string& _Text, TCodeUnit _Unit = TCodeUnit::Byte) {
-    FStarts.push_back(0);
-    const size_t width = static_cast<size_t>(CodeUnitBytes(_Unit));
-    for (size_t i = 0; i + width <= _Text.size(); i += width)
-      if (IsAsciiUnit(&_Text[i], _Unit, '\n'))
-        FStarts.push_back(static_cast<int64_t>(i + width));
-  }
-  int64_t Start(int32_t _Line) const { return FStarts.at(static_cast<size_t>(_Line)); }
-  void Reveal(int32_t _Count, bool _Done) {
-    const std::lock_guard<std::mutex> hold(FLock);
-    FVisible = std::min(_Count, static_cast<int32_t>(FStarts.size()));
-    FDone = _Done;
-    FStopped = false;
-  }
-  /// The index as a scan leaves it that ended early: `_Count` lines, never more.
-  void Stop(int32_t _Count) {
-    Reveal(_Count, false);
-    const std::lock_guard<std::mutex> hold(FLock);
-    FStopped = true;
-  }
-  void RevealAll() { Reveal(static_cast<int32_t>(FStarts.size()), true); }
-  TLineIndexSource Source() {
-    return {[this] {
-              const std::lock_guard<std::mutex> hold(FLock);
-              return FDone;
-            },
-            [this] {
-              const std::lock_guard<std::mutex> hold(FLock);
-              return FVisible;
-            },
-            [this](int32_t _Line) {
-              const std::lock_guard<std::mutex> hold(FLock);
-              EXPECT_LT(_Line, FVisible);
-              return FStarts.at(static_cast<size_t>(_Line));
-            },
-            [this] {
-              const std::lock_guard<std::mutex> hold(FLock);
-              return FStopped;
-            }};
-  }
-
-private:
-  std::mutex FLock;
-  std::vector<int64_t> FStarts;
-  int32_t FVisible = 0;
-  bool FDone = false;
-  bool FStopped = false;
-};
-
-// Polls `_Cond` for up to 10 s: a bound against a hang, not a timing.
-bool Soon(const std::function<bool()>& _Cond) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!_Cond()) {
-    if (std::chrono::steady_clock::now() > until)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
-bool Ended(const TSearchRun& _Run) { return _Run.State() != TSearchRun::TState::Running; }
-
-// The UTF-16 code units of `_Text` in LE or BE byte order.
-std::string Utf16(std::u16string_view _Text, bool _BigEndian) {
-  std::string bytes;
-  for (const char16_t unit : _Text) {
-    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-    bytes += _BigEndian ? high : low;
-    bytes += _BigEndian ? low : high;
-  }
-  return bytes;
-}
-
-class FindAll : public ::testing::Test {
-protected:
-  static TFindAllSettings Small(int32_t _Workers) {
-    TFindAllSettings settings;
-    settings.Search.ChunkBytes = SmallChunk;
-    settings.Search.Workers = _Workers;
-    settings.IndexPollMs = 1;
-    return settings;
-  }
-  static std::shared_ptr<const TPattern> Pattern(const std::string& _Pattern, bool _Regex, bool _IgnoreCase) {
-    return std::make_shared<const TPattern>(_Pattern, TPatternOptions{_Regex, _IgnoreCase, true});
-  }
-  std::vector<int32_t> All(const TFindAll& _Search) { return _Search.Lines(0, _Search.Count()); }
-
-  TempDir FDir;
-  const std::string FFile = FDir.file("text.log");
-};
+class FindAll : public TSearchRunFixture {};
 
 TEST_F(FindAll, FindsTheLinesALineByLineSearchFinds) {
   const std::string text = Text(3000, 120, 1);
@@ -272,106 +173,8 @@ TEST_F(FindAll, TheListStopsAtItsLimitAndAFileThatCannotBeReadFailsTheRun) {
   EXPECT_NE(std::string::npos, missing.Run().Error().find("missing.log")) << missing.Run().Error();
 }
 
-TEST_F(FindAll, AStepFindsTheNextOrPreviousMatchAndItsLineWrappingAroundTheFile) {
-  // Lines 0..5; "ab" in lines 1 (twice) and 4.
-  const std::string text = "zero\nab ab\ntwo\nthree\nxxab\nfive\n";
-  WriteFile(FFile, text);
-  TRevealedIndex index(text);
-  index.RevealAll();
-  const struct {
-    bool Forward;
-    int64_t From;
-    TFindStepResult Expected;
-  } cases[] = {
-      {true, 0, {true, false, {5, 2, true}, 1}},    {true, 6, {true, false, {8, 2, false}, 1}},
-      {true, 9, {true, false, {23, 2, true}, 4}},   {true, 24, {true, true, {5, 2, true}, 1}},
-      {false, 23, {true, false, {8, 2, false}, 1}}, {false, 8, {true, false, {5, 2, true}, 1}},
-      {false, 5, {true, true, {23, 2, true}, 4}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE((c.Forward ? "next from " : "previous before ") + std::to_string(c.From));
-    TFindStep step(FFile, Pattern("ab", false, false), index.Source(), c.Forward, c.From);
-    ASSERT_TRUE(step.Run().WaitFor(10000));
-    ASSERT_EQ(TSearchRun::TState::Finished, step.Run().State()) << step.Run().Error();
-    const TFindStepResult result = step.Result();
-    EXPECT_EQ(c.Expected.Found, result.Found);
-    EXPECT_EQ(c.Expected.Wrapped, result.Wrapped);
-    EXPECT_EQ(c.Expected.Match.Offset, result.Match.Offset);
-    EXPECT_EQ(c.Expected.Match.Length, result.Match.Length);
-    EXPECT_EQ(c.Expected.Line, result.Line);
-  }
-  TFindStep none(FFile, Pattern("absent", false, false), index.Source(), true, 0);
-  ASSERT_TRUE(none.Run().WaitFor(10000));
-  EXPECT_FALSE(none.Result().Found);
-}
-
-TEST_F(FindAll, AStepWaitsForTheIndexToReachItsMatch) {
-  const std::string text = "one\ntwo\nthree\nfour\n";
-  WriteFile(FFile, text);
-  TRevealedIndex index(text);
-  index.Reveal(2, false);
-  TFindStep step(FFile, Pattern("four", false, false), index.Source(), true, 0, {}, 1);
-  EXPECT_FALSE(step.Run().WaitFor(50));
-  index.RevealAll();
-  ASSERT_TRUE(step.Run().WaitFor(10000));
-  EXPECT_EQ(3, step.Result().Line);
-
-  // Aborted while it waits.
-  index.Reveal(1, false);
-  TFindStep stuck(FFile, Pattern("three", false, false), index.Source(), true, 0, {}, 1);
-  EXPECT_FALSE(stuck.Run().WaitFor(20));
-  stuck.Run().RequestAbort();
-  ASSERT_TRUE(stuck.Run().WaitFor(10000));
-  EXPECT_EQ(TSearchRun::TState::Aborted, stuck.Run().State());
-}
-
-TEST_F(FindAll, AMatchPastAnIndexThatStoppedEndsTheSearchInsteadOfWaitingForever) {
-  // Lines 0..4; "hit" in lines 1 and 3; the index stopped after line 2's start (3 lines), so
-  // line 3's match lies past it (line 2 may be longer than it looks).
-  const std::string text = "zero\nhit one\ntwo\nhit three\nfour\n";
-  WriteFile(FFile, text);
-  TRevealedIndex index(text);
-  const struct {
-    const char* Name;
-    std::function<void()> StopIndex;
-  } cases[] = {
-      {"stopped before the search", [&] { index.Stop(3); }},
-      {"stopped while the search waits", [&] {}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    index.Reveal(3, false);
-    c.StopIndex();
-    TFindAll all(FFile, Pattern("hit", false, false), index.Source(), Small(1));
-    TFindStep step(FFile, Pattern("three", false, false), index.Source(), true, 0, {}, 1);
-    // Without the stop both would wait for the index.
-    index.Stop(3);
-    ASSERT_TRUE(all.Run().WaitFor(10000));
-    ASSERT_TRUE(step.Run().WaitFor(10000));
-    EXPECT_EQ(TSearchRun::TState::IndexStopped, all.Run().State()) << all.Run().Error();
-    EXPECT_EQ(std::vector<int32_t>{1}, All(all)) << "the lines before the stop stay listed";
-    EXPECT_EQ(TSearchRun::TState::IndexStopped, step.Run().State()) << step.Run().Error();
-  }
-  // A match before the stop is found as ever.
-  TFindStep before(FFile, Pattern("one", false, false), index.Source(), true, 0, {}, 1);
-  ASSERT_TRUE(before.Run().WaitFor(10000));
-  EXPECT_EQ(TSearchRun::TState::Finished, before.Run().State());
-  EXPECT_EQ(1, before.Result().Line);
-}
-
 TEST_F(FindAll, AUtf16FileIsSearchedAtItsCodeUnitsAndEachOfItsLinesIsListedOnce) {
-  for (const bool bigEndian : {false, true}) {
-    SCOPED_TRACE(bigEndian ? "BE" : "LE");
-    const auto lines = [&](std::u16string_view _Text) { return Utf16(_Text, bigEndian); };
-    // Line 3's U+010A holds a 0A byte, which splits the line for the file search. Line 4 holds
-    // "needle"'s bytes a byte off the units; line 5 a U+4141 U+4141 a byte off before one on them.
-    const std::string text = lines(u"\uFEFFNeedle here\nno match\na needle and NEEDLE\nneedle \u010A needle\n") + " " +
-                             lines(u"needle") + " " + lines(u"\n") + std::string("\0AAAAAA\0", 8) + lines(u"\nlast\n");
-    WriteFile(FFile, text);
-    TRevealedIndex index(text, bigEndian ? TCodeUnit::Utf16BE : TCodeUnit::Utf16LE);
-    index.RevealAll();
-    ASSERT_EQ(lines(u"\uFEFFNeedle here\n").size(), static_cast<size_t>(index.Start(1)));
-    const TTextEncoding encoding = bigEndian ? TTextEncoding::Utf16BE : TTextEncoding::Utf16LE;
+  ForEachUtf16File([&](TRevealedIndex& _Index, TTextEncoding _Encoding) {
     const struct {
       std::string Pattern;
       bool MatchCase;
@@ -384,36 +187,14 @@ TEST_F(FindAll, AUtf16FileIsSearchedAtItsCodeUnitsAndEachOfItsLinesIsListedOnce)
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.Pattern + (c.MatchCase ? " matching case" : " ignoring case"));
-      const TEncodedRequest pattern({c.Pattern, false, c.MatchCase}, encoding);
+      const TEncodedRequest pattern({c.Pattern, false, c.MatchCase}, _Encoding);
       ASSERT_EQ(TEncodedRequest::TKind::Searchable, pattern.Kind()) << pattern.Message();
-      TFindAll search(FFile, pattern.Pattern(), index.Source(), Small(1));
+      TFindAll search(FFile, pattern.Pattern(), _Index.Source(), Small(1));
       ASSERT_TRUE(search.Run().WaitFor(10000));
       EXPECT_EQ(TSearchRun::TState::Finished, search.Run().State()) << search.Run().Error();
       EXPECT_EQ(c.Lines, All(search));
     }
-
-    // The steps skip line 4 too, and take the lines from the index.
-    const TEncodedRequest needle({"needle", false, false}, encoding);
-    const struct {
-      bool Forward;
-      int64_t From;
-      TFindStepResult Expected;
-    } steps[] = {
-        {true, index.Start(4), {true, true, {2, 12, true}, 0}},
-        {false, index.Start(4), {true, false, {index.Start(3) + 18, 12, false}, 3}},
-    };
-    for (const auto& c : steps) {
-      SCOPED_TRACE(c.Forward ? "next" : "previous");
-      TFindStep step(FFile, needle.Pattern(), index.Source(), c.Forward, c.From);
-      ASSERT_TRUE(step.Run().WaitFor(10000));
-      ASSERT_EQ(TSearchRun::TState::Finished, step.Run().State()) << step.Run().Error();
-      const TFindStepResult result = step.Result();
-      EXPECT_EQ(c.Expected.Wrapped, result.Wrapped);
-      EXPECT_EQ(c.Expected.Match.Offset, result.Match.Offset);
-      EXPECT_EQ(c.Expected.Match.Length, result.Match.Length);
-      EXPECT_EQ(c.Expected.Line, result.Line);
-    }
-  }
+  });
 }
 
 } // namespace
