@@ -55,13 +55,7 @@ constexpr int TextColumns = 100;
 constexpr double MinTextSize = 4;
 constexpr double MaxTextSize = 96;
 
-std::string TotalLinesText(int64_t _Count) { return rtl::Format(_("Total lines: %s"), {FormatLineNumber(_Count)}); }
-
-std::string IndexingPanelText(int64_t _Percent, int64_t _Count) {
-  return rtl::Format(_("Indexing %d%% (%s lines)"), {_Percent, FormatLineNumber(_Count)});
-}
-
-std::string CurrentLineText(int64_t _Line) { return rtl::Format(_("Current line: %s"), {FormatLineNumber(_Line)}); }
+using TNote = TStatusText::TNote;
 
 TAction* NewAction(TActionList* _List, const char* _Name, const char* _Category, const char* _Caption,
                    const char* _ShortCut) {
@@ -318,7 +312,7 @@ void Tf_Vandrel::CreateFindBar() {
   host.Text = [this] { return FText.get(); };
   host.ReadFailed = [this](int32_t _Line, const std::string& _Message) { NoteReadError(_Line, _Message); };
   host.SetNote = [this](const std::string& _Note) {
-    FSearchNote = _Note;
+    FStatus.SetNote(TNote::Search, _Note);
     ShowIndexPanel();
   };
   TheFindBar = new TFindBar(this, sg_Display, std::move(host));
@@ -461,13 +455,14 @@ void Tf_Vandrel::NoteReadError(int32_t _Line, const std::string& _Message) {
   if (FReadErrorLine >= 0)
     return;
   FReadErrorLine = _Line;
-  FReadError = rtl::Format(_("Cannot read line %s: %s"), {FormatLineNumber(LineNumberOfRow(_Line, 0)), _Message});
+  FStatus.SetNote(TNote::ReadError,
+                  rtl::Format(_("Cannot read line %s: %s"), {FormatLineNumber(LineNumberOfRow(_Line, 0)), _Message}));
   QueueAfterCellReads();
 }
 
 void Tf_Vandrel::ForgetReadError() {
   FReadErrorLine = -1;
-  FReadError.clear();
+  FStatus.SetNote(TNote::ReadError, "");
   QueueAfterCellReads();
 }
 
@@ -525,10 +520,8 @@ void Tf_Vandrel::sg_DisplaySelectCell(QObject*, int, int _Row, bool&) {
   FLineWanted = -1;
   UpdateCurrentLinePanel(_Row);
   SetSelectionNote("");
-  if (!FChangeNote.empty()) {
-    FChangeNote.clear();
+  if (FStatus.SetNote(TNote::Change, ""))
     ShowIndexPanel();
-  }
   if (FFollow.RowChosen(_Row, sg_Display->RowCount() - 1))
     SetFollow(false);
 }
@@ -559,10 +552,8 @@ void Tf_Vandrel::sg_DisplayRangeSelected(QObject*) {
 }
 
 void Tf_Vandrel::SetSelectionNote(const std::string& _Note) {
-  if (_Note == FSelectionNote)
-    return;
-  FSelectionNote = _Note;
-  ShowIndexPanel();
+  if (FStatus.SetNote(TNote::Selection, _Note))
+    ShowIndexPanel();
 }
 
 void Tf_Vandrel::UpdateCurrentLinePanel(int32_t _Row) {
@@ -591,7 +582,7 @@ void Tf_Vandrel::tim_UpdateTimer(QObject*) {
   switch (FText->State()) {
   case TOpenedText::TState::Checking:
     // The lines are all there and shown; the ticks go on until the check has its verdict.
-    SetIndexText(rtl::Format(_("Total lines: %s (checking the index)"), {FormatLineNumber(count)}));
+    SetIndexText(CheckingIndexText(count));
     break;
   case TOpenedText::TState::Scanned:
     tim_Update->SetEnabled(false);
@@ -608,27 +599,27 @@ void Tf_Vandrel::tim_UpdateTimer(QObject*) {
     break;
   case TOpenedText::TState::Scanning:
   case TOpenedText::TState::Rebuilding:
-    SetIndexText(IndexingText(count));
+    SetIndexText(ScanProgressText(count));
     break;
   }
 }
 
-std::string Tf_Vandrel::IndexingText(int32_t _Count) const {
-  return IndexingPanelText(FText ? FText->ScanPercent() : 0, _Count);
+std::string Tf_Vandrel::ScanProgressText(int32_t _Count) const {
+  return IndexingText(FText ? FText->ScanPercent() : 0, _Count);
 }
 
 void Tf_Vandrel::NoteIndexInMemory() {
   // The index moves to memory once at most, at the open or while the scan runs; the note stays
   // with the file, said in the status bar and never boxed: the file is shown all the same.
-  if (!FText || !FMemoryNote.empty())
+  if (!FText || !FStatus.Note(TNote::Memory).empty())
     return;
   const std::string why = FText->MemoryNote();
   if (why.empty())
     return;
-  FMemoryNote = rtl::Format(_("Index in memory: %s"), {why});
+  FStatus.SetNote(TNote::Memory, rtl::Format(_("Index in memory: %s"), {why}));
   ShowIndexPanel();
   // The panel cuts a long reason; the tip gives it whole.
-  TheStatusBar->setToolTip(QString::fromStdString(FText->Filename() + "\n" + FMemoryNote));
+  TheStatusBar->setToolTip(QString::fromStdString(FText->Filename() + "\n" + FStatus.Note(TNote::Memory)));
 }
 
 void Tf_Vandrel::StartTicks() {
@@ -666,7 +657,7 @@ void Tf_Vandrel::ShowWantedLine(int32_t _Count, bool _Final) {
 void Tf_Vandrel::ShowScanStopped(std::exception_ptr _Error) {
   // Without an error the scan was aborted, which only a release or a rebuild asks for.
   const std::string reason = _Error ? ExceptionText(_Error) : std::string(_("the scan was aborted"));
-  SetIndexText(rtl::Format(_("Indexing stopped: %s"), {reason}));
+  SetIndexText(IndexingStoppedText(reason));
   // A text deleted under the scan is no fault to box: the status bar says what became of it.
   const bool gone = FText->Presence() != TOpenedText::TPresence::Present;
   // The timer is off already: the box comes once, and a modal loop under it ticks no more. A
@@ -693,7 +684,7 @@ bool Tf_Vandrel::BoxOnce(std::exception_ptr _Error) {
 void Tf_Vandrel::ShowFault(std::exception_ptr _Error) {
   if (BoxOnce(_Error))
     return;
-  FChangeNote = ExceptionText(_Error);
+  FStatus.SetNote(TNote::Change, ExceptionText(_Error));
   ShowIndexPanel();
 }
 
@@ -771,7 +762,7 @@ void Tf_Vandrel::ShowReopened(const std::string& _Note) {
   ShowOpenedFile(FText->Filename());
   SetFollow(follow);
   if (!_Note.empty()) {
-    FChangeNote = _Note;
+    FStatus.SetNote(TNote::Change, _Note);
     ShowIndexPanel();
   }
 }
@@ -872,10 +863,7 @@ void Tf_Vandrel::ShowNoFile() {
   TheStatusBar->setToolTip(QString());
   FLineWanted = -1;
   FReadErrorLine = -1;
-  FReadError.clear();
-  FSelectionNote.clear();
-  FChangeNote.clear();
-  FMemoryNote.clear();
+  FStatus.ClearFileNotes();
   FWidestLine = 0;
   sg_Display->SetRowCount(RowCountOfLines(1, sg_Display->FixedRows()));
   FitColumns();
@@ -887,22 +875,16 @@ void Tf_Vandrel::ShowNoFile() {
 }
 
 void Tf_Vandrel::SetIndexText(const std::string& _Text) {
-  FIndexText = _Text;
+  FStatus.SetState(_Text);
   ShowIndexPanel();
 }
 
 void Tf_Vandrel::ShowIndexPanel() {
-  std::string text = FIndexText, tip = FIndexText;
-  std::string gone = GoneNote();
-  for (const std::string* note : {&FMemoryNote, &gone, &FReadError, &FSelectionNote, &FChangeNote, &FSearchNote})
-    if (!note->empty()) {
-      text += " - " + *note;
-      tip += "\n" + *note;
-    }
+  FStatus.SetNote(TNote::Gone, GoneNote());
   TStatusPanel* panel = TheStatusBar->Panels(0);
-  panel->SetText(text);
+  panel->SetText(FStatus.Text());
   // The panel shows the notes that fit; the tip gives each whole, one a line.
-  panel->setToolTip(QString::fromStdString(tip));
+  panel->setToolTip(QString::fromStdString(FStatus.Tip()));
 }
 
 void Tf_Vandrel::FitPanels() {
@@ -914,7 +896,7 @@ void Tf_Vandrel::FitPanels() {
       width = std::max(width, _Panel->WidthFor(text));
     _Panel->SetWidth(width);
   };
-  widest(TheStatusBar->Panels(0), {TotalLinesText(INT32_MAX), IndexingPanelText(100, INT32_MAX)});
+  widest(TheStatusBar->Panels(0), {TotalLinesText(INT32_MAX), IndexingText(100, INT32_MAX)});
   widest(TheStatusBar->Panels(1), {CurrentLineText(INT32_MAX)});
   std::vector<std::string> encodings;
   for (const TTextEncoding encoding : TextEncodings)
@@ -1031,7 +1013,7 @@ void Tf_Vandrel::ShowOpenedFile(const std::string& _Filename) {
   const int32_t count = FText->LineCount();
   if (count > 0)
     ShowLineCount(count);
-  SetIndexText(IndexingText(count));
+  SetIndexText(ScanProgressText(count));
   // The title names the file as window lists and task bars show it; the panel's tip the path.
   SetCaption(std::filesystem::path(_Filename).filename().string() + " - Vandrel");
   TheStatusBar->setToolTip(QString::fromStdString(_Filename));
@@ -1090,8 +1072,8 @@ void Tf_Vandrel::DropFile() noexcept {
 
 void Tf_Vandrel::ShowRebuilding() {
   FReadErrorLine = -1;
-  FReadError.clear();
-  FSelectionNote.clear();
+  FStatus.SetNote(TNote::ReadError, "");
+  FStatus.SetNote(TNote::Selection, "");
   // The user reads on where he was (or went to), not at line 1; following keeps the last line.
   if (!FFollow.On()) {
     FLineWanted = static_cast<int32_t>(LineNumberOfRow(sg_Display->Row(), sg_Display->FixedRows()) - 1);
@@ -1099,7 +1081,7 @@ void Tf_Vandrel::ShowRebuilding() {
   }
   ShowLineCount(FText->LineCount());
   sg_Display->Invalidate();
-  SetIndexText(_("Index did not fit the text: rebuilding"));
+  SetIndexText(RebuildingText());
   StartTicks();
 }
 

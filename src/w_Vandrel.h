@@ -20,6 +20,7 @@
 #include "gui/Menus.h"
 #include "u_Follow.h"
 #include "u_OpenedText.h"
+#include "u_StatusText.h"
 
 /// The main window. Its constructor shows the open dialog before the window is ever visible.
 /// While no file is shown the grid has one empty row "1" and the panels read "Total lines: 0" and
@@ -272,7 +273,7 @@ private:
   void ReportStartupError(std::exception_ptr _Error);
   /// The grid grows to `_Count` lines; the current-line panel follows a row pulled back.
   /// "Indexing <per cent>% (<count> lines)" for the scan running.
-  std::string IndexingText(int32_t _Count) const;
+  std::string ScanProgressText(int32_t _Count) const;
   /// Ticks at once and often until a screen of lines is indexed (FFirstScreen), then at the
   /// progress pace.
   void StartTicks();
@@ -327,22 +328,14 @@ private:
   TFollow FFollow;
   // Until a screen of lines is indexed the ticks come often.
   bool FFirstScreen = false;
-  // " - File truncated: reloaded" and the like, until the current row moves or a file opens.
-  std::string FChangeNote;
-  // " - Index in memory: <why>", for as long as the file is shown.
-  std::string FMemoryNote;
   // The text of the fault boxed last for the file shown, which is not boxed again.
   std::string FLastBoxed;
-  // The find bar's "Search wrapped", "Not found: ..." and the like, until its next search.
-  std::string FSearchNote;
   // Set by OpenFile and ShowRebuilding: the first tick repaints every row shown.
   bool FRepaintAtTick = false;
-  // The first panel's index state, and the first line a paint could not read with the error.
-  std::string FIndexText;
+  // The first panel: the index state and the notes after it.
+  TStatusText FStatus;
+  // The first line a paint could not read, named in FStatus; -1 for none.
   int32_t FReadErrorLine = -1;
-  std::string FReadError;
-  // Why the last range selected is not in the primary selection.
-  std::string FSelectionNote;
   // The current line (0-based) and the top row when a rebuild began, made current and shown
   // again once its scan reaches the line (the last line when it ends short of it); -1 when
   // none is waited for, or the user moved meanwhile.
