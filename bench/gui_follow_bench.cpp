@@ -20,7 +20,7 @@
 
 #include "gui/Application.h"
 #include "rtl/Locale.h"
-#include "w_Vandrel.h"
+#include "windows/w_Vandrel.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 
 #include "BenchGrid.h"
 #include "c_jxVirtualStringGrid.h"
-#include "u_EncodedRequest.h"
+#include "search/u_EncodedRequest.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 
 #include "gui/Application.h"
 #include "gui/Dialogs.h"
+#include "index/u_TextFileIndexer.h"
 #include "rtl/Locale.h"
-#include "u_TextFileIndexer.h"
-#include "w_Vandrel.h"
+#include "windows/w_Vandrel.h"
 
 namespace {
 

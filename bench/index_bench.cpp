@@ -17,10 +17,10 @@
 #include <string>
 #include <thread>
 
+#include "index/u_IndexedLine.h"
+#include "index/u_IndexerThread.h"
+#include "index/u_TextFileIndexer.h"
 #include "rtl/Exceptions.h"
-#include "u_IndexedLine.h"
-#include "u_IndexerThread.h"
-#include "u_TextFileIndexer.h"
 #include "u_jxFile.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "rtl/Exceptions.h"
-#include "u_EncodedRequest.h"
-#include "u_FileSearch.h"
+#include "search/u_EncodedRequest.h"
+#include "search/u_FileSearch.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "u_Pattern.h"
+#include "search/u_Pattern.h"
 
 namespace vandrel_fuzz {
 

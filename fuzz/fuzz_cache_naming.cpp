@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "u_IndexCache.h"
+#include "index/u_IndexCache.h"
 
 using vandrel_fuzz::Check;
 

@@ -13,8 +13,8 @@
 
 #include "FuzzSupport.h"
 #include "TempDir.h"
-#include "u_LineText.h"
-#include "u_TextEncoding.h"
+#include "text/u_LineText.h"
+#include "text/u_TextEncoding.h"
 #include "u_jxFile.h"
 
 using vandrel_fuzz::Check;

@@ -26,9 +26,9 @@
 #include "FuzzSupport.h"
 #include "LiteralReference.h"
 #include "TempDir.h"
-#include "u_FileSearch.h"
-#include "u_Pattern.h"
-#include "u_TextEncoding.h"
+#include "search/u_FileSearch.h"
+#include "search/u_Pattern.h"
+#include "text/u_TextEncoding.h"
 
 using vandrel_fuzz::Check;
 using vandrel_fuzz::LiteralAt;

@@ -20,9 +20,9 @@
 
 #include "FuzzSupport.h"
 #include "TempDir.h"
-#include "u_IndexedLine.h"
-#include "u_Int64ListFile.h"
-#include "u_TextFileIndexer.h"
+#include "index/u_IndexedLine.h"
+#include "index/u_Int64ListFile.h"
+#include "index/u_TextFileIndexer.h"
 #include "u_jxFile.h"
 
 using vandrel_fuzz::Check;

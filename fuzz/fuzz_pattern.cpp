@@ -22,10 +22,10 @@
 
 #include "FuzzSupport.h"
 #include "LiteralReference.h"
-#include "u_EncodedRequest.h"
-#include "u_LineText.h"
-#include "u_Pattern.h"
-#include "u_TextEncoding.h"
+#include "search/u_EncodedRequest.h"
+#include "search/u_Pattern.h"
+#include "text/u_LineText.h"
+#include "text/u_TextEncoding.h"
 
 using vandrel_fuzz::Check;
 using vandrel_fuzz::ReferenceLiteralMatches;

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "u_LineText.h"
-#include "u_TextEncoding.h"
+#include "text/u_LineText.h"
+#include "text/u_TextEncoding.h"
 
 using vandrel_fuzz::Check;
 

@@ -12,6 +12,9 @@ ctest_args=(--output-on-failure --parallel "$jobs" --timeout 600)
 echo "== Layout (clang-format; scripts/format.sh puts it right) =="
 scripts/format.sh --check
 
+echo "== Folders (each includes only the ones below it; the engine no Qt) =="
+scripts/check_layout.sh
+
 echo "== Tests (build/) =="
 scripts/build.sh build Release
 ctest --test-dir build "${ctest_args[@]}"

@@ -23,8 +23,8 @@
 #include "gui/Application.h"
 #include "gui/Forms.h"
 #include "u_jxInputValidator.h"
-#include "w_GotoLine.h"
-#include "w_Vandrel.h"
+#include "windows/w_GotoLine.h"
+#include "windows/w_Vandrel.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "u_WindowPlace.h"
+#include "windows/u_WindowPlace.h"
 
 #include <gtest/gtest.h>
 

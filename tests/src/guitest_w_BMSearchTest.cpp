@@ -1,4 +1,4 @@
-#include "w_BMSearchTest.h"
+#include "windows/w_BMSearchTest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "w_FindBar.h"
+#include "windows/w_FindBar.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +30,13 @@
 #include "GuiWait.h"
 #include "IndexFiles.h"
 #include "TempDir.h"
+#include "document/u_LineNumberFormat.h"
 #include "gui/Application.h"
 #include "gui/Clipboard.h"
 #include "gui/ExtCtrls.h"
 #include "gui/GridText.h"
 #include "os/Files.h"
-#include "u_LineNumberFormat.h"
-#include "w_Vandrel.h"
+#include "windows/w_Vandrel.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The go-to-line dialog typed into as a user does while it runs modally, its placement over given
 // monitors, and the main window's Goto command from Ctrl+G to the line shown.
-#include "w_GotoLine.h"
+#include "windows/w_GotoLine.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +19,13 @@
 
 #include "GuiWait.h"
 #include "TempDir.h"
+#include "document/u_LineNumberFormat.h"
 #include "gui/Application.h"
 #include "gui/Dialogs.h"
 #include "gui/ExtCtrls.h"
 #include "gui/Forms.h"
 #include "rtl/FormatSettings.h"
-#include "u_LineNumberFormat.h"
-#include "w_Vandrel.h"
+#include "windows/w_Vandrel.h"
 
 namespace {
 

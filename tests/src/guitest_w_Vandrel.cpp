@@ -1,4 +1,4 @@
-#include "w_Vandrel.h"
+#include "windows/w_Vandrel.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -44,17 +44,17 @@
 #include "IndexFiles.h"
 #include "TempDir.h"
 #include "Wheel.h"
+#include "document/u_LineNumberFormat.h"
+#include "document/u_LineRows.h"
 #include "gui/Application.h"
 #include "gui/Clipboard.h"
 #include "gui/GridText.h"
+#include "index/u_Int64ListFile.h"
 #include "os/Files.h"
 #include "rtl/Exceptions.h"
-#include "u_Int64ListFile.h"
-#include "u_LineNumberFormat.h"
-#include "u_LineRows.h"
-#include "u_WindowPlace.h"
 #include "u_jxFile.h"
-#include "w_BMSearchTest.h"
+#include "windows/u_WindowPlace.h"
+#include "windows/w_BMSearchTest.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "u_BMSearch.h"
+#include "search/u_BMSearch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "u_CaseFolding.h"
+#include "text/u_CaseFolding.h"
 
 #include <gtest/gtest.h>
 

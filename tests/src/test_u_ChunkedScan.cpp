@@ -1,4 +1,4 @@
-#include "u_ChunkedScan.h"
+#include "index/u_ChunkedScan.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "u_LineStartScan.h"
+#include "index/u_LineStartScan.h"
 
 using vandrel_test::TempDir;
 using vandrel_test::WriteFile;

@@ -1,4 +1,4 @@
-#include "u_CommandLine.h"
+#include "app/u_CommandLine.h"
 
 #include <gtest/gtest.h>
 

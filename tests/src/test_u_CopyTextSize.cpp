@@ -1,4 +1,4 @@
-#include "u_CopyTextSize.h"
+#include "document/u_CopyTextSize.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "IndexFiles.h"
 #include "TempDir.h"
-#include "u_TextFileIndexer.h"
+#include "index/u_TextFileIndexer.h"
 
 using vandrel_test::IndexBytes;
 using vandrel_test::LineStarts;

@@ -1,11 +1,11 @@
-#include "u_EncodedRequest.h"
+#include "search/u_EncodedRequest.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 
 #include "TempDir.h"
-#include "u_FileSearch.h"
+#include "search/u_FileSearch.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "u_FileSearch.h"
+#include "search/u_FileSearch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "u_FindAll.h"
+#include "search/u_FindAll.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <random>
 
 #include "SearchRunFixture.h"
-#include "u_EncodedRequest.h"
+#include "search/u_EncodedRequest.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "u_FindStep.h"
+#include "search/u_FindStep.h"
 
 #include <gtest/gtest.h>
 
 #include "SearchRunFixture.h"
-#include "u_EncodedRequest.h"
+#include "search/u_EncodedRequest.h"
 
 namespace {
 

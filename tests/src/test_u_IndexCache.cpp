@@ -1,4 +1,4 @@
-#include "u_IndexCache.h"
+#include "index/u_IndexCache.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 #include "FileSizeLimit.h"
 #include "IndexFiles.h"
 #include "TempDir.h"
+#include "index/u_DiskRoom.h"
+#include "index/u_TextFileIndexer.h"
 #include "os/Files.h"
 #include "rtl/Exceptions.h"
-#include "u_DiskRoom.h"
-#include "u_TextFileIndexer.h"
 
 using vandrel_test::FileExists;
 using vandrel_test::LineStarts;

@@ -1,4 +1,4 @@
-#include "u_IndexedLine.h"
+#include "index/u_IndexedLine.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 
 #include "IndexFiles.h"
 #include "TempDir.h"
+#include "index/u_LineStartScan.h"
+#include "index/u_TextFileIndexer.h"
 #include "os/Files.h"
 #include "rtl/Exceptions.h"
-#include "u_LineStartScan.h"
-#include "u_TextFileIndexer.h"
 #include "u_jxFile.h"
 
 using vandrel_test::IndexBytes;

@@ -1,4 +1,4 @@
-#include "u_IndexerThread.h"
+#include "index/u_IndexerThread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "u_Int64ListFile.h"
+#include "index/u_Int64ListFile.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 
 #include "FileSizeLimit.h"
 #include "TempDir.h"
+#include "index/u_DiskRoom.h"
 #include "os/Errors.h"
 #include "rtl/Exceptions.h"
-#include "u_DiskRoom.h"
 
 using vandrel_test::FileSizeOf;
 using vandrel_test::ReadFile;

@@ -1,4 +1,4 @@
-#include "u_LargeTextAccess.h"
+#include "index/u_LargeTextAccess.h"
 
 #include <gtest/gtest.h>
 

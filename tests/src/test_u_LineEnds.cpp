@@ -1,4 +1,4 @@
-#include "u_LineEnds.h"
+#include "text/u_LineEnds.h"
 
 #include <gtest/gtest.h>
 

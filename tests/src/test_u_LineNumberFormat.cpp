@@ -1,4 +1,4 @@
-#include "u_LineNumberFormat.h"
+#include "document/u_LineNumberFormat.h"
 
 #include <gtest/gtest.h>
 

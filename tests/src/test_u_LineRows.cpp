@@ -1,4 +1,4 @@
-#include "u_LineRows.h"
+#include "document/u_LineRows.h"
 
 #include <gtest/gtest.h>
 

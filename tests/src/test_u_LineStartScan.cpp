@@ -1,4 +1,4 @@
-#include "u_LineStartScan.h"
+#include "index/u_LineStartScan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "u_LineText.h"
+#include "text/u_LineText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "u_LiteralMatcher.h"
+#include "search/u_LiteralMatcher.h"
 
 #include <gtest/gtest.h>
 

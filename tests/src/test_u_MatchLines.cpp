@@ -1,4 +1,4 @@
-#include "u_MatchLines.h"
+#include "search/u_MatchLines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "u_OpenedText.h"
+#include "document/u_OpenedText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "FailingReads.h"
 #include "IndexFiles.h"
 #include "TempDir.h"
-#include "u_Follow.h"
+#include "document/u_Follow.h"
 
 using vandrel_test::FileExists;
 using vandrel_test::TempDir;

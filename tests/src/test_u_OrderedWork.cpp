@@ -1,4 +1,4 @@
-#include "u_OrderedWork.h"
+#include "work/u_OrderedWork.h"
 
 #include <gtest/gtest.h>
 

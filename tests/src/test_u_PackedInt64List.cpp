@@ -1,4 +1,4 @@
-#include "u_PackedInt64List.h"
+#include "index/u_PackedInt64List.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "u_Pattern.h"
+#include "search/u_Pattern.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "u_RegexLiteral.h"
+#include "search/u_RegexLiteral.h"
 
 #include <gtest/gtest.h>
 

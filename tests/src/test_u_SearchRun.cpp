@@ -1,10 +1,10 @@
-#include "u_SearchRun.h"
+#include "search/u_SearchRun.h"
 
 #include <gtest/gtest.h>
 
 #include "SearchRunFixture.h"
-#include "u_FindAll.h"
-#include "u_FindStep.h"
+#include "search/u_FindAll.h"
+#include "search/u_FindStep.h"
 
 namespace {
 

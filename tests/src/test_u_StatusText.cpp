@@ -1,8 +1,8 @@
-#include "u_StatusText.h"
+#include "document/u_StatusText.h"
 
 #include <gtest/gtest.h>
 
-#include "u_LineNumberFormat.h"
+#include "document/u_LineNumberFormat.h"
 
 using TNote = TStatusText::TNote;
 

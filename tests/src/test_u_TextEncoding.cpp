@@ -1,4 +1,4 @@
-#include "u_TextEncoding.h"
+#include "text/u_TextEncoding.h"
 
 #include <gtest/gtest.h>
 

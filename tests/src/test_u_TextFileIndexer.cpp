@@ -1,4 +1,4 @@
-#include "u_TextFileIndexer.h"
+#include "index/u_TextFileIndexer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,11 @@
 
 #include "IndexFiles.h"
 #include "TempDir.h"
+#include "index/u_ChunkedScan.h"
+#include "index/u_IndexedLine.h"
+#include "index/u_LargeTextAccess.h"
 #include "os/Files.h"
 #include "rtl/Exceptions.h"
-#include "u_ChunkedScan.h"
-#include "u_IndexedLine.h"
-#include "u_LargeTextAccess.h"
 #include "u_jxFile.h"
 
 using vandrel_test::FileExists;

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "u_FindAll.h"
-#include "u_LineText.h"
-#include "u_Pattern.h"
-#include "u_SearchRun.h"
-#include "u_TextEncoding.h"
+#include "search/u_FindAll.h"
+#include "search/u_Pattern.h"
+#include "search/u_SearchRun.h"
+#include "text/u_LineText.h"
+#include "text/u_TextEncoding.h"
 
 namespace vandrel_test {
 

@@ -1,0 +1,1091 @@
+// The program's main window: one text file in a virtual grid, line numbers beside the lines read
+// from the file as they are painted, the index growing in the background and polled for progress.
+#include "windows/w_Vandrel.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <utility>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEvent>
+#include <QFileSystemWatcher>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QMimeData>
+#include <QStyle>
+#include <QTimer>
+#include <QUrl>
+
+#include "document/u_CopyTextSize.h"
+#include "document/u_LineNumberFormat.h"
+#include "document/u_LineRows.h"
+#include "gui/Application.h"
+#include "gui/Clipboard.h"
+#include "index/u_IndexedLine.h"
+#include "os/Files.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "text/u_LineText.h"
+#include "u_jxTranslator.h"
+#include "windows/u_WindowPlace.h"
+#include "windows/w_BMSearchTest.h"
+#include "windows/w_FindBar.h"
+#include "windows/w_GotoLine.h"
+
+using namespace gui;
+
+namespace {
+
+constexpr int UpdateIntervalMs = 500;
+// Until a screen of lines is indexed the ticks come this often, so the first screen shows as
+// soon as the scan has it rather than at the first progress tick.
+constexpr int FirstScreenIntervalMs = 10;
+const char* const OpenFilter = "all files (*.*)|*.*";
+// Room above and below a line's text in its row.
+constexpr int RowMargin = 4;
+// Room beside the widest line number: the cell's text margins and a little air.
+constexpr int LineNumberPadding = 8;
+// The columns of text a window opens with at least.
+constexpr int TextColumns = 100;
+// The text sizes a step may reach: smaller is unreadable, larger leaves no line on screen.
+constexpr double MinTextSize = 4;
+constexpr double MaxTextSize = 96;
+
+using TNote = TStatusText::TNote;
+
+TAction* NewAction(TActionList* _List, const char* _Name, const char* _Category, const char* _Caption,
+                   const char* _ShortCut) {
+  auto* action = new TAction(_List);
+  action->SetName(_Name);
+  action->SetCategory(_Category);
+  action->SetCaption(_Caption);
+  action->SetShortCut(TextToShortCut(_ShortCut));
+  return action;
+}
+
+TMenuItem* NewMenuItem(QObject* _Owner, const char* _Name, TAction* _Action) {
+  auto* item = new TMenuItem(_Owner);
+  item->SetName(_Name);
+  item->SetAction(_Action);
+  return item;
+}
+
+// The text of what `_Error` holds, as the application's message box shows it.
+std::string ExceptionText(std::exception_ptr _Error) {
+  try {
+    std::rethrow_exception(_Error);
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "Unknown exception";
+  }
+}
+
+} // namespace
+
+Tf_Vandrel::Tf_Vandrel(QWidget* _Owner) : Tf_Vandrel(std::string(), _Owner) {}
+
+Tf_Vandrel::Tf_Vandrel(const std::string& _StartFile, QWidget* _Owner) : TForm(_Owner) {
+  CreateComponents();
+  TranslateComponent(this);
+  try {
+    if (_StartFile.empty())
+      ChooseAndOpenFile();
+    else
+      OpenFile(_StartFile);
+  } catch (...) {
+    // OpenFile has released what it had opened; the window opens without a file, so that the
+    // user can choose another one.
+    ReportStartupError(std::current_exception());
+  }
+}
+
+void Tf_Vandrel::dragEnterEvent(QDragEnterEvent* _Event) {
+  if (_Event->mimeData()->hasUrls())
+    _Event->acceptProposedAction();
+}
+
+void Tf_Vandrel::dropEvent(QDropEvent* _Event) {
+  const QList<QUrl> urls = _Event->mimeData()->urls();
+  if (urls.isEmpty())
+    return;
+  _Event->acceptProposedAction();
+  const QUrl url = urls.first();
+  CallHandler([&] {
+    if (!url.isLocalFile())
+      throw rtl::Exception(
+          rtl::Format(_("Only local files can be shown: %s is not one."), {url.toDisplayString().toStdString()}));
+    OpenFile(url.toLocalFile().toStdString());
+  });
+}
+
+Tf_Vandrel::~Tf_Vandrel() {
+  tim_Update->SetEnabled(false);
+  try {
+    ReleaseFile();
+  } catch (...) {
+    BoxOnce(std::current_exception());
+  }
+}
+
+// --- Building -------------------------------------------------------------------------------------
+
+void Tf_Vandrel::CreateComponents() {
+  SetName("f_Vandrel");
+  SetCaption("Vandrel");
+  SetColor(clBtnFace);
+  setAcceptDrops(true);
+  SetPosition(poDefaultPosOnly);
+  CreateActions();
+  CreateMenus();
+  CreateGrid();
+  CreateStatusBar();
+  CreateFindBar();
+
+  tim_Update = new TTimer(this);
+  tim_Update->setObjectName("tim_Update");
+  tim_Update->SetEnabled(false);
+  tim_Update->SetInterval(UpdateIntervalMs);
+  tim_Update->OnTimer = [this](QObject* _Sender) { tim_UpdateTimer(_Sender); };
+
+  tim_Watch = new TTimer(this);
+  tim_Watch->setObjectName("tim_Watch");
+  tim_Watch->SetEnabled(false);
+  tim_Watch->SetInterval(UpdateIntervalMs);
+  tim_Watch->OnTimer = [this](QObject*) { LookAtText(); };
+  FWatcher = new QFileSystemWatcher(this);
+  // A change comes as the writer writes; the look it leads to costs one stat while nothing
+  // is scanned, and a scan's end looks again.
+  QObject::connect(FWatcher, &QFileSystemWatcher::fileChanged, this, [this] { LookAtText(); });
+  QObject::connect(FWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { LookAtText(); });
+
+  TheOpenDialog = new TOpenDialog(this);
+  TheOpenDialog->setObjectName("TheOpenDialog");
+  RestoreWindowPlace(*this, LeastWindowWidth());
+}
+
+int Tf_Vandrel::LeastWindowWidth() const {
+  // A hundred columns of text beside the widest line numbers, the scroll bar and the frame.
+  const QFont font = TextFont();
+  return TextColumns * QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) + LineNumberColumnWidth(font, INT32_MAX) +
+         sg_Display->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * sg_Display->frameWidth() +
+         2 * sg_Display->GridLineWidth();
+}
+
+void Tf_Vandrel::closeEvent(QCloseEvent* _Event) {
+  SaveWindowPlace(*this);
+  TForm::closeEvent(_Event);
+}
+
+void Tf_Vandrel::CreateActions() {
+  TheActionList = new TActionList(this);
+  TheActionList->setObjectName("TheActionList");
+  act_LineCopy = NewAction(TheActionList, "act_LineCopy", "Line", "Copy", "Ctrl+C");
+  act_FileOpen = NewAction(TheActionList, "act_FileOpen", "File", "Open ...", "");
+  act_FileExit = NewAction(TheActionList, "act_FileExit", "File", "E&xit", "");
+  act_LineGoto = NewAction(TheActionList, "act_LineGoto", "Line", "Goto ...", "Ctrl+G");
+  act_LineFind = NewAction(TheActionList, "act_LineFind", "Line", "&Find", "Ctrl+F");
+  act_LineCopy->OnExecute = [this](QObject* _Sender) { act_LineCopyExecute(_Sender); };
+  act_FileOpen->OnExecute = [this](QObject* _Sender) { act_FileOpenExecute(_Sender); };
+  act_FileExit->OnExecute = [this](QObject* _Sender) { act_FileExitExecute(_Sender); };
+  act_LineGoto->OnExecute = [this](QObject* _Sender) { act_LineGotoExecute(_Sender); };
+  act_LineFind->OnExecute = [this](QObject* _Sender) { act_LineFindExecute(_Sender); };
+  act_ViewFollow = NewAction(TheActionList, "act_ViewFollow", "View", "&Follow end", "F");
+  act_ViewReload = NewAction(TheActionList, "act_ViewReload", "View", "&Reload", "F5");
+  act_ViewFollow->OnExecute = [this](QObject* _Sender) { act_ViewFollowExecute(_Sender); };
+  act_ViewReload->OnExecute = [this](QObject* _Sender) { act_ViewReloadExecute(_Sender); };
+  act_ViewLarger = NewAction(TheActionList, "act_ViewLarger", "View", "&Larger text", "Ctrl++");
+  // Plus takes Shift on many keyboards, where the key under it is "=".
+  act_ViewLarger->QtAction()->setShortcuts({TextToShortCut("Ctrl++"), TextToShortCut("Ctrl+=")});
+  act_ViewSmaller = NewAction(TheActionList, "act_ViewSmaller", "View", "&Smaller text", "Ctrl+-");
+  act_ViewNormal = NewAction(TheActionList, "act_ViewNormal", "View", "&Normal size", "Ctrl+0");
+  act_ViewLarger->OnExecute = [this](QObject*) { ChangeTextSize(1); };
+  act_ViewSmaller->OnExecute = [this](QObject*) { ChangeTextSize(-1); };
+  act_ViewNormal->OnExecute = [this](QObject*) { ChangeTextSize(0); };
+}
+
+void Tf_Vandrel::CreateMenus() {
+  TheMainMenu = new TMainMenu(this);
+  TheMainMenu->setObjectName("TheMainMenu");
+  mi_File = NewMenuItem(this, "mi_File", nullptr);
+  mi_File->SetCaption("&File");
+  mi_Open = NewMenuItem(this, "mi_Open", act_FileOpen);
+  mi_Open->SetShortCut(TextToShortCut("Ctrl+O"));
+  mi_Exit = NewMenuItem(this, "mi_Exit", act_FileExit);
+  mi_File->Add(mi_Open);
+  mi_File->Add(mi_Exit);
+  Line1 = NewMenuItem(this, "Line1", nullptr);
+  Line1->SetCaption("&Line");
+  mi_LineCopy = NewMenuItem(this, "mi_LineCopy", act_LineCopy);
+  mi_LineFind = NewMenuItem(this, "mi_LineFind", act_LineFind);
+  mi_LineGoto = NewMenuItem(this, "mi_LineGoto", act_LineGoto);
+  Line1->Add(mi_LineCopy);
+  Line1->Add(mi_LineFind);
+  Line1->Add(mi_LineGoto);
+  mi_LineSearch = NewMenuItem(this, "mi_LineSearch", nullptr);
+  mi_LineSearch->SetCaption("&Search file");
+  mi_LineSearch->SetShortCut(TextToShortCut("Ctrl+Shift+F"));
+  mi_LineSearch->OnClick = [this](QObject*) { TheFindBar->Open(); };
+  Line1->Add(mi_LineSearch);
+  mi_View = NewMenuItem(this, "mi_View", nullptr);
+  mi_View->SetCaption("&View");
+  mi_Encoding = NewMenuItem(this, "mi_Encoding", nullptr);
+  mi_Encoding->SetCaption("&Encoding");
+  mi_View->Add(mi_Encoding);
+  for (size_t i = 0; i <= TextEncodings.size(); ++i) {
+    TMenuItem* item = NewMenuItem(this, "mi_Encoding", nullptr);
+    item->SetName("mi_Encoding" + std::to_string(i));
+    item->SetCaption(i == 0 ? std::string("&Auto") : std::string(EncodingName(TextEncodings[i - 1])));
+    item->SetRadioItem(true);
+    item->OnClick = [this, i](QObject*) { ChooseEncoding(i); };
+    mi_Encoding->Add(item);
+    mi_Encodings.push_back(item);
+  }
+  mi_FollowEnd = NewMenuItem(this, "mi_FollowEnd", act_ViewFollow);
+  mi_FollowEnd->SetChecked(false);
+  mi_Reload = NewMenuItem(this, "mi_Reload", act_ViewReload);
+  mi_View->Add(mi_FollowEnd);
+  mi_View->Add(mi_Reload);
+  mi_ViewLarger = NewMenuItem(this, "mi_ViewLarger", act_ViewLarger);
+  mi_ViewSmaller = NewMenuItem(this, "mi_ViewSmaller", act_ViewSmaller);
+  mi_ViewNormal = NewMenuItem(this, "mi_ViewNormal", act_ViewNormal);
+  mi_View->Add(mi_ViewLarger);
+  mi_View->Add(mi_ViewSmaller);
+  mi_View->Add(mi_ViewNormal);
+  TheMainMenu->Add(mi_File);
+  TheMainMenu->Add(Line1);
+  TheMainMenu->Add(mi_View);
+  SetMenu(TheMainMenu);
+
+  pm_Grid = new TPopupMenu(this);
+  pm_Grid->setObjectName("pm_Grid");
+  mi_Copy = NewMenuItem(this, "mi_Copy", act_LineCopy);
+  pm_Grid->Add(mi_Copy);
+}
+
+void Tf_Vandrel::CreateGrid() {
+  sg_Display = new TjxVirtualStringGrid(this);
+  sg_Display->setObjectName("sg_Display");
+  sg_Display->SetColCount(2);
+  sg_Display->SetFixedCols(1);
+  sg_Display->SetFixedRows(0);
+  sg_Display->SetRowCount(1);
+  // The current line shows in the selection colour across the row, and a line wider than the
+  // view scrolls sideways by pixels to its end.
+  sg_Display->SetOptions(goFixedVertLine | goVertLine | goRangeSelect | goDrawFocusSelected | goHorzPixelScroll);
+  sg_Display->SetPopupMenu(pm_Grid->Menu());
+  sg_Display->OnGetRowHead = [this](TCustomjxVirtualStringGrid* _Sender, int _Row, TGridDrawState _State,
+                                    std::string& _Text, TAlignment& _HAlign, TjxCellVertAlign& _VAlign, TFont& _Font,
+                                    TColor& _Color) {
+    sg_DisplayGetRowHead(_Sender, _Row, _State, _Text, _HAlign, _VAlign, _Font, _Color);
+  };
+  sg_Display->OnGetNonfixedCellData = [this](TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
+                                             TGridDrawState _State, std::string& _Text, TAlignment& _HAlign,
+                                             TjxCellVertAlign& _VAlign, TFont& _Font, TColor& _Color) {
+    sg_DisplayGetNonfixedCellData(_Sender, _DataCol, _DataRow, _State, _Text, _HAlign, _VAlign, _Font, _Color);
+  };
+  sg_Display->OnResize = [this](QObject* _Sender) { sg_DisplayResize(_Sender); };
+  sg_Display->OnSelectCell = [this](QObject* _Sender, int _Col, int _Row, bool& _CanSelect) {
+    sg_DisplaySelectCell(_Sender, _Col, _Row, _CanSelect);
+  };
+  sg_Display->OnRangeSelected = [this](QObject* _Sender) { sg_DisplayRangeSelected(_Sender); };
+  sg_Display->OnKeyDown = [this](QObject* _Sender, int& _Key, TShiftState _Shift) {
+    sg_DisplayKeyDown(_Sender, _Key, _Shift);
+  };
+  sg_Display->OnTopLeftChanged = [this](QObject* _Sender) { sg_DisplayTopLeftChanged(_Sender); };
+  sg_Display->OnGetCutNote = [this](TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, std::string_view _Drawn,
+                                    std::string& _Note) { sg_DisplayGetCutNote(_Sender, _Col, _Row, _Drawn, _Note); };
+  sg_Display->OnTextDrawn = [this](TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, int _Extent) {
+    sg_DisplayTextDrawn(_Sender, _Col, _Row, _Extent);
+  };
+  ApplyTextSize();
+  SetClientControl(sg_Display);
+  sg_Display->setFocus();
+}
+
+void Tf_Vandrel::CreateFindBar() {
+  TFindBarHost host;
+  host.Text = [this] { return FText.get(); };
+  host.ReadFailed = [this](int32_t _Line, const std::string& _Message) { NoteReadError(_Line, _Message); };
+  host.SetNote = [this](const std::string& _Note) {
+    FStatus.SetNote(TNote::Search, _Note);
+    ShowIndexPanel();
+  };
+  TheFindBar = new TFindBar(this, sg_Display, std::move(host));
+}
+
+void Tf_Vandrel::CreateStatusBar() {
+  TheStatusBar = new TStatusBar(this);
+  TheStatusBar->SetName("TheStatusBar");
+  TheStatusBar->SetHeight(19);
+  TheStatusBar->AddPanel(150);
+  TheStatusBar->AddPanel(150);
+  TheStatusBar->AddPanel(100);
+  TheStatusBar->AddPanel(50);
+  SetStatusBar(TheStatusBar);
+  FitPanels();
+  ShowNoFile();
+}
+
+// --- Commands -------------------------------------------------------------------------------------
+
+void Tf_Vandrel::act_FileOpenExecute(QObject*) { ChooseAndOpenFile(); }
+
+void Tf_Vandrel::act_FileExitExecute(QObject*) { Close(); }
+
+int64_t Tf_Vandrel::SelectionCopySize(const TGridRect& _Selection) {
+  const int32_t fixedRows = sg_Display->FixedRows();
+  const int64_t firstLine = LineNumberOfRow(_Selection.Top, fixedRows);
+  const int64_t lastLine = LineNumberOfRow(_Selection.Bottom, fixedRows);
+  return FText ? FText->CopySize(firstLine, lastLine) : CopyTextSize(firstLine, lastLine);
+}
+
+std::string Tf_Vandrel::SelectionText(const TGridRect& _Selection) {
+  return RowsText(int64_t(_Selection.Bottom) - _Selection.Top + 1, SelectionCopySize(_Selection),
+                  [&](int64_t _Index) { return static_cast<int32_t>(_Selection.Top + _Index); });
+}
+
+std::string Tf_Vandrel::ListedText() {
+  const std::vector<int32_t> lines = TheFindBar->SelectedLines();
+  int64_t size = 0;
+  for (const int32_t line : lines)
+    size += FText ? FText->CopySize(int64_t(line) + 1, int64_t(line) + 1)
+                  : CopyTextSize(int64_t(line) + 1, int64_t(line) + 1);
+  const int32_t fixedRows = sg_Display->FixedRows();
+  return RowsText(static_cast<int64_t>(lines.size()), size, [&](int64_t _Index) {
+    return RowOfLineNumber(int64_t(lines[static_cast<size_t>(_Index)]) + 1, fixedRows);
+  });
+}
+
+std::string Tf_Vandrel::RowsText(int64_t _Count, int64_t _Size, const std::function<int32_t(int64_t)>& _Row) {
+  if (_Size > MaxCopyBytes)
+    throw rtl::Exception(rtl::Format(_("Cannot copy the %s selected lines: their text would be larger than %s MiB."),
+                                     {FormatLineNumber(_Count), FormatLineNumber(MaxCopyBytes >> 20)}));
+  std::string text;
+  text.reserve(static_cast<size_t>(_Size));
+  const auto mismatches = [this] { return FText ? FText->Mismatches() : 0; };
+  const int64_t before = mismatches();
+  for (int64_t i = 0; i < _Count; ++i) {
+    text += sg_Display->GetCellText(sg_Display->FixedCols(), _Row(i));
+    text += "\r\n";
+  }
+  // A line that did not fit the index came back empty: the text would not be the file's.
+  if (mismatches() != before)
+    throw rtl::Exception(_("Cannot copy the lines: the line index did not fit the text and is being rebuilt."));
+  return text;
+}
+
+void Tf_Vandrel::act_LineCopyExecute(QObject*) {
+  // Copy copies the lines selected where the user works: the list's while it has the focus, where
+  // a list of no lines leaves the clipboard as it was.
+  if (!TheFindBar->sg_Matches->hasFocus())
+    Clipboard().SetAsText(SelectionText(sg_Display->Selection()));
+  else if (const std::string text = ListedText(); !text.empty())
+    Clipboard().SetAsText(text);
+}
+
+void Tf_Vandrel::act_LineFindExecute(QObject*) { ShowBMSearchTest(this, "while"); }
+
+void Tf_Vandrel::act_LineGotoExecute(QObject*) {
+  if (!FText)
+    return;
+  const int32_t fixedRows = sg_Display->FixedRows();
+  // A row of the grid shows at most line INT32_MAX.
+  int32_t line = static_cast<int32_t>(LineNumberOfRow(sg_Display->Row(), fixedRows));
+  if (!ShowGotoLineDialog(this, FText->LineCount(), line))
+    return;
+  // The maximum was the count indexed at that moment, which the grid's row count reaches only at
+  // the next tick: the row chosen is in the index already, so the grid may grow up to it now.
+  const int32_t row = RowOfLineNumber(line, fixedRows);
+  if (row >= sg_Display->RowCount()) {
+    sg_Display->SetRowCount(row + 1);
+    FitColumns();
+  }
+  // A line brought into view is read with the lines around it, which an edge would hide; one in
+  // view already stays where the eye found it.
+  const int32_t top = sg_Display->TopRow(), shown = sg_Display->VisibleRowCount();
+  if (row < top || row >= top + shown)
+    sg_Display->SetTopRow(row - shown / 2);
+  sg_Display->SetRow(row);
+  UpdateCurrentLinePanel(sg_Display->Row());
+}
+
+// --- Grid -----------------------------------------------------------------------------------------
+
+void Tf_Vandrel::sg_DisplayGetRowHead(TCustomjxVirtualStringGrid* _Sender, int _Row, TGridDrawState, std::string& _Text,
+                                      TAlignment& _HAlign, TjxCellVertAlign&, TFont&, TColor&) {
+  _Text = FormatLineNumber(LineNumberOfRow(_Row, _Sender->FixedRows()));
+  _HAlign = taRightJustify;
+}
+
+void Tf_Vandrel::sg_DisplayGetNonfixedCellData(TCustomjxVirtualStringGrid* _Sender, int, int _DataRow, TGridDrawState,
+                                               std::string& _Text, TAlignment& _HAlign, TjxCellVertAlign&, TFont&,
+                                               TColor&) {
+  if (FText)
+    ReadViewLine(_Sender, _DataRow, _HAlign, _Text);
+}
+
+void Tf_Vandrel::ReadViewLine(TCustomjxVirtualStringGrid* _Sender, int32_t _Line, TAlignment _HAlign,
+                              std::string& _Text) {
+  // A paint draws only the start of a left-aligned line, so a line of gigabytes costs no more
+  // to paint than a short one; any other read stops where Copy would refuse the text anyway.
+  if (!_Sender || !_Sender->Painting()) {
+    FText->ReadViewLine(_Line, -1, _Text);
+    return;
+  }
+  // Nothing is raised out of a paint: it would come back at every repaint. The cell stays empty
+  // and the status bar tells why.
+  try {
+    const TIndexedLine read = FText->ReadViewLine(_Line, TCustomjxVirtualStringGrid::DrawnPrefixBytes(_HAlign), _Text);
+    if (read == TIndexedLine::Read && _Line == FReadErrorLine)
+      ForgetReadError();
+  } catch (const std::exception& error) {
+    _Text.clear();
+    NoteReadError(_Line, error.what());
+  }
+}
+
+void Tf_Vandrel::NoteReadError(int32_t _Line, const std::string& _Message) {
+  // The first line that failed is named until it reads again: a paint of many failing lines
+  // would otherwise end on whichever came last.
+  if (FReadErrorLine >= 0)
+    return;
+  FReadErrorLine = _Line;
+  FStatus.SetNote(TNote::ReadError,
+                  rtl::Format(_("Cannot read line %s: %s"), {FormatLineNumber(LineNumberOfRow(_Line, 0)), _Message}));
+  QueueAfterCellReads();
+}
+
+void Tf_Vandrel::ForgetReadError() {
+  FReadErrorLine = -1;
+  FStatus.SetNote(TNote::ReadError, "");
+  QueueAfterCellReads();
+}
+
+void Tf_Vandrel::QueueAfterCellReads() {
+  // Cells are read inside paints, where neither the status bar nor the index may change.
+  if (FAfterCellReadsQueued)
+    return;
+  FAfterCellReadsQueued = true;
+  QTimer::singleShot(0, this, [this] {
+    FAfterCellReadsQueued = false;
+    CallHandler([this] { AfterCellReads(); });
+  });
+}
+
+void Tf_Vandrel::AfterCellReads() {
+  if (FText && FText->RebuildWanted())
+    ShowChange(DocumentStep([this] { return FText->Mend(); }));
+  ShowIndexPanel();
+  FitColumns();
+}
+
+void Tf_Vandrel::sg_DisplayResize(QObject*) { FitColumns(); }
+
+void Tf_Vandrel::sg_DisplayTextDrawn(TCustomjxVirtualStringGrid* _Sender, int _Col, int, int _Extent) {
+  if (_Col < _Sender->FixedCols() || _Extent <= FWidestLine)
+    return;
+  FWidestLine = _Extent;
+  // A paint must not resize the columns it paints.
+  if (_Extent > _Sender->ColWidths(_Col))
+    QueueAfterCellReads();
+}
+
+void Tf_Vandrel::sg_DisplayGetCutNote(TCustomjxVirtualStringGrid* _Sender, int, int _Row, std::string_view _Drawn,
+                                      std::string& _Note) {
+  const auto line = static_cast<int32_t>(LineNumberOfRow(_Row, _Sender->FixedRows()) - 1);
+  int64_t more = -1;
+  // The note is asked for inside a paint, where nothing may be raised: without the count the
+  // mark alone tells that the line goes on.
+  try {
+    const int64_t length = FText ? FText->LineLength(line) : -1;
+    if (length >= 0)
+      more = length - FText->FileBytesOf(line, _Drawn);
+  } catch (const std::exception&) {
+  }
+  if (more == 1)
+    _Note = _("... 1 more byte");
+  else if (more > 1)
+    _Note = rtl::Format(_("... %s more bytes"), {FormatLineNumber(more)});
+  else
+    _Note = "...";
+}
+
+void Tf_Vandrel::sg_DisplaySelectCell(QObject*, int, int _Row, bool&) {
+  // A line the user chose while a rebuild runs is the one to stay on.
+  FLineWanted = -1;
+  UpdateCurrentLinePanel(_Row);
+  SetSelectionNote("");
+  if (FStatus.SetNote(TNote::Change, ""))
+    ShowIndexPanel();
+  if (FFollow.RowChosen(_Row, sg_Display->RowCount() - 1))
+    SetFollow(false);
+}
+
+void Tf_Vandrel::sg_DisplayRangeSelected(QObject*) {
+  // The grid raises this once a gesture that made a range is over, never for the current row
+  // alone: the primary selection holds what the user highlighted, as in a terminal, where a
+  // click that only places the cursor leaves it alone. A drag over many rows reads them once.
+  if (!FText || !Clipboard().HasSelection())
+    return;
+  const TGridRect selection = sg_Display->Selection();
+  // Copy's message would not fit beside the index state.
+  std::string problem;
+  if (SelectionCopySize(selection) > MaxCopyBytes) {
+    problem = rtl::Format(_("larger than %s MiB"), {FormatLineNumber(MaxCopyBytes >> 20)});
+  } else {
+    try {
+      Clipboard().SetSelectionText(SelectionText(selection));
+    } catch (...) {
+      problem = ExceptionText(std::current_exception());
+    }
+  }
+  // A middle click would paste an older selection where the user expects this one. The gesture
+  // was no command, so the reason goes only to the status bar.
+  if (!problem.empty())
+    Clipboard().ClearSelection();
+  SetSelectionNote(problem.empty() ? std::string() : rtl::Format(_("No middle-click paste: %s"), {problem}));
+}
+
+void Tf_Vandrel::SetSelectionNote(const std::string& _Note) {
+  if (FStatus.SetNote(TNote::Selection, _Note))
+    ShowIndexPanel();
+}
+
+void Tf_Vandrel::UpdateCurrentLinePanel(int32_t _Row) {
+  TheStatusBar->Panels(1)->SetText(CurrentLineText(LineNumberOfRow(_Row, sg_Display->FixedRows())));
+}
+
+void Tf_Vandrel::tim_UpdateTimer(QObject*) {
+  if (!FText) {
+    tim_Update->SetEnabled(false);
+    return;
+  }
+  if (DocumentStep([this] { return FText->Tick(); }) == TOpenedText::TChange::Rebuilt) {
+    ShowRebuilding();
+    return;
+  }
+  const int32_t count = FText->Lines();
+  ShowLineCount(count);
+  ShowWantedLine(count, FText->ScanEnded());
+  NoteIndexInMemory();
+  if (FFollow.On())
+    ShowLastLine();
+  if (FFirstScreen && (FText->ScanEnded() || count > sg_Display->VisibleRowCount())) {
+    FFirstScreen = false;
+    tim_Update->SetInterval(UpdateIntervalMs);
+  }
+  switch (FText->State()) {
+  case TOpenedText::TState::Checking:
+    // The lines are all there and shown; the ticks go on until the check has its verdict.
+    SetIndexText(CheckingIndexText(count));
+    break;
+  case TOpenedText::TState::Scanned:
+    tim_Update->SetEnabled(false);
+    SetIndexText(TotalLinesText(count));
+    // What was written while the scan ran is indexed next.
+    LookAtText();
+    break;
+  case TOpenedText::TState::Stopped:
+    // A scan that goes on after a fault keeps the fault named until it finds a line.
+    if (FText->Settled()) {
+      tim_Update->SetEnabled(false);
+      ShowScanStopped(FText->Error());
+    }
+    break;
+  case TOpenedText::TState::Scanning:
+  case TOpenedText::TState::Rebuilding:
+    SetIndexText(ScanProgressText(count));
+    break;
+  }
+}
+
+std::string Tf_Vandrel::ScanProgressText(int32_t _Count) const {
+  return IndexingText(FText ? FText->ScanPercent() : 0, _Count);
+}
+
+void Tf_Vandrel::NoteIndexInMemory() {
+  // The index moves to memory once at most, at the open or while the scan runs; the note stays
+  // with the file, said in the status bar and never boxed: the file is shown all the same.
+  if (!FText || !FStatus.Note(TNote::Memory).empty())
+    return;
+  const std::string why = FText->MemoryNote();
+  if (why.empty())
+    return;
+  FStatus.SetNote(TNote::Memory, rtl::Format(_("Index in memory: %s"), {why}));
+  ShowIndexPanel();
+  // The panel cuts a long reason; the tip gives it whole.
+  TheStatusBar->setToolTip(QString::fromStdString(FText->Filename() + "\n" + FStatus.Note(TNote::Memory)));
+}
+
+void Tf_Vandrel::StartTicks() {
+  FRepaintAtTick = true;
+  FFirstScreen = true;
+  tim_Update->SetInterval(FirstScreenIntervalMs);
+  tim_Update->SetEnabled(true);
+}
+
+void Tf_Vandrel::ShowLineCount(int32_t _Count) {
+  sg_Display->SetRowCount(RowCountOfLines(_Count, sg_Display->FixedRows()));
+  FitColumns();
+  // A row count that shrank pulled the current row back without asking OnSelectCell.
+  UpdateCurrentLinePanel(sg_Display->Row());
+  // Rows painted between the open and this tick showed nothing where the new scan had not
+  // reached them; a row count that stays the same repaints nothing.
+  if (FRepaintAtTick) {
+    FRepaintAtTick = false;
+    sg_Display->Invalidate();
+  }
+}
+
+void Tf_Vandrel::ShowWantedLine(int32_t _Count, bool _Final) {
+  if (FLineWanted < 0 || (_Count <= FLineWanted && !_Final))
+    return;
+  const int32_t line = std::min(FLineWanted, std::max(_Count, 1) - 1);
+  FLineWanted = -1;
+  const int32_t row = RowOfLineNumber(int64_t(line) + 1, sg_Display->FixedRows());
+  sg_Display->SetTopRow(std::min(FTopWanted, row));
+  const int32_t col = sg_Display->Col();
+  sg_Display->SetSelection({col, row, col, row});
+  UpdateCurrentLinePanel(sg_Display->Row());
+}
+
+void Tf_Vandrel::ShowScanStopped(std::exception_ptr _Error) {
+  // Without an error the scan was aborted, which only a release or a rebuild asks for.
+  const std::string reason = _Error ? ExceptionText(_Error) : std::string(_("the scan was aborted"));
+  SetIndexText(IndexingStoppedText(reason));
+  // A text deleted under the scan is no fault to box: the status bar says what became of it.
+  const bool gone = FText->Presence() != TOpenedText::TPresence::Present;
+  // The timer is off already: the box comes once, and a modal loop under it ticks no more. A
+  // try again that fails the same way boxes nothing: the panel names it.
+  if (_Error && !gone)
+    BoxOnce(_Error);
+}
+
+bool Tf_Vandrel::BoxOnce(std::exception_ptr _Error) {
+  try {
+    std::rethrow_exception(_Error);
+  } catch (const rtl::EAbort&) {
+    return true; // asked for, nothing to tell
+  } catch (...) {
+  }
+  const std::string text = ExceptionText(_Error);
+  if (text == FLastBoxed)
+    return false;
+  FLastBoxed = text;
+  CallHandler([&] { std::rethrow_exception(_Error); });
+  return true;
+}
+
+void Tf_Vandrel::ShowFault(std::exception_ptr _Error) {
+  if (BoxOnce(_Error))
+    return;
+  FStatus.SetNote(TNote::Change, ExceptionText(_Error));
+  ShowIndexPanel();
+}
+
+void Tf_Vandrel::CloseFileShowingFault() {
+  try {
+    CloseFile();
+  } catch (...) {
+    // Everything is released all the same; the index not written is told, and what comes next
+    // goes on.
+    ShowFault(std::current_exception());
+  }
+}
+
+void Tf_Vandrel::LookAtText() {
+  try {
+    CheckTextChange();
+  } catch (...) {
+    ShowFault(std::current_exception());
+  }
+}
+
+std::string Tf_Vandrel::GoneNote() const {
+  switch (FText ? FText->Presence() : TOpenedText::TPresence::Present) {
+  case TOpenedText::TPresence::Deleted:
+    return _("File deleted: showing what was read");
+  case TOpenedText::TPresence::MovedAway:
+    return _("File moved away: showing what was read");
+  case TOpenedText::TPresence::Present:
+    break;
+  }
+  return std::string();
+}
+
+TOpenedText::TChange Tf_Vandrel::DocumentStep(const std::function<TOpenedText::TChange()>& _Step) {
+  try {
+    return _Step();
+  } catch (...) {
+    DropFile();
+    throw;
+  }
+}
+
+void Tf_Vandrel::ShowChange(TOpenedText::TChange _Change) {
+  switch (_Change) {
+  case TOpenedText::TChange::None:
+    break;
+  case TOpenedText::TChange::Grown:
+  case TOpenedText::TChange::Resumed:
+    StartTicks();
+    break;
+  case TOpenedText::TChange::Truncated:
+    ShowReopened(_("File truncated: reloaded"));
+    break;
+  case TOpenedText::TChange::Replaced:
+    ShowReopened(_("File replaced: reloaded"));
+    break;
+  case TOpenedText::TChange::Reencoded:
+    ShowReopened("");
+    break;
+  case TOpenedText::TChange::Rebuilt:
+    ShowRebuilding();
+    break;
+  }
+}
+
+void Tf_Vandrel::ShowReopened(const std::string& _Note) {
+  const bool follow = FFollow.On();
+  tim_Update->SetEnabled(false);
+  // A watch holds the file it was set on: the file opened anew is watched anew.
+  Unwatch();
+  ShowNoFile();
+  // Everything was released all the same; the index not written is told.
+  if (const std::exception_ptr fault = FText->TakeReleaseFault())
+    ShowFault(fault);
+  ShowOpenedFile(FText->Filename());
+  SetFollow(follow);
+  if (!_Note.empty()) {
+    FStatus.SetNote(TNote::Change, _Note);
+    ShowIndexPanel();
+  }
+}
+
+void Tf_Vandrel::CheckTextChange() {
+  if (!FText)
+    return;
+  const TOpenedText::TChange change = DocumentStep([this] { return FText->Look(); });
+  // A name gone (or back) is told at once, also while a scan runs.
+  ShowIndexPanel();
+  ShowChange(change);
+  WatchFile();
+}
+
+void Tf_Vandrel::WatchFile() {
+  if (!FText)
+    return;
+  // A watch ends with the file it watched (a rename, a removal): it is set again each time.
+  const QString file = QString::fromStdString(FText->Filename());
+  const QString folder = QString::fromStdString(std::filesystem::path(FText->Filename()).parent_path().string());
+  if (!FWatcher->files().contains(file))
+    FWatcher->addPath(file);
+  if (!folder.isEmpty() && !FWatcher->directories().contains(folder))
+    FWatcher->addPath(folder);
+}
+
+void Tf_Vandrel::Unwatch() {
+  if (!FWatcher->files().isEmpty())
+    FWatcher->removePaths(FWatcher->files());
+  if (!FWatcher->directories().isEmpty())
+    FWatcher->removePaths(FWatcher->directories());
+}
+
+void Tf_Vandrel::act_ViewFollowExecute(QObject*) { SetFollow(!FFollow.On()); }
+
+void Tf_Vandrel::act_ViewReloadExecute(QObject*) { LookAtText(); }
+
+void Tf_Vandrel::sg_DisplayKeyDown(QObject*, int& _Key, TShiftState _Shift) {
+  if (_Key == Qt::Key_End && (_Shift & ssCtrl) && !(_Shift & ssShift))
+    SetFollow(true);
+  // The grid's only scrolled column leaves Home and End nothing to move to: they go along the
+  // line instead, while Ctrl+Home and Ctrl+End still go to the first and the last line.
+  if ((_Key == Qt::Key_Home || _Key == Qt::Key_End) && !(_Shift & ssCtrl)) {
+    ScrollAlongLine(_Key == Qt::Key_End);
+    _Key = 0;
+  }
+}
+
+void Tf_Vandrel::ScrollAlongLine(bool _ToEnd) {
+  if (!_ToEnd) {
+    sg_Display->SetLeftPixel(0);
+    return;
+  }
+  const int extent = sg_Display->TextExtent(sg_Display->FixedCols(), sg_Display->Row());
+  if (extent > FWidestLine) {
+    FWidestLine = extent;
+    FitColumns();
+  }
+  sg_Display->SetLeftPixel(std::max(0, extent - TextViewWidth()));
+}
+
+void Tf_Vandrel::sg_DisplayTopLeftChanged(QObject*) {
+  // Scrolled so that the current line, the last one while following, is out of view: the user
+  // is reading elsewhere. Lines counted since the view last moved to the end make no such
+  // scroll, as when the grid keeps the current line whole above a scroll bar that came up.
+  if (FFollow.Scrolled(sg_Display->TopRow(), sg_Display->VisibleRowCount(), sg_Display->Row()))
+    SetFollow(false);
+}
+
+void Tf_Vandrel::SetFollow(bool _Follow) {
+  FFollow.Set(_Follow);
+  mi_FollowEnd->SetChecked(_Follow);
+  TheStatusBar->Panels(3)->SetText(_Follow ? _("Following") : "");
+  if (_Follow)
+    ShowLastLine();
+}
+
+void Tf_Vandrel::ShowLastLine() {
+  const int32_t last = sg_Display->RowCount() - 1;
+  {
+    const TFollow::TOwnMove own(FFollow);
+    const int32_t col = sg_Display->Col();
+    sg_Display->SetSelection({col, last, col, last});
+    sg_Display->SetTopRow(std::max(0, last - sg_Display->VisibleRowCount() + 1));
+  }
+  UpdateCurrentLinePanel(sg_Display->Row());
+}
+
+void Tf_Vandrel::ShowEncoding() {
+  const bool chosen = FText && FText->EncodingChosen();
+  TheStatusBar->Panels(2)->SetText(FText ? std::string(EncodingName(FText->Encoding())) : std::string());
+  for (size_t i = 0; i < mi_Encodings.size(); ++i)
+    mi_Encodings[i]->SetChecked(i == 0 ? !chosen : chosen && TextEncodings[i - 1] == FText->Encoding());
+}
+
+void Tf_Vandrel::ShowNoFile() {
+  SetCaption("Vandrel");
+  TheStatusBar->setToolTip(QString());
+  FLineWanted = -1;
+  FReadErrorLine = -1;
+  FStatus.ClearFileNotes();
+  FWidestLine = 0;
+  sg_Display->SetRowCount(RowCountOfLines(1, sg_Display->FixedRows()));
+  FitColumns();
+  sg_Display->SetLeftPixel(0);
+  ShowFirstLine();
+  sg_Display->Invalidate();
+  SetIndexText(TotalLinesText(0));
+  ShowEncoding();
+}
+
+void Tf_Vandrel::SetIndexText(const std::string& _Text) {
+  FStatus.SetState(_Text);
+  ShowIndexPanel();
+}
+
+void Tf_Vandrel::ShowIndexPanel() {
+  FStatus.SetNote(TNote::Gone, GoneNote());
+  TStatusPanel* panel = TheStatusBar->Panels(0);
+  panel->SetText(FStatus.Text());
+  // The panel shows the notes that fit; the tip gives each whole, one a line.
+  panel->setToolTip(QString::fromStdString(FStatus.Tip()));
+}
+
+void Tf_Vandrel::FitPanels() {
+  // Each panel is as wide as the largest figure it can show, so that the figures never give
+  // way to a long note and the panels stay put as the numbers grow.
+  const auto widest = [](TStatusPanel* _Panel, const std::vector<std::string>& _Texts) {
+    int width = 0;
+    for (const std::string& text : _Texts)
+      width = std::max(width, _Panel->WidthFor(text));
+    _Panel->SetWidth(width);
+  };
+  widest(TheStatusBar->Panels(0), {TotalLinesText(INT32_MAX), IndexingText(100, INT32_MAX)});
+  widest(TheStatusBar->Panels(1), {CurrentLineText(INT32_MAX)});
+  std::vector<std::string> encodings;
+  for (const TTextEncoding encoding : TextEncodings)
+    encodings.emplace_back(EncodingName(encoding));
+  widest(TheStatusBar->Panels(2), encodings);
+  widest(TheStatusBar->Panels(3), {_("Following")});
+}
+
+void Tf_Vandrel::ShowFirstLine() {
+  const int32_t row = RowOfLineNumber(1, sg_Display->FixedRows());
+  const int32_t col = sg_Display->Col();
+  sg_Display->SetSelection({col, row, col, row});
+  sg_Display->SetTopRow(row);
+  UpdateCurrentLinePanel(sg_Display->Row());
+}
+
+// --- Text size ------------------------------------------------------------------------------------
+
+int Tf_Vandrel::LineNumberColumnWidth(const QFont& _Font, int64_t _LastLine) {
+  return QFontMetrics(_Font).horizontalAdvance(QString::fromStdString(FormatLineNumber(_LastLine))) + LineNumberPadding;
+}
+
+void Tf_Vandrel::changeEvent(QEvent* _Event) {
+  TForm::changeEvent(_Event);
+  if (_Event->type() == QEvent::FontChange && sg_Display) {
+    ApplyTextSize();
+    if (TheStatusBar)
+      FitPanels();
+  }
+}
+
+QFont Tf_Vandrel::TextFont() const {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (font.pointSizeF() > 0)
+    font.setPointSizeF(std::clamp(font.pointSizeF() + FTextSizeSteps, MinTextSize, MaxTextSize));
+  else
+    font.setPixelSize(
+        static_cast<int>(std::clamp<double>(font.pixelSize() + FTextSizeSteps, MinTextSize, MaxTextSize)));
+  return font;
+}
+
+void Tf_Vandrel::ChangeTextSize(int _Steps) {
+  const QFont before = TextFont();
+  FTextSizeSteps = _Steps == 0 ? 0 : FTextSizeSteps + _Steps;
+  // Steps past a bound would only have to be taken back before the size changes again.
+  if (TextFont() == before && _Steps != 0) {
+    FTextSizeSteps -= _Steps;
+    return;
+  }
+  ApplyTextSize();
+}
+
+void Tf_Vandrel::ApplyTextSize() {
+  const int32_t row = sg_Display->Row();
+  const bool rowShown = row >= sg_Display->TopRow() && row < sg_Display->TopRow() + sg_Display->VisibleRowCount();
+  const QFont font = TextFont();
+  TFont gridFont = sg_Display->Font();
+  gridFont.FromQFont(font);
+  sg_Display->SetFont(gridFont);
+  sg_Display->SetDefaultRowHeight(QFontMetrics(font).height() + RowMargin);
+  // The lines drawn so far were measured in the old size; the rows painted next measure anew.
+  FWidestLine = 0;
+  FitColumns();
+  const int32_t shown = std::max(1, sg_Display->VisibleRowCount());
+  if (rowShown && row >= sg_Display->TopRow() + shown)
+    sg_Display->SetTopRow(row - shown + 1);
+}
+
+void Tf_Vandrel::FitColumns() {
+  // Wide enough for the most lines the file's size allows, the column stays put while the scan
+  // counts them, and widens only when the file grows past that.
+  const int64_t lastLine = std::max(LineNumberOfRow(sg_Display->RowCount() - 1, sg_Display->FixedRows()),
+                                    FText && FText->Open() ? MostLinesOfSize(FText->FileSize()) : int64_t(1));
+  sg_Display->SetColWidths(0, LineNumberColumnWidth(sg_Display->Font().ToQFont(), lastLine));
+  // Two grid lines: after the numbers and after the text.
+  const int view = TextViewWidth() - sg_Display->GridLineWidth();
+  sg_Display->SetColWidths(1, std::max(FWidestLine, view));
+}
+
+int Tf_Vandrel::TextViewWidth() const {
+  return sg_Display->ClientWidth() - sg_Display->ColWidths(0) - sg_Display->GridLineWidth();
+}
+
+// --- Files ----------------------------------------------------------------------------------------
+
+void Tf_Vandrel::ChooseAndOpenFile() {
+  TheOpenDialog->SetFilter(OpenFilter);
+  if (!TheOpenDialog->Execute())
+    return;
+  OpenFile(TheOpenDialog->FileName());
+}
+
+void Tf_Vandrel::OpenFile(const std::string& _Filename) {
+  CloseFileShowingFault();
+  // Another file, or the same one chosen again: its faults are news.
+  FLastBoxed.clear();
+  SetFollow(false);
+  try {
+    FText = std::make_unique<TOpenedText>(_Filename);
+  } catch (...) {
+    DropFile();
+    throw;
+  }
+  // The searches read the index and the file: they end before either goes.
+  FText->OnReleasing = [this] { TheFindBar->EndSearches(); };
+  // Cells are read inside paints, where the index may not change: it is mended after them.
+  FText->OnRebuildWanted = [this] { QueueAfterCellReads(); };
+  ShowEncoding();
+  ShowOpenedFile(_Filename);
+}
+
+void Tf_Vandrel::ShowOpenedFile(const std::string& _Filename) {
+  // A reopened index has its lines at once; a new one keeps the empty row until the first.
+  const int32_t count = FText->LineCount();
+  if (count > 0)
+    ShowLineCount(count);
+  SetIndexText(ScanProgressText(count));
+  // The title names the file as window lists and task bars show it; the panel's tip the path.
+  SetCaption(std::filesystem::path(_Filename).filename().string() + " - Vandrel");
+  TheStatusBar->setToolTip(QString::fromStdString(_Filename));
+  StartTicks();
+  WatchFile();
+  tim_Watch->SetEnabled(true);
+}
+
+void Tf_Vandrel::ChooseEncoding(size_t _Item) {
+  if (!FText || !FText->Open()) {
+    ShowEncoding();
+    return;
+  }
+  const std::optional<TTextEncoding> encoding =
+      _Item == 0 ? std::nullopt : std::optional<TTextEncoding>(TextEncodings[_Item - 1]);
+  const TOpenedText::TChange change = DocumentStep([&] { return FText->SetEncoding(encoding); });
+  if (change == TOpenedText::TChange::None) {
+    ShowEncoding();
+    sg_Display->Invalidate();
+    return;
+  }
+  ShowChange(change);
+}
+
+void Tf_Vandrel::CloseFile() {
+  tim_Update->SetEnabled(false);
+  try {
+    ReleaseFile();
+  } catch (...) {
+    ShowNoFile();
+    throw;
+  }
+  ShowNoFile();
+}
+
+void Tf_Vandrel::ReleaseFile() {
+  // The searches read the index and the file: they end first.
+  TheFindBar->EndSearches();
+  tim_Watch->SetEnabled(false);
+  Unwatch();
+  // The document is gone after this whether or not its index could be written.
+  if (const std::unique_ptr<TOpenedText> text = std::move(FText))
+    text->Close();
+}
+
+void Tf_Vandrel::DropFile() noexcept {
+  tim_Update->SetEnabled(false);
+  // The error that ended the step before is the one to report; a failed index write after it
+  // would only hide it.
+  try {
+    ReleaseFile();
+  } catch (...) {
+  }
+  ShowNoFile();
+}
+
+void Tf_Vandrel::ShowRebuilding() {
+  FReadErrorLine = -1;
+  FStatus.SetNote(TNote::ReadError, "");
+  FStatus.SetNote(TNote::Selection, "");
+  // The user reads on where he was (or went to), not at line 1; following keeps the last line.
+  if (!FFollow.On()) {
+    FLineWanted = static_cast<int32_t>(LineNumberOfRow(sg_Display->Row(), sg_Display->FixedRows()) - 1);
+    FTopWanted = sg_Display->TopRow();
+  }
+  ShowLineCount(FText->LineCount());
+  sg_Display->Invalidate();
+  SetIndexText(RebuildingText());
+  StartTicks();
+}
+
+void Tf_Vandrel::ReportStartupError(std::exception_ptr _Error) {
+  std::cerr << "Vandrel: " << ExceptionText(_Error) << '\n';
+  CallHandler([&] { std::rethrow_exception(_Error); });
+}
