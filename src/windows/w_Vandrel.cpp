@@ -31,6 +31,7 @@
 #include "rtl/Format.h"
 #include "text/u_LineText.h"
 #include "u_jxTranslator.h"
+#include "windows/c_DocumentView.h"
 #include "windows/u_WindowPlace.h"
 #include "windows/w_BMSearchTest.h"
 #include "windows/w_FindBar.h"
@@ -45,15 +46,8 @@ constexpr int UpdateIntervalMs = 500;
 // soon as the scan has it rather than at the first progress tick.
 constexpr int FirstScreenIntervalMs = 10;
 const char* const OpenFilter = "all files (*.*)|*.*";
-// Room above and below a line's text in its row.
-constexpr int RowMargin = 4;
-// Room beside the widest line number: the cell's text margins and a little air.
-constexpr int LineNumberPadding = 8;
 // The columns of text a window opens with at least.
 constexpr int TextColumns = 100;
-// The text sizes a step may reach: smaller is unreadable, larger leaves no line on screen.
-constexpr double MinTextSize = 4;
-constexpr double MaxTextSize = 96;
 
 using TNote = TStatusText::TNote;
 
@@ -170,8 +164,9 @@ void Tf_Vandrel::CreateComponents() {
 
 int Tf_Vandrel::LeastWindowWidth() const {
   // A hundred columns of text beside the widest line numbers, the scroll bar and the frame.
-  const QFont font = TextFont();
-  return TextColumns * QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) + LineNumberColumnWidth(font, INT32_MAX) +
+  const QFont font = FView->TextFont();
+  return TextColumns * QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) +
+         TDocumentView::LineNumberColumnWidth(font, INT32_MAX) +
          sg_Display->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * sg_Display->frameWidth() +
          2 * sg_Display->GridLineWidth();
 }
@@ -203,9 +198,9 @@ void Tf_Vandrel::CreateActions() {
   act_ViewLarger->QtAction()->setShortcuts({TextToShortCut("Ctrl++"), TextToShortCut("Ctrl+=")});
   act_ViewSmaller = NewAction(TheActionList, "act_ViewSmaller", "View", "&Smaller text", "Ctrl+-");
   act_ViewNormal = NewAction(TheActionList, "act_ViewNormal", "View", "&Normal size", "Ctrl+0");
-  act_ViewLarger->OnExecute = [this](QObject*) { ChangeTextSize(1); };
-  act_ViewSmaller->OnExecute = [this](QObject*) { ChangeTextSize(-1); };
-  act_ViewNormal->OnExecute = [this](QObject*) { ChangeTextSize(0); };
+  act_ViewLarger->OnExecute = [this](QObject*) { FView->ChangeTextSize(1); };
+  act_ViewSmaller->OnExecute = [this](QObject*) { FView->ChangeTextSize(-1); };
+  act_ViewNormal->OnExecute = [this](QObject*) { FView->ChangeTextSize(0); };
 }
 
 void Tf_Vandrel::CreateMenus() {
@@ -278,17 +273,8 @@ void Tf_Vandrel::CreateGrid() {
   // view scrolls sideways by pixels to its end.
   sg_Display->SetOptions(goFixedVertLine | goVertLine | goRangeSelect | goDrawFocusSelected | goHorzPixelScroll);
   sg_Display->SetPopupMenu(pm_Grid->Menu());
-  sg_Display->OnGetRowHead = [this](TCustomjxVirtualStringGrid* _Sender, int _Row, TGridDrawState _State,
-                                    std::string& _Text, TAlignment& _HAlign, TjxCellVertAlign& _VAlign, TFont& _Font,
-                                    TColor& _Color) {
-    sg_DisplayGetRowHead(_Sender, _Row, _State, _Text, _HAlign, _VAlign, _Font, _Color);
-  };
-  sg_Display->OnGetNonfixedCellData = [this](TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
-                                             TGridDrawState _State, std::string& _Text, TAlignment& _HAlign,
-                                             TjxCellVertAlign& _VAlign, TFont& _Font, TColor& _Color) {
-    sg_DisplayGetNonfixedCellData(_Sender, _DataCol, _DataRow, _State, _Text, _HAlign, _VAlign, _Font, _Color);
-  };
-  sg_Display->OnResize = [this](QObject* _Sender) { sg_DisplayResize(_Sender); };
+  FView = std::make_unique<TDocumentView>(sg_Display, [this] { return FText.get(); });
+  FView->OnReadsOver = [this] { AfterCellReads(); };
   sg_Display->OnSelectCell = [this](QObject* _Sender, int _Col, int _Row, bool& _CanSelect) {
     sg_DisplaySelectCell(_Sender, _Col, _Row, _CanSelect);
   };
@@ -297,12 +283,7 @@ void Tf_Vandrel::CreateGrid() {
     sg_DisplayKeyDown(_Sender, _Key, _Shift);
   };
   sg_Display->OnTopLeftChanged = [this](QObject* _Sender) { sg_DisplayTopLeftChanged(_Sender); };
-  sg_Display->OnGetCutNote = [this](TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, std::string_view _Drawn,
-                                    std::string& _Note) { sg_DisplayGetCutNote(_Sender, _Col, _Row, _Drawn, _Note); };
-  sg_Display->OnTextDrawn = [this](TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, int _Extent) {
-    sg_DisplayTextDrawn(_Sender, _Col, _Row, _Extent);
-  };
-  ApplyTextSize();
+  FView->ApplyTextSize();
   SetClientControl(sg_Display);
   sg_Display->setFocus();
 }
@@ -310,7 +291,7 @@ void Tf_Vandrel::CreateGrid() {
 void Tf_Vandrel::CreateFindBar() {
   TFindBarHost host;
   host.Text = [this] { return FText.get(); };
-  host.ReadFailed = [this](int32_t _Line, const std::string& _Message) { NoteReadError(_Line, _Message); };
+  host.ReadFailed = [this](int32_t _Line, const std::string& _Message) { FView->NoteReadError(_Line, _Message); };
   host.SetNote = [this](const std::string& _Note) {
     FStatus.SetNote(TNote::Search, _Note);
     ShowIndexPanel();
@@ -403,7 +384,7 @@ void Tf_Vandrel::act_LineGotoExecute(QObject*) {
   const int32_t row = RowOfLineNumber(line, fixedRows);
   if (row >= sg_Display->RowCount()) {
     sg_Display->SetRowCount(row + 1);
-    FitColumns();
+    FView->FitColumns();
   }
   // A line brought into view is read with the lines around it, which an edge would hide; one in
   // view already stays where the eye found it.
@@ -416,103 +397,11 @@ void Tf_Vandrel::act_LineGotoExecute(QObject*) {
 
 // --- Grid -----------------------------------------------------------------------------------------
 
-void Tf_Vandrel::sg_DisplayGetRowHead(TCustomjxVirtualStringGrid* _Sender, int _Row, TGridDrawState, std::string& _Text,
-                                      TAlignment& _HAlign, TjxCellVertAlign&, TFont&, TColor&) {
-  _Text = FormatLineNumber(LineNumberOfRow(_Row, _Sender->FixedRows()));
-  _HAlign = taRightJustify;
-}
-
-void Tf_Vandrel::sg_DisplayGetNonfixedCellData(TCustomjxVirtualStringGrid* _Sender, int, int _DataRow, TGridDrawState,
-                                               std::string& _Text, TAlignment& _HAlign, TjxCellVertAlign&, TFont&,
-                                               TColor&) {
-  if (FText)
-    ReadViewLine(_Sender, _DataRow, _HAlign, _Text);
-}
-
-void Tf_Vandrel::ReadViewLine(TCustomjxVirtualStringGrid* _Sender, int32_t _Line, TAlignment _HAlign,
-                              std::string& _Text) {
-  // A paint draws only the start of a left-aligned line, so a line of gigabytes costs no more
-  // to paint than a short one; any other read stops where Copy would refuse the text anyway.
-  if (!_Sender || !_Sender->Painting()) {
-    FText->ReadViewLine(_Line, -1, _Text);
-    return;
-  }
-  // Nothing is raised out of a paint: it would come back at every repaint. The cell stays empty
-  // and the status bar tells why.
-  try {
-    const TIndexedLine read = FText->ReadViewLine(_Line, TCustomjxVirtualStringGrid::DrawnPrefixBytes(_HAlign), _Text);
-    if (read == TIndexedLine::Read && _Line == FReadErrorLine)
-      ForgetReadError();
-  } catch (const std::exception& error) {
-    _Text.clear();
-    NoteReadError(_Line, error.what());
-  }
-}
-
-void Tf_Vandrel::NoteReadError(int32_t _Line, const std::string& _Message) {
-  // The first line that failed is named until it reads again: a paint of many failing lines
-  // would otherwise end on whichever came last.
-  if (FReadErrorLine >= 0)
-    return;
-  FReadErrorLine = _Line;
-  FStatus.SetNote(TNote::ReadError,
-                  rtl::Format(_("Cannot read line %s: %s"), {FormatLineNumber(LineNumberOfRow(_Line, 0)), _Message}));
-  QueueAfterCellReads();
-}
-
-void Tf_Vandrel::ForgetReadError() {
-  FReadErrorLine = -1;
-  FStatus.SetNote(TNote::ReadError, "");
-  QueueAfterCellReads();
-}
-
-void Tf_Vandrel::QueueAfterCellReads() {
-  // Cells are read inside paints, where neither the status bar nor the index may change.
-  if (FAfterCellReadsQueued)
-    return;
-  FAfterCellReadsQueued = true;
-  QTimer::singleShot(0, this, [this] {
-    FAfterCellReadsQueued = false;
-    CallHandler([this] { AfterCellReads(); });
-  });
-}
-
 void Tf_Vandrel::AfterCellReads() {
   if (FText && FText->RebuildWanted())
     ShowChange(DocumentStep([this] { return FText->Mend(); }));
   ShowIndexPanel();
-  FitColumns();
-}
-
-void Tf_Vandrel::sg_DisplayResize(QObject*) { FitColumns(); }
-
-void Tf_Vandrel::sg_DisplayTextDrawn(TCustomjxVirtualStringGrid* _Sender, int _Col, int, int _Extent) {
-  if (_Col < _Sender->FixedCols() || _Extent <= FWidestLine)
-    return;
-  FWidestLine = _Extent;
-  // A paint must not resize the columns it paints.
-  if (_Extent > _Sender->ColWidths(_Col))
-    QueueAfterCellReads();
-}
-
-void Tf_Vandrel::sg_DisplayGetCutNote(TCustomjxVirtualStringGrid* _Sender, int, int _Row, std::string_view _Drawn,
-                                      std::string& _Note) {
-  const auto line = static_cast<int32_t>(LineNumberOfRow(_Row, _Sender->FixedRows()) - 1);
-  int64_t more = -1;
-  // The note is asked for inside a paint, where nothing may be raised: without the count the
-  // mark alone tells that the line goes on.
-  try {
-    const int64_t length = FText ? FText->LineLength(line) : -1;
-    if (length >= 0)
-      more = length - FText->FileBytesOf(line, _Drawn);
-  } catch (const std::exception&) {
-  }
-  if (more == 1)
-    _Note = _("... 1 more byte");
-  else if (more > 1)
-    _Note = rtl::Format(_("... %s more bytes"), {FormatLineNumber(more)});
-  else
-    _Note = "...";
+  FView->FitColumns();
 }
 
 void Tf_Vandrel::sg_DisplaySelectCell(QObject*, int, int _Row, bool&) {
@@ -631,7 +520,7 @@ void Tf_Vandrel::StartTicks() {
 
 void Tf_Vandrel::ShowLineCount(int32_t _Count) {
   sg_Display->SetRowCount(RowCountOfLines(_Count, sg_Display->FixedRows()));
-  FitColumns();
+  FView->FitColumns();
   // A row count that shrank pulled the current row back without asking OnSelectCell.
   UpdateCurrentLinePanel(sg_Display->Row());
   // Rows painted between the open and this tick showed nothing where the new scan had not
@@ -806,22 +695,9 @@ void Tf_Vandrel::sg_DisplayKeyDown(QObject*, int& _Key, TShiftState _Shift) {
   // The grid's only scrolled column leaves Home and End nothing to move to: they go along the
   // line instead, while Ctrl+Home and Ctrl+End still go to the first and the last line.
   if ((_Key == Qt::Key_Home || _Key == Qt::Key_End) && !(_Shift & ssCtrl)) {
-    ScrollAlongLine(_Key == Qt::Key_End);
+    FView->ScrollAlongLine(_Key == Qt::Key_End);
     _Key = 0;
   }
-}
-
-void Tf_Vandrel::ScrollAlongLine(bool _ToEnd) {
-  if (!_ToEnd) {
-    sg_Display->SetLeftPixel(0);
-    return;
-  }
-  const int extent = sg_Display->TextExtent(sg_Display->FixedCols(), sg_Display->Row());
-  if (extent > FWidestLine) {
-    FWidestLine = extent;
-    FitColumns();
-  }
-  sg_Display->SetLeftPixel(std::max(0, extent - TextViewWidth()));
 }
 
 void Tf_Vandrel::sg_DisplayTopLeftChanged(QObject*) {
@@ -862,11 +738,10 @@ void Tf_Vandrel::ShowNoFile() {
   SetCaption("Vandrel");
   TheStatusBar->setToolTip(QString());
   FLineWanted = -1;
-  FReadErrorLine = -1;
+  FView->Reset();
   FStatus.ClearFileNotes();
-  FWidestLine = 0;
   sg_Display->SetRowCount(RowCountOfLines(1, sg_Display->FixedRows()));
-  FitColumns();
+  FView->FitColumns();
   sg_Display->SetLeftPixel(0);
   ShowFirstLine();
   sg_Display->Invalidate();
@@ -881,6 +756,7 @@ void Tf_Vandrel::SetIndexText(const std::string& _Text) {
 
 void Tf_Vandrel::ShowIndexPanel() {
   FStatus.SetNote(TNote::Gone, GoneNote());
+  FStatus.SetNote(TNote::ReadError, FView->ReadError());
   TStatusPanel* panel = TheStatusBar->Panels(0);
   panel->SetText(FStatus.Text());
   // The panel shows the notes that fit; the tip gives each whole, one a line.
@@ -915,69 +791,13 @@ void Tf_Vandrel::ShowFirstLine() {
 
 // --- Text size ------------------------------------------------------------------------------------
 
-int Tf_Vandrel::LineNumberColumnWidth(const QFont& _Font, int64_t _LastLine) {
-  return QFontMetrics(_Font).horizontalAdvance(QString::fromStdString(FormatLineNumber(_LastLine))) + LineNumberPadding;
-}
-
 void Tf_Vandrel::changeEvent(QEvent* _Event) {
   TForm::changeEvent(_Event);
   if (_Event->type() == QEvent::FontChange && sg_Display) {
-    ApplyTextSize();
+    FView->ApplyTextSize();
     if (TheStatusBar)
       FitPanels();
   }
-}
-
-QFont Tf_Vandrel::TextFont() const {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  if (font.pointSizeF() > 0)
-    font.setPointSizeF(std::clamp(font.pointSizeF() + FTextSizeSteps, MinTextSize, MaxTextSize));
-  else
-    font.setPixelSize(
-        static_cast<int>(std::clamp<double>(font.pixelSize() + FTextSizeSteps, MinTextSize, MaxTextSize)));
-  return font;
-}
-
-void Tf_Vandrel::ChangeTextSize(int _Steps) {
-  const QFont before = TextFont();
-  FTextSizeSteps = _Steps == 0 ? 0 : FTextSizeSteps + _Steps;
-  // Steps past a bound would only have to be taken back before the size changes again.
-  if (TextFont() == before && _Steps != 0) {
-    FTextSizeSteps -= _Steps;
-    return;
-  }
-  ApplyTextSize();
-}
-
-void Tf_Vandrel::ApplyTextSize() {
-  const int32_t row = sg_Display->Row();
-  const bool rowShown = row >= sg_Display->TopRow() && row < sg_Display->TopRow() + sg_Display->VisibleRowCount();
-  const QFont font = TextFont();
-  TFont gridFont = sg_Display->Font();
-  gridFont.FromQFont(font);
-  sg_Display->SetFont(gridFont);
-  sg_Display->SetDefaultRowHeight(QFontMetrics(font).height() + RowMargin);
-  // The lines drawn so far were measured in the old size; the rows painted next measure anew.
-  FWidestLine = 0;
-  FitColumns();
-  const int32_t shown = std::max(1, sg_Display->VisibleRowCount());
-  if (rowShown && row >= sg_Display->TopRow() + shown)
-    sg_Display->SetTopRow(row - shown + 1);
-}
-
-void Tf_Vandrel::FitColumns() {
-  // Wide enough for the most lines the file's size allows, the column stays put while the scan
-  // counts them, and widens only when the file grows past that.
-  const int64_t lastLine = std::max(LineNumberOfRow(sg_Display->RowCount() - 1, sg_Display->FixedRows()),
-                                    FText && FText->Open() ? MostLinesOfSize(FText->FileSize()) : int64_t(1));
-  sg_Display->SetColWidths(0, LineNumberColumnWidth(sg_Display->Font().ToQFont(), lastLine));
-  // Two grid lines: after the numbers and after the text.
-  const int view = TextViewWidth() - sg_Display->GridLineWidth();
-  sg_Display->SetColWidths(1, std::max(FWidestLine, view));
-}
-
-int Tf_Vandrel::TextViewWidth() const {
-  return sg_Display->ClientWidth() - sg_Display->ColWidths(0) - sg_Display->GridLineWidth();
 }
 
 // --- Files ----------------------------------------------------------------------------------------
@@ -1003,7 +823,7 @@ void Tf_Vandrel::OpenFile(const std::string& _Filename) {
   // The searches read the index and the file: they end before either goes.
   FText->OnReleasing = [this] { TheFindBar->EndSearches(); };
   // Cells are read inside paints, where the index may not change: it is mended after them.
-  FText->OnRebuildWanted = [this] { QueueAfterCellReads(); };
+  FText->OnRebuildWanted = [this] { FView->QueueReadsOver(); };
   ShowEncoding();
   ShowOpenedFile(_Filename);
 }
@@ -1071,8 +891,7 @@ void Tf_Vandrel::DropFile() noexcept {
 }
 
 void Tf_Vandrel::ShowRebuilding() {
-  FReadErrorLine = -1;
-  FStatus.SetNote(TNote::ReadError, "");
+  FView->ForgetReadError();
   FStatus.SetNote(TNote::Selection, "");
   // The user reads on where he was (or went to), not at line 1; following keeps the last line.
   if (!FFollow.On()) {

@@ -90,6 +90,7 @@
 /// of the status bar is as wide as the largest figure it shows; the first panel's notes show as
 /// far as they fit, whole words only, and its tip gives its state and each note on a line.
 class QFileSystemWatcher;
+class TDocumentView;
 class TFindBar;
 
 class Tf_Vandrel : public gui::TForm {
@@ -109,9 +110,6 @@ public:
   /// never raised.
   ~Tf_Vandrel() override;
 
-  /// The width of a line-number column that shows every number up to `_LastLine` (as the row
-  /// heads format them) whole in `_Font`.
-  static int LineNumberColumnWidth(const QFont& _Font, int64_t _LastLine);
   /// The narrowest window that shows a hundred columns of text in the lines' font beside the
   /// widest line numbers, the scroll bar and the frame.
   int LeastWindowWidth() const;
@@ -182,18 +180,8 @@ private:
   void act_LineCopyExecute(QObject* _Sender);
   void act_LineFindExecute(QObject* _Sender);
   void act_LineGotoExecute(QObject* _Sender);
-  void sg_DisplayGetRowHead(TCustomjxVirtualStringGrid* _Sender, int _Row, gui::TGridDrawState _State,
-                            std::string& _Text, gui::TAlignment& _HAlign, TjxCellVertAlign& _VAlign, gui::TFont& _Font,
-                            gui::TColor& _Color);
-  void sg_DisplayGetNonfixedCellData(TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
-                                     gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,
-                                     TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color);
-  void sg_DisplayResize(QObject* _Sender);
   void sg_DisplaySelectCell(QObject* _Sender, int _Col, int _Row, bool& _CanSelect);
   void sg_DisplayRangeSelected(QObject* _Sender);
-  void sg_DisplayGetCutNote(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, std::string_view _Drawn,
-                            std::string& _Note);
-  void sg_DisplayTextDrawn(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, int _Extent);
   void tim_UpdateTimer(QObject* _Sender);
 
   /// Runs the open dialog; a chosen file is opened, a cancel changes nothing.
@@ -245,22 +233,6 @@ private:
   void ChooseEncoding(size_t _Item);
   /// The third panel and the menu's check show the encoding.
   void ShowEncoding();
-  /// The desktop's fixed-pitch font at its size and FTextSizeSteps more (points, or pixels for a
-  /// font sized in pixels), within readable bounds.
-  QFont TextFont() const;
-  /// `_Steps` larger (smaller when negative); 0 goes back to the desktop's size.
-  void ChangeTextSize(int _Steps);
-  /// The grid takes TextFont, rows as high as it needs and columns fitted to it; the current
-  /// line stays in view when it was.
-  void ApplyTextSize();
-  /// The line-number column fits the most lines the file's size allows (MostLinesOfSize), or the
-  /// last row's number when that is larger; the text column the widest line drawn
-  /// since the file or the text size changed, and at least the view.
-  void FitColumns();
-  /// The view's width right of the line numbers.
-  int TextViewWidth() const;
-  /// Home and End: sideways to the start or the end of the current line.
-  void ScrollAlongLine(bool _ToEnd);
   /// Stops the timer, releases the file shown (nothing when none is) and shows no file. Raises
   /// EOSError when the index file could not be written; everything is released all the same.
   void CloseFile();
@@ -289,17 +261,9 @@ private:
   void ShowNoFile();
   /// Line 1 current and at the top, the selection that one row.
   void ShowFirstLine();
-  /// Reads 0-based line `_Line` for a cell of `_Sender`, as a paint draws it (TOpenedText::
-  /// ReadViewLine) or whole; a paint raises nothing: the cell stays empty and the status bar
-  /// names the first line that could not be read.
-  void ReadViewLine(TCustomjxVirtualStringGrid* _Sender, int32_t _Line, gui::TAlignment _HAlign, std::string& _Text);
-  /// A paint could not read line `_Line`; the status bar names the first such line.
-  void NoteReadError(int32_t _Line, const std::string& _Message);
-  void ForgetReadError();
-  /// AfterCellReads once the current paint (or read) is over, queued once however many cells ask.
-  void QueueAfterCellReads();
-  /// Rebuilds the index when a line did not fit it, shows the read error state and widens the
-  /// text column to the widest line drawn.
+  /// Once the reads of a paint are over (TDocumentView::OnReadsOver): rebuilds the index when a
+  /// line did not fit it, shows the read error state and widens the text column to the widest
+  /// line drawn.
   void AfterCellReads();
   /// The first panel shows the index state `_Text` (and a read error after it).
   void SetIndexText(const std::string& _Text);
@@ -326,6 +290,8 @@ private:
 
   // The file shown; null while none is.
   std::unique_ptr<TOpenedText> FText;
+  // The grid as the file's view: its cells, columns and text size.
+  std::unique_ptr<TDocumentView> FView;
   QFileSystemWatcher* FWatcher; // Qt child
   TFollow FFollow;
   // Until a screen of lines is indexed the ticks come often.
@@ -336,16 +302,9 @@ private:
   bool FRepaintAtTick = false;
   // The first panel: the index state and the notes after it.
   TStatusText FStatus;
-  // The first line a paint could not read, named in FStatus; -1 for none.
-  int32_t FReadErrorLine = -1;
   // The current line (0-based) and the top row when a rebuild began, made current and shown
   // again once its scan reaches the line (the last line when it ends short of it); -1 when
   // none is waited for, or the user moved meanwhile.
   int32_t FLineWanted = -1;
   int32_t FTopWanted = 0;
-  bool FAfterCellReadsQueued = false;
-  // The text size chosen for the session, in steps from the desktop's.
-  int FTextSizeSteps = 0;
-  // The widest text extent a line was drawn with since the file or the text size changed.
-  int FWidestLine = 0;
 };

@@ -1,5 +1,7 @@
 #include "windows/w_Vandrel.h"
 
+#include "windows/c_DocumentView.h"
+
 #include <chrono>
 #include <gtest/gtest.h>
 
@@ -371,7 +373,7 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
   EXPECT_EQ(fixed.pointSizeF(), font.pointSizeF());
   EXPECT_EQ(QApplication::font(), w.font());
   EXPECT_EQ(QFontMetrics(font).height() + 4, grid.DefaultRowHeight());
-  EXPECT_EQ(Tf_Vandrel::LineNumberColumnWidth(font, 1), grid.ColWidths(0));
+  EXPECT_EQ(TDocumentView::LineNumberColumnWidth(font, 1), grid.ColWidths(0));
   EXPECT_EQ(w.pm_Grid->Menu(), grid.PopupMenu());
 
   EXPECT_FALSE(w.tim_Update->Enabled());
@@ -564,10 +566,10 @@ TEST_F(MainWindowTest, NumbersAreGroupedInTheStatusBarAndTheRowHeads) {
 
   // The line numbers' column fits the largest, and shrinks back for a shorter file.
   const QFont font = w.sg_Display->Font().ToQFont();
-  EXPECT_EQ(Tf_Vandrel::LineNumberColumnWidth(font, 1'234'567), w.sg_Display->ColWidths(0));
+  EXPECT_EQ(TDocumentView::LineNumberColumnWidth(font, 1'234'567), w.sg_Display->ColWidths(0));
   WriteFile(FDir.file("two.txt"), "one\ntwo\n");
   ExpectOpensAfterwards(FDir.file("two.txt"));
-  EXPECT_EQ(Tf_Vandrel::LineNumberColumnWidth(font, 9), w.sg_Display->ColWidths(0))
+  EXPECT_EQ(TDocumentView::LineNumberColumnWidth(font, 9), w.sg_Display->ColWidths(0))
       << "eight bytes, nine lines at most";
 }
 
@@ -575,7 +577,7 @@ TEST_F(MainWindowTest, TheFirstWindowShowsAHundredColumnsAndAClosedOneComesBackW
   Tf_Vandrel& w = Create("");
   const QFont font = w.sg_Display->Font().ToQFont();
   EXPECT_GE(w.LeastWindowWidth(), 100 * QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) +
-                                      Tf_Vandrel::LineNumberColumnWidth(font, INT32_MAX));
+                                      TDocumentView::LineNumberColumnWidth(font, INT32_MAX));
   const QRect area = w.screen()->availableGeometry();
   EXPECT_EQ(FirstWindowSize(area.size(), w.LeastWindowWidth(), WindowFrameAllowance), w.size());
   ShowActive();
@@ -599,10 +601,10 @@ TEST_F(MainWindowTest, TheLineNumberColumnWidensWhenTheFileGrowsPastWhatItsSizeA
   ASSERT_SOON(Indexed());
   const QFont font = w.sg_Display->Font().ToQFont();
   const int narrow = w.sg_Display->ColWidths(0);
-  EXPECT_EQ(Tf_Vandrel::LineNumberColumnWidth(font, 3), narrow);
+  EXPECT_EQ(TDocumentView::LineNumberColumnWidth(font, 3), narrow);
   Append(file, "bcdefghij\n");
   ASSERT_SOON(w.sg_Display->RowCount() == 3);
-  EXPECT_EQ(Tf_Vandrel::LineNumberColumnWidth(font, 13), w.sg_Display->ColWidths(0));
+  EXPECT_EQ(TDocumentView::LineNumberColumnWidth(font, 13), w.sg_Display->ColWidths(0));
   EXPECT_GT(w.sg_Display->ColWidths(0), narrow);
 }
 
@@ -669,7 +671,7 @@ TEST_F(MainWindowTest, TheLineNumberColumnFitsEveryNumberWithTheCellMargins) {
   for (const int64_t last : {int64_t(1), int64_t(999), int64_t(1'234'567), int64_t(2'147'483'647)}) {
     SCOPED_TRACE(last);
     const int text = QFontMetrics(font).horizontalAdvance(QString::fromStdString(FormatLineNumber(last)));
-    EXPECT_GE(Tf_Vandrel::LineNumberColumnWidth(font, last), text + 4);
+    EXPECT_GE(TDocumentView::LineNumberColumnWidth(font, last), text + 4);
   }
   EXPECT_EQ("2,147,483,647", FormatLineNumber(2'147'483'647));
 }
@@ -788,8 +790,8 @@ TEST_F(MainWindowTest, RowsGrowAtTicksWhileIndexing) {
   // The line numbers' column is as wide as the file's size allows from the first tick on: it
   // does not move as the count grows.
   const QFont font = w.sg_Display->Font().ToQFont();
-  const int steady = Tf_Vandrel::LineNumberColumnWidth(font, MostLinesOfSize(vandrel_test::FileSizeOf(file)));
-  EXPECT_GT(steady, Tf_Vandrel::LineNumberColumnWidth(font, ticks.front().Rows));
+  const int steady = TDocumentView::LineNumberColumnWidth(font, MostLinesOfSize(vandrel_test::FileSizeOf(file)));
+  EXPECT_GT(steady, TDocumentView::LineNumberColumnWidth(font, ticks.front().Rows));
   for (const TTick& t : ticks)
     EXPECT_EQ(steady, t.NumberWidth) << t.Rows;
   EXPECT_EQ("Total lines: 10,000,001", ticks.back().Text);
@@ -1324,7 +1326,7 @@ TEST_F(MainWindowTest, TheTextSizeChangesForTheSessionAndCtrlZeroTakesTheDesktop
     EXPECT_TRUE(vandrel_test::AdvancesAlike(font));
     EXPECT_EQ(QFontMetrics(font).height() + 4, grid.DefaultRowHeight());
     EXPECT_EQ(c.Points > 0, grid.DefaultRowHeight() > rowHeight);
-    EXPECT_EQ(Tf_Vandrel::LineNumberColumnWidth(font, 10), grid.ColWidths(0));
+    EXPECT_EQ(TDocumentView::LineNumberColumnWidth(font, 10), grid.ColWidths(0));
   }
   w.act_ViewNormal->Execute();
   EXPECT_EQ(rowHeight, grid.DefaultRowHeight());

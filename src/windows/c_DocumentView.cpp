@@ -1,0 +1,203 @@
+// The main grid as a view of the document shown.
+#include "windows/c_DocumentView.h"
+
+#include <algorithm>
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QTimer>
+
+#include "document/u_LineNumberFormat.h"
+#include "document/u_LineRows.h"
+#include "document/u_OpenedText.h"
+#include "gui/Application.h"
+#include "rtl/Format.h"
+#include "u_jxTranslator.h"
+
+using namespace gui;
+
+namespace {
+
+// Room above and below a line's text in its row.
+constexpr int RowMargin = 4;
+// Room beside the widest line number: the cell's text margins and a little air.
+constexpr int LineNumberPadding = 8;
+// The text sizes a step may reach: smaller is unreadable, larger leaves no line on screen.
+constexpr double MinTextSize = 4;
+constexpr double MaxTextSize = 96;
+
+} // namespace
+
+TDocumentView::TDocumentView(TjxVirtualStringGrid* _Grid, std::function<TOpenedText*()> _Text)
+    : FGrid(_Grid), FText(std::move(_Text)) {
+  FGrid->OnGetRowHead = [](TCustomjxVirtualStringGrid* _Sender, int _Row, TGridDrawState, std::string& _Cell,
+                           TAlignment& _HAlign, TjxCellVertAlign&, TFont&, TColor&) {
+    _Cell = FormatLineNumber(LineNumberOfRow(_Row, _Sender->FixedRows()));
+    _HAlign = taRightJustify;
+  };
+  FGrid->OnGetNonfixedCellData = [this](TCustomjxVirtualStringGrid* _Sender, int, int _DataRow, TGridDrawState,
+                                        std::string& _Cell, TAlignment& _HAlign, TjxCellVertAlign&, TFont&,
+                                        TColor&) { ReadLine(_Sender, _DataRow, _HAlign, _Cell); };
+  FGrid->OnResize = [this](QObject*) { FitColumns(); };
+  FGrid->OnGetCutNote = [this](TCustomjxVirtualStringGrid* _Sender, int, int _Row, std::string_view _Drawn,
+                               std::string& _Note) { GetCutNote(_Sender, _Row, _Drawn, _Note); };
+  FGrid->OnTextDrawn = [this](TCustomjxVirtualStringGrid* _Sender, int _Col, int, int _Extent) {
+    TextDrawn(_Sender, _Col, _Extent);
+  };
+}
+
+void TDocumentView::ReadLine(TCustomjxVirtualStringGrid* _Sender, int32_t _Line, TAlignment _HAlign,
+                             std::string& _Text) {
+  TOpenedText* text = FText();
+  if (!text)
+    return;
+  // A paint draws only the start of a left-aligned line, so a line of gigabytes costs no more
+  // to paint than a short one; any other read stops where Copy would refuse the text anyway.
+  if (!_Sender || !_Sender->Painting()) {
+    text->ReadViewLine(_Line, -1, _Text);
+    return;
+  }
+  // Nothing is raised out of a paint: it would come back at every repaint. The cell stays empty
+  // and the status bar tells why.
+  try {
+    const TIndexedLine read = text->ReadViewLine(_Line, TCustomjxVirtualStringGrid::DrawnPrefixBytes(_HAlign), _Text);
+    if (read == TIndexedLine::Read && _Line == FReadErrorLine) {
+      ForgetReadError();
+      QueueReadsOver();
+    }
+  } catch (const std::exception& error) {
+    _Text.clear();
+    NoteReadError(_Line, error.what());
+  }
+}
+
+void TDocumentView::NoteReadError(int32_t _Line, const std::string& _Message) {
+  // The first line that failed is named until it reads again: a paint of many failing lines
+  // would otherwise end on whichever came last.
+  if (FReadErrorLine >= 0)
+    return;
+  FReadErrorLine = _Line;
+  FReadError = rtl::Format(_("Cannot read line %s: %s"), {FormatLineNumber(LineNumberOfRow(_Line, 0)), _Message});
+  QueueReadsOver();
+}
+
+void TDocumentView::ForgetReadError() {
+  FReadErrorLine = -1;
+  FReadError.clear();
+}
+
+void TDocumentView::Reset() {
+  ForgetReadError();
+  FWidestLine = 0;
+}
+
+void TDocumentView::QueueReadsOver() {
+  if (FReadsOverQueued)
+    return;
+  FReadsOverQueued = true;
+  QTimer::singleShot(0, FGrid, [this] {
+    FReadsOverQueued = false;
+    if (OnReadsOver)
+      CallHandler(OnReadsOver);
+  });
+}
+
+void TDocumentView::TextDrawn(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Extent) {
+  if (_Col < _Sender->FixedCols() || _Extent <= FWidestLine)
+    return;
+  FWidestLine = _Extent;
+  // A paint must not resize the columns it paints.
+  if (_Extent > _Sender->ColWidths(_Col))
+    QueueReadsOver();
+}
+
+void TDocumentView::GetCutNote(TCustomjxVirtualStringGrid* _Sender, int _Row, std::string_view _Drawn,
+                               std::string& _Note) {
+  const auto line = static_cast<int32_t>(LineNumberOfRow(_Row, _Sender->FixedRows()) - 1);
+  TOpenedText* text = FText();
+  int64_t more = -1;
+  // The note is asked for inside a paint, where nothing may be raised: without the count the
+  // mark alone tells that the line goes on.
+  try {
+    const int64_t length = text ? text->LineLength(line) : -1;
+    if (length >= 0)
+      more = length - text->FileBytesOf(line, _Drawn);
+  } catch (const std::exception&) {
+  }
+  if (more == 1)
+    _Note = _("... 1 more byte");
+  else if (more > 1)
+    _Note = rtl::Format(_("... %s more bytes"), {FormatLineNumber(more)});
+  else
+    _Note = "...";
+}
+
+int TDocumentView::LineNumberColumnWidth(const QFont& _Font, int64_t _LastLine) {
+  return QFontMetrics(_Font).horizontalAdvance(QString::fromStdString(FormatLineNumber(_LastLine))) + LineNumberPadding;
+}
+
+QFont TDocumentView::TextFont() const {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (font.pointSizeF() > 0)
+    font.setPointSizeF(std::clamp(font.pointSizeF() + FTextSizeSteps, MinTextSize, MaxTextSize));
+  else
+    font.setPixelSize(
+        static_cast<int>(std::clamp<double>(font.pixelSize() + FTextSizeSteps, MinTextSize, MaxTextSize)));
+  return font;
+}
+
+void TDocumentView::ChangeTextSize(int _Steps) {
+  const QFont before = TextFont();
+  FTextSizeSteps = _Steps == 0 ? 0 : FTextSizeSteps + _Steps;
+  // Steps past a bound would only have to be taken back before the size changes again.
+  if (TextFont() == before && _Steps != 0) {
+    FTextSizeSteps -= _Steps;
+    return;
+  }
+  ApplyTextSize();
+}
+
+void TDocumentView::ApplyTextSize() {
+  const int32_t row = FGrid->Row();
+  const bool rowShown = row >= FGrid->TopRow() && row < FGrid->TopRow() + FGrid->VisibleRowCount();
+  const QFont font = TextFont();
+  TFont gridFont = FGrid->Font();
+  gridFont.FromQFont(font);
+  FGrid->SetFont(gridFont);
+  FGrid->SetDefaultRowHeight(QFontMetrics(font).height() + RowMargin);
+  // The lines drawn so far were measured in the old size; the rows painted next measure anew.
+  FWidestLine = 0;
+  FitColumns();
+  const int32_t shown = std::max(1, FGrid->VisibleRowCount());
+  if (rowShown && row >= FGrid->TopRow() + shown)
+    FGrid->SetTopRow(row - shown + 1);
+}
+
+void TDocumentView::FitColumns() {
+  // Wide enough for the most lines the file's size allows, the column stays put while the scan
+  // counts them, and widens only when the file grows past that.
+  const TOpenedText* text = FText();
+  const int64_t lastLine = std::max(LineNumberOfRow(FGrid->RowCount() - 1, FGrid->FixedRows()),
+                                    text && text->Open() ? MostLinesOfSize(text->FileSize()) : int64_t(1));
+  FGrid->SetColWidths(0, LineNumberColumnWidth(FGrid->Font().ToQFont(), lastLine));
+  // Two grid lines: after the numbers and after the text.
+  const int view = TextViewWidth() - FGrid->GridLineWidth();
+  FGrid->SetColWidths(1, std::max(FWidestLine, view));
+}
+
+int TDocumentView::TextViewWidth() const {
+  return FGrid->ClientWidth() - FGrid->ColWidths(0) - FGrid->GridLineWidth();
+}
+
+void TDocumentView::ScrollAlongLine(bool _ToEnd) {
+  if (!_ToEnd) {
+    FGrid->SetLeftPixel(0);
+    return;
+  }
+  const int extent = FGrid->TextExtent(FGrid->FixedCols(), FGrid->Row());
+  if (extent > FWidestLine) {
+    FWidestLine = extent;
+    FitColumns();
+  }
+  FGrid->SetLeftPixel(std::max(0, extent - TextViewWidth()));
+}

@@ -1,0 +1,83 @@
+// The main grid as a view of the document shown: line numbers in its fixed column, each line read
+// from the document as it is painted (only the start a paint draws, "... <n> more bytes" after a
+// cut), the text column as wide as the widest line drawn, the number column as wide as the most
+// lines the file can hold, the text size of the session, and Home and End along a line. The
+// window owns the grid and the document; a tab or a second view on one file is another of these.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <QFont>
+
+#include "c_jxVirtualStringGrid.h"
+
+class TOpenedText;
+
+class TDocumentView {
+public:
+  /// Takes over the grid's row heads, its text cells, cut notes, drawn extents and resizes.
+  /// `_Text` gives the document shown now, null for none.
+  TDocumentView(TjxVirtualStringGrid* _Grid, std::function<TOpenedText*()> _Text);
+  TDocumentView(const TDocumentView&) = delete;
+  TDocumentView& operator=(const TDocumentView&) = delete;
+
+  /// Once the reads of a paint (or any read) are over, called once however many cells asked: a
+  /// line did not fit the index, a read error was named or forgotten, a line was drawn wider than
+  /// the text column. Cells are read inside paints, where neither the index nor the status bar
+  /// may change.
+  std::function<void()> OnReadsOver;
+
+  /// Reads 0-based line `_Line` for a cell of `_Sender`: as a paint draws it, or whole up to
+  /// MaxCopyBytes outside a paint (raising the read's errors). A paint raises nothing: the cell
+  /// stays empty and the first line that could not be read is named (ReadError) until it reads
+  /// again.
+  void ReadLine(TCustomjxVirtualStringGrid* _Sender, int32_t _Line, gui::TAlignment _HAlign, std::string& _Text);
+  /// A paint of any view of the document could not read line `_Line`.
+  void NoteReadError(int32_t _Line, const std::string& _Message);
+  /// "Cannot read line <n>: <error>" for the first line a paint could not read; "" for none.
+  const std::string& ReadError() const { return FReadError; }
+  /// No read error named.
+  void ForgetReadError();
+  /// Another file or none: no read error, no line drawn yet.
+  void Reset();
+  /// OnReadsOver once the reads at hand are over (a line that did not fit, seen by any view).
+  void QueueReadsOver();
+
+  /// The desktop's fixed-pitch font at its size and the session's steps more (points, or pixels
+  /// for a font sized in pixels), within readable bounds.
+  QFont TextFont() const;
+  /// `_Steps` larger (smaller when negative); 0 goes back to the desktop's size.
+  void ChangeTextSize(int _Steps);
+  /// The grid takes TextFont, rows as high as it needs and columns fitted to it; the current
+  /// line stays in view when it was.
+  void ApplyTextSize();
+  /// The line-number column fits the most lines the file's size allows (and the last row's
+  /// number); the text column the widest line drawn since the file or the text size changed,
+  /// and at least the view.
+  void FitColumns();
+  /// The view's width right of the line numbers.
+  int TextViewWidth() const;
+  /// The width of a line-number column that shows every number up to `_LastLine` whole in
+  /// `_Font`.
+  static int LineNumberColumnWidth(const QFont& _Font, int64_t _LastLine);
+  /// Home and End: sideways to the start or the end of the current line.
+  void ScrollAlongLine(bool _ToEnd);
+
+private:
+  void GetCutNote(TCustomjxVirtualStringGrid* _Sender, int _Row, std::string_view _Drawn, std::string& _Note);
+  void TextDrawn(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Extent);
+
+  TjxVirtualStringGrid* FGrid;
+  std::function<TOpenedText*()> FText;
+  // The first line a paint could not read and why; -1 for none.
+  int32_t FReadErrorLine = -1;
+  std::string FReadError;
+  // The widest text extent a line was drawn with since the file or the text size changed.
+  int FWidestLine = 0;
+  // The text size chosen for the session, in steps from the desktop's.
+  int FTextSizeSteps = 0;
+  bool FReadsOverQueued = false;
+};
