@@ -7,10 +7,12 @@
 #include <QFontMetrics>
 #include <QTimer>
 
+#include "document/u_CopyTextSize.h"
 #include "document/u_LineNumberFormat.h"
 #include "document/u_LineRows.h"
 #include "document/u_OpenedText.h"
 #include "gui/Application.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "u_jxTranslator.h"
 
@@ -185,9 +187,7 @@ void TDocumentView::FitColumns() {
   FGrid->SetColWidths(1, std::max(FWidestLine, view));
 }
 
-int TDocumentView::TextViewWidth() const {
-  return FGrid->ClientWidth() - FGrid->ColWidths(0) - FGrid->GridLineWidth();
-}
+int TDocumentView::TextViewWidth() const { return FGrid->ClientWidth() - FGrid->ColWidths(0) - FGrid->GridLineWidth(); }
 
 void TDocumentView::ScrollAlongLine(bool _ToEnd) {
   if (!_ToEnd) {
@@ -200,4 +200,42 @@ void TDocumentView::ScrollAlongLine(bool _ToEnd) {
     FitColumns();
   }
   FGrid->SetLeftPixel(std::max(0, extent - TextViewWidth()));
+}
+
+int64_t TDocumentView::SelectionCopySize(const TGridRect& _Selection) {
+  const int64_t firstLine = LineNumberOfRow(_Selection.Top, FGrid->FixedRows());
+  const int64_t lastLine = LineNumberOfRow(_Selection.Bottom, FGrid->FixedRows());
+  TOpenedText* text = FText();
+  return text ? text->CopySize(firstLine, lastLine) : CopyTextSize(firstLine, lastLine);
+}
+
+std::string TDocumentView::SelectionText(const TGridRect& _Selection) {
+  return RowsText(int64_t(_Selection.Bottom) - _Selection.Top + 1, SelectionCopySize(_Selection),
+                  [&](int64_t _Index) { return static_cast<int32_t>(_Selection.Top + _Index); });
+}
+
+std::string TDocumentView::RowsText(const std::vector<int32_t>& _Rows) {
+  int64_t size = 0;
+  for (const int32_t row : _Rows)
+    size += SelectionCopySize({FGrid->FixedCols(), row, FGrid->FixedCols(), row});
+  return RowsText(static_cast<int64_t>(_Rows.size()), size,
+                  [&](int64_t _Index) { return _Rows[static_cast<size_t>(_Index)]; });
+}
+
+std::string TDocumentView::RowsText(int64_t _Count, int64_t _Size, const std::function<int32_t(int64_t)>& _Row) {
+  if (_Size > MaxCopyBytes)
+    throw rtl::Exception(rtl::Format(_("Cannot copy the %s selected lines: their text would be larger than %s MiB."),
+                                     {FormatLineNumber(_Count), FormatLineNumber(MaxCopyBytes >> 20)}));
+  std::string text;
+  text.reserve(static_cast<size_t>(_Size));
+  const auto mismatches = [this] { return FText() ? FText()->Mismatches() : 0; };
+  const int64_t before = mismatches();
+  for (int64_t i = 0; i < _Count; ++i) {
+    text += FGrid->GetCellText(FGrid->FixedCols(), _Row(i));
+    text += "\r\n";
+  }
+  // A line that did not fit the index came back empty: the text would not be the file's.
+  if (mismatches() != before)
+    throw rtl::Exception(_("Cannot copy the lines: the line index did not fit the text and is being rebuilt."));
+  return text;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QFont>
 
@@ -66,9 +67,20 @@ public:
   /// Home and End: sideways to the start or the end of the current line.
   void ScrollAlongLine(bool _ToEnd);
 
+  /// CopyTextSize of the lines of the grid rows in `_Selection` (CR LF each without a file).
+  int64_t SelectionCopySize(const gui::TGridRect& _Selection);
+  /// The lines of the grid rows in `_Selection`, each with CR LF, as Copy puts them on the
+  /// clipboard. Raises rtl::Exception before any line is read when they would be larger than
+  /// MaxCopyBytes, and when one of them did not fit the index; raises a line's read error.
+  std::string SelectionText(const gui::TGridRect& _Selection);
+  /// The lines of the grid rows `_Rows` in that order, as SelectionText gives a range.
+  std::string RowsText(const std::vector<int32_t>& _Rows);
+
 private:
   void GetCutNote(TCustomjxVirtualStringGrid* _Sender, int _Row, std::string_view _Drawn, std::string& _Note);
   void TextDrawn(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Extent);
+  /// `_Count` lines, the one in row `_Row(i)` the i-th, `_Size` bytes as Copy gives them.
+  std::string RowsText(int64_t _Count, int64_t _Size, const std::function<int32_t(int64_t)>& _Row);
 
   TjxVirtualStringGrid* FGrid;
   std::function<TOpenedText*()> FText;

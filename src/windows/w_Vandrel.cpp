@@ -318,53 +318,20 @@ void Tf_Vandrel::act_FileOpenExecute(QObject*) { ChooseAndOpenFile(); }
 
 void Tf_Vandrel::act_FileExitExecute(QObject*) { Close(); }
 
-int64_t Tf_Vandrel::SelectionCopySize(const TGridRect& _Selection) {
-  const int32_t fixedRows = sg_Display->FixedRows();
-  const int64_t firstLine = LineNumberOfRow(_Selection.Top, fixedRows);
-  const int64_t lastLine = LineNumberOfRow(_Selection.Bottom, fixedRows);
-  return FText ? FText->CopySize(firstLine, lastLine) : CopyTextSize(firstLine, lastLine);
-}
-
-std::string Tf_Vandrel::SelectionText(const TGridRect& _Selection) {
-  return RowsText(int64_t(_Selection.Bottom) - _Selection.Top + 1, SelectionCopySize(_Selection),
-                  [&](int64_t _Index) { return static_cast<int32_t>(_Selection.Top + _Index); });
-}
-
 std::string Tf_Vandrel::ListedText() {
   const std::vector<int32_t> lines = TheFindBar->SelectedLines();
-  int64_t size = 0;
+  std::vector<int32_t> rows;
+  rows.reserve(lines.size());
   for (const int32_t line : lines)
-    size += FText ? FText->CopySize(int64_t(line) + 1, int64_t(line) + 1)
-                  : CopyTextSize(int64_t(line) + 1, int64_t(line) + 1);
-  const int32_t fixedRows = sg_Display->FixedRows();
-  return RowsText(static_cast<int64_t>(lines.size()), size, [&](int64_t _Index) {
-    return RowOfLineNumber(int64_t(lines[static_cast<size_t>(_Index)]) + 1, fixedRows);
-  });
-}
-
-std::string Tf_Vandrel::RowsText(int64_t _Count, int64_t _Size, const std::function<int32_t(int64_t)>& _Row) {
-  if (_Size > MaxCopyBytes)
-    throw rtl::Exception(rtl::Format(_("Cannot copy the %s selected lines: their text would be larger than %s MiB."),
-                                     {FormatLineNumber(_Count), FormatLineNumber(MaxCopyBytes >> 20)}));
-  std::string text;
-  text.reserve(static_cast<size_t>(_Size));
-  const auto mismatches = [this] { return FText ? FText->Mismatches() : 0; };
-  const int64_t before = mismatches();
-  for (int64_t i = 0; i < _Count; ++i) {
-    text += sg_Display->GetCellText(sg_Display->FixedCols(), _Row(i));
-    text += "\r\n";
-  }
-  // A line that did not fit the index came back empty: the text would not be the file's.
-  if (mismatches() != before)
-    throw rtl::Exception(_("Cannot copy the lines: the line index did not fit the text and is being rebuilt."));
-  return text;
+    rows.push_back(RowOfLineNumber(int64_t(line) + 1, sg_Display->FixedRows()));
+  return FView->RowsText(rows);
 }
 
 void Tf_Vandrel::act_LineCopyExecute(QObject*) {
   // Copy copies the lines selected where the user works: the list's while it has the focus, where
   // a list of no lines leaves the clipboard as it was.
   if (!TheFindBar->sg_Matches->hasFocus())
-    Clipboard().SetAsText(SelectionText(sg_Display->Selection()));
+    Clipboard().SetAsText(FView->SelectionText(sg_Display->Selection()));
   else if (const std::string text = ListedText(); !text.empty())
     Clipboard().SetAsText(text);
 }
@@ -424,11 +391,11 @@ void Tf_Vandrel::sg_DisplayRangeSelected(QObject*) {
   const TGridRect selection = sg_Display->Selection();
   // Copy's message would not fit beside the index state.
   std::string problem;
-  if (SelectionCopySize(selection) > MaxCopyBytes) {
+  if (FView->SelectionCopySize(selection) > MaxCopyBytes) {
     problem = rtl::Format(_("larger than %s MiB"), {FormatLineNumber(MaxCopyBytes >> 20)});
   } else {
     try {
-      Clipboard().SetSelectionText(SelectionText(selection));
+      Clipboard().SetSelectionText(FView->SelectionText(selection));
     } catch (...) {
       problem = ExceptionText(std::current_exception());
     }

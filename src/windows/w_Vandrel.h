@@ -274,17 +274,8 @@ private:
 
   /// Panel 1 shows the line number of grid row `_Row`.
   void UpdateCurrentLinePanel(int32_t _Row);
-  /// CopyTextSize of the lines of the grid rows in `_Selection` (CR LF each without a file).
-  int64_t SelectionCopySize(const gui::TGridRect& _Selection);
-  /// The lines of the grid rows in `_Selection`, each with CR LF, as Copy puts them on the
-  /// clipboard. Raises rtl::Exception before any line is read when they would be larger than
-  /// MaxCopyBytes, and when one of them did not fit the index; raises a line's read error.
-  std::string SelectionText(const gui::TGridRect& _Selection);
-  /// The lines selected in the find bar's list, as SelectionText gives the grid's.
+  /// The lines selected in the find bar's list, as the grid's Copy gives its own.
   std::string ListedText();
-  /// `_Count` lines of the grid, the one in row `_Row(i)` the i-th, as SelectionText gives them;
-  /// `_Size` is their CopyTextSize.
-  std::string RowsText(int64_t _Count, int64_t _Size, const std::function<int32_t(int64_t)>& _Row);
   /// The first panel's note on the primary selection ("" for none).
   void SetSelectionNote(const std::string& _Note);
 
