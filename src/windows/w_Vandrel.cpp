@@ -68,17 +68,6 @@ TMenuItem* NewMenuItem(QObject* _Owner, const char* _Name, TAction* _Action) {
   return item;
 }
 
-// The text of what `_Error` holds, as the application's message box shows it.
-std::string ExceptionText(std::exception_ptr _Error) {
-  try {
-    std::rethrow_exception(_Error);
-  } catch (const std::exception& error) {
-    return error.what();
-  } catch (...) {
-    return "Unknown exception";
-  }
-}
-
 } // namespace
 
 Tf_Vandrel::Tf_Vandrel(QWidget* _Owner) : Tf_Vandrel(std::string(), _Owner) {}
@@ -122,7 +111,7 @@ Tf_Vandrel::~Tf_Vandrel() {
   try {
     ReleaseFile();
   } catch (...) {
-    BoxOnce(std::current_exception());
+    FFaults.BoxOnce(std::current_exception());
   }
 }
 
@@ -519,26 +508,11 @@ void Tf_Vandrel::ShowScanStopped(std::exception_ptr _Error) {
   // The timer is off already: the box comes once, and a modal loop under it ticks no more. A
   // try again that fails the same way boxes nothing: the panel names it.
   if (_Error && !gone)
-    BoxOnce(_Error);
-}
-
-bool Tf_Vandrel::BoxOnce(std::exception_ptr _Error) {
-  try {
-    std::rethrow_exception(_Error);
-  } catch (const rtl::EAbort&) {
-    return true; // asked for, nothing to tell
-  } catch (...) {
-  }
-  const std::string text = ExceptionText(_Error);
-  if (text == FLastBoxed)
-    return false;
-  FLastBoxed = text;
-  CallHandler([&] { std::rethrow_exception(_Error); });
-  return true;
+    FFaults.BoxOnce(_Error);
 }
 
 void Tf_Vandrel::ShowFault(std::exception_ptr _Error) {
-  if (BoxOnce(_Error))
+  if (FFaults.BoxOnce(_Error))
     return;
   FStatus.SetNote(TNote::Change, ExceptionText(_Error));
   ShowIndexPanel();
@@ -779,7 +753,7 @@ void Tf_Vandrel::ChooseAndOpenFile() {
 void Tf_Vandrel::OpenFile(const std::string& _Filename) {
   CloseFileShowingFault();
   // Another file, or the same one chosen again: its faults are news.
-  FLastBoxed.clear();
+  FFaults.Forget();
   SetFollow(false);
   try {
     FText = std::make_unique<TOpenedText>(_Filename);

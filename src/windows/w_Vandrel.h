@@ -23,6 +23,7 @@
 #include "gui/ExtCtrls.h"
 #include "gui/Forms.h"
 #include "gui/Menus.h"
+#include "windows/u_FaultBox.h"
 
 /// The main window. Its constructor shows the open dialog before the window is ever visible.
 /// While no file is shown the grid has one empty row "1" and the panels read "Total lines: 0" and
@@ -210,10 +211,7 @@ private:
   void NoteIndexInMemory();
   /// The first panel's note on a text whose name is gone, or "".
   std::string GoneNote() const;
-  /// The application's message box shows `_Error` unless its text is the one boxed last for
-  /// this file (false then, nothing shown); an abort is shown never and counts as told.
-  bool BoxOnce(std::exception_ptr _Error);
-  /// BoxOnce, and a fault boxed already follows the first panel's text instead.
+  /// The fault boxed once (FFaults); one boxed already follows the first panel's text instead.
   void ShowFault(std::exception_ptr _Error);
   /// CloseFile, a failure of it shown by ShowFault: everything is released all the same.
   void CloseFileShowingFault();
@@ -287,8 +285,8 @@ private:
   TFollow FFollow;
   // Until a screen of lines is indexed the ticks come often.
   bool FFirstScreen = false;
-  // The text of the fault boxed last for the file shown, which is not boxed again.
-  std::string FLastBoxed;
+  // The fault boxed last for the file shown, which is not boxed again.
+  TFaultBox FFaults;
   // Set by OpenFile and ShowRebuilding: the first tick repaints every row shown.
   bool FRepaintAtTick = false;
   // The first panel: the index state and the notes after it.
