@@ -52,12 +52,13 @@ constexpr int TextColumns = 100;
 using TNote = TStatusText::TNote;
 
 TAction* NewAction(TActionList* _List, const char* _Name, const char* _Category, const char* _Caption,
-                   const char* _ShortCut) {
+                   const char* _ShortCut, TNotifyEvent _OnExecute) {
   auto* action = new TAction(_List);
   action->SetName(_Name);
   action->SetCategory(_Category);
   action->SetCaption(_Caption);
   action->SetShortCut(TextToShortCut(_ShortCut));
+  action->OnExecute = std::move(_OnExecute);
   return action;
 }
 
@@ -66,6 +67,20 @@ TMenuItem* NewMenuItem(QObject* _Owner, const char* _Name, TAction* _Action) {
   item->SetName(_Name);
   item->SetAction(_Action);
   return item;
+}
+
+// A new item of `_Menu` that runs `_Action`.
+TMenuItem* AddMenuItem(QObject* _Owner, TMenuItem* _Menu, const char* _Name, TAction* _Action) {
+  TMenuItem* item = NewMenuItem(_Owner, _Name, _Action);
+  _Menu->Add(item);
+  return item;
+}
+
+// A menu of the menu bar, or a submenu, with its caption.
+TMenuItem* NewMenu(QObject* _Owner, const char* _Name, const char* _Caption) {
+  TMenuItem* menu = NewMenuItem(_Owner, _Name, nullptr);
+  menu->SetCaption(_Caption);
+  return menu;
 }
 
 } // namespace
@@ -168,78 +183,58 @@ void Tf_Vandrel::closeEvent(QCloseEvent* _Event) {
 void Tf_Vandrel::CreateActions() {
   TheActionList = new TActionList(this);
   TheActionList->setObjectName("TheActionList");
-  act_LineCopy = NewAction(TheActionList, "act_LineCopy", "Line", "Copy", "Ctrl+C");
-  act_FileOpen = NewAction(TheActionList, "act_FileOpen", "File", "Open ...", "");
-  act_FileExit = NewAction(TheActionList, "act_FileExit", "File", "E&xit", "");
-  act_LineGoto = NewAction(TheActionList, "act_LineGoto", "Line", "Goto ...", "Ctrl+G");
-  act_LineFind = NewAction(TheActionList, "act_LineFind", "Line", "&Find", "Ctrl+F");
-  act_LineCopy->OnExecute = [this](QObject* _Sender) { act_LineCopyExecute(_Sender); };
-  act_FileOpen->OnExecute = [this](QObject* _Sender) { act_FileOpenExecute(_Sender); };
-  act_FileExit->OnExecute = [this](QObject* _Sender) { act_FileExitExecute(_Sender); };
-  act_LineGoto->OnExecute = [this](QObject* _Sender) { act_LineGotoExecute(_Sender); };
-  act_LineFind->OnExecute = [this](QObject* _Sender) { act_LineFindExecute(_Sender); };
-  act_ViewFollow = NewAction(TheActionList, "act_ViewFollow", "View", "&Follow end", "F");
-  act_ViewReload = NewAction(TheActionList, "act_ViewReload", "View", "&Reload", "F5");
-  act_ViewFollow->OnExecute = [this](QObject* _Sender) { act_ViewFollowExecute(_Sender); };
-  act_ViewReload->OnExecute = [this](QObject* _Sender) { act_ViewReloadExecute(_Sender); };
-  act_ViewLarger = NewAction(TheActionList, "act_ViewLarger", "View", "&Larger text", "Ctrl++");
+  TActionList* list = TheActionList;
+  const auto run = [this](void (Tf_Vandrel::*_Handler)(QObject*)) {
+    return [this, _Handler](QObject* _Sender) { (this->*_Handler)(_Sender); };
+  };
+  act_LineCopy = NewAction(list, "act_LineCopy", "Line", "Copy", "Ctrl+C", run(&Tf_Vandrel::act_LineCopyExecute));
+  act_FileOpen = NewAction(list, "act_FileOpen", "File", "Open ...", "", run(&Tf_Vandrel::act_FileOpenExecute));
+  act_FileExit = NewAction(list, "act_FileExit", "File", "E&xit", "", run(&Tf_Vandrel::act_FileExitExecute));
+  act_LineGoto = NewAction(list, "act_LineGoto", "Line", "Goto ...", "Ctrl+G", run(&Tf_Vandrel::act_LineGotoExecute));
+  act_LineFind = NewAction(list, "act_LineFind", "Line", "&Find", "Ctrl+F", run(&Tf_Vandrel::act_LineFindExecute));
+  act_ViewFollow =
+      NewAction(list, "act_ViewFollow", "View", "&Follow end", "F", run(&Tf_Vandrel::act_ViewFollowExecute));
+  act_ViewReload = NewAction(list, "act_ViewReload", "View", "&Reload", "F5", run(&Tf_Vandrel::act_ViewReloadExecute));
+  const auto resize = [this](int _Steps) { return [this, _Steps](QObject*) { FView->ChangeTextSize(_Steps); }; };
+  act_ViewLarger = NewAction(list, "act_ViewLarger", "View", "&Larger text", "Ctrl++", resize(1));
   // Plus takes Shift on many keyboards, where the key under it is "=".
   act_ViewLarger->QtAction()->setShortcuts({TextToShortCut("Ctrl++"), TextToShortCut("Ctrl+=")});
-  act_ViewSmaller = NewAction(TheActionList, "act_ViewSmaller", "View", "&Smaller text", "Ctrl+-");
-  act_ViewNormal = NewAction(TheActionList, "act_ViewNormal", "View", "&Normal size", "Ctrl+0");
-  act_ViewLarger->OnExecute = [this](QObject*) { FView->ChangeTextSize(1); };
-  act_ViewSmaller->OnExecute = [this](QObject*) { FView->ChangeTextSize(-1); };
-  act_ViewNormal->OnExecute = [this](QObject*) { FView->ChangeTextSize(0); };
+  act_ViewSmaller = NewAction(list, "act_ViewSmaller", "View", "&Smaller text", "Ctrl+-", resize(-1));
+  act_ViewNormal = NewAction(list, "act_ViewNormal", "View", "&Normal size", "Ctrl+0", resize(0));
 }
 
 void Tf_Vandrel::CreateMenus() {
   TheMainMenu = new TMainMenu(this);
   TheMainMenu->setObjectName("TheMainMenu");
-  mi_File = NewMenuItem(this, "mi_File", nullptr);
-  mi_File->SetCaption("&File");
-  mi_Open = NewMenuItem(this, "mi_Open", act_FileOpen);
+  mi_File = NewMenu(this, "mi_File", "&File");
+  mi_Open = AddMenuItem(this, mi_File, "mi_Open", act_FileOpen);
   mi_Open->SetShortCut(TextToShortCut("Ctrl+O"));
-  mi_Exit = NewMenuItem(this, "mi_Exit", act_FileExit);
-  mi_File->Add(mi_Open);
-  mi_File->Add(mi_Exit);
-  Line1 = NewMenuItem(this, "Line1", nullptr);
-  Line1->SetCaption("&Line");
-  mi_LineCopy = NewMenuItem(this, "mi_LineCopy", act_LineCopy);
-  mi_LineFind = NewMenuItem(this, "mi_LineFind", act_LineFind);
-  mi_LineGoto = NewMenuItem(this, "mi_LineGoto", act_LineGoto);
-  Line1->Add(mi_LineCopy);
-  Line1->Add(mi_LineFind);
-  Line1->Add(mi_LineGoto);
-  mi_LineSearch = NewMenuItem(this, "mi_LineSearch", nullptr);
-  mi_LineSearch->SetCaption("&Search file");
+  mi_Exit = AddMenuItem(this, mi_File, "mi_Exit", act_FileExit);
+  Line1 = NewMenu(this, "Line1", "&Line");
+  mi_LineCopy = AddMenuItem(this, Line1, "mi_LineCopy", act_LineCopy);
+  mi_LineFind = AddMenuItem(this, Line1, "mi_LineFind", act_LineFind);
+  mi_LineGoto = AddMenuItem(this, Line1, "mi_LineGoto", act_LineGoto);
+  mi_LineSearch = NewMenu(this, "mi_LineSearch", "&Search file");
   mi_LineSearch->SetShortCut(TextToShortCut("Ctrl+Shift+F"));
   mi_LineSearch->OnClick = [this](QObject*) { TheFindBar->Open(); };
   Line1->Add(mi_LineSearch);
-  mi_View = NewMenuItem(this, "mi_View", nullptr);
-  mi_View->SetCaption("&View");
-  mi_Encoding = NewMenuItem(this, "mi_Encoding", nullptr);
-  mi_Encoding->SetCaption("&Encoding");
+  mi_View = NewMenu(this, "mi_View", "&View");
+  mi_Encoding = NewMenu(this, "mi_Encoding", "&Encoding");
   mi_View->Add(mi_Encoding);
   for (size_t i = 0; i <= TextEncodings.size(); ++i) {
-    TMenuItem* item = NewMenuItem(this, "mi_Encoding", nullptr);
+    TMenuItem* item = AddMenuItem(this, mi_Encoding, "mi_Encoding", nullptr);
     item->SetName("mi_Encoding" + std::to_string(i));
     item->SetCaption(i == 0 ? std::string("&Auto") : std::string(EncodingName(TextEncodings[i - 1])));
     item->SetRadioItem(true);
     item->OnClick = [this, i](QObject*) { ChooseEncoding(i); };
-    mi_Encoding->Add(item);
     mi_Encodings.push_back(item);
   }
-  mi_FollowEnd = NewMenuItem(this, "mi_FollowEnd", act_ViewFollow);
+  mi_FollowEnd = AddMenuItem(this, mi_View, "mi_FollowEnd", act_ViewFollow);
   mi_FollowEnd->SetChecked(false);
-  mi_Reload = NewMenuItem(this, "mi_Reload", act_ViewReload);
-  mi_View->Add(mi_FollowEnd);
-  mi_View->Add(mi_Reload);
-  mi_ViewLarger = NewMenuItem(this, "mi_ViewLarger", act_ViewLarger);
-  mi_ViewSmaller = NewMenuItem(this, "mi_ViewSmaller", act_ViewSmaller);
-  mi_ViewNormal = NewMenuItem(this, "mi_ViewNormal", act_ViewNormal);
-  mi_View->Add(mi_ViewLarger);
-  mi_View->Add(mi_ViewSmaller);
-  mi_View->Add(mi_ViewNormal);
+  mi_Reload = AddMenuItem(this, mi_View, "mi_Reload", act_ViewReload);
+  mi_ViewLarger = AddMenuItem(this, mi_View, "mi_ViewLarger", act_ViewLarger);
+  mi_ViewSmaller = AddMenuItem(this, mi_View, "mi_ViewSmaller", act_ViewSmaller);
+  mi_ViewNormal = AddMenuItem(this, mi_View, "mi_ViewNormal", act_ViewNormal);
   TheMainMenu->Add(mi_File);
   TheMainMenu->Add(Line1);
   TheMainMenu->Add(mi_View);
