@@ -239,3 +239,54 @@ std::string TDocumentView::RowsText(int64_t _Count, int64_t _Size, const std::fu
     throw rtl::Exception(_("Cannot copy the lines: the line index did not fit the text and is being rebuilt."));
   return text;
 }
+
+void TDocumentView::ShowLines(int32_t _Count) {
+  FGrid->SetRowCount(RowCountOfLines(_Count, FGrid->FixedRows()));
+  FitColumns();
+  // A row count that stays the same repaints nothing.
+  if (FRepaintAtCount) {
+    FRepaintAtCount = false;
+    FGrid->Invalidate();
+  }
+}
+
+void TDocumentView::ShowNoLines() {
+  Reset();
+  ForgetKeptLine();
+  FGrid->SetRowCount(RowCountOfLines(1, FGrid->FixedRows()));
+  FitColumns();
+  FGrid->SetLeftPixel(0);
+  ShowFirstLine();
+  FGrid->Invalidate();
+}
+
+void TDocumentView::ShowFirstLine() {
+  const int32_t row = RowOfLineNumber(1, FGrid->FixedRows());
+  const int32_t col = FGrid->Col();
+  FGrid->SetSelection({col, row, col, row});
+  FGrid->SetTopRow(row);
+}
+
+void TDocumentView::ShowLastLine() {
+  const int32_t last = FGrid->RowCount() - 1;
+  const int32_t col = FGrid->Col();
+  FGrid->SetSelection({col, last, col, last});
+  FGrid->SetTopRow(std::max(0, last - FGrid->VisibleRowCount() + 1));
+}
+
+void TDocumentView::KeepCurrentLine() {
+  FLineKept = static_cast<int32_t>(LineNumberOfRow(FGrid->Row(), FGrid->FixedRows()) - 1);
+  FTopKept = FGrid->TopRow();
+}
+
+bool TDocumentView::ShowKeptLine(int32_t _Count, bool _Final) {
+  if (FLineKept < 0 || (_Count <= FLineKept && !_Final))
+    return false;
+  const int32_t line = std::min(FLineKept, std::max(_Count, 1) - 1);
+  FLineKept = -1;
+  const int32_t row = RowOfLineNumber(int64_t(line) + 1, FGrid->FixedRows());
+  FGrid->SetTopRow(std::min(FTopKept, row));
+  const int32_t col = FGrid->Col();
+  FGrid->SetSelection({col, row, col, row});
+  return true;
+}

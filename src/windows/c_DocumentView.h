@@ -67,6 +67,23 @@ public:
   /// Home and End: sideways to the start or the end of the current line.
   void ScrollAlongLine(bool _ToEnd);
 
+  /// The grid has a row for each of `_Count` lines (one at least), columns fitted; the first
+  /// count after RepaintAtNextCount repaints every row shown, which a paint before it may have
+  /// left empty where the scan had not reached.
+  void ShowLines(int32_t _Count);
+  void RepaintAtNextCount() { FRepaintAtCount = true; }
+  /// One empty row, line 1 current and at the top, no read error, no line drawn.
+  void ShowNoLines();
+  /// Line 1, or the last line, current and in view, the selection that one row.
+  void ShowFirstLine();
+  void ShowLastLine();
+  /// The current line and the top row are kept, to be shown again once a scan of `_Count` lines
+  /// holds it (ShowKeptLine), or the scan is over (`_Final`: the last line of a shorter one);
+  /// true when it was shown. The user's own move forgets it (ForgetKeptLine).
+  void KeepCurrentLine();
+  bool ShowKeptLine(int32_t _Count, bool _Final);
+  void ForgetKeptLine() { FLineKept = -1; }
+
   /// CopyTextSize of the lines of the grid rows in `_Selection` (CR LF each without a file).
   int64_t SelectionCopySize(const gui::TGridRect& _Selection);
   /// The lines of the grid rows in `_Selection`, each with CR LF, as Copy puts them on the
@@ -92,4 +109,8 @@ private:
   // The text size chosen for the session, in steps from the desktop's.
   int FTextSizeSteps = 0;
   bool FReadsOverQueued = false;
+  bool FRepaintAtCount = false;
+  // The line (0-based) and the top row KeepCurrentLine kept; -1 for none.
+  int32_t FLineKept = -1;
+  int32_t FTopKept = 0;
 };

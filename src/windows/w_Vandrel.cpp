@@ -357,7 +357,7 @@ void Tf_Vandrel::AfterCellReads() {
 
 void Tf_Vandrel::sg_DisplaySelectCell(QObject*, int, int _Row, bool&) {
   // A line the user chose while a rebuild runs is the one to stay on.
-  FLineWanted = -1;
+  FView->ForgetKeptLine();
   UpdateCurrentLinePanel(_Row);
   SetSelectionNote("");
   if (FStatus.SetNote(TNote::Change, ""))
@@ -463,35 +463,21 @@ void Tf_Vandrel::NoteIndexInMemory() {
 }
 
 void Tf_Vandrel::StartTicks() {
-  FRepaintAtTick = true;
+  FView->RepaintAtNextCount();
   FFirstScreen = true;
   tim_Update->SetInterval(FirstScreenIntervalMs);
   tim_Update->SetEnabled(true);
 }
 
 void Tf_Vandrel::ShowLineCount(int32_t _Count) {
-  sg_Display->SetRowCount(RowCountOfLines(_Count, sg_Display->FixedRows()));
-  FView->FitColumns();
+  FView->ShowLines(_Count);
   // A row count that shrank pulled the current row back without asking OnSelectCell.
   UpdateCurrentLinePanel(sg_Display->Row());
-  // Rows painted between the open and this tick showed nothing where the new scan had not
-  // reached them; a row count that stays the same repaints nothing.
-  if (FRepaintAtTick) {
-    FRepaintAtTick = false;
-    sg_Display->Invalidate();
-  }
 }
 
 void Tf_Vandrel::ShowWantedLine(int32_t _Count, bool _Final) {
-  if (FLineWanted < 0 || (_Count <= FLineWanted && !_Final))
-    return;
-  const int32_t line = std::min(FLineWanted, std::max(_Count, 1) - 1);
-  FLineWanted = -1;
-  const int32_t row = RowOfLineNumber(int64_t(line) + 1, sg_Display->FixedRows());
-  sg_Display->SetTopRow(std::min(FTopWanted, row));
-  const int32_t col = sg_Display->Col();
-  sg_Display->SetSelection({col, row, col, row});
-  UpdateCurrentLinePanel(sg_Display->Row());
+  if (FView->ShowKeptLine(_Count, _Final))
+    UpdateCurrentLinePanel(sg_Display->Row());
 }
 
 void Tf_Vandrel::ShowScanStopped(std::exception_ptr _Error) {
@@ -653,12 +639,9 @@ void Tf_Vandrel::SetFollow(bool _Follow) {
 }
 
 void Tf_Vandrel::ShowLastLine() {
-  const int32_t last = sg_Display->RowCount() - 1;
   {
     const TFollow::TOwnMove own(FFollow);
-    const int32_t col = sg_Display->Col();
-    sg_Display->SetSelection({col, last, col, last});
-    sg_Display->SetTopRow(std::max(0, last - sg_Display->VisibleRowCount() + 1));
+    FView->ShowLastLine();
   }
   UpdateCurrentLinePanel(sg_Display->Row());
 }
@@ -673,14 +656,9 @@ void Tf_Vandrel::ShowEncoding() {
 void Tf_Vandrel::ShowNoFile() {
   SetCaption("Vandrel");
   TheStatusBar->setToolTip(QString());
-  FLineWanted = -1;
-  FView->Reset();
+  FView->ShowNoLines();
+  UpdateCurrentLinePanel(sg_Display->Row());
   FStatus.ClearFileNotes();
-  sg_Display->SetRowCount(RowCountOfLines(1, sg_Display->FixedRows()));
-  FView->FitColumns();
-  sg_Display->SetLeftPixel(0);
-  ShowFirstLine();
-  sg_Display->Invalidate();
   SetIndexText(TotalLinesText(0));
   ShowEncoding();
 }
@@ -715,14 +693,6 @@ void Tf_Vandrel::FitPanels() {
     encodings.emplace_back(EncodingName(encoding));
   widest(TheStatusBar->Panels(2), encodings);
   widest(TheStatusBar->Panels(3), {_("Following")});
-}
-
-void Tf_Vandrel::ShowFirstLine() {
-  const int32_t row = RowOfLineNumber(1, sg_Display->FixedRows());
-  const int32_t col = sg_Display->Col();
-  sg_Display->SetSelection({col, row, col, row});
-  sg_Display->SetTopRow(row);
-  UpdateCurrentLinePanel(sg_Display->Row());
 }
 
 // --- Text size ------------------------------------------------------------------------------------
@@ -830,10 +800,8 @@ void Tf_Vandrel::ShowRebuilding() {
   FView->ForgetReadError();
   FStatus.SetNote(TNote::Selection, "");
   // The user reads on where he was (or went to), not at line 1; following keeps the last line.
-  if (!FFollow.On()) {
-    FLineWanted = static_cast<int32_t>(LineNumberOfRow(sg_Display->Row(), sg_Display->FixedRows()) - 1);
-    FTopWanted = sg_Display->TopRow();
-  }
+  if (!FFollow.On())
+    FView->KeepCurrentLine();
   ShowLineCount(FText->LineCount());
   sg_Display->Invalidate();
   SetIndexText(RebuildingText());

@@ -257,8 +257,6 @@ private:
   void ShowScanStopped(std::exception_ptr _Error);
   /// One empty row, line 1 current, "Total lines: 0".
   void ShowNoFile();
-  /// Line 1 current and at the top, the selection that one row.
-  void ShowFirstLine();
   /// Once the reads of a paint are over (TDocumentView::OnReadsOver): rebuilds the index when a
   /// line did not fit it, shows the read error state and widens the text column to the widest
   /// line drawn.
@@ -287,13 +285,6 @@ private:
   bool FFirstScreen = false;
   // The fault boxed last for the file shown, which is not boxed again.
   TFaultBox FFaults;
-  // Set by OpenFile and ShowRebuilding: the first tick repaints every row shown.
-  bool FRepaintAtTick = false;
   // The first panel: the index state and the notes after it.
   TStatusText FStatus;
-  // The current line (0-based) and the top row when a rebuild began, made current and shown
-  // again once its scan reaches the line (the last line when it ends short of it); -1 when
-  // none is waited for, or the user moved meanwhile.
-  int32_t FLineWanted = -1;
-  int32_t FTopWanted = 0;
 };
