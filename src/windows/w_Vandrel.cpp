@@ -12,7 +12,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
-#include <QFileSystemWatcher>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMimeData>
@@ -32,6 +31,7 @@
 #include "text/u_LineText.h"
 #include "u_jxTranslator.h"
 #include "windows/c_DocumentView.h"
+#include "windows/u_FileWatch.h"
 #include "windows/u_WindowPlace.h"
 #include "windows/w_BMSearchTest.h"
 #include "windows/w_FindBar.h"
@@ -155,11 +155,7 @@ void Tf_Vandrel::CreateComponents() {
   tim_Watch->SetEnabled(false);
   tim_Watch->SetInterval(UpdateIntervalMs);
   tim_Watch->OnTimer = [this](QObject*) { LookAtText(); };
-  FWatcher = new QFileSystemWatcher(this);
-  // A change comes as the writer writes; the look it leads to costs one stat while nothing
-  // is scanned, and a scan's end looks again.
-  QObject::connect(FWatcher, &QFileSystemWatcher::fileChanged, this, [this] { LookAtText(); });
-  QObject::connect(FWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { LookAtText(); });
+  FWatch = std::make_unique<TFileWatch>(this, [this] { LookAtText(); });
 
   TheOpenDialog = new TOpenDialog(this);
   TheOpenDialog->setObjectName("TheOpenDialog");
@@ -565,7 +561,7 @@ void Tf_Vandrel::ShowReopened(const std::string& _Note) {
   const bool follow = FFollow.On();
   tim_Update->SetEnabled(false);
   // A watch holds the file it was set on: the file opened anew is watched anew.
-  Unwatch();
+  FWatch->Stop();
   ShowNoFile();
   // Everything was released all the same; the index not written is told.
   if (const std::exception_ptr fault = FText->TakeReleaseFault())
@@ -589,22 +585,8 @@ void Tf_Vandrel::CheckTextChange() {
 }
 
 void Tf_Vandrel::WatchFile() {
-  if (!FText)
-    return;
-  // A watch ends with the file it watched (a rename, a removal): it is set again each time.
-  const QString file = QString::fromStdString(FText->Filename());
-  const QString folder = QString::fromStdString(std::filesystem::path(FText->Filename()).parent_path().string());
-  if (!FWatcher->files().contains(file))
-    FWatcher->addPath(file);
-  if (!folder.isEmpty() && !FWatcher->directories().contains(folder))
-    FWatcher->addPath(folder);
-}
-
-void Tf_Vandrel::Unwatch() {
-  if (!FWatcher->files().isEmpty())
-    FWatcher->removePaths(FWatcher->files());
-  if (!FWatcher->directories().isEmpty())
-    FWatcher->removePaths(FWatcher->directories());
+  if (FText)
+    FWatch->Watch(FText->Filename());
 }
 
 void Tf_Vandrel::act_ViewFollowExecute(QObject*) { SetFollow(!FFollow.On()); }
@@ -779,7 +761,7 @@ void Tf_Vandrel::ReleaseFile() {
   // The searches read the index and the file: they end first.
   TheFindBar->EndSearches();
   tim_Watch->SetEnabled(false);
-  Unwatch();
+  FWatch->Stop();
   // The document is gone after this whether or not its index could be written.
   if (const std::unique_ptr<TOpenedText> text = std::move(FText))
     text->Close();

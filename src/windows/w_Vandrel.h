@@ -90,8 +90,8 @@
 /// first run at two thirds of the screen and at least a hundred columns of text wide. Each panel
 /// of the status bar is as wide as the largest figure it shows; the first panel's notes show as
 /// far as they fit, whole words only, and its tip gives its state and each note on a line.
-class QFileSystemWatcher;
 class TDocumentView;
+class TFileWatch;
 class TFindBar;
 
 class Tf_Vandrel : public gui::TForm {
@@ -217,8 +217,6 @@ private:
   void CloseFileShowingFault();
   /// Watches the file's name and folder, as they are now.
   void WatchFile();
-  /// Watches nothing.
-  void Unwatch();
   void act_ViewFollowExecute(QObject* _Sender);
   void act_ViewReloadExecute(QObject* _Sender);
   void sg_DisplayKeyDown(QObject* _Sender, int& _Key, gui::TShiftState _Shift);
@@ -279,7 +277,7 @@ private:
   std::unique_ptr<TOpenedText> FText;
   // The grid as the file's view: its cells, columns and text size.
   std::unique_ptr<TDocumentView> FView;
-  QFileSystemWatcher* FWatcher; // Qt child
+  std::unique_ptr<TFileWatch> FWatch;
   TFollow FFollow;
   // Until a screen of lines is indexed the ticks come often.
   bool FFirstScreen = false;
