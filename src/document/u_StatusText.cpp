@@ -23,6 +23,31 @@ std::string RebuildingText() { return _("Index did not fit the text: rebuilding"
 
 std::string CurrentLineText(int64_t _Line) { return rtl::Format(_("Current line: %s"), {FormatLineNumber(_Line)}); }
 
+std::string PresenceNote(TOpenedText::TPresence _Presence) {
+  switch (_Presence) {
+  case TOpenedText::TPresence::Deleted:
+    return _("File deleted: showing what was read");
+  case TOpenedText::TPresence::MovedAway:
+    return _("File moved away: showing what was read");
+  case TOpenedText::TPresence::Present:
+    break;
+  }
+  return std::string();
+}
+
+std::string ReloadNote(TOpenedText::TChange _Change) {
+  switch (_Change) {
+  case TOpenedText::TChange::Truncated:
+    return _("File truncated: reloaded");
+  case TOpenedText::TChange::Replaced:
+    return _("File replaced: reloaded");
+  default:
+    return std::string();
+  }
+}
+
+std::string MemoryNote(const std::string& _Why) { return rtl::Format(_("Index in memory: %s"), {_Why}); }
+
 bool TStatusText::SetNote(TNote _Note, const std::string& _Text) {
   std::string& note = FNotes[static_cast<size_t>(_Note)];
   if (note == _Text)

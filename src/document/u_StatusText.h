@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "document/u_OpenedText.h"
+
 /// "Total lines: <n>", "Total lines: <n> (checking the index)", "Indexing <p>% (<n> lines)",
 /// "Indexing stopped: <why>", "Index did not fit the text: rebuilding"; numbers as the window
 /// shows them (FormatLineNumber).
@@ -17,6 +19,13 @@ std::string IndexingStoppedText(const std::string& _Reason);
 std::string RebuildingText();
 /// "Current line: <n>", the second panel.
 std::string CurrentLineText(int64_t _Line);
+/// The notes on what became of the file: "File deleted: showing what was read" and "File moved
+/// away: ..." for a name gone ("" while it is there), "File truncated: reloaded" and "File
+/// replaced: reloaded" for a file opened anew after `_Change` ("" for any other change), "Index in
+/// memory: <why>".
+std::string PresenceNote(TOpenedText::TPresence _Presence);
+std::string ReloadNote(TOpenedText::TChange _Change);
+std::string MemoryNote(const std::string& _Why);
 
 class TStatusText {
 public:

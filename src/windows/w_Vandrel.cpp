@@ -452,7 +452,7 @@ void Tf_Vandrel::NoteIndexInMemory() {
   const std::string why = FText->MemoryNote();
   if (why.empty())
     return;
-  FStatus.SetNote(TNote::Memory, rtl::Format(_("Index in memory: %s"), {why}));
+  FStatus.SetNote(TNote::Memory, MemoryNote(why));
   ShowIndexPanel();
   // The panel cuts a long reason; the tip gives it whole.
   TheStatusBar->setToolTip(QString::fromStdString(FText->Filename() + "\n" + FStatus.Note(TNote::Memory)));
@@ -513,18 +513,6 @@ void Tf_Vandrel::LookAtText() {
   }
 }
 
-std::string Tf_Vandrel::GoneNote() const {
-  switch (FText ? FText->Presence() : TOpenedText::TPresence::Present) {
-  case TOpenedText::TPresence::Deleted:
-    return _("File deleted: showing what was read");
-  case TOpenedText::TPresence::MovedAway:
-    return _("File moved away: showing what was read");
-  case TOpenedText::TPresence::Present:
-    break;
-  }
-  return std::string();
-}
-
 TOpenedText::TChange Tf_Vandrel::DocumentStep(const std::function<TOpenedText::TChange()>& _Step) {
   try {
     return _Step();
@@ -543,13 +531,9 @@ void Tf_Vandrel::ShowChange(TOpenedText::TChange _Change) {
     StartTicks();
     break;
   case TOpenedText::TChange::Truncated:
-    ShowReopened(_("File truncated: reloaded"));
-    break;
   case TOpenedText::TChange::Replaced:
-    ShowReopened(_("File replaced: reloaded"));
-    break;
   case TOpenedText::TChange::Reencoded:
-    ShowReopened("");
+    ShowReopened(ReloadNote(_Change));
     break;
   case TOpenedText::TChange::Rebuilt:
     ShowRebuilding();
@@ -651,7 +635,7 @@ void Tf_Vandrel::SetIndexText(const std::string& _Text) {
 }
 
 void Tf_Vandrel::ShowIndexPanel() {
-  FStatus.SetNote(TNote::Gone, GoneNote());
+  FStatus.SetNote(TNote::Gone, PresenceNote(FText ? FText->Presence() : TOpenedText::TPresence::Present));
   FStatus.SetNote(TNote::ReadError, FView->ReadError());
   TStatusPanel* panel = TheStatusBar->Panels(0);
   panel->SetText(FStatus.Text());

@@ -209,8 +209,6 @@ private:
   void LookAtText();
   /// The first panel names why the index is held in memory, once it is.
   void NoteIndexInMemory();
-  /// The first panel's note on a text whose name is gone, or "".
-  std::string GoneNote() const;
   /// The fault boxed once (FFaults); one boxed already follows the first panel's text instead.
   void ShowFault(std::exception_ptr _Error);
   /// CloseFile, a failure of it shown by ShowFault: everything is released all the same.

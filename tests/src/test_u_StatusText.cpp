@@ -32,3 +32,16 @@ TEST(StatusText, StatesNameTheirNumbersAsTheWindowShowsThem) {
   EXPECT_EQ("Indexing stopped: the scan was aborted", IndexingStoppedText("the scan was aborted"));
   EXPECT_EQ("Current line: 1", CurrentLineText(1));
 }
+
+TEST(StatusText, TheNotesOnTheFileSayWhatBecameOfIt) {
+  using TPresence = TOpenedText::TPresence;
+  using TChange = TOpenedText::TChange;
+  EXPECT_EQ("", PresenceNote(TPresence::Present));
+  EXPECT_EQ("File deleted: showing what was read", PresenceNote(TPresence::Deleted));
+  EXPECT_EQ("File moved away: showing what was read", PresenceNote(TPresence::MovedAway));
+  EXPECT_EQ("File truncated: reloaded", ReloadNote(TChange::Truncated));
+  EXPECT_EQ("File replaced: reloaded", ReloadNote(TChange::Replaced));
+  for (const TChange change : {TChange::None, TChange::Grown, TChange::Resumed, TChange::Rebuilt, TChange::Reencoded})
+    EXPECT_EQ("", ReloadNote(change)) << "no note for a change that keeps or rebuilds the lines";
+  EXPECT_EQ("Index in memory: the disk is full", MemoryNote("the disk is full"));
+}
