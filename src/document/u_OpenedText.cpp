@@ -62,7 +62,6 @@ void TOpenedText::StartScan() {
   FScan.reset();
   FScan = rtl::MakeThread<TIndexerThread>(*FIndexer);
   FStopSeen = false;
-  FScanEnded = false;
   FError = nullptr;
 }
 
@@ -79,7 +78,6 @@ void TOpenedText::ReleaseParts() {
   FLines = 0;
   FResumedAt = -1;
   FStopSeen = false;
-  FScanEnded = false;
   FRebuildWanted = false;
   if (!FIndexer)
     return;
@@ -127,7 +125,6 @@ TOpenedText::TChange TOpenedText::Tick() {
   const bool finished = FScan->Finished();
   const bool done = FIndexer->Done();
   FLines = FIndexer->LineCount();
-  FScanEnded = done || finished;
   if (done) {
     switch (FIndexer->IndexCheck()) {
     case TTextFileIndexer::TIndexCheck::Running:

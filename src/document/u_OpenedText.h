@@ -116,7 +116,7 @@ public:
   /// index the check found wrong is rebuilt here (Rebuilt; raises as Rebuild).
   TChange Tick();
   /// The last Tick saw the scan at its end, or stopped: the count it took is final.
-  bool ScanEnded() const { return FScanEnded; }
+  bool ScanEnded() const { return FState == TState::Checking || Settled(); }
   /// Looks at what became of the file (see TTextFileIndexer::TextChange) once the scan has ended,
   /// and acts on it: a grown file is scanned on, a stopped scan goes on (only once a Tick has seen
   /// it stop, so that the fault is told first), a file cut shorter or replaced is opened anew
@@ -191,7 +191,6 @@ private:
   int32_t FResumedAt = -1;
   // A Tick saw the scan stop: Look may let it go on.
   bool FStopSeen = false;
-  bool FScanEnded = false;
   bool FRebuildWanted = false;
   int64_t FMismatches = 0;
 };

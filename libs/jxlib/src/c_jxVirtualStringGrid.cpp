@@ -130,7 +130,8 @@ private:
     if (!_Plain.Usable())
       return false;
     const qsizetype count = _Plain.Reaching(FText, _Reach);
-    if (count < 0 || !TPlainGlyphs::Covers(FText, std::min(FText.size(), count + Context)))
+    // Reaching saw the characters before `count`; a few after them may still join them.
+    if (count < 0 || !TPlainGlyphs::Covers(FText, count, std::min(FText.size(), count + Context)))
       return false;
     FRuns = {_Plain.Run(FText, count, FXs)};
     FAscent = _Plain.Ascent();
@@ -544,7 +545,7 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
   };
   const bool longText = shown.Text.size() > LongShownText;
   // Text the font draws glyph after glyph is placed at once, without a layout.
-  const bool plainText = !longText && plain.Usable() && TPlainGlyphs::Covers(shown.Text, shown.Text.size());
+  const bool plainText = !longText && plain.Usable() && TPlainGlyphs::Covers(shown.Text, 0, shown.Text.size());
   std::vector<TjxCellHighlight>& highlights = FHighlights;
   highlights.clear();
   if (OnGetHighlights && !visible.isEmpty())

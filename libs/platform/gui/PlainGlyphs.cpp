@@ -75,9 +75,9 @@ bool TPlainGlyphs::Probe(const QFont& _Font, QPaintDevice* _Device) const {
   return true;
 }
 
-bool TPlainGlyphs::Covers(const QString& _Text, qsizetype _Count) {
+bool TPlainGlyphs::Covers(const QString& _Text, qsizetype _From, qsizetype _To) {
   const QChar* chars = _Text.constData();
-  for (qsizetype i = 0; i < _Count; ++i)
+  for (qsizetype i = _From; i < _To; ++i)
     if (chars[i].unicode() < First || chars[i].unicode() > Last)
       return false;
   return true;

@@ -29,8 +29,8 @@ public:
   TPlainGlyphs(const QFont& _Font, QPaintDevice* _Device);
 
   bool Usable() const { return FUsable; }
-  /// True when the first `_Count` characters of `_Text` are all printable ASCII (space to '~').
-  static bool Covers(const QString& _Text, qsizetype _Count);
+  /// True when the characters [_From, _To) of `_Text` are all printable ASCII (space to '~').
+  static bool Covers(const QString& _Text, qsizetype _From, qsizetype _To);
   /// How many characters from the start of `_Text` hold every one that starts within `_Reach`
   /// pixels of it; -1 when one of them is not printable ASCII. Only when Usable.
   qsizetype Reaching(const QString& _Text, qreal _Reach) const;
