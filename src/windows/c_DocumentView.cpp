@@ -163,12 +163,16 @@ void TDocumentView::ApplyTextSize() {
   const int32_t row = FGrid->Row();
   const bool rowShown = row >= FGrid->TopRow() && row < FGrid->TopRow() + FGrid->VisibleRowCount();
   const QFont font = TextFont();
+  // A font change of the window that leaves the lines' font as it was (the general font, an
+  // event sent again) keeps the lines measured and the view where it is.
+  const bool changed = FGrid->Font().ToQFont() != font;
   TFont gridFont = FGrid->Font();
   gridFont.FromQFont(font);
   FGrid->SetFont(gridFont);
   FGrid->SetDefaultRowHeight(QFontMetrics(font).height() + RowMargin);
   // The lines drawn so far were measured in the old size; the rows painted next measure anew.
-  FWidestLine = 0;
+  if (changed)
+    FWidestLine = 0;
   FitColumns();
   const int32_t shown = std::max(1, FGrid->VisibleRowCount());
   if (rowShown && row >= FGrid->TopRow() + shown)

@@ -1216,6 +1216,12 @@ TEST_F(MainWindowTest, ALongLineWidensTheTextColumnAndScrollsSidewaysToItsEnd) {
       {"Shift+wheel up at the start", [&] { Wheel(grid, QPoint(0, 120), Qt::ShiftModifier); }, 0, 0},
       {"the scroll bar to its end", [&] { bar->setValue(bar->maximum()); }, 0, grid.MaxLeftPixel()},
       {"Down keeps the place along the line", [&] { QTest::keyClick(&grid, Qt::Key_Down); }, 500, 500},
+      {"a font change that leaves the lines' font keeps the place",
+       [&] {
+         QEvent change(QEvent::FontChange);
+         QApplication::sendEvent(&w, &change);
+       },
+       end, end},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
