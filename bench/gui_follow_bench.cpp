@@ -71,7 +71,7 @@ int main(int _Argc, char** _Argv) {
 
   auto window = std::make_unique<Tf_Vandrel>(name);
   window->Show();
-  TjxVirtualStringGrid& grid = *window->sg_Display;
+  TjxVirtualStringGrid& grid = *window->CurrentTab()->sg_Display;
   ProcessUntil([&] {
     return grid.RowCount() == FirstLines + 1 && window->windowHandle() && window->windowHandle()->isExposed();
   });

@@ -91,7 +91,7 @@ void TimeJumps(const std::string& _Name) {
   TClock::time_point chosen;
   std::unique_ptr<Tf_Vandrel> window = OpenWindow(_Name, chosen);
   window->Show();
-  TjxVirtualStringGrid& grid = *window->sg_Display;
+  TjxVirtualStringGrid& grid = *window->CurrentTab()->sg_Display;
   // The rows may be there before the window is on screen, and a window not yet exposed paints
   // nothing.
   ProcessUntil(
@@ -129,7 +129,7 @@ void TimeOpenToFirstScreen(const std::string& _Name, bool _Fresh) {
     TClock::time_point chosen;
     double lineAt = -1, screenAt = -1;
     std::unique_ptr<Tf_Vandrel> window = OpenWindow(_Name, chosen);
-    TjxVirtualStringGrid& grid = *window->sg_Display;
+    TjxVirtualStringGrid& grid = *window->CurrentTab()->sg_Display;
     TOnGetDataText read = grid.OnGetNonfixedCellData;
     grid.OnGetNonfixedCellData = [&](TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
                                      gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,

@@ -2,6 +2,7 @@
 #include "windows/c_DocumentView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -156,6 +157,18 @@ void TDocumentView::ChangeTextSize(int _Steps) {
     FTextSizeSteps -= _Steps;
     return;
   }
+  ApplyTextSize();
+}
+
+void TDocumentView::SetTextSizeSteps(int _Steps) {
+  // Steps are kept within the readable bounds, so that one step back always shows.
+  const QFont desktop = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  const double size = desktop.pointSizeF() > 0 ? desktop.pointSizeF() : desktop.pixelSize();
+  const int steps = std::clamp(_Steps, static_cast<int>(std::ceil(MinTextSize - size)),
+                               static_cast<int>(std::floor(MaxTextSize - size)));
+  if (steps == FTextSizeSteps)
+    return;
+  FTextSizeSteps = steps;
   ApplyTextSize();
 }
 

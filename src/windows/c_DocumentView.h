@@ -52,6 +52,10 @@ public:
   QFont TextFont() const;
   /// `_Steps` larger (smaller when negative); 0 goes back to the desktop's size.
   void ChangeTextSize(int _Steps);
+  /// The steps from the desktop's size, as ChangeTextSize left them; SetTextSizeSteps takes them
+  /// as they were kept (within the readable bounds).
+  int TextSizeSteps() const { return FTextSizeSteps; }
+  void SetTextSizeSteps(int _Steps);
   /// The grid takes TextFont, rows as high as it needs and columns fitted to it; the current
   /// line stays in view when it was.
   void ApplyTextSize();

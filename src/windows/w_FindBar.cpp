@@ -84,8 +84,8 @@ void OnShortcut(QShortcut* _Shortcut, std::function<void()> _Handler) {
 
 } // namespace
 
-TFindBar::TFindBar(TForm* _Form, TjxVirtualStringGrid* _Display, TFindBarHost _Host)
-    : TControlOf<QWidget>(_Form), FForm(_Form), FDisplay(_Display), FHost(std::move(_Host)) {
+TFindBar::TFindBar(QWidget* _Page, TjxVirtualStringGrid* _Display, TFindBarHost _Host)
+    : TControlOf<QWidget>(_Page), FPage(_Page), FDisplay(_Display), FHost(std::move(_Host)) {
   SetName("FindBar");
   CreateControls();
   CreateList();
@@ -96,19 +96,19 @@ TFindBar::TFindBar(TForm* _Form, TjxVirtualStringGrid* _Display, TFindBarHost _H
   tim_Search->SetInterval(SearchTickMs);
   tim_Search->OnTimer = [this](QObject* _Sender) { tim_SearchTimer(_Sender); };
 
-  PlaceInSplitter(_Form);
+  PlaceInSplitter();
   ShowList(false);
   ShowBar(false);
   TranslateComponent(this);
 }
 
-void TFindBar::PlaceInSplitter(TForm* _Form) {
-  auto* box = qobject_cast<QBoxLayout*>(_Form->layout());
+void TFindBar::PlaceInSplitter() {
+  auto* box = qobject_cast<QBoxLayout*>(FPage->layout());
   if (!box || box->indexOf(FDisplay) < 0)
-    throw rtl::EInvalidOperation("The find bar goes below the form's client control");
+    throw rtl::EInvalidOperation("The find bar goes below the main grid in its page's layout");
   const int at = box->indexOf(FDisplay);
   const int stretch = box->stretch(at);
-  spl_List = new QSplitter(Qt::Vertical, _Form);
+  spl_List = new QSplitter(Qt::Vertical, FPage);
   spl_List->setObjectName("spl_List");
   spl_List->setChildrenCollapsible(false);
   box->insertWidget(at, spl_List, stretch);
@@ -188,7 +188,7 @@ void TFindBar::CreateControls() {
 }
 
 void TFindBar::CreateList() {
-  sg_Matches = new TjxVirtualStringGrid(FForm);
+  sg_Matches = new TjxVirtualStringGrid(FPage);
   sg_Matches->setObjectName("sg_Matches");
   sg_Matches->SetColCount(2);
   sg_Matches->SetFixedCols(1);
@@ -223,8 +223,8 @@ void TFindBar::CreateList() {
 }
 
 void TFindBar::CreateShortcuts() {
-  auto* next = new QShortcut(QKeySequence(Qt::Key_F3), FForm);
-  auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), FForm);
+  auto* next = new QShortcut(QKeySequence(Qt::Key_F3), FPage);
+  auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), FPage);
   auto* open = new QShortcut(QKeySequence(Qt::Key_Slash), FDisplay);
   open->setContext(Qt::WidgetShortcut);
   const auto stepOrOpen = [this](bool _Forward) {
@@ -287,7 +287,7 @@ void TFindBar::PlaceMarker() {
 void TFindBar::Open() {
   ShowBar(true);
   // The marker is placed by the pattern's place, which the layouts give only now.
-  FForm->layout()->activate();
+  FPage->layout()->activate();
   layout()->activate();
   CheckInput();
   cb_Pattern->setFocus(Qt::ShortcutFocusReason);

@@ -44,12 +44,12 @@ struct TFindBarHost {
   std::function<void(const std::string& _Note)> SetNote;
 };
 
-/// The bar lies in the form's layout below its client control (the main grid), the list of
+/// The bar lies in its page's layout below the main grid, the list of
 /// matching lines below the bar, the grid and the two in a splitter whose handle, above the bar,
 /// gives the list its height; bar and list are hidden until used. The pattern takes the width
 /// the bar's other controls leave, the count keeps the room of its number, and the history's
 /// popup is as wide as its widest pattern. The bar's keys: Enter and F3 find the next match,
-/// Shift+Enter and Shift+F3 the previous one (F3 and Shift+F3 anywhere in the window, with the
+/// Shift+Enter and Shift+F3 the previous one (F3 and Shift+F3 anywhere in the window while the page shows, with the
 /// pattern and options the bar holds, whether the bar is open or not; they show it, and open it
 /// while it has no pattern), Esc closes the bar (its Close button is the form's cancel button);
 /// "/" in the main grid opens it. A closed bar keeps the match found last, so that F3 goes on
@@ -79,15 +79,16 @@ class TFindBar : public gui::TControlOf<QWidget> {
   Q_OBJECT
 
 public:
-  /// Builds the bar and the list on `_Form` (which owns both) below `_Display`, its main grid.
-  TFindBar(gui::TForm* _Form, TjxVirtualStringGrid* _Display, TFindBarHost _Host);
+  /// Builds the bar and the list on `_Page` (which owns both) below `_Display`, its main grid, in
+  /// the page's box layout. The keys that work anywhere work anywhere in the page, while it shows.
+  TFindBar(QWidget* _Page, TjxVirtualStringGrid* _Display, TFindBarHost _Host);
   ~TFindBar() override;
 
   /// The background of every match shown, and of the one found last.
   static constexpr gui::TColor MatchColor = gui::RGB(255, 236, 110);
   static constexpr gui::TColor CurrentMatchColor = gui::RGB(255, 150, 40);
 
-  // Components, owned by the bar through Qt (the splitter by the form, the list by the splitter's
+  // Components, owned by the bar through Qt (the splitter by the page, the list by the splitter's
   // lower part, which also holds the bar).
   gui::TLabel* l_Pattern;
   gui::TComboBox* cb_Pattern;
@@ -134,7 +135,7 @@ private:
   void CreateList();
   void CreateShortcuts();
   /// Puts the main grid, the bar and the list into the splitter where the grid was.
-  void PlaceInSplitter(gui::TForm* _Form);
+  void PlaceInSplitter();
   /// The list shown or hidden; a list shown again takes the height it had.
   void ShowList(bool _Visible);
   /// The bar shown or hidden, and the splitter's lower part with it.
@@ -203,7 +204,7 @@ private:
   void AddHighlights(const TEncodedRequest* _Pattern, const std::string& _Text, int64_t _Reach, int64_t _Current,
                      std::vector<TjxCellHighlight>& _Highlights);
 
-  gui::TForm* FForm;
+  QWidget* FPage;
   TjxVirtualStringGrid* FDisplay;
   TFindBarHost FHost;
   // Made by the first check; its marker lies on the bar. A field, so it goes before the bar's

@@ -1,34 +1,36 @@
-// The program's main window: one text file in a virtual grid, line numbers beside the lines read
-// from the file as they are painted, the index growing in the background and polled for progress.
+// The program's main window: text files in tabs, each in a virtual grid, line numbers beside the
+// lines read from the file as they are painted, the index growing in the background and polled
+// for progress.
 //
 // Folder windows/: the forms and what they need of Qt. It includes every folder but app/.
 #pragma once
 
-#include <cstdint>
 #include <exception>
-#include <functional>
-#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include <QFont>
-
-#include "c_jxVirtualStringGrid.h"
-#include "document/u_Follow.h"
-#include "document/u_OpenedText.h"
-#include "document/u_StatusText.h"
 #include "gui/Actions.h"
 #include "gui/Dialogs.h"
 #include "gui/ExtCtrls.h"
 #include "gui/Forms.h"
 #include "gui/Menus.h"
-#include "windows/u_FaultBox.h"
+#include "windows/c_DocumentTab.h"
+
+class QTabWidget;
 
 /// The main window. Its constructor shows the open dialog before the window is ever visible.
+/// Each file shown has a tab of its own (TDocumentTab: its grid, find bar, watch and ticks); the
+/// menus and keys act on the current tab, the title bar and the status bar show it. The tab bar
+/// shows once two files are open (a lone file looks as it always did): a tab names its file, its
+/// tip gives the path; Ctrl+Tab and Ctrl+PageDown go to the next tab, Ctrl+Shift+Tab and
+/// Ctrl+PageUp to the one before, File > Close (Ctrl+W), the tab's close button or a middle click
+/// closes one, and tabs reorder by drag. A file opened goes to the current tab while that shows
+/// none, to its own tab when it is shown already, else to a new tab. Closing the last tab leaves
+/// one without a file.
+///
 /// While no file is shown the grid has one empty row "1" and the panels read "Total lines: 0" and
-/// "Current line: 1". The file shown is a TOpenedText of the window's: the window turns what it
-/// reports into paint and status text.
+/// "Current line: 1". The file shown is a TOpenedText of the tab's: the tab turns what it reports
+/// into paint and status text.
 ///
 /// The first panel tells the state of the index: "Indexing <p>% (<n> lines)" while the scan runs,
 /// "Total lines: <n>" once it reached the end ("Total lines: <n> (checking the index)" while an
@@ -90,10 +92,6 @@
 /// first run at two thirds of the screen and at least a hundred columns of text wide. Each panel
 /// of the status bar is as wide as the largest figure it shows; the first panel's notes show as
 /// far as they fit, whole words only, and its tip gives its state and each note on a line.
-class TDocumentView;
-class TFileWatch;
-class TFindBar;
-
 class Tf_Vandrel : public gui::TForm {
   Q_OBJECT
 
@@ -106,7 +104,7 @@ public:
   /// line); an empty name runs the dialog as above. A file that cannot be opened is reported as
   /// above.
   explicit Tf_Vandrel(const std::string& _StartFile, QWidget* _Owner = nullptr);
-  /// Releases the file as CloseFile does; a failed write of the index file is shown through the
+  /// Releases every file as CloseFile does; a failed write of an index file is shown through the
   /// application's exception handling (standard error without one) unless it was boxed already,
   /// never raised.
   ~Tf_Vandrel() override;
@@ -115,13 +113,25 @@ public:
   /// widest line numbers, the scroll bar and the frame.
   int LeastWindowWidth() const;
 
+  /// The tab shown; there is always one, without a file when none is open.
+  TDocumentTab* CurrentTab() const;
+  int TabCount() const;
+  TDocumentTab* Tab(int _Index) const;
+  /// Shows `_Filename`: in its own tab when one shows it already, in the current tab while that
+  /// shows no file, else in a new tab, which becomes current. Raises EOSError when the file or
+  /// its index cannot be opened; a new tab made for it is closed again.
+  void OpenFile(const std::string& _Filename);
+  /// Closes tab `_Index`; the last one stays, without a file. A failure to write its index is
+  /// shown, never raised.
+  void CloseTab(int _Index);
+
   // Components, owned by the window through Qt.
-  TjxVirtualStringGrid* sg_Display = nullptr;
+  QTabWidget* tc_Documents = nullptr;
   gui::TStatusBar* TheStatusBar = nullptr;
-  gui::TTimer* tim_Update;
   gui::TMainMenu* TheMainMenu;
   gui::TMenuItem* mi_File;
   gui::TMenuItem* mi_Open;
+  gui::TMenuItem* mi_Close;
   gui::TMenuItem* mi_Exit;
   gui::TMenuItem* Line1;
   gui::TMenuItem* mi_LineCopy;
@@ -144,143 +154,63 @@ public:
   gui::TActionList* TheActionList;
   gui::TAction* act_LineCopy;
   gui::TAction* act_FileOpen;
+  gui::TAction* act_FileClose;
   gui::TAction* act_FileExit;
   gui::TAction* act_LineGoto;
   gui::TAction* act_LineFind;
-  /// The find bar, and below it the list of matching lines, under the grid.
-  TFindBar* TheFindBar;
   gui::TAction* act_ViewFollow;
   gui::TAction* act_ViewReload;
   /// The text size for the session: a point larger or smaller, or the desktop's size again.
   gui::TAction* act_ViewLarger;
   gui::TAction* act_ViewSmaller;
   gui::TAction* act_ViewNormal;
-  /// Looks at the file now and then while nothing is scanned, where no file-system watch tells.
-  gui::TTimer* tim_Watch;
+  /// The next and the tab before, round the ends; in no menu, as in browsers.
+  gui::TAction* act_TabNext;
+  gui::TAction* act_TabPrevious;
 
 protected:
-  /// A file dropped from a file manager opens as File > Open would open it: the first of several,
-  /// and a URL that is no local file is refused with a message.
+  /// Files dropped from a file manager open as File > Open would open them, each in its tab; a
+  /// URL that is no local file is refused with a message.
   void dragEnterEvent(QDragEnterEvent* _Event) override;
   void dropEvent(QDropEvent* _Event) override;
   /// A new desktop font reaches the lines and the panels too.
   void changeEvent(QEvent* _Event) override;
   /// The size and place are kept for the next run (SaveWindowPlace).
   void closeEvent(QCloseEvent* _Event) override;
+  /// A middle click on a tab closes it.
+  bool eventFilter(QObject* _Watched, QEvent* _Event) override;
 
 private:
   void CreateComponents();
   void CreateActions();
   void CreateMenus();
-  void CreateGrid();
+  void CreateTabs();
   void CreateStatusBar();
-  void CreateFindBar();
 
   void act_FileOpenExecute(QObject* _Sender);
   void act_FileExitExecute(QObject* _Sender);
-  void act_LineCopyExecute(QObject* _Sender);
   void act_LineFindExecute(QObject* _Sender);
-  void act_LineGotoExecute(QObject* _Sender);
-  void sg_DisplaySelectCell(QObject* _Sender, int _Col, int _Row, bool& _CanSelect);
-  void sg_DisplayRangeSelected(QObject* _Sender);
-  void tim_UpdateTimer(QObject* _Sender);
 
-  /// Runs the open dialog; a chosen file is opened, a cancel changes nothing.
+  /// Runs the open dialog; each file chosen is opened, a cancel changes nothing.
   void ChooseAndOpenFile();
-  /// Releases the file shown, then opens `_Filename`; the grid starts with one row, line 1
-  /// current and at the top. A failure to write the index of the file released is shown
-  /// (ShowFault) and the open goes on. Raises EOSError when the text file or the index file
-  /// cannot be opened; the window then shows no file.
-  void OpenFile(const std::string& _Filename);
-  /// The view of a file just opened: its lines indexed so far, title, tip, ticks, watch.
-  void ShowOpenedFile(const std::string& _Filename);
-  /// Runs a step of the document that may open the file anew; when that fails, the file is
-  /// dropped (ShowNoFile) and the error raised.
-  TOpenedText::TChange DocumentStep(const std::function<TOpenedText::TChange()>& _Step);
-  /// Shows what a step of the document did: ticks for a scan that goes on, the file anew for one
-  /// opened anew (its note after the first panel's text), the rebuild.
-  void ShowChange(TOpenedText::TChange _Change);
-  /// The file opened anew by the document, keeping following; `_Note` then follows the first
-  /// panel's text.
-  void ShowReopened(const std::string& _Note);
-  /// What became of the file (TOpenedText::Look), shown; nothing without a file.
-  void CheckTextChange();
-  /// CheckTextChange for the watch, F5 and a scan's end: a fault it raises goes to ShowFault.
-  void LookAtText();
-  /// The first panel names why the index is held in memory, once it is.
-  void NoteIndexInMemory();
-  /// The fault boxed once (FFaults); one boxed already follows the first panel's text instead.
-  void ShowFault(std::exception_ptr _Error);
-  /// CloseFile, a failure of it shown by ShowFault: everything is released all the same.
-  void CloseFileShowingFault();
-  /// Watches the file's name and folder, as they are now.
-  void WatchFile();
-  void act_ViewFollowExecute(QObject* _Sender);
-  void act_ViewReloadExecute(QObject* _Sender);
-  void sg_DisplayKeyDown(QObject* _Sender, int& _Key, gui::TShiftState _Shift);
-  void sg_DisplayTopLeftChanged(QObject* _Sender);
-  /// Following on or off; on, the last line becomes current and comes into view.
-  void SetFollow(bool _Follow);
-  /// The last line current and in view, for following.
-  void ShowLastLine();
+  /// OpenFile for each of `_Filenames`, an error of one shown and the others opened all the same.
+  void OpenFiles(const std::vector<std::string>& _Filenames);
+  /// A tab for a file, its grid's popup menu the window's, its text size the current one's.
+  TDocumentTab* NewTab();
+  /// The tab that shows `_Filename` already (the same file, by any name); null for none.
+  TDocumentTab* TabShowing(const std::string& _Filename) const;
+  /// Tab `_Tab`'s title and tip, and while it is current the title bar, the status bar and the
+  /// menus' checks, as its status is now.
+  void ShowTab(TDocumentTab* _Tab);
+  /// The current tab moves by `_Step` round the ends.
+  void StepTab(int _Step);
   /// View > Encoding: item `_Item` of mi_Encodings (0 for Auto) becomes the file's encoding.
   void ChooseEncoding(size_t _Item);
-  /// The third panel and the menu's check show the encoding.
-  void ShowEncoding();
-  /// Stops the timer, releases the file shown (nothing when none is) and shows no file. Raises
-  /// EOSError when the index file could not be written; everything is released all the same.
-  void CloseFile();
-  /// The release steps of CloseFile without the timer and the view.
-  void ReleaseFile();
-  /// Releases the file, dropping a failure to write its index, and shows no file.
-  void DropFile() noexcept;
-  /// The index is scanned anew: the grid goes back to the lines indexed, and the line current
-  /// now is current again once the scan has it.
-  void ShowRebuilding();
+  /// The text of every tab `_Steps` larger, smaller, or (0) at the desktop's size.
+  void ChangeTextSize(int _Steps);
   /// Standard error and the application's message box get the error that ended the first open.
   void ReportStartupError(std::exception_ptr _Error);
-  /// The grid grows to `_Count` lines; the current-line panel follows a row pulled back.
-  /// "Indexing <per cent>% (<count> lines)" for the scan running.
-  std::string ScanProgressText(int32_t _Count) const;
-  /// Ticks at once and often until a screen of lines is indexed (FFirstScreen), then at the
-  /// progress pace.
-  void StartTicks();
-  void ShowLineCount(int32_t _Count);
-  /// The line current before a rebuild becomes current again once the `_Count` lines indexed
-  /// hold it, or the scan is over (`_Final`).
-  void ShowWantedLine(int32_t _Count, bool _Final);
-  /// The first panel names why the scan ended early; an error is shown once in a message box.
-  void ShowScanStopped(std::exception_ptr _Error);
-  /// One empty row, line 1 current, "Total lines: 0".
-  void ShowNoFile();
-  /// Once the reads of a paint are over (TDocumentView::OnReadsOver): rebuilds the index when a
-  /// line did not fit it, shows the read error state and widens the text column to the widest
-  /// line drawn.
-  void AfterCellReads();
-  /// The first panel shows the index state `_Text` (and a read error after it).
-  void SetIndexText(const std::string& _Text);
-  void ShowIndexPanel();
   /// Each panel as wide as the largest figure it shows: 2,147,483,647 lines, the longest
   /// encoding name.
   void FitPanels();
-
-  /// Panel 1 shows the line number of grid row `_Row`.
-  void UpdateCurrentLinePanel(int32_t _Row);
-  /// The lines selected in the find bar's list, as the grid's Copy gives its own.
-  std::string ListedText();
-  /// The first panel's note on the primary selection ("" for none).
-  void SetSelectionNote(const std::string& _Note);
-
-  // The file shown; null while none is.
-  std::unique_ptr<TOpenedText> FText;
-  // The grid as the file's view: its cells, columns and text size.
-  std::unique_ptr<TDocumentView> FView;
-  std::unique_ptr<TFileWatch> FWatch;
-  TFollow FFollow;
-  // Until a screen of lines is indexed the ticks come often.
-  bool FFirstScreen = false;
-  // The fault boxed last for the file shown, which is not boxed again.
-  TFaultBox FFaults;
-  // The first panel: the index state and the notes after it.
-  TStatusText FStatus;
 };

@@ -75,14 +75,14 @@ protected:
     vandrel_test::WriteFile(FDir.file(_Name), _Bytes);
     FWindow.reset(); // one window at a time
     FWindow = std::make_unique<Tf_Vandrel>(FDir.file(_Name));
-    FWindow->tim_Update->SetInterval(5);
+    FWindow->CurrentTab()->tim_Update->SetInterval(5);
     FWindow->Show();
     EXPECT_SOON(Panel(0).rfind("Total lines: ", 0) == 0);
-    FWindow->sg_Display->setFocus();
+    FWindow->CurrentTab()->sg_Display->setFocus();
     return *FWindow;
   }
   std::string Panel(int _Index) const { return FWindow->TheStatusBar->Panels(_Index)->Text(); }
-  std::string Cell(int _Row) const { return FWindow->sg_Display->GetCellText(1, _Row); }
+  std::string Cell(int _Row) const { return FWindow->CurrentTab()->sg_Display->GetCellText(1, _Row); }
 
   TempDir FDir;
   std::unique_ptr<Tf_Vandrel> FWindow;
@@ -116,7 +116,7 @@ TEST_F(PicturesTest, FilesInOtherEncodingsShowTheirCharactersAndNameTheEncoding)
     Open(std::string(c.Picture) + ".txt", c.Bytes);
     SavePicture(*FWindow, c.Picture);
     EXPECT_EQ(c.Encoding, Panel(2));
-    ASSERT_EQ(static_cast<int>(c.Lines.size()), FWindow->sg_Display->RowCount());
+    ASSERT_EQ(static_cast<int>(c.Lines.size()), FWindow->CurrentTab()->sg_Display->RowCount());
     for (size_t row = 0; row < c.Lines.size(); ++row)
       EXPECT_EQ(c.Lines[row], Cell(static_cast<int>(row))) << "row " << row;
   }
@@ -124,7 +124,7 @@ TEST_F(PicturesTest, FilesInOtherEncodingsShowTheirCharactersAndNameTheEncoding)
 
 TEST_F(PicturesTest, TheEndOfALongLineShowsHowManyBytesWereNotDrawn) {
   Tf_Vandrel& w = Open("long.txt", "short\n" + std::string(20'000, 'x') + "\r\nshort again\n");
-  TjxVirtualStringGrid& grid = *w.sg_Display;
+  TjxVirtualStringGrid& grid = *w.CurrentTab()->sg_Display;
   std::vector<std::string> notes;
   TOnGetCutNote note = grid.OnGetCutNote;
   grid.OnGetCutNote = [&](TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, std::string_view _Drawn,
@@ -157,7 +157,7 @@ TEST_F(PicturesTest, ATabSeparatedLogIsShownInAFixedPitchFont) {
                           "2024-05-01 10:00:09\tINFO\tretry 1\tok\n";
   Tf_Vandrel& w = Open("tab.log", log);
   SavePicture(w, "tab-log.png");
-  const QFont font = w.sg_Display->Font().ToQFont();
+  const QFont font = w.CurrentTab()->sg_Display->Font().ToQFont();
   EXPECT_TRUE(vandrel_test::AdvancesAlike(font));
   EXPECT_EQ("2024-05-01 10:00:07\tERROR\tno route to host", Cell(2));
 }

@@ -125,15 +125,15 @@ protected:
     const std::string file = FDir.file(_Name);
     WriteFile(file, _Text);
     FWindow = std::make_unique<Tf_Vandrel>(file);
-    FWindow->tim_Update->SetInterval(5);
+    FWindow->CurrentTab()->tim_Update->SetInterval(5);
     EXPECT_SOON(Panel(0).rfind("Total lines", 0) == 0);
     FWindow->Show();
     EXPECT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
-    FWindow->sg_Display->setFocus();
-    QTest::keyClick(FWindow->sg_Display, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-    return *FWindow->TheFindBar;
+    FWindow->CurrentTab()->sg_Display->setFocus();
+    QTest::keyClick(FWindow->CurrentTab()->sg_Display, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    return *FWindow->CurrentTab()->TheFindBar;
   }
-  TFindBar& Bar() { return *FWindow->TheFindBar; }
+  TFindBar& Bar() { return *FWindow->CurrentTab()->TheFindBar; }
   QLineEdit* Edit() { return Bar().cb_Pattern->lineEdit(); }
   std::string Panel(int _Index) const { return FWindow->TheStatusBar->Panels(_Index)->Text(); }
   /// The first panel's note after the index state, "" for none.
@@ -165,7 +165,7 @@ protected:
     return highlights;
   }
   /// The 1-based line number of the main grid's current row.
-  int64_t CurrentLine() const { return FWindow->sg_Display->Row() + 1; }
+  int64_t CurrentLine() const { return FWindow->CurrentTab()->sg_Display->Row() + 1; }
 
   TempDir FDir;
   std::vector<std::string> FShown;
@@ -183,8 +183,8 @@ TEST_F(FindBarTest, OpensFromTheMenuTheKeysAndSlashInTheGridAndEscClosesIt) {
 
   QTest::keyClick(Edit(), Qt::Key_Escape);
   EXPECT_FALSE(bar.isVisible());
-  EXPECT_TRUE(FWindow->sg_Display->hasFocus());
-  QTest::keyClick(FWindow->sg_Display, Qt::Key_Slash);
+  EXPECT_TRUE(FWindow->CurrentTab()->sg_Display->hasFocus());
+  QTest::keyClick(FWindow->CurrentTab()->sg_Display, Qt::Key_Slash);
   EXPECT_TRUE(bar.isVisible());
   EXPECT_TRUE(bar.cb_Pattern->hasFocus());
   EXPECT_EQ("", bar.cb_Pattern->Text()) << "a slash opens the bar, it is not typed";
@@ -238,15 +238,15 @@ TEST_F(FindBarTest, NextAndPreviousStartAtTheCurrentLineAndWrapAroundTheFile) {
     EXPECT_EQ(step.Note, Note());
   }
   // The line found is in the middle of the view.
-  const TjxVirtualStringGrid& grid = *FWindow->sg_Display;
+  const TjxVirtualStringGrid& grid = *FWindow->CurrentTab()->sg_Display;
   EXPECT_EQ(149 - grid.VisibleRowCount() / 2, grid.TopRow());
   EXPECT_EQ("Current line: 150", Panel(1));
 
   // From a line the user moved to, Next starts at that line; Previous before it.
-  FWindow->sg_Display->SetRow(99);
+  FWindow->CurrentTab()->sg_Display->SetRow(99);
   Press(Qt::Key_F3);
   EXPECT_EQ(150, CurrentLine());
-  FWindow->sg_Display->SetRow(149);
+  FWindow->CurrentTab()->sg_Display->SetRow(149);
   Press(Qt::Key_F3, Qt::ShiftModifier);
   EXPECT_EQ(10, CurrentLine());
 
@@ -285,17 +285,17 @@ TEST_F(FindBarTest, F3AndShiftF3WithTheBarClosedGoOnFromTheMatchFoundLastWithIts
     SCOPED_TRACE(step.Line);
     QTest::keyClick(Edit(), Qt::Key_Escape);
     ASSERT_FALSE(bar.isVisible());
-    ASSERT_TRUE(FWindow->sg_Display->hasFocus());
-    QTest::keyClick(FWindow->sg_Display, Qt::Key_F3, step.Modifiers);
+    ASSERT_TRUE(FWindow->CurrentTab()->sg_Display->hasFocus());
+    QTest::keyClick(FWindow->CurrentTab()->sg_Display, Qt::Key_F3, step.Modifiers);
     ASSERT_SOON(!bar.Stepping());
     EXPECT_EQ(step.Line, CurrentLine());
     EXPECT_EQ(step.Note, Note());
     EXPECT_TRUE(bar.isVisible()) << "the bar shows the match found";
-    EXPECT_TRUE(FWindow->sg_Display->hasFocus());
+    EXPECT_TRUE(FWindow->CurrentTab()->sg_Display->hasFocus());
     bar.cb_Pattern->setFocus();
   }
   // The one found last is in the current match's colour; the other case is no match.
-  const std::vector<TjxCellHighlight> highlights = Highlights(*FWindow->sg_Display, 1, 149);
+  const std::vector<TjxCellHighlight> highlights = Highlights(*FWindow->CurrentTab()->sg_Display, 1, 149);
   ASSERT_EQ(1, highlights.size());
   EXPECT_EQ(TFindBar::CurrentMatchColor, highlights[0].Color);
 
@@ -309,9 +309,9 @@ TEST_F(FindBarTest, F3AndShiftF3WithTheBarClosedGoOnFromTheMatchFoundLastWithIts
   FWindow->act_FileOpen->Execute();
   gui::TOpenDialog::ExecuteHook = nullptr;
   ASSERT_SOON(Panel(0).rfind("Total lines", 0) == 0);
-  FWindow->sg_Display->SetRow(149);
-  FWindow->sg_Display->setFocus();
-  QTest::keyClick(FWindow->sg_Display, Qt::Key_F3);
+  FWindow->CurrentTab()->sg_Display->SetRow(149);
+  FWindow->CurrentTab()->sg_Display->setFocus();
+  QTest::keyClick(FWindow->CurrentTab()->sg_Display, Qt::Key_F3);
   ASSERT_SOON(!bar.Stepping());
   EXPECT_EQ(150, CurrentLine());
 }
@@ -428,9 +428,9 @@ TEST_F(FindBarTest, CopyInTheListCopiesItsSelectedLinesARangeAndTheRowsCtrlClick
     }
   }
   // The main grid copies its own line, the one the list shows there.
-  FWindow->sg_Display->setFocus();
+  FWindow->CurrentTab()->sg_Display->setFocus();
   EXPECT_EQ(6, CurrentLine());
-  QTest::keyClick(FWindow->sg_Display, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(FWindow->CurrentTab()->sg_Display, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ("six x\r\n", gui::Clipboard().AsText());
   // A list of no lines copies nothing.
   Type("absent");
@@ -444,7 +444,7 @@ TEST_F(FindBarTest, CopyInTheListCopiesItsSelectedLinesARangeAndTheRowsCtrlClick
 TEST_F(FindBarTest, TheListsHeightIsDraggedOnTheSplitterAndKeptWhenTheListComesBack) {
   TFindBar& bar = Show(Haystack(300));
   QSplitter& splitter = *bar.spl_List;
-  TjxVirtualStringGrid& grid = *FWindow->sg_Display;
+  TjxVirtualStringGrid& grid = *FWindow->CurrentTab()->sg_Display;
   QApplication::processEvents();
   // Without the list the lower part is the bar alone.
   EXPECT_EQ(bar.height(), splitter.sizes().value(1));
@@ -639,12 +639,13 @@ TEST_F(FindBarTest, FindAllListsEveryMatchingLineAndTheListsCurrentRowIsShownInT
     SCOPED_TRACE(move.Line);
     QTest::keyClick(&list, move.Key);
     EXPECT_EQ(move.Line, CurrentLine());
-    EXPECT_EQ(move.Line - 1 - FWindow->sg_Display->VisibleRowCount() / 2, FWindow->sg_Display->TopRow());
+    EXPECT_EQ(move.Line - 1 - FWindow->CurrentTab()->sg_Display->VisibleRowCount() / 2,
+              FWindow->CurrentTab()->sg_Display->TopRow());
     EXPECT_TRUE(list.hasFocus());
   }
   QTest::keyClick(&list, Qt::Key_Return);
   EXPECT_EQ(150, CurrentLine());
-  EXPECT_TRUE(FWindow->sg_Display->hasFocus());
+  EXPECT_TRUE(FWindow->CurrentTab()->sg_Display->hasFocus());
   // Next goes on from the line chosen.
   Press(Qt::Key_F3);
   EXPECT_EQ(150, CurrentLine());
@@ -654,7 +655,7 @@ TEST_F(FindBarTest, FindAllListsEveryMatchingLineAndTheListsCurrentRowIsShownInT
   EXPECT_TRUE(list.hasFocus());
   QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, first);
   EXPECT_EQ(10, CurrentLine());
-  EXPECT_TRUE(FWindow->sg_Display->hasFocus());
+  EXPECT_TRUE(FWindow->CurrentTab()->sg_Display->hasFocus());
 
   Type("absent");
   bar.b_FindAll->Click();
@@ -674,8 +675,9 @@ TEST_F(FindBarTest, FindAllsListKeepsItsLinesWhileTheFileGrowsUnderIt) {
   const TFindAll* search = bar.CurrentFindAll();
 
   std::ofstream(FDir.file("haystack.log"), std::ios::binary | std::ios::app) << "line 301 needle\nline 302\n";
-  ASSERT_SOON(FWindow->sg_Display->RowCount() == 303 && Panel(0).rfind("Total lines", 0) == 0) << Panel(0);
-  EXPECT_EQ("line 301 needle", FWindow->sg_Display->GetCellText(1, 300));
+  ASSERT_SOON(FWindow->CurrentTab()->sg_Display->RowCount() == 303 && Panel(0).rfind("Total lines", 0) == 0)
+      << Panel(0);
+  EXPECT_EQ("line 301 needle", FWindow->CurrentTab()->sg_Display->GetCellText(1, 300));
   EXPECT_EQ(search, bar.CurrentFindAll()) << "the growth ended the search";
   EXPECT_TRUE(bar.sg_Matches->isVisible());
   EXPECT_EQ("3 lines match", bar.l_Result->Caption());
@@ -686,7 +688,7 @@ TEST_F(FindBarTest, FindAllsListKeepsItsLinesWhileTheFileGrowsUnderIt) {
   EXPECT_EQ("line 199 needle", bar.sg_Matches->GetCellText(1, 2));
 }
 
-TEST_F(FindBarTest, ANewSearchEndsTheOldOneAndSoDoClosingTheBarAndOpeningAnotherFile) {
+TEST_F(FindBarTest, ANewSearchEndsTheOldOneAndSoDoClosingTheBarAndClosingTheFile) {
   std::string text;
   for (int i = 0; i < 400'000; ++i)
     text += "a line to find\n";
@@ -705,25 +707,18 @@ TEST_F(FindBarTest, ANewSearchEndsTheOldOneAndSoDoClosingTheBarAndOpeningAnother
   Type("find");
   bar.b_FindAll->Click();
   // The window goes on while the list fills: a row is current and copied.
-  QTest::keyClick(FWindow->sg_Display, Qt::Key_Down);
+  QTest::keyClick(FWindow->CurrentTab()->sg_Display, Qt::Key_Down);
   EXPECT_EQ(2, CurrentLine());
   QTest::keyClick(Edit(), Qt::Key_Escape);
   EXPECT_EQ(nullptr, bar.CurrentFindAll());
   EXPECT_FALSE(bar.sg_Matches->isVisible());
   EXPECT_FALSE(bar.tim_Search->Enabled());
 
-  FWindow->sg_Display->setFocus();
-  QTest::keyClick(FWindow->sg_Display, Qt::Key_Slash);
+  FWindow->CurrentTab()->sg_Display->setFocus();
+  QTest::keyClick(FWindow->CurrentTab()->sg_Display, Qt::Key_Slash);
   bar.b_FindAll->Click();
   ASSERT_NE(nullptr, bar.CurrentFindAll());
-  const std::string other = FDir.file("other.log");
-  WriteFile(other, "one\n");
-  gui::TOpenDialog::ExecuteHook = [other](gui::TOpenDialog& _Dialog) {
-    _Dialog.SetFileName(other);
-    return true;
-  };
-  FWindow->act_FileOpen->Execute();
-  gui::TOpenDialog::ExecuteHook = nullptr;
+  FWindow->act_FileClose->Execute();
   EXPECT_EQ(nullptr, bar.CurrentFindAll());
   EXPECT_FALSE(bar.sg_Matches->isVisible());
 }
@@ -736,17 +731,19 @@ TEST_F(FindBarTest, TheMatchesShownAreHighlightedTheOneFoundLastInAColourOfItsOw
   ASSERT_EQ(150, CurrentLine());
   const TColor match = TFindBar::MatchColor, current = TFindBar::CurrentMatchColor;
   const TjxCellHighlight needle150{9, 6, match, gui::clBlack}, upper150{20, 6, current, gui::clBlack};
-  EXPECT_EQ((std::vector<TjxCellHighlight>{needle150, upper150}), Highlights(*FWindow->sg_Display, 1, 149));
-  EXPECT_EQ((std::vector<TjxCellHighlight>{{8, 6, match, gui::clBlack}}), Highlights(*FWindow->sg_Display, 1, 9));
-  EXPECT_TRUE(Highlights(*FWindow->sg_Display, 1, 0).empty());
-  EXPECT_TRUE(Highlights(*FWindow->sg_Display, 0, 9).empty()) << "nor the line numbers";
+  EXPECT_EQ((std::vector<TjxCellHighlight>{needle150, upper150}),
+            Highlights(*FWindow->CurrentTab()->sg_Display, 1, 149));
+  EXPECT_EQ((std::vector<TjxCellHighlight>{{8, 6, match, gui::clBlack}}),
+            Highlights(*FWindow->CurrentTab()->sg_Display, 1, 9));
+  EXPECT_TRUE(Highlights(*FWindow->CurrentTab()->sg_Display, 1, 0).empty());
+  EXPECT_TRUE(Highlights(*FWindow->CurrentTab()->sg_Display, 0, 9).empty()) << "nor the line numbers";
 
   bar.b_FindAll->Click();
   ASSERT_SOON(!bar.tim_Search->Enabled());
   EXPECT_EQ((std::vector<TjxCellHighlight>{needle150, {20, 6, match, gui::clBlack}}),
             Highlights(*bar.sg_Matches, 1, 1));
   bar.CloseBar();
-  EXPECT_TRUE(Highlights(*FWindow->sg_Display, 1, 149).empty());
+  EXPECT_TRUE(Highlights(*FWindow->CurrentTab()->sg_Display, 1, 149).empty());
 }
 
 // A progress line redrawn over itself with CRs: the match after the last CR is drawn where its
@@ -766,7 +763,7 @@ TEST_F(FindBarTest, AMatchAfterALoneCrIsHighlightedWhereItsTextShows) {
     Type("BAD");
     Press(Qt::Key_Return);
     ASSERT_EQ(1, CurrentLine());
-    TjxVirtualStringGrid& grid = *FWindow->sg_Display;
+    TjxVirtualStringGrid& grid = *FWindow->CurrentTab()->sg_Display;
     const int64_t at = static_cast<int64_t>(line.find("BAD"));
     EXPECT_EQ((std::vector<TjxCellHighlight>{{at, 3, TFindBar::CurrentMatchColor, gui::clBlack}}),
               Highlights(grid, 1, 0));
@@ -794,13 +791,13 @@ TEST_F(FindBarTest, AMatchPastAnIndexWhoseScanStoppedEndsTheSearchWithANote) {
   WriteFile(file, vandrel_test::SixteenByteLines(20'000));
   const TScanReadsFrom stops(FailFrom, TScanReadsFrom::TKind::Fail);
   FWindow = std::make_unique<Tf_Vandrel>(file);
-  FWindow->tim_Update->SetInterval(5);
+  FWindow->CurrentTab()->tim_Update->SetInterval(5);
   ASSERT_SOON(Panel(0).rfind("Indexing stopped", 0) == 0);
   FShown.clear(); // the scan's fault, boxed once
   const std::string lines = FormatLineNumber(FailFrom / 16 + 1);
   FWindow->Show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
-  FWindow->TheFindBar->Open();
+  FWindow->CurrentTab()->TheFindBar->Open();
   Type("000000000019999");
   Press(Qt::Key_Return);
   EXPECT_EQ("Search stopped: the index ends at line " + lines, Note());
@@ -827,7 +824,7 @@ TEST_F(FindBarTest, FindAllsCountShowsTheEndOnceTheSearchHasEndedHoweverLateTheE
   FWindow = std::make_unique<Tf_Vandrel>(file);
   FWindow->Show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
-  ASSERT_SOON(FWindow->sg_Display->RowCount() > 1);
+  ASSERT_SOON(FWindow->CurrentTab()->sg_Display->RowCount() > 1);
   Bar().Open();
   Type("0");
   bool ended = false;
@@ -857,7 +854,7 @@ TEST_F(FindBarTest, AnEightBitFileIsSearchedInItsCharacters) {
   EXPECT_EQ(2, CurrentLine());
   // "caf\xC3\xA9 " is six bytes of the text shown, five of the file.
   EXPECT_EQ((std::vector<TjxCellHighlight>{{6, 6, TFindBar::CurrentMatchColor, gui::clBlack}}),
-            Highlights(*FWindow->sg_Display, 1, 1));
+            Highlights(*FWindow->CurrentTab()->sg_Display, 1, 1));
   Type("\xCE\xA9");
   Press(Qt::Key_Return);
   EXPECT_EQ("Not found: \xCE\xA9", Note());
@@ -878,11 +875,11 @@ TEST_F(FindBarTest, AUtf16FileIsSearchedForLiteralsAndRefusesExpressions) {
   // "zwei \xC4\x8A " is eight bytes of the text shown, fourteen of the file.
   const TColor match = TFindBar::MatchColor, current = TFindBar::CurrentMatchColor;
   EXPECT_EQ((std::vector<TjxCellHighlight>{{8, 3, current, gui::clBlack}, {12, 3, match, gui::clBlack}}),
-            Highlights(*FWindow->sg_Display, 1, 1));
+            Highlights(*FWindow->CurrentTab()->sg_Display, 1, 1));
   Press(Qt::Key_F3);
   EXPECT_EQ(2, CurrentLine());
   EXPECT_EQ((std::vector<TjxCellHighlight>{{8, 3, match, gui::clBlack}, {12, 3, current, gui::clBlack}}),
-            Highlights(*FWindow->sg_Display, 1, 1));
+            Highlights(*FWindow->CurrentTab()->sg_Display, 1, 1));
   Press(Qt::Key_F3);
   EXPECT_EQ(4, CurrentLine());
 

@@ -469,10 +469,10 @@ protected:
   Tf_Vandrel& Open(const std::string& _File) {
     FAnswer = _File;
     FWindow = std::make_unique<Tf_Vandrel>();
-    FWindow->tim_Update->SetInterval(5);
+    FWindow->CurrentTab()->tim_Update->SetInterval(5);
     FWindow->Show();
     EXPECT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
-    FWindow->sg_Display->setFocus();
+    FWindow->CurrentTab()->sg_Display->setFocus();
     return *FWindow;
   }
   bool Indexed() const { return Panel(0).rfind("Total lines: ", 0) == 0 && Panel(0).back() != 'd'; }
@@ -483,17 +483,17 @@ protected:
     // again when a dialog over it closes; the offscreen platform leaves that to the test.
     FWindow->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
-    FWindow->sg_Display->setFocus();
+    FWindow->CurrentTab()->sg_Display->setFocus();
     TModalDriver driver;
     driver.Arm(std::move(_Drive));
-    QTest::keyClick(FWindow->sg_Display, Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClick(FWindow->CurrentTab()->sg_Display, Qt::Key_G, Qt::ControlModifier);
     ASSERT_SOON(driver.Fired());
     EXPECT_TRUE(driver.Ran()) << "Ctrl+G showed no dialog";
     EXPECT_FALSE(driver.LeftOpen()) << "the drive did not end the dialog";
     EXPECT_TRUE(FWindow->findChildren<Tf_GotoLine*>().isEmpty());
   }
   bool RowVisible(int _Row) const {
-    const TjxVirtualStringGrid& grid = *FWindow->sg_Display;
+    const TjxVirtualStringGrid& grid = *FWindow->CurrentTab()->sg_Display;
     return grid.TopRow() <= _Row && _Row < grid.TopRow() + grid.VisibleRowCount();
   }
 
@@ -519,8 +519,8 @@ TEST_F(GotoLineMainWindowTest, CtrlGGoesToTheLineTypedAndShowsItInThePanel) {
   WriteFile(file, NumberedLines(100'000));
   Tf_Vandrel& w = Open(file);
   ASSERT_SOON(Indexed());
-  ASSERT_EQ(100'000, w.sg_Display->RowCount());
-  ASSERT_GT(w.sg_Display->VisibleRowCount(), 0);
+  ASSERT_EQ(100'000, w.CurrentTab()->sg_Display->RowCount());
+  ASSERT_GT(w.CurrentTab()->sg_Display->VisibleRowCount(), 0);
 
   CtrlG([](Tf_GotoLine& _Dialog) {
     // The current line is the default and the lines indexed are the maximum.
@@ -530,11 +530,11 @@ TEST_F(GotoLineMainWindowTest, CtrlGGoesToTheLineTypedAndShowsItInThePanel) {
     Type(_Dialog, "77777");
     QTest::keyClick(_Dialog.ed_LineNumber, Qt::Key_Return);
   });
-  EXPECT_EQ(77'776, w.sg_Display->Row());
-  EXPECT_TRUE(RowVisible(77'776)) << "top row " << w.sg_Display->TopRow();
+  EXPECT_EQ(77'776, w.CurrentTab()->sg_Display->Row());
+  EXPECT_TRUE(RowVisible(77'776)) << "top row " << w.CurrentTab()->sg_Display->TopRow();
   EXPECT_EQ("Current line: 77,777", Panel(1));
-  EXPECT_EQ("L77777", w.sg_Display->GetCellText(1, 77'776));
-  const gui::TGridRect selection = w.sg_Display->Selection();
+  EXPECT_EQ("L77777", w.CurrentTab()->sg_Display->GetCellText(1, 77'776));
+  const gui::TGridRect selection = w.CurrentTab()->sg_Display->Selection();
   EXPECT_EQ(77'776, selection.Top);
   EXPECT_EQ(77'776, selection.Bottom);
 
@@ -544,7 +544,7 @@ TEST_F(GotoLineMainWindowTest, CtrlGGoesToTheLineTypedAndShowsItInThePanel) {
     Type(_Dialog, "5");
     QTest::keyClick(_Dialog.ed_LineNumber, Qt::Key_Escape);
   });
-  EXPECT_EQ(77'776, w.sg_Display->Row());
+  EXPECT_EQ(77'776, w.CurrentTab()->sg_Display->Row());
   EXPECT_EQ("Current line: 77,777", Panel(1));
 
   // Hexadecimal, back near the start and to the very last line.
@@ -552,7 +552,7 @@ TEST_F(GotoLineMainWindowTest, CtrlGGoesToTheLineTypedAndShowsItInThePanel) {
     Type(_Dialog, "$10");
     QTest::keyClick(_Dialog.ed_LineNumber, Qt::Key_Return);
   });
-  EXPECT_EQ(15, w.sg_Display->Row());
+  EXPECT_EQ(15, w.CurrentTab()->sg_Display->Row());
   EXPECT_TRUE(RowVisible(15));
   EXPECT_EQ("Current line: 16", Panel(1));
   // A number as the panel shows it, typed over the default.
@@ -560,13 +560,13 @@ TEST_F(GotoLineMainWindowTest, CtrlGGoesToTheLineTypedAndShowsItInThePanel) {
     QTest::keyClicks(_Dialog.ed_LineNumber, " 1,000 ");
     QTest::keyClick(_Dialog.ed_LineNumber, Qt::Key_Return);
   });
-  EXPECT_EQ(999, w.sg_Display->Row());
+  EXPECT_EQ(999, w.CurrentTab()->sg_Display->Row());
   EXPECT_EQ("Current line: 1,000", Panel(1));
   CtrlG([](Tf_GotoLine& _Dialog) {
     Type(_Dialog, "100000");
     QTest::mouseClick(_Dialog.b_Ok, Qt::LeftButton);
   });
-  EXPECT_EQ(99'999, w.sg_Display->Row());
+  EXPECT_EQ(99'999, w.CurrentTab()->sg_Display->Row());
   EXPECT_TRUE(RowVisible(99'999));
   EXPECT_EQ("Current line: 100,000", Panel(1));
 }
@@ -576,7 +576,7 @@ TEST_F(GotoLineMainWindowTest, ALineOutOfViewComesToTheMiddleWhereTheFileAllowsA
   WriteFile(file, NumberedLines(100'000));
   Tf_Vandrel& w = Open(file);
   ASSERT_SOON(Indexed());
-  TjxVirtualStringGrid& grid = *w.sg_Display;
+  TjxVirtualStringGrid& grid = *w.CurrentTab()->sg_Display;
   const int shown = grid.VisibleRowCount();
   ASSERT_GT(shown, 4);
   const int lastTop = 100'000 - shown;
@@ -613,7 +613,7 @@ TEST_F(GotoLineMainWindowTest, ALineIndexedBeforeTheGridGrewToItIsReachedAtOnce)
   Tf_Vandrel& w = Open(file);
   ASSERT_SOON(Indexed());
   // As between two ticks: the index knows 100 lines, the grid still has 1 row.
-  w.sg_Display->SetRowCount(1);
+  w.CurrentTab()->sg_Display->SetRowCount(1);
   CtrlG([](Tf_GotoLine& _Dialog) {
     ExpectValid(_Dialog, "1");
     Type(_Dialog, "101");
@@ -621,21 +621,21 @@ TEST_F(GotoLineMainWindowTest, ALineIndexedBeforeTheGridGrewToItIsReachedAtOnce)
     Type(_Dialog, "60");
     QTest::keyClick(_Dialog.ed_LineNumber, Qt::Key_Return);
   });
-  EXPECT_GE(w.sg_Display->RowCount(), 60);
-  EXPECT_EQ(59, w.sg_Display->Row());
+  EXPECT_GE(w.CurrentTab()->sg_Display->RowCount(), 60);
+  EXPECT_EQ(59, w.CurrentTab()->sg_Display->Row());
   EXPECT_EQ("Current line: 60", Panel(1));
-  EXPECT_EQ("L60", w.sg_Display->GetCellText(1, 59));
+  EXPECT_EQ("L60", w.CurrentTab()->sg_Display->GetCellText(1, 59));
 }
 
 TEST_F(GotoLineMainWindowTest, WithNoFileShownGotoDoesNothing) {
   Tf_Vandrel& w = Open("");
   TModalDriver driver;
   driver.Arm([](Tf_GotoLine&) {});
-  QTest::keyClick(w.sg_Display, Qt::Key_G, Qt::ControlModifier);
+  QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_G, Qt::ControlModifier);
   // The driver looks for a modal dialog once events run again: there is none.
   ASSERT_SOON(driver.Fired());
   EXPECT_FALSE(driver.Ran());
-  EXPECT_EQ(0, w.sg_Display->Row());
+  EXPECT_EQ(0, w.CurrentTab()->sg_Display->Row());
   EXPECT_EQ("Current line: 1", Panel(1));
 }
 

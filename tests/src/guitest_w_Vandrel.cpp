@@ -269,13 +269,13 @@ protected:
   /// Creates the window on `_File` with ticks every few milliseconds.
   Tf_Vandrel& CreateFast(const std::string& _File) {
     Create(_File);
-    FWindow->tim_Update->SetInterval(5);
+    FWindow->CurrentTab()->tim_Update->SetInterval(5);
     return *FWindow;
   }
   void ShowActive() {
     FWindow->Show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
-    FWindow->sg_Display->setFocus();
+    FWindow->CurrentTab()->sg_Display->setFocus();
   }
   std::string Panel(int _Index) const { return FWindow->TheStatusBar->Panels(_Index)->Text(); }
   /// The scan reached the end of the file (or no file is shown).
@@ -285,14 +285,14 @@ protected:
     const size_t shown = FShown.size();
     FAnswers.push_back(_Good);
     ASSERT_TRUE(FWindow->act_FileOpen->Execute());
-    ASSERT_SOON(Indexed() && FWindow->sg_Display->RowCount() == 3);
+    ASSERT_SOON(Indexed() && FWindow->CurrentTab()->sg_Display->RowCount() == 3);
     EXPECT_EQ("two", Cell(1));
     EXPECT_EQ(shown, FShown.size());
   }
   /// Calls `_Seen` with the row, whether a paint asked and the text after every cell read.
   void WatchCells(std::function<void(int _Row, bool _Painting, const std::string& _Text)> _Seen) {
-    TOnGetDataText read = FWindow->sg_Display->OnGetNonfixedCellData;
-    FWindow->sg_Display->OnGetNonfixedCellData =
+    TOnGetDataText read = FWindow->CurrentTab()->sg_Display->OnGetNonfixedCellData;
+    FWindow->CurrentTab()->sg_Display->OnGetNonfixedCellData =
         [read, _Seen](TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow, gui::TGridDrawState _State,
                       std::string& _Text, gui::TAlignment& _HAlign, TjxCellVertAlign& _VAlign, gui::TFont& _Font,
                       gui::TColor& _Color) {
@@ -303,24 +303,24 @@ protected:
   /// From now on every tick checks that the current-line panel names the current row; the
   /// disagreements go to FPanelDisagreements.
   void WatchCurrentLinePanel() {
-    gui::TNotifyEvent tick = FWindow->tim_Update->OnTimer;
-    FWindow->tim_Update->OnTimer = [this, tick](QObject* _Sender) {
+    gui::TNotifyEvent tick = FWindow->CurrentTab()->tim_Update->OnTimer;
+    FWindow->CurrentTab()->tim_Update->OnTimer = [this, tick](QObject* _Sender) {
       tick(_Sender);
-      const int row = FWindow->sg_Display->Row();
+      const int row = FWindow->CurrentTab()->sg_Display->Row();
       if (Panel(1) != "Current line: " + FormatLineNumber(row + 1))
         FPanelDisagreements.push_back(Panel(1) + " at row " + std::to_string(row));
     };
   }
   /// What the window shows without a file.
   void ExpectNoFile() const {
-    EXPECT_EQ(1, FWindow->sg_Display->RowCount());
-    EXPECT_EQ(0, FWindow->sg_Display->Row());
+    EXPECT_EQ(1, FWindow->CurrentTab()->sg_Display->RowCount());
+    EXPECT_EQ(0, FWindow->CurrentTab()->sg_Display->Row());
     EXPECT_EQ("", Cell(0));
     EXPECT_EQ("Total lines: 0", Panel(0));
     EXPECT_EQ("Current line: 1", Panel(1));
-    EXPECT_FALSE(FWindow->tim_Update->Enabled());
+    EXPECT_FALSE(FWindow->CurrentTab()->tim_Update->Enabled());
   }
-  std::string Cell(int _Row) const { return FWindow->sg_Display->GetCellText(1, _Row); }
+  std::string Cell(int _Row) const { return FWindow->CurrentTab()->sg_Display->GetCellText(1, _Row); }
   /// The window shows the file `_Name` with `_Text`, indexed whole, active on screen.
   void ShowIndexed(const std::string& _Name, const std::string& _Text) {
     const std::string file = FDir.file(_Name);
@@ -330,11 +330,13 @@ protected:
     ShowActive();
   }
   /// The middle of row `_Row`'s line in the grid's viewport.
-  QPoint LineCenter(int _Row) const { return gui::ToQRect(FWindow->sg_Display->CellRect(1, _Row)).center(); }
-  void ShiftKey(Qt::Key _Key, Qt::KeyboardModifiers _More = Qt::NoModifier) {
-    QTest::keyClick(FWindow->sg_Display, _Key, Qt::ShiftModifier | _More);
+  QPoint LineCenter(int _Row) const {
+    return gui::ToQRect(FWindow->CurrentTab()->sg_Display->CellRect(1, _Row)).center();
   }
-  std::string Head(int _Row) const { return FWindow->sg_Display->GetCellText(0, _Row); }
+  void ShiftKey(Qt::Key _Key, Qt::KeyboardModifiers _More = Qt::NoModifier) {
+    QTest::keyClick(FWindow->CurrentTab()->sg_Display, _Key, Qt::ShiftModifier | _More);
+  }
+  std::string Head(int _Row) const { return FWindow->CurrentTab()->sg_Display->GetCellText(0, _Row); }
 
   TempDir FDir;
   std::deque<std::string> FAnswers;
@@ -357,7 +359,7 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
             w.size());
   EXPECT_EQ(gui::clBtnFace, w.Color());
 
-  TjxVirtualStringGrid& grid = *w.sg_Display;
+  TjxVirtualStringGrid& grid = *w.CurrentTab()->sg_Display;
   EXPECT_EQ(2, grid.ColCount());
   EXPECT_EQ(1, grid.FixedCols());
   EXPECT_EQ(0, grid.FixedRows());
@@ -376,8 +378,8 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
   EXPECT_EQ(TDocumentView::LineNumberColumnWidth(font, 1), grid.ColWidths(0));
   EXPECT_EQ(w.pm_Grid->Menu(), grid.PopupMenu());
 
-  EXPECT_FALSE(w.tim_Update->Enabled());
-  EXPECT_EQ(500, w.tim_Update->Interval());
+  EXPECT_FALSE(w.CurrentTab()->tim_Update->Enabled());
+  EXPECT_EQ(500, w.CurrentTab()->tim_Update->Interval());
 
   ASSERT_EQ(4, w.TheStatusBar->PanelCount());
   // Each panel as wide as the largest figure it shows.
@@ -402,6 +404,7 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
   } actions[] = {
       {w.act_LineCopy, "act_LineCopy", "Line", "Copy", "Ctrl+C"},
       {w.act_FileOpen, "act_FileOpen", "File", "Open ...", ""},
+      {w.act_FileClose, "act_FileClose", "File", "&Close", "Ctrl+W"},
       {w.act_FileExit, "act_FileExit", "File", "E&xit", ""},
       {w.act_LineGoto, "act_LineGoto", "Line", "Goto ...", "Ctrl+G"},
       {w.act_LineFind, "act_LineFind", "Line", "&Find", "Ctrl+F"},
@@ -410,9 +413,11 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
       {w.act_ViewLarger, "act_ViewLarger", "View", "&Larger text", "Ctrl++"},
       {w.act_ViewSmaller, "act_ViewSmaller", "View", "&Smaller text", "Ctrl+-"},
       {w.act_ViewNormal, "act_ViewNormal", "View", "&Normal size", "Ctrl+0"},
+      {w.act_TabNext, "act_TabNext", "Tab", "Next tab", "Ctrl+Tab"},
+      {w.act_TabPrevious, "act_TabPrevious", "Tab", "Previous tab", "Ctrl+Shift+Backtab"},
   };
-  ASSERT_EQ(10, w.TheActionList->ActionCount());
-  for (int i = 0; i < 10; ++i) {
+  ASSERT_EQ(int(std::size(actions)), w.TheActionList->ActionCount());
+  for (int i = 0; i < int(std::size(actions)); ++i) {
     SCOPED_TRACE(actions[i].Name);
     EXPECT_EQ(actions[i].Action, w.TheActionList->Actions(i));
     EXPECT_EQ(actions[i].Name, actions[i].Action->Name());
@@ -449,9 +454,9 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
     gui::TAction* Action;
     const char* ShortCut;
   } items[] = {
-      {w.mi_File, 0, w.mi_Open, w.act_FileOpen, "Ctrl+O"},   {w.mi_File, 1, w.mi_Exit, w.act_FileExit, ""},
-      {w.Line1, 0, w.mi_LineCopy, w.act_LineCopy, "Ctrl+C"}, {w.Line1, 1, w.mi_LineFind, w.act_LineFind, "Ctrl+F"},
-      {w.Line1, 2, w.mi_LineGoto, w.act_LineGoto, "Ctrl+G"},
+      {w.mi_File, 0, w.mi_Open, w.act_FileOpen, "Ctrl+O"},   {w.mi_File, 1, w.mi_Close, w.act_FileClose, "Ctrl+W"},
+      {w.mi_File, 2, w.mi_Exit, w.act_FileExit, ""},         {w.Line1, 0, w.mi_LineCopy, w.act_LineCopy, "Ctrl+C"},
+      {w.Line1, 1, w.mi_LineFind, w.act_LineFind, "Ctrl+F"}, {w.Line1, 2, w.mi_LineGoto, w.act_LineGoto, "Ctrl+G"},
   };
   for (const auto& item : items) {
     SCOPED_TRACE(item.Item->Name());
@@ -468,7 +473,7 @@ TEST_F(MainWindowTest, CancellingTheFirstDialogLeavesOneEmptyRow) {
   ASSERT_EQ(1u, FFilters.size());
   EXPECT_EQ("all files (*.*)|*.*", FFilters[0]);
   EXPECT_FALSE(FVisibleDuringDialog[0]);
-  EXPECT_EQ(1, w.sg_Display->RowCount());
+  EXPECT_EQ(1, w.CurrentTab()->sg_Display->RowCount());
   EXPECT_EQ("1", Head(0));
   ExpectNoFile();
 
@@ -481,16 +486,16 @@ TEST_F(MainWindowTest, ShowsTheFileAtTheFirstRealTick) {
   const std::string file = FDir.file("syslog");
   WriteFile(file, "first\nsecond\nthird");
   Tf_Vandrel& w = Create(file);
-  EXPECT_TRUE(w.tim_Update->Enabled());
+  EXPECT_TRUE(w.CurrentTab()->tim_Update->Enabled());
   EXPECT_EQ("Current line: 1", Panel(1));
   // A new index: the lines the scan has found by now (none yet or all three; it runs meanwhile),
   // as progress, never as a count that looks final.
   EXPECT_EQ(0u, Panel(0).rfind("Indexing ", 0)) << Panel(0);
-  EXPECT_TRUE(w.sg_Display->RowCount() == 1 || w.sg_Display->RowCount() == 3);
+  EXPECT_TRUE(w.CurrentTab()->sg_Display->RowCount() == 1 || w.CurrentTab()->sg_Display->RowCount() == 3);
   ASSERT_SOON(Indexed());
   EXPECT_EQ("Total lines: 3", Panel(0));
-  EXPECT_FALSE(w.tim_Update->Enabled());
-  EXPECT_EQ(3, w.sg_Display->RowCount());
+  EXPECT_FALSE(w.CurrentTab()->tim_Update->Enabled());
+  EXPECT_EQ(3, w.CurrentTab()->sg_Display->RowCount());
   EXPECT_EQ("third", Cell(2));
 }
 
@@ -502,7 +507,7 @@ TEST_F(MainWindowTest, AFileAnotherProgramHoldsLockedIsShownAndHoldsOffNoLockWhi
   Tf_Vandrel& w = CreateFast(file);
   ASSERT_SOON(Indexed());
   EXPECT_TRUE(FShown.empty()) << FShown.front();
-  EXPECT_EQ(4, w.sg_Display->RowCount());
+  EXPECT_EQ(4, w.CurrentTab()->sg_Display->RowCount());
   EXPECT_EQ("three", Cell(2));
   ASSERT_TRUE(OpenHere(file));
   // While the window shows it, a writer gets its lock at once, shared or exclusive.
@@ -541,7 +546,7 @@ TEST_F(MainWindowTest, ShowsEachLineWithoutItsTerminator) {
     ASSERT_SOON(Indexed());
     const int32_t count = static_cast<int32_t>(c.Lines.size());
     EXPECT_EQ("Total lines: " + std::to_string(count), Panel(0));
-    ASSERT_EQ(count, w.sg_Display->RowCount());
+    ASSERT_EQ(count, w.CurrentTab()->sg_Display->RowCount());
     for (int32_t row = 0; row < count; ++row) {
       EXPECT_EQ(std::to_string(row + 1), Head(row));
       EXPECT_EQ(c.Lines[static_cast<size_t>(row)], Cell(row)) << "row " << row;
@@ -557,7 +562,7 @@ TEST_F(MainWindowTest, NumbersAreGroupedInTheStatusBarAndTheRowHeads) {
   EXPECT_EQ("Total lines: 1,234,567", Panel(0));
   EXPECT_EQ("1,234,567", Head(1'234'566));
   EXPECT_EQ("1,000", Head(999));
-  w.sg_Display->SetRow(1'234'566);
+  w.CurrentTab()->sg_Display->SetRow(1'234'566);
   EXPECT_EQ("Current line: 1,234,567", Panel(1));
   // The panels grow with their texts rather than cutting them.
   const gui::TStatusPanel* total = w.TheStatusBar->Panels(0);
@@ -565,17 +570,17 @@ TEST_F(MainWindowTest, NumbersAreGroupedInTheStatusBarAndTheRowHeads) {
   EXPECT_GE(total->width(), 150);
 
   // The line numbers' column fits the largest, and shrinks back for a shorter file.
-  const QFont font = w.sg_Display->Font().ToQFont();
-  EXPECT_EQ(TDocumentView::LineNumberColumnWidth(font, 1'234'567), w.sg_Display->ColWidths(0));
+  const QFont font = w.CurrentTab()->sg_Display->Font().ToQFont();
+  EXPECT_EQ(TDocumentView::LineNumberColumnWidth(font, 1'234'567), w.CurrentTab()->sg_Display->ColWidths(0));
   WriteFile(FDir.file("two.txt"), "one\ntwo\n");
   ExpectOpensAfterwards(FDir.file("two.txt"));
-  EXPECT_EQ(TDocumentView::LineNumberColumnWidth(font, 9), w.sg_Display->ColWidths(0))
+  EXPECT_EQ(TDocumentView::LineNumberColumnWidth(font, 9), w.CurrentTab()->sg_Display->ColWidths(0))
       << "eight bytes, nine lines at most";
 }
 
 TEST_F(MainWindowTest, TheFirstWindowShowsAHundredColumnsAndAClosedOneComesBackWhereItWas) {
   Tf_Vandrel& w = Create("");
-  const QFont font = w.sg_Display->Font().ToQFont();
+  const QFont font = w.CurrentTab()->sg_Display->Font().ToQFont();
   EXPECT_GE(w.LeastWindowWidth(), 100 * QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) +
                                       TDocumentView::LineNumberColumnWidth(font, INT32_MAX));
   const QRect area = w.screen()->availableGeometry();
@@ -599,13 +604,13 @@ TEST_F(MainWindowTest, TheLineNumberColumnWidensWhenTheFileGrowsPastWhatItsSizeA
   WriteFile(file, "a\n");
   Tf_Vandrel& w = CreateFast(file);
   ASSERT_SOON(Indexed());
-  const QFont font = w.sg_Display->Font().ToQFont();
-  const int narrow = w.sg_Display->ColWidths(0);
+  const QFont font = w.CurrentTab()->sg_Display->Font().ToQFont();
+  const int narrow = w.CurrentTab()->sg_Display->ColWidths(0);
   EXPECT_EQ(TDocumentView::LineNumberColumnWidth(font, 3), narrow);
   Append(file, "bcdefghij\n");
-  ASSERT_SOON(w.sg_Display->RowCount() == 3);
-  EXPECT_EQ(TDocumentView::LineNumberColumnWidth(font, 13), w.sg_Display->ColWidths(0));
-  EXPECT_GT(w.sg_Display->ColWidths(0), narrow);
+  ASSERT_SOON(w.CurrentTab()->sg_Display->RowCount() == 3);
+  EXPECT_EQ(TDocumentView::LineNumberColumnWidth(font, 13), w.CurrentTab()->sg_Display->ColWidths(0));
+  EXPECT_GT(w.CurrentTab()->sg_Display->ColWidths(0), narrow);
 }
 
 TEST_F(MainWindowTest, CtrlEndOnWideLinesShowsTheLastLineWholeAboveTheScrollBarThatAppears) {
@@ -618,7 +623,7 @@ TEST_F(MainWindowTest, CtrlEndOnWideLinesShowsTheLastLineWholeAboveTheScrollBarT
     text += "wide " + std::string(2000, 'w') + "\n";
   text += "last " + std::string(2000, 'w');
   ShowIndexed("wide.txt", text);
-  TjxVirtualStringGrid& grid = *FWindow->sg_Display;
+  TjxVirtualStringGrid& grid = *FWindow->CurrentTab()->sg_Display;
   // The rows fill the view to its last pixel: the bar takes its height from the last row.
   const int row = grid.DefaultRowHeight();
   FWindow->resize(FWindow->width(), FWindow->height() - grid.ClientHeight() % row);
@@ -651,7 +656,7 @@ TEST_F(MainWindowTest, AStatusBarWithALongNoteKeepsEveryFigureWholeAndTheNoteInT
   const gui::TStatusPanel* current = w.TheStatusBar->Panels(1);
   EXPECT_GE(current->width(), current->WidthFor("Current line: 2,147,483,647"));
   EXPECT_EQ("Current line: 4", current->ShownText());
-  QTest::keyClick(w.sg_Display, Qt::Key_Up);
+  QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_Up);
   EXPECT_EQ("Total lines: 4", gui::StdStr(first->toolTip())) << "the note goes with the selection";
 }
 
@@ -709,22 +714,20 @@ bool Drop(QWidget& _Window, const QList<QUrl>& _Urls) {
   return true;
 }
 
-TEST_F(MainWindowTest, ADroppedFileOpensTheFirstOfSeveralAndANonLocalUrlIsRefused) {
+TEST_F(MainWindowTest, DroppedFilesOpenEachInItsTabTheFirstShownAndANonLocalUrlIsRefused) {
   const std::string first = FDir.file("first.log"), second = FDir.file("second.log");
   WriteFile(first, "one\ntwo\n");
   WriteFile(second, "other\n");
   Tf_Vandrel& w = Create("");
-  ASSERT_TRUE(Drop(
-      w, {QUrl::fromLocalFile(QString::fromStdString(first)), QUrl::fromLocalFile(QString::fromStdString(second))}));
+  ASSERT_TRUE(Drop(w, {QUrl::fromLocalFile(QString::fromStdString(first)), QUrl("https://example.org/remote.log"),
+                       QUrl::fromLocalFile(QString::fromStdString(second))}));
   ASSERT_SOON(Indexed());
   EXPECT_EQ("two", Cell(1));
   EXPECT_EQ("first.log - Vandrel", w.Caption());
-  EXPECT_TRUE(FShown.empty());
-
-  ASSERT_TRUE(Drop(w, {QUrl("https://example.org/remote.log")}));
-  ASSERT_EQ(1u, FShown.size());
+  ASSERT_EQ(2, w.TabCount());
+  EXPECT_EQ(second, w.Tab(1)->Text()->Filename());
+  ASSERT_EQ(1u, FShown.size()) << "the remote one, the local ones opened all the same";
   EXPECT_EQ("Only local files can be shown: https://example.org/remote.log is not one.", FShown[0]);
-  EXPECT_EQ("first.log - Vandrel", w.Caption()); // the file shown stays
 
   QMimeData text;
   text.setText("not a file");
@@ -740,15 +743,15 @@ TEST_F(MainWindowTest, AFullFirstScreenComesAtOnceAndTheTicksThenKeepTheProgress
     text += "line " + std::to_string(i) + "\n";
   WriteFile(file, text);
   Tf_Vandrel& w = Create(file);
-  EXPECT_EQ(10, w.tim_Update->Interval()); // the first screen is polled for
+  EXPECT_EQ(10, w.CurrentTab()->tim_Update->Interval()); // the first screen is polled for
   ASSERT_SOON(Indexed());
-  EXPECT_EQ(500, w.tim_Update->Interval());
+  EXPECT_EQ(500, w.CurrentTab()->tim_Update->Interval());
   EXPECT_EQ("line 1", Cell(0));
   FWindow.reset();
   // A reopened index has every row before any tick.
   Tf_Vandrel& again = Create(file);
-  EXPECT_EQ(5001 + again.sg_Display->FixedRows(), again.sg_Display->RowCount());
-  EXPECT_EQ(0, again.sg_Display->TopRow());
+  EXPECT_EQ(5001 + again.CurrentTab()->sg_Display->FixedRows(), again.CurrentTab()->sg_Display->RowCount());
+  EXPECT_EQ(0, again.CurrentTab()->sg_Display->TopRow());
   EXPECT_EQ("line 5000", Cell(4999));
 }
 
@@ -761,10 +764,10 @@ TEST_F(MainWindowTest, RowsGrowAtTicksWhileIndexing) {
     int NumberWidth;
   };
   std::vector<TTick> ticks;
-  gui::TNotifyEvent tick = w.tim_Update->OnTimer;
-  w.tim_Update->OnTimer = [&](QObject* _Sender) {
+  gui::TNotifyEvent tick = w.CurrentTab()->tim_Update->OnTimer;
+  w.CurrentTab()->tim_Update->OnTimer = [&](QObject* _Sender) {
     tick(_Sender);
-    ticks.push_back({Panel(0), w.sg_Display->RowCount(), w.sg_Display->ColWidths(0)});
+    ticks.push_back({Panel(0), w.CurrentTab()->sg_Display->RowCount(), w.CurrentTab()->sg_Display->ColWidths(0)});
   };
   ASSERT_TRUE(QTest::qWaitFor([&] { return Indexed(); }, 60'000));
   ASSERT_GE(ticks.size(), 2u);
@@ -789,7 +792,7 @@ TEST_F(MainWindowTest, RowsGrowAtTicksWhileIndexing) {
   EXPECT_GE(indexing, 1) << "the scan ended before the first tick";
   // The line numbers' column is as wide as the file's size allows from the first tick on: it
   // does not move as the count grows.
-  const QFont font = w.sg_Display->Font().ToQFont();
+  const QFont font = w.CurrentTab()->sg_Display->Font().ToQFont();
   const int steady = TDocumentView::LineNumberColumnWidth(font, MostLinesOfSize(vandrel_test::FileSizeOf(file)));
   EXPECT_GT(steady, TDocumentView::LineNumberColumnWidth(font, ticks.front().Rows));
   for (const TTick& t : ticks)
@@ -819,14 +822,14 @@ TEST_F(MainWindowTest, TheFirstPanelGivesTheShareOfTheFileScannedWithTheLinesFou
   });
   Tf_Vandrel& w = CreateFast(file);
   int ticks = 0;
-  gui::TNotifyEvent tick = w.tim_Update->OnTimer;
-  w.tim_Update->OnTimer = [&](QObject* _Sender) {
+  gui::TNotifyEvent tick = w.CurrentTab()->tim_Update->OnTimer;
+  w.CurrentTab()->tim_Update->OnTimer = [&](QObject* _Sender) {
     tick(_Sender);
     ticks += holding ? 1 : 0;
   };
   // Two ticks into the hold: the lines of every window before it are in the count.
   ASSERT_SOON(ticks >= 2);
-  const int32_t lines = w.sg_Display->RowCount();
+  const int32_t lines = w.CurrentTab()->sg_Display->RowCount();
   const std::string panel = Panel(0);
   ASSERT_EQ(0u, panel.rfind("Indexing ", 0)) << panel;
   const int percent = std::stoi(panel.substr(9));
@@ -841,13 +844,19 @@ TEST_F(MainWindowTest, TheFirstPanelGivesTheShareOfTheFileScannedWithTheLinesFou
   EXPECT_EQ("Total lines: 20,001", Panel(0));
 }
 
-TEST_F(MainWindowTest, ASecondFileOpenedWhileTheFirstIndexesReleasesTheFirstIndex) {
+TEST_F(MainWindowTest, ClosingATabWhileItsFileIndexesReleasesItsIndexAndLeavesTheOtherTab) {
   const std::string first = BigFile(FDir, "first.txt");
   const std::string second = FDir.file("second.txt");
   WriteFile(second, "x\ny\nz");
   Tf_Vandrel& w = CreateFast(first);
+  ShowActive();
   FAnswers.push_back(second);
   ASSERT_TRUE(w.act_FileOpen->Execute());
+  ASSERT_EQ(2, w.TabCount());
+  QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_PageUp, Qt::ControlModifier);
+  ASSERT_EQ(first, w.CurrentTab()->Text()->Filename());
+  QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_W, Qt::ControlModifier);
+  ASSERT_EQ(1, w.TabCount());
 
   // A scan stopped before it found a line start past 0 leaves an index that holds nothing,
   // which is not kept.
@@ -861,8 +870,9 @@ TEST_F(MainWindowTest, ASecondFileOpenedWhileTheFirstIndexesReleasesTheFirstInde
 
   ASSERT_SOON(Indexed());
   EXPECT_EQ("Total lines: 3", Panel(0));
-  EXPECT_EQ(3, w.sg_Display->RowCount());
+  EXPECT_EQ(3, w.CurrentTab()->sg_Display->RowCount());
   EXPECT_EQ("z", Cell(2));
+  EXPECT_EQ("second.txt - Vandrel", w.Caption());
   EXPECT_FALSE(OpensExclusively(TTextFileIndexer::IndexFilenameOf(second)));
 }
 
@@ -876,8 +886,11 @@ TEST_F(MainWindowTest, OpeningAFileWithAsManyLinesRepaintsTheLinesShown) {
   // Record what the grid paints from here on.
   std::vector<std::string> painted;
   WatchCells([&](int, bool, const std::string& _Text) { painted.push_back(_Text); });
+  // The tab left without a file takes the next one in the same grid.
+  ASSERT_TRUE(w.act_FileClose->Execute());
   FAnswers.push_back(second);
   ASSERT_TRUE(w.act_FileOpen->Execute());
+  ASSERT_EQ(1, w.TabCount());
   ASSERT_SOON(std::find(painted.begin(), painted.end(), "b3") != painted.end()) << testing::PrintToString(painted);
 }
 
@@ -888,27 +901,28 @@ TEST_F(MainWindowTest, OpeningAFileShowsItsFirstLineAtTheTopAndThePanelFollowsTh
   Tf_Vandrel& w = CreateFast(first);
   ShowActive();
   ASSERT_SOON(Indexed());
-  w.sg_Display->SetRow(99'990);
-  w.sg_Display->SetSelection({1, 99'000, 1, 99'990});
+  w.CurrentTab()->sg_Display->SetRow(99'990);
+  w.CurrentTab()->sg_Display->SetSelection({1, 99'000, 1, 99'990});
   ASSERT_EQ("Current line: 99,991", Panel(1));
 
   WatchCurrentLinePanel();
   FAnswers.push_back(second);
   ASSERT_TRUE(w.act_FileOpen->Execute());
   const auto expectFirstLineOnTop = [&] {
-    EXPECT_EQ(0, w.sg_Display->Row());
-    EXPECT_EQ(0, w.sg_Display->TopRow());
-    const gui::TGridRect selection = w.sg_Display->Selection();
+    EXPECT_EQ(0, w.CurrentTab()->sg_Display->Row());
+    EXPECT_EQ(0, w.CurrentTab()->sg_Display->TopRow());
+    const gui::TGridRect selection = w.CurrentTab()->sg_Display->Selection();
     EXPECT_EQ(0, selection.Top);
     EXPECT_EQ(0, selection.Bottom);
     EXPECT_EQ("Current line: 1", Panel(1));
   };
   expectFirstLineOnTop();
   // The scan runs meanwhile: the rows are none yet or all of them.
-  EXPECT_TRUE(w.sg_Display->RowCount() == 1 || w.sg_Display->RowCount() == 2'001) << w.sg_Display->RowCount();
+  EXPECT_TRUE(w.CurrentTab()->sg_Display->RowCount() == 1 || w.CurrentTab()->sg_Display->RowCount() == 2'001)
+      << w.CurrentTab()->sg_Display->RowCount();
   ASSERT_SOON(Indexed());
   expectFirstLineOnTop();
-  EXPECT_EQ(2'001, w.sg_Display->RowCount());
+  EXPECT_EQ(2'001, w.CurrentTab()->sg_Display->RowCount());
   EXPECT_EQ("line 1", Cell(0));
   EXPECT_TRUE(FPanelDisagreements.empty()) << testing::PrintToString(FPanelDisagreements);
 }
@@ -931,7 +945,7 @@ TEST_F(MainWindowTest, ALineOfManyMegabytesPaintsOnlyItsStartButCopiesWhole) {
     const bool allX = std::all_of(_Text.begin(), _Text.end(), [](char _C) { return _C == 'x'; });
     seen.push_back({_Row, _Painting, _Text.size(), allX});
   });
-  w.sg_Display->Repaint();
+  w.CurrentTab()->sg_Display->Repaint();
 
   const size_t drawn = static_cast<size_t>(TCustomjxVirtualStringGrid::DrawnPrefixBytes(gui::taLeftJustify));
   bool paintedLong = false, paintedEnd = false;
@@ -968,23 +982,23 @@ TEST_F(MainWindowTest, AReadErrorOfTheScanIsShownOnceAndTheLinesIndexedBeforeItS
     return !_GuiThread && EndsWith(_File, "/failing-disk.txt") && _Position >= FailFrom;
   });
   Tf_Vandrel& w = CreateFast(file);
-  ASSERT_SOON(!w.tim_Update->Enabled());
+  ASSERT_SOON(!w.CurrentTab()->tim_Update->Enabled());
   ASSERT_EQ(1u, FShown.size()) << Panel(0);
   EXPECT_NE(std::string::npos, FShown[0].find(file)) << FShown[0];
   EXPECT_EQ("Indexing stopped: " + FShown[0], Panel(0));
   // Every line that starts in the bytes read, the one right after them included.
   const int32_t before = static_cast<int32_t>(FailFrom / 16) + 1;
-  ASSERT_EQ(before, w.sg_Display->RowCount());
+  ASSERT_EQ(before, w.CurrentTab()->sg_Display->RowCount());
   EXPECT_EQ("000000000000001", Cell(0));
   EXPECT_EQ("000000000016384", Cell(before - 2));
 
   // Neither paints nor time bring the box back.
   ShowActive();
   for (int i = 0; i < 3; ++i) {
-    w.sg_Display->Repaint();
+    w.CurrentTab()->sg_Display->Repaint();
     QTest::qWait(20);
   }
-  w.sg_Display->SetRow(before - 1);
+  w.CurrentTab()->sg_Display->SetRow(before - 1);
   w.grab();
   EXPECT_EQ(1u, FShown.size());
   EXPECT_EQ("Indexing stopped: " + FShown[0], Panel(0));
@@ -1008,7 +1022,7 @@ TEST_F(MainWindowTest, ALineThatCannotBeReadPaintsEmptyAndIsNamedInTheStatusBarW
   FFailingReads.emplace([line5](const std::string& _File, int64_t _Position, bool) {
     return EndsWith(_File, "/bad-sector.txt") && _Position == line5 - 1;
   });
-  w.sg_Display->Repaint();
+  w.CurrentTab()->sg_Display->Repaint();
   EXPECT_EQ("", painted[4]);
   EXPECT_EQ("line 4", painted[3]);
   EXPECT_EQ("line 6", painted[5]);
@@ -1023,13 +1037,13 @@ TEST_F(MainWindowTest, ALineThatCannotBeReadPaintsEmptyAndIsNamedInTheStatusBarW
   EXPECT_NE(std::string::npos, error.find(file)) << error;
   ASSERT_SOON(Panel(0) == "Total lines: 50 - Cannot read line 5: " + error) << Panel(0);
   gui::Clipboard().SetAsText("before");
-  w.sg_Display->SetSelection({1, 3, 1, 5});
+  w.CurrentTab()->sg_Display->SetSelection({1, 3, 1, 5});
   EXPECT_THROW(w.act_LineCopy->Execute(), rtl::EOSError);
   EXPECT_EQ("before", gui::Clipboard().AsText());
   EXPECT_TRUE(FShown.empty()) << FShown[0];
 
   FFailingReads.reset();
-  w.sg_Display->Repaint();
+  w.CurrentTab()->sg_Display->Repaint();
   EXPECT_EQ("line 5", painted[4]);
   ASSERT_SOON(Panel(0) == "Total lines: 50") << Panel(0);
   EXPECT_TRUE(FShown.empty());
@@ -1055,7 +1069,7 @@ TEST_F(MainWindowTest, AReusedIndexThatLostAnEntryIsFoundByTheCheckAndRebuilt) {
   WriteIndex(TTextFileIndexer::IndexFilenameOf(file), entries, static_cast<int64_t>(entries.size()));
   Tf_Vandrel& w = CreateFast(file);
   ASSERT_SOON(Panel(0) == "Total lines: 5,000") << Panel(0);
-  ASSERT_EQ(5'000, w.sg_Display->RowCount());
+  ASSERT_EQ(5'000, w.CurrentTab()->sg_Display->RowCount());
   EXPECT_EQ("line 4000", Cell(3'999));
   EXPECT_EQ("line 5000", Cell(4'999));
   EXPECT_TRUE(FShown.empty()) << FShown.front();
@@ -1105,7 +1119,7 @@ TEST_F(MainWindowTest, ALineThatDoesNotFitItsIndexIsNeverShownAndTheIndexIsRebui
       ASSERT_SOON(Indexed());
       ASSERT_EQ(0, rebuilds.load());
       // Ticks at the normal pace from the rebuild on, so that its text stays until seen.
-      w.tim_Update->SetInterval(500);
+      w.CurrentTab()->tim_Update->SetInterval(500);
       std::vector<std::string> wrong;
       int lastPainted = -1;
       WatchCells([&](int _Row, bool _Painting, const std::string& _Text) {
@@ -1115,9 +1129,9 @@ TEST_F(MainWindowTest, ALineThatDoesNotFitItsIndexIsNeverShownAndTheIndexIsRebui
           lastPainted = std::max(lastPainted, _Row);
       });
       WatchCurrentLinePanel();
-      const int last = w.sg_Display->RowCount() - 1;
+      const int last = w.CurrentTab()->sg_Display->RowCount() - 1;
       const int viewRow = c.ViewRow < 0 ? last : c.ViewRow;
-      w.sg_Display->SetRow(viewRow);
+      w.CurrentTab()->sg_Display->SetRow(viewRow);
       if (painted) {
         ShowActive();
         w.grab();
@@ -1128,25 +1142,25 @@ TEST_F(MainWindowTest, ALineThatDoesNotFitItsIndexIsNeverShownAndTheIndexIsRebui
         for (int row = 0; row <= last; ++row)
           empty += Cell(row).empty() ? 1 : 0;
         EXPECT_GT(empty, 0);
-        w.sg_Display->SetSelection({1, 0, 1, last});
+        w.CurrentTab()->sg_Display->SetSelection({1, 0, 1, last});
         EXPECT_THROW(w.act_LineCopy->Execute(), rtl::Exception);
       }
       ASSERT_SOON(Panel(0) == "Index did not fit the text: rebuilding") << Panel(0);
-      EXPECT_EQ(1, w.sg_Display->RowCount());
-      EXPECT_EQ(0, w.sg_Display->Row());
+      EXPECT_EQ(1, w.CurrentTab()->sg_Display->RowCount());
+      EXPECT_EQ(0, w.CurrentTab()->sg_Display->Row());
       EXPECT_EQ("Current line: 1", Panel(1));
-      w.tim_Update->SetInterval(5);
+      w.CurrentTab()->tim_Update->SetInterval(5);
       ASSERT_SOON(Indexed()) << Panel(0);
       EXPECT_EQ("Total lines: 1,000", Panel(0));
-      ASSERT_EQ(1'000, w.sg_Display->RowCount());
+      ASSERT_EQ(1'000, w.CurrentTab()->sg_Display->RowCount());
       // The line current before the rebuild (the copy's selection ends on the last) is current
       // again, in view, once the scan has it.
       const int current = painted ? viewRow : last;
-      EXPECT_EQ(current, w.sg_Display->Row());
+      EXPECT_EQ(current, w.CurrentTab()->sg_Display->Row());
       EXPECT_EQ("Current line: " + FormatLineNumber(current + 1), Panel(1));
       if (painted) {
-        EXPECT_LE(w.sg_Display->TopRow(), viewRow);
-        EXPECT_LT(viewRow, w.sg_Display->TopRow() + w.sg_Display->VisibleRowCount());
+        EXPECT_LE(w.CurrentTab()->sg_Display->TopRow(), viewRow);
+        EXPECT_LT(viewRow, w.CurrentTab()->sg_Display->TopRow() + w.CurrentTab()->sg_Display->VisibleRowCount());
       }
       if (painted)
         w.grab();
@@ -1188,7 +1202,7 @@ TEST_F(MainWindowTest, ALongLineWidensTheTextColumnAndScrollsSidewaysToItsEnd) {
   const std::string longLine(20'000, 'x');
   ASSERT_NO_FATAL_FAILURE(ShowIndexed("long.txt", "short\n" + longLine + "\r\nshort again\n"));
   Tf_Vandrel& w = *FWindow;
-  TjxVirtualStringGrid& grid = *w.sg_Display;
+  TjxVirtualStringGrid& grid = *w.CurrentTab()->sg_Display;
   const int viewBefore = grid.ColWidths(1);
   w.grab();
   // The column grows once the paint that measured the line is over.
@@ -1241,8 +1255,9 @@ TEST_F(MainWindowTest, ALongLineWidensTheTextColumnAndScrollsSidewaysToItsEnd) {
   QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(longLine + "\r\n", gui::Clipboard().AsText());
 
-  // A smaller file takes the column back to the view.
+  // A smaller file in the same grid takes the column back to the view.
   WriteFile(FDir.file("two.txt"), "one\ntwo\n");
+  ASSERT_TRUE(w.act_FileClose->Execute());
   ExpectOpensAfterwards(FDir.file("two.txt"));
   w.grab();
   QTest::qWait(10);
@@ -1279,7 +1294,7 @@ TEST_F(MainWindowTest, ALineCutWhereTheGridStopsDrawingTellsTheBytesOfTheFileNot
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     ASSERT_NO_FATAL_FAILURE(ShowIndexed(std::string(c.Name) + ".txt", c.Text));
-    TjxVirtualStringGrid& grid = *FWindow->sg_Display;
+    TjxVirtualStringGrid& grid = *FWindow->CurrentTab()->sg_Display;
     std::vector<std::string> notes;
     TOnGetCutNote note = grid.OnGetCutNote;
     grid.OnGetCutNote = [&](TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, std::string_view _Drawn,
@@ -1301,7 +1316,7 @@ TEST_F(MainWindowTest, ALineCutWhereTheGridStopsDrawingTellsTheBytesOfTheFileNot
 TEST_F(MainWindowTest, TheTextSizeChangesForTheSessionAndCtrlZeroTakesTheDesktopsBack) {
   ASSERT_NO_FATAL_FAILURE(ShowIndexed("ten.txt", NumberedLines(10)));
   Tf_Vandrel& w = *FWindow;
-  TjxVirtualStringGrid& grid = *w.sg_Display;
+  TjxVirtualStringGrid& grid = *w.CurrentTab()->sg_Display;
   const qreal desktop = grid.Font().ToQFont().pointSizeF();
   const int rowHeight = grid.DefaultRowHeight();
   const struct {
@@ -1341,7 +1356,7 @@ TEST_F(MainWindowTest, TheTextSizeChangesForTheSessionAndCtrlZeroTakesTheDesktop
 
 TEST_F(MainWindowTest, TheCurrentLineIsHighlightedAcrossTheRow) {
   ASSERT_NO_FATAL_FAILURE(ShowIndexed("seven.txt", "l1\nl2\nl3\nl4\nl5\nl6\nl7"));
-  TjxVirtualStringGrid& grid = *FWindow->sg_Display;
+  TjxVirtualStringGrid& grid = *FWindow->CurrentTab()->sg_Display;
   grid.SetRow(2);
   const QImage image = grid.viewport()->grab().toImage();
   const auto colourAt = [&](int _Row) {
@@ -1355,20 +1370,20 @@ TEST_F(MainWindowTest, TheCurrentLineIsHighlightedAcrossTheRow) {
 TEST_F(MainWindowTest, CopiesTheSelectedLinesWithTheKeys) {
   ASSERT_NO_FATAL_FAILURE(ShowIndexed("seven.txt", "l1\nl2\nl3\r\nl4 \t tab\nl5\rcut\nl6\nl7"));
   Tf_Vandrel& w = *FWindow;
-  w.sg_Display->SetRow(2);
+  w.CurrentTab()->sg_Display->SetRow(2);
   EXPECT_EQ("Current line: 3", Panel(1));
-  QTest::keyClick(w.sg_Display, Qt::Key_Down, Qt::ShiftModifier);
-  QTest::keyClick(w.sg_Display, Qt::Key_Down, Qt::ShiftModifier);
+  QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_Down, Qt::ShiftModifier);
+  QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_Down, Qt::ShiftModifier);
   EXPECT_EQ("Current line: 5", Panel(1));
-  const gui::TGridRect selection = w.sg_Display->Selection();
+  const gui::TGridRect selection = w.CurrentTab()->sg_Display->Selection();
   EXPECT_EQ(2, selection.Top);
   EXPECT_EQ(4, selection.Bottom);
-  QTest::keyClick(w.sg_Display, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ("l3\r\nl4 \t tab\r\nl5\rcut\r\n", gui::Clipboard().AsText());
   EXPECT_TRUE(FShown.empty());
 
   // One row, by the popup menu's item.
-  QTest::keyClick(w.sg_Display, Qt::Key_Down);
+  QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_Down);
   w.mi_Copy->Click();
   EXPECT_EQ("l6\r\n", gui::Clipboard().AsText());
 }
@@ -1384,14 +1399,14 @@ TEST_F(MainWindowTest, ALineWithLoneCrsIsPaintedWholeWithTheirMarksAndCopiedWith
     if (_Row == 0 && _Painting)
       painted.push_back(_Text);
   });
-  w.sg_Display->Repaint();
+  w.CurrentTab()->sg_Display->Repaint();
   ASSERT_FALSE(painted.empty());
   EXPECT_EQ(line, painted.back());
   const QString shown = gui::ShownText(painted.back(), gui::TShownPart::spStart);
   EXPECT_EQ(2, shown.count(QChar(0x240D))) << "each CR shows as its mark";
   EXPECT_TRUE(shown.endsWith("checksum BAD"));
-  w.sg_Display->SetRow(0);
-  QTest::keyClick(w.sg_Display, Qt::Key_C, Qt::ControlModifier);
+  w.CurrentTab()->sg_Display->SetRow(0);
+  QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(line + "\r\n", gui::Clipboard().AsText());
   EXPECT_TRUE(FShown.empty());
 }
@@ -1423,12 +1438,12 @@ TEST_F(MainWindowTest, EachFileIsShownAndCopiedInItsEncodingWhichTheUserMayChang
     SCOPED_TRACE(c.Name);
     ASSERT_NO_FATAL_FAILURE(ShowIndexed(c.Name, c.Content));
     EXPECT_EQ(c.Encoding, Panel(2));
-    ASSERT_EQ(static_cast<int>(c.Lines.size()), FWindow->sg_Display->RowCount());
+    ASSERT_EQ(static_cast<int>(c.Lines.size()), FWindow->CurrentTab()->sg_Display->RowCount());
     for (size_t row = 0; row < c.Lines.size(); ++row)
       EXPECT_EQ(c.Lines[row], Cell(static_cast<int>(row))) << row;
-    FWindow->sg_Display->SetRow(0);
-    QTest::keyClick(FWindow->sg_Display, Qt::Key_Down, Qt::ShiftModifier);
-    QTest::keyClick(FWindow->sg_Display, Qt::Key_C, Qt::ControlModifier);
+    FWindow->CurrentTab()->sg_Display->SetRow(0);
+    QTest::keyClick(FWindow->CurrentTab()->sg_Display, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(FWindow->CurrentTab()->sg_Display, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(c.Lines[0] + "\r\n" + c.Lines[1] + "\r\n", gui::Clipboard().AsText()) << "Copy holds what is shown";
   }
 
@@ -1442,16 +1457,16 @@ TEST_F(MainWindowTest, EachFileIsShownAndCopiedInItsEncodingWhichTheUserMayChang
   EXPECT_EQ("\xE2\x82\xAC \xC3\xA9", Cell(0));
   EXPECT_TRUE(w.mi_Encodings[4]->Checked());
   EXPECT_FALSE(w.mi_Encodings[0]->Checked());
-  EXPECT_EQ(3, w.sg_Display->RowCount());
+  EXPECT_EQ(3, w.CurrentTab()->sg_Display->RowCount());
   w.mi_Encodings[5]->Click(); // UTF-16 LE: the bytes A4 20, E9 0A, 0A: no LF unit
   ASSERT_SOON(Indexed());
   EXPECT_EQ("UTF-16 LE", Panel(2));
-  EXPECT_EQ(1, w.sg_Display->RowCount());
+  EXPECT_EQ(1, w.CurrentTab()->sg_Display->RowCount());
   EXPECT_EQ("\xE2\x82\xA4\xE0\xAB\xA9\xEF\xBF\xBD", Cell(0)) << "U+20A4, U+0AE9, an odd byte";
   w.mi_Encodings[0]->Click(); // Auto
   ASSERT_SOON(Indexed());
   EXPECT_EQ("Windows-1252", Panel(2));
-  EXPECT_EQ(3, w.sg_Display->RowCount());
+  EXPECT_EQ(3, w.CurrentTab()->sg_Display->RowCount());
   EXPECT_TRUE(w.mi_Encodings[0]->Checked());
   EXPECT_TRUE(FShown.empty());
 }
@@ -1462,7 +1477,7 @@ TEST_F(MainWindowTest, LinesWrittenWhileTheFileIsShownAppearInOrderAndFollowingK
   Tf_Vandrel& w = CreateFast(file);
   ASSERT_SOON(Indexed());
   ShowActive();
-  QTest::keyClick(w.sg_Display, Qt::Key_F);
+  QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_F);
   EXPECT_EQ("Following", Panel(3));
   EXPECT_TRUE(w.mi_FollowEnd->Checked());
 
@@ -1484,28 +1499,29 @@ TEST_F(MainWindowTest, LinesWrittenWhileTheFileIsShownAppearInOrderAndFollowingK
   bool followed = true;
   const bool caughtUp = QTest::qWaitFor(
       [&] {
-        if (w.sg_Display->Row() != w.sg_Display->RowCount() - 1)
+        if (w.CurrentTab()->sg_Display->Row() != w.CurrentTab()->sg_Display->RowCount() - 1)
           followed = false;
-        return written && Indexed() && w.sg_Display->RowCount() == Lines + 1;
+        return written && Indexed() && w.CurrentTab()->sg_Display->RowCount() == Lines + 1;
       },
       15'000);
   writer.join();
-  ASSERT_TRUE(caughtUp) << Panel(0) << " rows " << w.sg_Display->RowCount();
+  ASSERT_TRUE(caughtUp) << Panel(0) << " rows " << w.CurrentTab()->sg_Display->RowCount();
   EXPECT_TRUE(followed) << "the last line stayed current";
   for (int row : {0, 1, 4'321, Lines - 1})
     EXPECT_EQ("line " + std::to_string(row), Cell(row));
   EXPECT_EQ("", Cell(Lines));
-  const int32_t last = w.sg_Display->RowCount() - 1;
-  EXPECT_GE(w.sg_Display->TopRow() + w.sg_Display->VisibleRowCount(), last) << "the last line is in view";
+  const int32_t last = w.CurrentTab()->sg_Display->RowCount() - 1;
+  EXPECT_GE(w.CurrentTab()->sg_Display->TopRow() + w.CurrentTab()->sg_Display->VisibleRowCount(), last)
+      << "the last line is in view";
 
   // Scrolling up ends following; F takes it up again, Ctrl+End too.
-  QTest::keyClick(w.sg_Display, Qt::Key_PageUp);
+  QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_PageUp);
   EXPECT_EQ("", Panel(3));
-  QTest::keyClick(w.sg_Display, Qt::Key_F);
-  EXPECT_EQ(last, w.sg_Display->Row());
-  w.sg_Display->SetTopRow(0);
+  QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_F);
+  EXPECT_EQ(last, w.CurrentTab()->sg_Display->Row());
+  w.CurrentTab()->sg_Display->SetTopRow(0);
   EXPECT_EQ("", Panel(3));
-  QTest::keyClick(w.sg_Display, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_End, Qt::ControlModifier);
   EXPECT_EQ("Following", Panel(3));
 
   FWindow.reset(); // the index written and closed
@@ -1530,28 +1546,28 @@ TEST_F(MainWindowTest, AFileCutOrReplacedWhileShownIsShownAnewAndALastLineThatGr
     std::fclose(log);
   }
   ASSERT_SOON(Cell(2) == "the last line grows");
-  EXPECT_EQ(3, w.sg_Display->RowCount());
+  EXPECT_EQ(3, w.CurrentTab()->sg_Display->RowCount());
 
   // Cut to nothing and written anew, as a log truncated in place.
-  w.sg_Display->SetRow(2);
+  w.CurrentTab()->sg_Display->SetRow(2);
   truncate(file.c_str(), 0);
   ASSERT_SOON(Panel(0).find("File truncated: reloaded") != std::string::npos);
   WriteFile(file, "after the cut\n");
   // The line reads from the file before the scan of its growth has indexed the line after it.
-  ASSERT_SOON(Cell(0) == "after the cut" && Indexed() && w.sg_Display->RowCount() == 2);
-  EXPECT_EQ(0, w.sg_Display->Row());
+  ASSERT_SOON(Cell(0) == "after the cut" && Indexed() && w.CurrentTab()->sg_Display->RowCount() == 2);
+  EXPECT_EQ(0, w.CurrentTab()->sg_Display->Row());
 
   // Rotated: moved away, and a new file made at the name.
-  QTest::keyClick(w.sg_Display, Qt::Key_F);
+  QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_F);
   std::rename(file.c_str(), (file + ".1").c_str());
   WriteFile(file, "rotated 1\nrotated 2\nrotated 3\n");
   ASSERT_SOON(Panel(0).find("File replaced: reloaded") != std::string::npos && Indexed() &&
-              w.sg_Display->RowCount() == 4);
+              w.CurrentTab()->sg_Display->RowCount() == 4);
   EXPECT_EQ("rotated 2", Cell(1));
   EXPECT_EQ("Following", Panel(3)) << "following goes on";
-  EXPECT_EQ(3, w.sg_Display->Row());
+  EXPECT_EQ(3, w.CurrentTab()->sg_Display->Row());
   // The note goes when the user moves.
-  QTest::keyClick(w.sg_Display, Qt::Key_Up);
+  QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_Up);
   EXPECT_EQ(std::string::npos, Panel(0).find("reloaded"));
   EXPECT_TRUE(FShown.empty());
 }
@@ -1560,7 +1576,7 @@ TEST_F(MainWindowTest, AFileCutUnderAPaintIsShownAnewAsTheWatchWouldShowItNotReb
   ASSERT_NO_FATAL_FAILURE(ShowIndexed("cut.log", NumberedLines(50) + "\n"));
   Tf_Vandrel& w = *FWindow;
   // The paint comes first: neither the look nor the file-system watch sees the cut before it.
-  w.tim_Watch->SetEnabled(false);
+  w.CurrentTab()->tim_Watch->SetEnabled(false);
   QFileSystemWatcher* watcher = w.findChild<QFileSystemWatcher*>();
   ASSERT_TRUE(watcher);
   watcher->blockSignals(true);
@@ -1568,11 +1584,11 @@ TEST_F(MainWindowTest, AFileCutUnderAPaintIsShownAnewAsTheWatchWouldShowItNotReb
   const std::string file = FDir.file("cut.log");
   truncate(file.c_str(), 0);
   Append(file, "x\nx\nx\nx\n");
-  w.sg_Display->Repaint();
+  w.CurrentTab()->sg_Display->Repaint();
   watcher->blockSignals(false);
   ASSERT_SOON(Panel(0).find("reloaded") != std::string::npos || Panel(0).find("rebuilding") != std::string::npos);
   EXPECT_EQ(std::string::npos, Panel(0).find("Index did not fit")) << Panel(0);
-  ASSERT_SOON(Indexed() && w.sg_Display->RowCount() == 5) << Panel(0);
+  ASSERT_SOON(Indexed() && w.CurrentTab()->sg_Display->RowCount() == 5) << Panel(0);
   EXPECT_EQ("Total lines: 5 - File truncated: reloaded", Panel(0));
   EXPECT_EQ("x", Cell(3));
   EXPECT_TRUE(FShown.empty()) << FShown[0];
@@ -1600,11 +1616,11 @@ TEST_F(MainWindowTest, F5LooksAtAFileNoWatchHasToldOfAndShowsWhatBecameOfIt) {
     ASSERT_NO_FATAL_FAILURE(ShowIndexed(name, NumberedLines(3) + "\n"));
     Tf_Vandrel& w = *FWindow;
     // Only F5 looks: no half-second look, no file-system watch.
-    w.tim_Watch->SetEnabled(false);
+    w.CurrentTab()->tim_Watch->SetEnabled(false);
     w.findChild<QFileSystemWatcher*>()->blockSignals(true);
     c.Change(FDir.file(name));
-    QTest::keyClick(w.sg_Display, Qt::Key_F5);
-    ASSERT_SOON(Indexed() && w.sg_Display->RowCount() == c.Rows) << Panel(0);
+    QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_F5);
+    ASSERT_SOON(Indexed() && w.CurrentTab()->sg_Display->RowCount() == c.Rows) << Panel(0);
     EXPECT_EQ(c.Panel, Panel(0));
     EXPECT_EQ(c.Last, Cell(c.Rows - 2));
     EXPECT_EQ("&Reload", w.mi_Reload->Caption());
@@ -1618,13 +1634,13 @@ TEST_F(MainWindowTest, AScanStoppedByAFaultGoesOnWhenTheWatchOrF5TriesAgainAndEa
     const std::string file = FDir.file(byF5 ? "reloaded.log" : "watched.log");
     ASSERT_NO_FATAL_FAILURE(ShowIndexed(byF5 ? "reloaded.log" : "watched.log", NumberedLines(3) + "\n"));
     Tf_Vandrel& w = *FWindow;
-    ASSERT_EQ(4, w.sg_Display->RowCount());
+    ASSERT_EQ(4, w.CurrentTab()->sg_Display->RowCount());
     // Only F5 looks again, or the watch looks often.
-    w.tim_Watch->SetEnabled(!byF5);
-    w.tim_Watch->SetInterval(5);
+    w.CurrentTab()->tim_Watch->SetEnabled(!byF5);
+    w.CurrentTab()->tim_Watch->SetInterval(5);
     const auto tryAgain = [&] {
       if (byF5)
-        QTest::keyClick(w.sg_Display, Qt::Key_F5);
+        QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_F5);
     };
     // The scan's next tries are seen to end: opens counted, and then no scan running.
     const auto triesEnd = [&](TRefusedOpens& _Opens, int _Tries) {
@@ -1632,12 +1648,12 @@ TEST_F(MainWindowTest, AScanStoppedByAFaultGoesOnWhenTheWatchOrF5TriesAgainAndEa
       for (int i = 0; i < _Tries; ++i) {
         const int opened = _Opens.Count();
         tryAgain();
-        ASSERT_SOON(_Opens.Count() > opened && (!byF5 || !w.tim_Update->Enabled()));
+        ASSERT_SOON(_Opens.Count() > opened && (!byF5 || !w.CurrentTab()->tim_Update->Enabled()));
       }
       EXPECT_GE(_Opens.Count(), before + _Tries);
-      w.tim_Watch->SetEnabled(false);
-      ASSERT_SOON(!w.tim_Update->Enabled());
-      w.tim_Watch->SetEnabled(!byF5);
+      w.CurrentTab()->tim_Watch->SetEnabled(false);
+      ASSERT_SOON(!w.CurrentTab()->tim_Update->Enabled());
+      w.CurrentTab()->tim_Watch->SetEnabled(!byF5);
     };
     TRefusedOpens opens(file);
     opens.Refuse(EACCES);
@@ -1655,7 +1671,7 @@ TEST_F(MainWindowTest, AScanStoppedByAFaultGoesOnWhenTheWatchOrF5TriesAgainAndEa
     // Access given back: the scan goes on from the last line start.
     opens.Refuse(0);
     tryAgain();
-    ASSERT_SOON(Indexed() && w.sg_Display->RowCount() == 6);
+    ASSERT_SOON(Indexed() && w.CurrentTab()->sg_Display->RowCount() == 6);
     EXPECT_EQ("Total lines: 6", Panel(0));
     EXPECT_EQ("line 3", Cell(2));
     EXPECT_EQ("line 4", Cell(3));
@@ -1673,12 +1689,12 @@ TEST_F(MainWindowTest, AScanStoppedByAFaultGoesOnWhenTheWatchOrF5TriesAgainAndEa
     EXPECT_EQ(2u, FShown.size());
     opens.Refuse(0);
     tryAgain();
-    ASSERT_SOON(Indexed() && w.sg_Display->RowCount() == 7);
+    ASSERT_SOON(Indexed() && w.CurrentTab()->sg_Display->RowCount() == 7);
     EXPECT_EQ("line 6", Cell(5));
     EXPECT_EQ(2u, FShown.size());
     // No scan runs when the open call is put back.
-    w.tim_Watch->SetEnabled(false);
-    ASSERT_SOON(!w.tim_Update->Enabled());
+    w.CurrentTab()->tim_Watch->SetEnabled(false);
+    ASSERT_SOON(!w.CurrentTab()->tim_Update->Enabled());
   }
 }
 
@@ -1687,13 +1703,11 @@ TEST_F(MainWindowTest, AFileWhoseNameIsGoneKeepsItsLinesIsSaidSoAndItsIndexGoesW
     const char* Name;
     bool Deleted; // else renamed
     const char* Note;
-    bool OpenAnother; // else the window is closed
+    bool CloseTab; // else the window is closed
   } cases[] = {
       {"deleted", true, "File deleted: showing what was read", false},
       {"moved away", false, "File moved away: showing what was read", true},
   };
-  const std::string other = FDir.file("other.txt");
-  WriteFile(other, "one\ntwo\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     FShown.clear();
@@ -1701,7 +1715,7 @@ TEST_F(MainWindowTest, AFileWhoseNameIsGoneKeepsItsLinesIsSaidSoAndItsIndexGoesW
     const std::string index = TTextFileIndexer::IndexFilenameOf(file);
     ASSERT_NO_FATAL_FAILURE(ShowIndexed(std::string(c.Name) + ".log", "first\nsecond\nthird\n"));
     Tf_Vandrel& w = *FWindow;
-    QTest::keyClick(w.sg_Display, Qt::Key_F);
+    QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_F);
     ASSERT_EQ("Following", Panel(3));
     ASSERT_TRUE(vandrel_test::FileExists(index));
     if (c.Deleted)
@@ -1711,20 +1725,18 @@ TEST_F(MainWindowTest, AFileWhoseNameIsGoneKeepsItsLinesIsSaidSoAndItsIndexGoesW
     const std::string shown = "Total lines: 4 - "s + c.Note;
     ASSERT_SOON(Panel(0) == shown);
     // F5 finds it gone too, and no line read fails: the window reads the file it holds open.
-    QTest::keyClick(w.sg_Display, Qt::Key_F5);
-    w.sg_Display->Repaint();
+    QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_F5);
+    w.CurrentTab()->sg_Display->Repaint();
     w.grab();
     QCoreApplication::processEvents();
     EXPECT_EQ(shown, Panel(0));
     EXPECT_EQ("first", Cell(0));
     EXPECT_EQ("third", Cell(2));
-    EXPECT_EQ(4, w.sg_Display->RowCount());
+    EXPECT_EQ(4, w.CurrentTab()->sg_Display->RowCount());
     EXPECT_TRUE(vandrel_test::FileExists(index)) << "kept while the file is shown";
-    if (c.OpenAnother) {
-      FAnswers.push_back(other);
-      ASSERT_TRUE(w.act_FileOpen->Execute());
-      ASSERT_SOON(Indexed());
-      EXPECT_EQ("two", Cell(1));
+    if (c.CloseTab) {
+      ASSERT_TRUE(w.act_FileClose->Execute());
+      EXPECT_EQ("Total lines: 0", Panel(0));
     } else {
       FWindow.reset();
     }
@@ -1744,7 +1756,7 @@ TEST_F(MainWindowTest, AFullDiskShowsEveryLineFromAnIndexInMemoryWithoutABox) {
     vandrel_test::TFileSizeLimit full(4096);
     CreateFast(file);
     ASSERT_SOON(Indexed()) << Panel(0);
-    EXPECT_EQ(3'000, FWindow->sg_Display->RowCount());
+    EXPECT_EQ(3'000, FWindow->CurrentTab()->sg_Display->RowCount());
     EXPECT_EQ("line 3000", Cell(2'999));
     const std::string panel = Panel(0);
     EXPECT_TRUE(panel.starts_with("Total lines: 3,000 - Index in memory: ")) << panel;
@@ -1763,13 +1775,13 @@ TEST_F(MainWindowTest, ASecondWindowOnAShownFileShowsItWithItsOwnIndexInMemory) 
   CreateFast(file);
   ASSERT_SOON(Indexed());
   Tf_Vandrel second(file);
-  second.tim_Update->SetInterval(5);
+  second.CurrentTab()->tim_Update->SetInterval(5);
   const auto panel = [&] { return second.TheStatusBar->Panels(0)->Text(); };
   ASSERT_SOON(panel().starts_with("Total lines: 5,000")) << panel();
   EXPECT_EQ("Total lines: 5,000 - Index in memory: another window writes the index file \"" +
                 TTextFileIndexer::IndexFilenameOf(file) + "\"",
             panel());
-  EXPECT_EQ("line 4321", second.sg_Display->GetCellText(1, 4'320));
+  EXPECT_EQ("line 4321", second.CurrentTab()->sg_Display->GetCellText(1, 4'320));
   EXPECT_EQ(file + "\n" + panel().substr(std::string("Total lines: 5,000 - ").size()),
             second.TheStatusBar->toolTip().toStdString())
       << "the tip gives the reason whole";
@@ -1785,7 +1797,7 @@ TEST_F(MainWindowTest, ARangeTheUserSelectsIsThePrimarySelectionAsCopyGivesIt) {
   WatchCells([&](int, bool _Painting, const std::string&) { reads += _Painting ? 0 : 1; });
 
   // A drag reads its lines once, when the button is released.
-  QWidget* view = w.sg_Display->viewport();
+  QWidget* view = w.CurrentTab()->sg_Display->viewport();
   QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, LineCenter(1));
   for (int row : {2, 3, 4, 5, 3})
     QTest::mouseMove(view, LineCenter(row));
@@ -1794,12 +1806,12 @@ TEST_F(MainWindowTest, ARangeTheUserSelectsIsThePrimarySelectionAsCopyGivesIt) {
   QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, LineCenter(3));
   EXPECT_EQ("l2\r\nl3\r\nl4 \t tab\r\n", clipboard.SelectionText());
   EXPECT_EQ(3, reads);
-  QTest::keyClick(w.sg_Display, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(clipboard.AsText(), clipboard.SelectionText());
 
   // The current row alone, after a click or a plain key, is no selection to paste.
   QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, LineCenter(5));
-  QTest::keyClick(w.sg_Display, Qt::Key_Down);
+  QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_Down);
   EXPECT_EQ("l2\r\nl3\r\nl4 \t tab\r\n", clipboard.SelectionText());
 
   // With Shift the user makes a range, even one of the row the range starts from.
@@ -1830,7 +1842,7 @@ TEST_F(MainWindowTest, ARangeWhoseLinesCannotBeReadGivesUpThePrimarySelectionWit
   }
   ASSERT_NE(std::string::npos, error.find(file)) << error;
 
-  w.sg_Display->SetRow(2);
+  w.CurrentTab()->sg_Display->SetRow(2);
   ShiftKey(Qt::Key_Down);
   EXPECT_EQ("line 3\r\nline 4\r\n", gui::Clipboard().SelectionText());
   // Over line 5, again and again: the status bar says why, and no box comes.
@@ -1851,7 +1863,7 @@ TEST_F(MainWindowTest, ARightClickOutsideTheSelectionSelectsTheLineUnderItForThe
   ASSERT_NO_FATAL_FAILURE(ShowIndexed("seven.txt", "l1\nl2\nl3\nl4\nl5\nl6\nl7"));
   Tf_Vandrel& w = *FWindow;
   gui::Clipboard().SetSelectionText("before");
-  w.sg_Display->SetSelection({1, 1, 1, 3});
+  w.CurrentTab()->sg_Display->SetSelection({1, 1, 1, 3});
   const struct {
     int Row;
     const char* Copied;
@@ -1864,10 +1876,10 @@ TEST_F(MainWindowTest, ARightClickOutsideTheSelectionSelectsTheLineUnderItForThe
   for (const auto& click : clicks) {
     SCOPED_TRACE(click.Row);
     const QPoint pos = LineCenter(click.Row);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, w.sg_Display->viewport()->mapToGlobal(pos));
-    QApplication::sendEvent(w.sg_Display->viewport(), &event);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, w.CurrentTab()->sg_Display->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(w.CurrentTab()->sg_Display->viewport(), &event);
     ASSERT_SOON(menu->isVisible());
-    EXPECT_EQ(click.Current, w.sg_Display->Row());
+    EXPECT_EQ(click.Current, w.CurrentTab()->sg_Display->Row());
     w.mi_Copy->Click();
     menu->close();
     EXPECT_EQ(click.Copied, gui::Clipboard().AsText());
@@ -1879,12 +1891,12 @@ TEST_F(MainWindowTest, ARightClickOutsideTheSelectionSelectsTheLineUnderItForThe
 TEST_F(MainWindowTest, ACopyLargerThanTheLimitIsRefusedBeforeAnyLineIsRead) {
   Tf_Vandrel& w = CreateFast(HoleFile(FDir));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Indexed(); }, 60'000));
-  ASSERT_EQ(4, w.sg_Display->RowCount());
+  ASSERT_EQ(4, w.CurrentTab()->sg_Display->RowCount());
 
   int reads = 0;
   WatchCells([&](int, bool, const std::string&) { ++reads; });
   gui::Clipboard().SetAsText("before");
-  w.sg_Display->SetSelection({1, 0, 1, 3});
+  w.CurrentTab()->sg_Display->SetSelection({1, 0, 1, 3});
   try {
     w.act_LineCopy->Execute();
     FAIL() << "the copy was not refused";
@@ -1896,16 +1908,16 @@ TEST_F(MainWindowTest, ACopyLargerThanTheLimitIsRefusedBeforeAnyLineIsRead) {
 
   // Such a range made by the user gives up the primary selection, with a note and no box.
   gui::Clipboard().SetSelectionText("before");
-  w.sg_Display->SetSelection({1, 0, 1, 0});
+  w.CurrentTab()->sg_Display->SetSelection({1, 0, 1, 0});
   ShiftKey(Qt::Key_End, Qt::ControlModifier);
   EXPECT_EQ(0, reads);
   EXPECT_EQ("", gui::Clipboard().SelectionText());
   EXPECT_EQ("Total lines: 4 - No middle-click paste: larger than 256 MiB", Panel(0));
   EXPECT_TRUE(FShown.empty()) << FShown[0];
-  QTest::keyClick(w.sg_Display, Qt::Key_Up);
+  QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_Up);
   EXPECT_EQ("Total lines: 4", Panel(0)) << "the note goes when the selection does";
 
-  w.sg_Display->SetSelection({1, 2, 1, 3});
+  w.CurrentTab()->sg_Display->SetSelection({1, 2, 1, 3});
   ASSERT_TRUE(w.act_LineCopy->Execute());
   EXPECT_EQ("b\r\n\r\n", gui::Clipboard().AsText());
   EXPECT_EQ(2, reads);
@@ -1945,7 +1957,7 @@ void ExpectNothingLeftOf(const TOpenFailure& _Case, const std::string& _Name) {
     EXPECT_FALSE(vandrel_test::FileExists(TTextFileIndexer::IndexFilenameOf(_Name)));
 }
 
-TEST_F(MainWindowTest, AFailedOpenIsShownAndLeavesTheWindowWithoutAFile) {
+TEST_F(MainWindowTest, AFailedOpenIsShownAndLeavesNoTabOfItsOwn) {
   const std::string good = FDir.file("good.txt");
   WriteFile(good, "one\ntwo\n");
   for (const bool atStart : {true, false}) {
@@ -1963,18 +1975,22 @@ TEST_F(MainWindowTest, AFailedOpenIsShownAndLeavesTheWindowWithoutAFile) {
         CreateFast(good);
         ASSERT_SOON(Indexed());
         ShowActive();
-        ASSERT_EQ(3, FWindow->sg_Display->RowCount());
+        ASSERT_EQ(3, FWindow->CurrentTab()->sg_Display->RowCount());
         FAnswers.push_back(bad);
-        QTest::keyClick(FWindow->sg_Display, Qt::Key_O, Qt::ControlModifier);
+        QTest::keyClick(FWindow->CurrentTab()->sg_Display, Qt::Key_O, Qt::ControlModifier);
       }
       ASSERT_EQ(1u, FShown.size());
       EXPECT_NE(std::string::npos, FShown[0].find(bad)) << FShown[0];
-      if (atStart)
+      // Nothing of the failed file is shown or kept; a file shown before stays as it was.
+      EXPECT_EQ(1, FWindow->TabCount());
+      if (atStart) {
         EXPECT_EQ("Vandrel: " + FShown[0] + "\n", errors);
-      else
-        EXPECT_TRUE(OpensExclusively(TTextFileIndexer::IndexFilenameOf(good))) << "the file before is still held";
-      // Neither the file released before nor anything of the failed one is shown or kept.
-      ExpectNoFile();
+        ExpectNoFile();
+      } else {
+        EXPECT_EQ("good.txt - Vandrel", FWindow->Caption());
+        EXPECT_EQ("two", Cell(1));
+        ASSERT_TRUE(FWindow->act_FileClose->Execute());
+      }
       ExpectNothingLeftOf(c, bad);
       ExpectOpensAfterwards(good);
     }
@@ -1984,7 +2000,7 @@ TEST_F(MainWindowTest, AFailedOpenIsShownAndLeavesTheWindowWithoutAFile) {
 TEST_F(MainWindowTest, FindOpensOneSearchWindowWithThePatternWhile) {
   Tf_Vandrel& w = Create("");
   ShowActive();
-  QTest::keyClick(w.sg_Display, Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_F, Qt::ControlModifier);
   auto searches = w.findChildren<Tf_BMSearchTest*>();
   ASSERT_EQ(1, searches.size());
   Tf_BMSearchTest* search = searches[0];

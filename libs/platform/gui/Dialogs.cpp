@@ -56,14 +56,21 @@ QStringList TOpenDialog::QtNameFilters(const std::string& _Filter) {
   return filters;
 }
 
+std::vector<std::string> TOpenDialog::Files() const {
+  if (!FFiles.empty())
+    return FFiles;
+  return FFileName.empty() ? std::vector<std::string>() : std::vector<std::string>{FFileName};
+}
+
 bool TOpenDialog::Execute() {
+  FFiles.clear();
   if (ExecuteHook)
     return ExecuteHook(*this);
   QFileDialog dialog(FOwner ? FOwner->window() : nullptr, QStr(FTitle));
   dialog.setObjectName(objectName().isEmpty() ? QStringLiteral("TheOpenDialog") : objectName());
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setFileMode(FMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   QStringList filters = QtNameFilters(FFilter);
   if (!filters.isEmpty())
@@ -77,6 +84,8 @@ bool TOpenDialog::Execute() {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return false;
   FFileName = StdStr(dialog.selectedFiles().first());
+  for (const QString& file : dialog.selectedFiles())
+    FFiles.push_back(StdStr(file));
   return true;
 }
 

@@ -31,6 +31,12 @@ public:
   void SetInitialDir(const std::string& _Dir) { FInitialDir = _Dir; }
   std::string Title() const { return FTitle; }
   void SetTitle(const std::string& _Title) { FTitle = _Title; }
+  /// Several files may be chosen at once (VCL's ofAllowMultiSelect).
+  bool MultiSelect() const { return FMultiSelect; }
+  void SetMultiSelect(bool _Value) { FMultiSelect = _Value; }
+  /// Every file chosen by the last successful Execute, in the dialog's order (FileName is the
+  /// first); FileName alone when a hook chose only that.
+  std::vector<std::string> Files() const;
 
   /// Runs the dialog modally (Qt's own file dialog, named "TheOpenDialog" unless the component
   /// has a name); true with FileName set when the user chose an existing file, false when cancelled.
@@ -52,6 +58,8 @@ private:
   std::string FFileName;
   std::string FInitialDir;
   std::string FTitle;
+  bool FMultiSelect = false;
+  std::vector<std::string> FFiles;
 };
 
 } // namespace gui

@@ -1,0 +1,538 @@
+// One document of the main window: the file shown in a grid of its own with its find bar and list,
+// the ticks that poll the scan, the watch on the file, following and the first panel's notes.
+#include "windows/c_DocumentTab.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <QVBoxLayout>
+
+#include "document/u_CopyTextSize.h"
+#include "document/u_LineNumberFormat.h"
+#include "document/u_LineRows.h"
+#include "gui/Clipboard.h"
+#include "rtl/Format.h"
+#include "u_jxTranslator.h"
+#include "windows/c_DocumentView.h"
+#include "windows/u_FileWatch.h"
+#include "windows/w_FindBar.h"
+#include "windows/w_GotoLine.h"
+
+using namespace gui;
+
+namespace {
+
+constexpr int UpdateIntervalMs = 500;
+// Until a screen of lines is indexed the ticks come this often, so the first screen shows as
+// soon as the scan has it rather than at the first progress tick.
+constexpr int FirstScreenIntervalMs = 10;
+
+using TNote = TStatusText::TNote;
+
+} // namespace
+
+TDocumentTab::TDocumentTab(QWidget* _Parent, TDocumentTabHost _Host) : QWidget(_Parent), FHost(std::move(_Host)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  CreateGrid();
+  column->addWidget(sg_Display, 1);
+  CreateFindBar();
+  CreateTimers();
+  FWatch = std::make_unique<TFileWatch>(this, [this] { LookAtText(); });
+  ShowNoFile();
+}
+
+TDocumentTab::~TDocumentTab() {
+  tim_Update->SetEnabled(false);
+  try {
+    ReleaseFile();
+  } catch (...) {
+    FFaults.BoxOnce(std::current_exception());
+  }
+}
+
+// --- Building -------------------------------------------------------------------------------------
+
+void TDocumentTab::CreateGrid() {
+  sg_Display = new TjxVirtualStringGrid(this);
+  sg_Display->setObjectName("sg_Display");
+  sg_Display->SetColCount(2);
+  sg_Display->SetFixedCols(1);
+  sg_Display->SetFixedRows(0);
+  sg_Display->SetRowCount(1);
+  // The current line shows in the selection colour across the row, and a line wider than the
+  // view scrolls sideways by pixels to its end.
+  sg_Display->SetOptions(goFixedVertLine | goVertLine | goRangeSelect | goDrawFocusSelected | goHorzPixelScroll);
+  FView = std::make_unique<TDocumentView>(sg_Display, [this] { return FText.get(); });
+  FView->OnReadsOver = [this] { AfterCellReads(); };
+  sg_Display->OnSelectCell = [this](QObject* _Sender, int _Col, int _Row, bool& _CanSelect) {
+    sg_DisplaySelectCell(_Sender, _Col, _Row, _CanSelect);
+  };
+  sg_Display->OnRangeSelected = [this](QObject* _Sender) { sg_DisplayRangeSelected(_Sender); };
+  sg_Display->OnKeyDown = [this](QObject* _Sender, int& _Key, TShiftState _Shift) {
+    sg_DisplayKeyDown(_Sender, _Key, _Shift);
+  };
+  sg_Display->OnTopLeftChanged = [this](QObject* _Sender) { sg_DisplayTopLeftChanged(_Sender); };
+  FView->ApplyTextSize();
+  setFocusProxy(sg_Display);
+}
+
+void TDocumentTab::CreateFindBar() {
+  TFindBarHost host;
+  host.Text = [this] { return FText.get(); };
+  host.ReadFailed = [this](int32_t _Line, const std::string& _Message) { FView->NoteReadError(_Line, _Message); };
+  host.SetNote = [this](const std::string& _Note) {
+    FStatus.SetNote(TNote::Search, _Note);
+    ShowIndexPanel();
+  };
+  TheFindBar = new TFindBar(this, sg_Display, std::move(host));
+}
+
+void TDocumentTab::CreateTimers() {
+  tim_Update = new TTimer(this);
+  tim_Update->setObjectName("tim_Update");
+  tim_Update->SetEnabled(false);
+  tim_Update->SetInterval(UpdateIntervalMs);
+  tim_Update->OnTimer = [this](QObject* _Sender) { tim_UpdateTimer(_Sender); };
+
+  tim_Watch = new TTimer(this);
+  tim_Watch->setObjectName("tim_Watch");
+  tim_Watch->SetEnabled(false);
+  tim_Watch->SetInterval(UpdateIntervalMs);
+  tim_Watch->OnTimer = [this](QObject*) { LookAtText(); };
+}
+
+// --- What the window shows ------------------------------------------------------------------------
+
+void TDocumentTab::ShowCurrentRow(int32_t _Row) {
+  FCurrentLine = LineNumberOfRow(_Row, sg_Display->FixedRows());
+  Changed();
+}
+
+std::string TDocumentTab::StatusTip() const {
+  if (!FText)
+    return std::string();
+  const std::string& memory = FStatus.Note(TNote::Memory);
+  // The panel cuts a long reason; the tip gives it whole.
+  return memory.empty() ? FText->Filename() : FText->Filename() + "\n" + memory;
+}
+
+void TDocumentTab::Changed() {
+  if (FHost.Changed)
+    FHost.Changed(*this);
+}
+
+// --- Commands -------------------------------------------------------------------------------------
+
+std::string TDocumentTab::ListedText() {
+  const std::vector<int32_t> lines = TheFindBar->SelectedLines();
+  std::vector<int32_t> rows;
+  rows.reserve(lines.size());
+  for (const int32_t line : lines)
+    rows.push_back(RowOfLineNumber(int64_t(line) + 1, sg_Display->FixedRows()));
+  return FView->RowsText(rows);
+}
+
+void TDocumentTab::CopySelection() {
+  if (!TheFindBar->sg_Matches->hasFocus())
+    Clipboard().SetAsText(FView->SelectionText(sg_Display->Selection()));
+  else if (const std::string text = ListedText(); !text.empty())
+    Clipboard().SetAsText(text);
+}
+
+void TDocumentTab::GoToLine(TForm* _Owner) {
+  if (!FText)
+    return;
+  // A row of the grid shows at most line INT32_MAX.
+  int32_t line = static_cast<int32_t>(CurrentLine());
+  if (ShowGotoLineDialog(_Owner, FText->LineCount(), line))
+    ShowLine(line);
+}
+
+void TDocumentTab::ShowLine(int64_t _Line) {
+  if (!FText)
+    return;
+  const int32_t fixedRows = sg_Display->FixedRows();
+  const int64_t line = std::clamp<int64_t>(_Line, 1, std::max<int32_t>(FText->LineCount(), 1));
+  // The line is in the index already, while the grid's row count reaches the count indexed only
+  // at the next tick: the grid may grow up to it now.
+  const int32_t row = RowOfLineNumber(line, fixedRows);
+  if (row >= sg_Display->RowCount()) {
+    sg_Display->SetRowCount(row + 1);
+    FView->FitColumns();
+  }
+  // A line brought into view is read with the lines around it, which an edge would hide; one in
+  // view already stays where the eye found it.
+  const int32_t top = sg_Display->TopRow(), shown = sg_Display->VisibleRowCount();
+  if (row < top || row >= top + shown)
+    sg_Display->SetTopRow(row - shown / 2);
+  sg_Display->SetRow(row);
+  ShowCurrentRow(sg_Display->Row());
+}
+
+void TDocumentTab::SetFollow(bool _Follow) {
+  FFollow.Set(_Follow);
+  if (_Follow)
+    ShowLastLine();
+  Changed();
+}
+
+void TDocumentTab::ChooseEncoding(std::optional<TTextEncoding> _Encoding) {
+  if (!FText || !FText->Open()) {
+    Changed();
+    return;
+  }
+  const TOpenedText::TChange change = DocumentStep([&] { return FText->SetEncoding(_Encoding); });
+  if (change == TOpenedText::TChange::None) {
+    Changed();
+    sg_Display->Invalidate();
+    return;
+  }
+  ShowChange(change);
+}
+
+// --- Grid -----------------------------------------------------------------------------------------
+
+void TDocumentTab::AfterCellReads() {
+  if (FText && FText->RebuildWanted())
+    ShowChange(DocumentStep([this] { return FText->Mend(); }));
+  ShowIndexPanel();
+  FView->FitColumns();
+}
+
+void TDocumentTab::sg_DisplaySelectCell(QObject*, int, int _Row, bool&) {
+  // A line the user chose while a rebuild runs is the one to stay on.
+  FView->ForgetKeptLine();
+  FStatus.SetNote(TNote::Selection, "");
+  FStatus.SetNote(TNote::Change, "");
+  if (FFollow.RowChosen(_Row, sg_Display->RowCount() - 1))
+    FFollow.Set(false);
+  // The grid makes the row current after asking: the panel names the row chosen.
+  ShowCurrentRow(_Row);
+}
+
+void TDocumentTab::sg_DisplayRangeSelected(QObject*) {
+  // The grid raises this once a gesture that made a range is over, never for the current row
+  // alone: the primary selection holds what the user highlighted, as in a terminal, where a
+  // click that only places the cursor leaves it alone. A drag over many rows reads them once.
+  if (!FText || !Clipboard().HasSelection())
+    return;
+  const TGridRect selection = sg_Display->Selection();
+  // Copy's message would not fit beside the index state.
+  std::string problem;
+  if (FView->SelectionCopySize(selection) > MaxCopyBytes) {
+    problem = rtl::Format(_("larger than %s MiB"), {FormatLineNumber(MaxCopyBytes >> 20)});
+  } else {
+    try {
+      Clipboard().SetSelectionText(FView->SelectionText(selection));
+    } catch (...) {
+      problem = ExceptionText(std::current_exception());
+    }
+  }
+  // A middle click would paste an older selection where the user expects this one. The gesture
+  // was no command, so the reason goes only to the status bar.
+  if (!problem.empty())
+    Clipboard().ClearSelection();
+  SetSelectionNote(problem.empty() ? std::string() : rtl::Format(_("No middle-click paste: %s"), {problem}));
+}
+
+void TDocumentTab::SetSelectionNote(const std::string& _Note) {
+  if (FStatus.SetNote(TNote::Selection, _Note))
+    ShowIndexPanel();
+}
+
+void TDocumentTab::sg_DisplayKeyDown(QObject*, int& _Key, TShiftState _Shift) {
+  if (_Key == Qt::Key_End && (_Shift & ssCtrl) && !(_Shift & ssShift))
+    SetFollow(true);
+  // The grid's only scrolled column leaves Home and End nothing to move to: they go along the
+  // line instead, while Ctrl+Home and Ctrl+End still go to the first and the last line.
+  if ((_Key == Qt::Key_Home || _Key == Qt::Key_End) && !(_Shift & ssCtrl)) {
+    FView->ScrollAlongLine(_Key == Qt::Key_End);
+    _Key = 0;
+  }
+}
+
+void TDocumentTab::sg_DisplayTopLeftChanged(QObject*) {
+  // Scrolled so that the current line, the last one while following, is out of view: the user
+  // is reading elsewhere. Lines counted since the view last moved to the end make no such
+  // scroll, as when the grid keeps the current line whole above a scroll bar that came up.
+  if (FFollow.Scrolled(sg_Display->TopRow(), sg_Display->VisibleRowCount(), sg_Display->Row()))
+    SetFollow(false);
+}
+
+void TDocumentTab::ShowLastLine() {
+  {
+    const TFollow::TOwnMove own(FFollow);
+    FView->ShowLastLine();
+  }
+  ShowCurrentRow(sg_Display->Row());
+}
+
+// --- Ticks ----------------------------------------------------------------------------------------
+
+void TDocumentTab::tim_UpdateTimer(QObject*) {
+  if (!FText) {
+    tim_Update->SetEnabled(false);
+    return;
+  }
+  if (DocumentStep([this] { return FText->Tick(); }) == TOpenedText::TChange::Rebuilt) {
+    ShowRebuilding();
+    return;
+  }
+  const int32_t count = FText->Lines();
+  ShowLineCount(count);
+  if (FView->ShowKeptLine(count, FText->ScanEnded()))
+    ShowCurrentRow(sg_Display->Row());
+  NoteIndexInMemory();
+  if (FFollow.On())
+    ShowLastLine();
+  if (FFirstScreen && (FText->ScanEnded() || count > sg_Display->VisibleRowCount())) {
+    FFirstScreen = false;
+    tim_Update->SetInterval(UpdateIntervalMs);
+  }
+  switch (FText->State()) {
+  case TOpenedText::TState::Checking:
+    // The lines are all there and shown; the ticks go on until the check has its verdict.
+    SetIndexText(CheckingIndexText(count));
+    break;
+  case TOpenedText::TState::Scanned:
+    tim_Update->SetEnabled(false);
+    SetIndexText(TotalLinesText(count));
+    // What was written while the scan ran is indexed next.
+    LookAtText();
+    break;
+  case TOpenedText::TState::Stopped:
+    // A scan that goes on after a fault keeps the fault named until it finds a line.
+    if (FText->Settled()) {
+      tim_Update->SetEnabled(false);
+      ShowScanStopped(FText->Error());
+    }
+    break;
+  case TOpenedText::TState::Scanning:
+  case TOpenedText::TState::Rebuilding:
+    SetIndexText(ScanProgressText(count));
+    break;
+  }
+}
+
+std::string TDocumentTab::ScanProgressText(int32_t _Count) const {
+  return IndexingText(FText ? FText->ScanPercent() : 0, _Count);
+}
+
+void TDocumentTab::NoteIndexInMemory() {
+  // The index moves to memory once at most, at the open or while the scan runs; the note stays
+  // with the file, said in the status bar and never boxed: the file is shown all the same.
+  if (!FText || !FStatus.Note(TNote::Memory).empty())
+    return;
+  const std::string why = FText->MemoryNote();
+  if (why.empty())
+    return;
+  FStatus.SetNote(TNote::Memory, MemoryNote(why));
+  ShowIndexPanel();
+}
+
+void TDocumentTab::StartTicks() {
+  FView->RepaintAtNextCount();
+  FFirstScreen = true;
+  tim_Update->SetInterval(FirstScreenIntervalMs);
+  tim_Update->SetEnabled(true);
+}
+
+void TDocumentTab::ShowLineCount(int32_t _Count) {
+  FView->ShowLines(_Count);
+  // A row count that shrank pulled the current row back without asking OnSelectCell.
+  ShowCurrentRow(sg_Display->Row());
+}
+
+void TDocumentTab::ShowScanStopped(std::exception_ptr _Error) {
+  // Without an error the scan was aborted, which only a release or a rebuild asks for.
+  const std::string reason = _Error ? ExceptionText(_Error) : std::string(_("the scan was aborted"));
+  SetIndexText(IndexingStoppedText(reason));
+  // A text deleted under the scan is no fault to box: the status bar says what became of it.
+  const bool gone = FText->Presence() != TOpenedText::TPresence::Present;
+  // The timer is off already: the box comes once, and a modal loop under it ticks no more. A
+  // try again that fails the same way boxes nothing: the panel names it.
+  if (_Error && !gone)
+    FFaults.BoxOnce(_Error);
+}
+
+// --- The file's life ------------------------------------------------------------------------------
+
+void TDocumentTab::ShowFault(std::exception_ptr _Error) {
+  if (FFaults.BoxOnce(_Error))
+    return;
+  FStatus.SetNote(TNote::Change, ExceptionText(_Error));
+  ShowIndexPanel();
+}
+
+void TDocumentTab::CloseFileShowingFault() {
+  try {
+    CloseFile();
+  } catch (...) {
+    // Everything is released all the same; the index not written is told, and what comes next
+    // goes on.
+    ShowFault(std::current_exception());
+  }
+}
+
+void TDocumentTab::LookAtText() {
+  try {
+    CheckTextChange();
+  } catch (...) {
+    ShowFault(std::current_exception());
+  }
+}
+
+TOpenedText::TChange TDocumentTab::DocumentStep(const std::function<TOpenedText::TChange()>& _Step) {
+  try {
+    return _Step();
+  } catch (...) {
+    DropFile();
+    throw;
+  }
+}
+
+void TDocumentTab::ShowChange(TOpenedText::TChange _Change) {
+  switch (_Change) {
+  case TOpenedText::TChange::None:
+    break;
+  case TOpenedText::TChange::Grown:
+  case TOpenedText::TChange::Resumed:
+    StartTicks();
+    break;
+  case TOpenedText::TChange::Truncated:
+  case TOpenedText::TChange::Replaced:
+  case TOpenedText::TChange::Reencoded:
+    ShowReopened(ReloadNote(_Change));
+    break;
+  case TOpenedText::TChange::Rebuilt:
+    ShowRebuilding();
+    break;
+  }
+}
+
+void TDocumentTab::ShowReopened(const std::string& _Note) {
+  const bool follow = FFollow.On();
+  tim_Update->SetEnabled(false);
+  // A watch holds the file it was set on: the file opened anew is watched anew.
+  FWatch->Stop();
+  ShowNoFile();
+  // Everything was released all the same; the index not written is told.
+  if (const std::exception_ptr fault = FText->TakeReleaseFault())
+    ShowFault(fault);
+  ShowOpenedFile();
+  SetFollow(follow);
+  if (!_Note.empty()) {
+    FStatus.SetNote(TNote::Change, _Note);
+    ShowIndexPanel();
+  }
+}
+
+void TDocumentTab::CheckTextChange() {
+  if (!FText)
+    return;
+  const TOpenedText::TChange change = DocumentStep([this] { return FText->Look(); });
+  // A name gone (or back) is told at once, also while a scan runs.
+  ShowIndexPanel();
+  ShowChange(change);
+  WatchFile();
+}
+
+void TDocumentTab::WatchFile() {
+  if (FText)
+    FWatch->Watch(FText->Filename());
+}
+
+void TDocumentTab::OpenFile(const std::string& _Filename) {
+  CloseFileShowingFault();
+  // Another file, or the same one chosen again: its faults are news.
+  FFaults.Forget();
+  FFollow.Set(false);
+  try {
+    FText = std::make_unique<TOpenedText>(_Filename);
+  } catch (...) {
+    DropFile();
+    throw;
+  }
+  // The searches read the index and the file: they end before either goes.
+  FText->OnReleasing = [this] { TheFindBar->EndSearches(); };
+  // Cells are read inside paints, where the index may not change: it is mended after them.
+  FText->OnRebuildWanted = [this] { FView->QueueReadsOver(); };
+  ShowOpenedFile();
+}
+
+void TDocumentTab::ShowOpenedFile() {
+  // A reopened index has its lines at once; a new one keeps the empty row until the first.
+  const int32_t count = FText->LineCount();
+  if (count > 0)
+    ShowLineCount(count);
+  SetIndexText(ScanProgressText(count));
+  StartTicks();
+  WatchFile();
+  tim_Watch->SetEnabled(true);
+}
+
+void TDocumentTab::CloseFile() {
+  tim_Update->SetEnabled(false);
+  try {
+    ReleaseFile();
+  } catch (...) {
+    ShowNoFile();
+    throw;
+  }
+  ShowNoFile();
+}
+
+void TDocumentTab::ReleaseFile() {
+  // The searches read the index and the file: they end first.
+  TheFindBar->EndSearches();
+  tim_Watch->SetEnabled(false);
+  FWatch->Stop();
+  // The document is gone after this whether or not its index could be written.
+  if (const std::unique_ptr<TOpenedText> text = std::move(FText))
+    text->Close();
+}
+
+void TDocumentTab::DropFile() noexcept {
+  tim_Update->SetEnabled(false);
+  // The error that ended the step before is the one to report; a failed index write after it
+  // would only hide it.
+  try {
+    ReleaseFile();
+  } catch (...) {
+  }
+  ShowNoFile();
+}
+
+void TDocumentTab::ShowRebuilding() {
+  FView->ForgetReadError();
+  FStatus.SetNote(TNote::Selection, "");
+  // The user reads on where he was (or went to), not at line 1; following keeps the last line.
+  if (!FFollow.On())
+    FView->KeepCurrentLine();
+  ShowLineCount(FText->LineCount());
+  sg_Display->Invalidate();
+  SetIndexText(RebuildingText());
+  StartTicks();
+}
+
+void TDocumentTab::ShowNoFile() {
+  FView->ShowNoLines();
+  FCurrentLine = 1;
+  FStatus.ClearFileNotes();
+  SetIndexText(TotalLinesText(0));
+}
+
+// --- The first panel ------------------------------------------------------------------------------
+
+void TDocumentTab::SetIndexText(const std::string& _Text) {
+  FStatus.SetState(_Text);
+  ShowIndexPanel();
+}
+
+void TDocumentTab::ShowIndexPanel() {
+  FStatus.SetNote(TNote::Gone, PresenceNote(FText ? FText->Presence() : TOpenedText::TPresence::Present));
+  FStatus.SetNote(TNote::ReadError, FView->ReadError());
+  Changed();
+}

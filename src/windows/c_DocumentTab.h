@@ -1,0 +1,175 @@
+// One document of the main window: the file shown in a grid of its own with its find bar and list,
+// the ticks that poll the scan, the watch on the file, following and the first panel's notes. The
+// window holds one of these a tab and shows the current one's status; everything that happens
+// to a file happens here, so that tabs never share a search, a watch or a fault.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QWidget>
+
+#include "c_jxVirtualStringGrid.h"
+#include "document/u_Follow.h"
+#include "document/u_OpenedText.h"
+#include "document/u_StatusText.h"
+#include "gui/ExtCtrls.h"
+#include "gui/Forms.h"
+#include "windows/u_FaultBox.h"
+
+class TDocumentTab;
+class TDocumentView;
+class TFileWatch;
+class TFindBar;
+
+/// What a tab asks of its window.
+struct TDocumentTabHost {
+  /// The tab's status, title, encoding or following changed: shown when the tab is current.
+  std::function<void(TDocumentTab& _Tab)> Changed;
+};
+
+/// A tab without a file shows one empty row "1", "Total lines: 0" and "Current line: 1". Its
+/// status (the first panel's state and notes, the current line, the encoding, following) is what
+/// the main window's status bar shows while the tab is current; every change of it calls the
+/// host's Changed.
+class TDocumentTab : public QWidget {
+  Q_OBJECT
+
+public:
+  TDocumentTab(QWidget* _Parent, TDocumentTabHost _Host);
+  /// Releases the file as CloseFile does; a failed write of the index file is boxed unless it was
+  /// boxed already, never raised.
+  ~TDocumentTab() override;
+
+  // Components, owned by the tab through Qt.
+  TjxVirtualStringGrid* sg_Display;
+  /// The find bar, and below it the list of matching lines, under the grid.
+  TFindBar* TheFindBar;
+  gui::TTimer* tim_Update;
+  /// Looks at the file now and then while nothing is scanned, where no file-system watch tells.
+  gui::TTimer* tim_Watch;
+
+  /// The document shown; null while none is.
+  TOpenedText* Text() const { return FText.get(); }
+  TDocumentView& View() const { return *FView; }
+  /// The first panel's state and notes.
+  const TStatusText& Status() const { return FStatus; }
+  /// The line of the current row, 1-based, as the second panel names it.
+  int64_t CurrentLine() const { return FCurrentLine; }
+  bool Following() const { return FFollow.On(); }
+  /// The status bar's tip: the file's path, and why its index is held in memory.
+  std::string StatusTip() const;
+
+  /// Releases the file shown, then opens `_Filename`; the grid starts with one row, line 1
+  /// current and at the top. A failure to write the index of the file released is shown
+  /// (ShowFault) and the open goes on. Raises EOSError when the text file or the index file
+  /// cannot be opened; the tab then shows no file.
+  void OpenFile(const std::string& _Filename);
+  /// Stops the ticks, releases the file shown (nothing when none is) and shows no file. Raises
+  /// EOSError when the index file could not be written; everything is released all the same.
+  void CloseFile();
+  /// CloseFile, a failure of it shown by ShowFault: everything is released all the same.
+  void CloseFileShowingFault();
+
+  /// Line > Copy: the lines selected where the user works, the list's while it has the focus
+  /// (a list of no lines leaves the clipboard as it was).
+  void CopySelection();
+  /// Line > Goto: the dialog over `_Owner`; the line chosen current and in view.
+  void GoToLine(gui::TForm* _Owner);
+  /// Line `_Line` (1-based; past the lines indexed: the last of them) current, in the middle of
+  /// the view.
+  void ShowLine(int64_t _Line);
+  /// Following on or off; on, the last line becomes current and comes into view.
+  void SetFollow(bool _Follow);
+  /// View > Reload: the file looked at at once.
+  void LookAtText();
+  /// View > Encoding: the file read in `_Encoding` (none: the one found by itself).
+  void ChooseEncoding(std::optional<TTextEncoding> _Encoding);
+
+private:
+  void CreateGrid();
+  void CreateFindBar();
+  void CreateTimers();
+
+  void sg_DisplaySelectCell(QObject* _Sender, int _Col, int _Row, bool& _CanSelect);
+  void sg_DisplayRangeSelected(QObject* _Sender);
+  void sg_DisplayKeyDown(QObject* _Sender, int& _Key, gui::TShiftState _Shift);
+  void sg_DisplayTopLeftChanged(QObject* _Sender);
+  void tim_UpdateTimer(QObject* _Sender);
+
+  /// The view of a file just opened: its lines indexed so far, ticks, watch.
+  void ShowOpenedFile();
+  /// Runs a step of the document that may open the file anew; when that fails, the file is
+  /// dropped (ShowNoFile) and the error raised.
+  TOpenedText::TChange DocumentStep(const std::function<TOpenedText::TChange()>& _Step);
+  /// Shows what a step of the document did: ticks for a scan that goes on, the file anew for one
+  /// opened anew (its note after the first panel's text), the rebuild.
+  void ShowChange(TOpenedText::TChange _Change);
+  /// The file opened anew by the document, keeping following; `_Note` then follows the first
+  /// panel's text.
+  void ShowReopened(const std::string& _Note);
+  /// What became of the file (TOpenedText::Look), shown; nothing without a file.
+  void CheckTextChange();
+  /// The first panel names why the index is held in memory, once it is.
+  void NoteIndexInMemory();
+  /// The fault boxed once (FFaults); one boxed already follows the first panel's text instead.
+  void ShowFault(std::exception_ptr _Error);
+  /// Watches the file's name and folder, as they are now.
+  void WatchFile();
+  /// The last line current and in view, for following.
+  void ShowLastLine();
+  /// The release steps of CloseFile without the timer and the view.
+  void ReleaseFile();
+  /// Releases the file, dropping a failure to write its index, and shows no file.
+  void DropFile() noexcept;
+  /// The index is scanned anew: the grid goes back to the lines indexed, and the line current
+  /// now is current again once the scan has it.
+  void ShowRebuilding();
+  /// "Indexing <per cent>% (<count> lines)" for the scan running.
+  std::string ScanProgressText(int32_t _Count) const;
+  /// Ticks at once and often until a screen of lines is indexed (FFirstScreen), then at the
+  /// progress pace.
+  void StartTicks();
+  /// The grid grows to `_Count` lines.
+  void ShowLineCount(int32_t _Count);
+  /// The first panel names why the scan ended early; an error is shown once in a message box.
+  void ShowScanStopped(std::exception_ptr _Error);
+  /// One empty row, line 1 current, "Total lines: 0".
+  void ShowNoFile();
+  /// Once the reads of a paint are over (TDocumentView::OnReadsOver): rebuilds the index when a
+  /// line did not fit it, shows the read error state and widens the text column to the widest
+  /// line drawn.
+  void AfterCellReads();
+  /// The first panel shows the index state `_Text` (and a read error after it).
+  void SetIndexText(const std::string& _Text);
+  /// The notes that follow the document's presence and the view's read error brought up to date,
+  /// and the status shown.
+  void ShowIndexPanel();
+  /// The lines selected in the find bar's list, as the grid's Copy gives its own.
+  std::string ListedText();
+  /// The first panel's note on the primary selection ("" for none).
+  void SetSelectionNote(const std::string& _Note);
+  /// Row `_Row` is current (or about to be, when the grid asks whether it may): its line is
+  /// the one named.
+  void ShowCurrentRow(int32_t _Row);
+  void Changed();
+
+  TDocumentTabHost FHost;
+  std::unique_ptr<TOpenedText> FText;
+  // The grid as the file's view: its cells, columns and text size.
+  std::unique_ptr<TDocumentView> FView;
+  std::unique_ptr<TFileWatch> FWatch;
+  TFollow FFollow;
+  // Until a screen of lines is indexed the ticks come often.
+  bool FFirstScreen = false;
+  // The fault boxed last for the file shown, which is not boxed again.
+  TFaultBox FFaults;
+  // The first panel: the index state and the notes after it.
+  TStatusText FStatus;
+  // The grid asks before it moves its current row: the line named is kept here.
+  int64_t FCurrentLine = 1;
+};
