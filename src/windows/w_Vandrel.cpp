@@ -254,11 +254,9 @@ void Tf_Vandrel::CreateTabs() {
   QObject::connect(tc_Documents, &QTabWidget::tabCloseRequested, this,
                    [this](int _Index) { CallHandler([&] { CloseTab(_Index); }); });
   QObject::connect(tc_Documents, &QTabWidget::currentChanged, this, [this](int) {
-    // The last tab goes only with the window.
-    if (TDocumentTab* tab = CurrentTab()) {
+    // The last tab goes only with the window. The focus goes with the page (QTabWidget).
+    if (TDocumentTab* tab = CurrentTab())
       ShowTab(tab);
-      tab->setFocus();
-    }
   });
   NewTab();
   SetClientControl(tc_Documents);

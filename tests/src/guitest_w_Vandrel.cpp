@@ -37,6 +37,8 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QUrl>
 
@@ -734,6 +736,73 @@ TEST_F(MainWindowTest, DroppedFilesOpenEachInItsTabTheFirstShownAndANonLocalUrlI
   QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&w, &enter);
   EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST_F(MainWindowTest, SeveralFilesShowInTabsThatTheKeysMoveBetweenAndClose) {
+  const std::string a = FDir.file("a.log"), b = FDir.file("b.log"), c = FDir.file("c.log");
+  for (const std::string& file : {a, b, c})
+    WriteFile(file, "one\ntwo\n");
+  Tf_Vandrel& w = CreateFast(a);
+  ShowActive();
+  QTabBar* bar = w.tc_Documents->tabBar();
+  EXPECT_FALSE(bar->isVisible()) << "a lone file shows no tab bar";
+  for (const std::string& file : {b, c}) {
+    FAnswers.push_back(file);
+    ASSERT_TRUE(w.act_FileOpen->Execute());
+  }
+  ASSERT_EQ(3, w.TabCount());
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ("c.log - Vandrel", w.Caption());
+  EXPECT_EQ("b.log", bar->tabText(1).toStdString());
+  EXPECT_EQ(b, bar->tabToolTip(1).toStdString());
+  ASSERT_SOON(Indexed());
+
+  // Each tab keeps its own current line, following and panels.
+  QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_Down);
+  QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_F);
+  EXPECT_EQ("Current line: 3", Panel(1));
+  EXPECT_EQ("Following", Panel(3));
+  const struct {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    int Tab;
+  } moves[] = {
+      {Qt::Key_Tab, Qt::ControlModifier, 0},                         // round the end
+      {Qt::Key_PageDown, Qt::ControlModifier, 1},                    //
+      {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 0}, //
+      {Qt::Key_PageUp, Qt::ControlModifier, 2},                      // round the start
+  };
+  for (const auto& move : moves) {
+    QTest::keyClick(w.CurrentTab()->sg_Display, move.Key, move.Modifiers);
+    SCOPED_TRACE(move.Tab);
+    ASSERT_EQ(move.Tab, w.tc_Documents->currentIndex());
+    EXPECT_EQ(bar->tabText(move.Tab).toStdString() + " - Vandrel", w.Caption());
+    ASSERT_SOON(Indexed());
+    EXPECT_EQ(move.Tab == 2 ? "Current line: 3" : "Current line: 1", Panel(1));
+    EXPECT_EQ(move.Tab == 2 ? "Following" : "", Panel(3));
+    EXPECT_EQ(move.Tab == 2, w.mi_FollowEnd->Checked());
+    EXPECT_TRUE(w.CurrentTab()->sg_Display->hasFocus());
+  }
+
+  // The same file by another name goes to its tab.
+  FAnswers.push_back(FDir.file("./a.log"));
+  ASSERT_TRUE(w.act_FileOpen->Execute());
+  EXPECT_EQ(3, w.TabCount());
+  EXPECT_EQ(0, w.tc_Documents->currentIndex());
+
+  // A middle click closes the tab under it, Ctrl+W the current one; the last stays, empty.
+  QTest::mouseClick(bar, Qt::MiddleButton, Qt::NoModifier, bar->tabRect(1).center());
+  ASSERT_EQ(2, w.TabCount());
+  EXPECT_EQ(c, w.Tab(1)->Text()->Filename());
+  QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_W, Qt::ControlModifier);
+  ASSERT_EQ(1, w.TabCount());
+  EXPECT_EQ("c.log - Vandrel", w.Caption());
+  EXPECT_FALSE(bar->isVisible());
+  QTest::keyClick(w.CurrentTab()->sg_Display, Qt::Key_W, Qt::ControlModifier);
+  ASSERT_EQ(1, w.TabCount());
+  EXPECT_EQ("Vandrel", w.Caption());
+  ExpectNoFile();
+  EXPECT_TRUE(FShown.empty());
 }
 
 TEST_F(MainWindowTest, AFullFirstScreenComesAtOnceAndTheTicksThenKeepTheProgressPace) {
