@@ -86,6 +86,10 @@ void TDocumentTab::CreateFindBar() {
     FStatus.SetNote(TNote::Search, _Note);
     ShowIndexPanel();
   };
+  host.HistoryChanged = [this] {
+    if (FHost.FindHistoryChanged)
+      FHost.FindHistoryChanged(*this);
+  };
   TheFindBar = new TFindBar(this, sg_Display, std::move(host));
 }
 
@@ -169,6 +173,18 @@ void TDocumentTab::ShowLine(int64_t _Line) {
     sg_Display->SetTopRow(row - shown / 2);
   sg_Display->SetRow(row);
   ShowCurrentRow(sg_Display->Row());
+}
+
+void TDocumentTab::ShowLineWhenIndexed(int64_t _Line) {
+  if (!FText)
+    return;
+  if (_Line <= FText->LineCount()) {
+    ShowLine(_Line);
+    return;
+  }
+  FView->KeepLine(_Line);
+  if (FView->ShowKeptLine(FText->LineCount(), FText->ScanEnded()))
+    ShowCurrentRow(sg_Display->Row());
 }
 
 void TDocumentTab::SetFollow(bool _Follow) {

@@ -30,6 +30,8 @@ class TFindBar;
 struct TDocumentTabHost {
   /// The tab's status, title, encoding or following changed: shown when the tab is current.
   std::function<void(TDocumentTab& _Tab)> Changed;
+  /// The find bar's history changed: the other tabs' bars share it.
+  std::function<void(TDocumentTab& _Tab)> FindHistoryChanged;
 };
 
 /// A tab without a file shows one empty row "1", "Total lines: 0" and "Current line: 1". Its
@@ -83,6 +85,10 @@ public:
   /// Line `_Line` (1-based; past the lines indexed: the last of them) current, in the middle of
   /// the view.
   void ShowLine(int64_t _Line);
+  /// Line `_Line` current as ShowLine makes it, at once when it is indexed, else once the scan
+  /// reaches it (the last line of a shorter file once the scan ends); a row the user chooses
+  /// before forgets it.
+  void ShowLineWhenIndexed(int64_t _Line);
   /// Following on or off; on, the last line becomes current and comes into view.
   void SetFollow(bool _Follow);
   /// View > Reload: the file looked at at once.

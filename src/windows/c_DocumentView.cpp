@@ -296,6 +296,13 @@ void TDocumentView::KeepCurrentLine() {
   FTopKept = FGrid->TopRow();
 }
 
+void TDocumentView::KeepLine(int64_t _Line) {
+  FLineKept = static_cast<int32_t>(std::clamp<int64_t>(_Line, 1, INT32_MAX - FGrid->FixedRows()) - 1);
+  // Shown as Go to shows a line: in the middle of the view.
+  FTopKept = std::max(FGrid->FixedRows(),
+                      RowOfLineNumber(int64_t(FLineKept) + 1, FGrid->FixedRows()) - FGrid->VisibleRowCount() / 2);
+}
+
 bool TDocumentView::ShowKeptLine(int32_t _Count, bool _Final) {
   if (FLineKept < 0 || (_Count <= FLineKept && !_Final))
     return false;

@@ -85,6 +85,8 @@ public:
   /// holds it (ShowKeptLine), or the scan is over (`_Final`: the last line of a shorter one);
   /// true when it was shown. The user's own move forgets it (ForgetKeptLine).
   void KeepCurrentLine();
+  /// Line `_Line` (1-based) kept so, in the middle of the view once shown.
+  void KeepLine(int64_t _Line);
   bool ShowKeptLine(int32_t _Count, bool _Final);
   void ForgetKeptLine() { FLineKept = -1; }
 

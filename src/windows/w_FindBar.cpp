@@ -400,11 +400,45 @@ void TFindBar::RememberPattern(const std::string& _Pattern) {
   cb_Pattern->setEditText(text);
   cb_Pattern->lineEdit()->setCursorPosition(cursor);
   FitHistoryPopup();
+  if (FHost.HistoryChanged)
+    FHost.HistoryChanged();
 }
 
 // --- Next and previous ----------------------------------------------------------------------
 
 void TFindBar::FindNext() { Step(true); }
+
+void TFindBar::FindFirst(const std::string& _Pattern, bool _Regex, bool _MatchCase) {
+  cb_Pattern->SetText(_Pattern);
+  cx_Regex->SetChecked(_Regex);
+  cx_MatchCase->SetChecked(_MatchCase);
+  Open();
+  FFound = TStepMatch();
+  if (FDisplay->RowCount() > FDisplay->FixedRows())
+    FDisplay->SetRow(FDisplay->FixedRows());
+  FindNext();
+}
+
+std::vector<std::string> TFindBar::History() const {
+  std::vector<std::string> patterns;
+  for (int i = 0; i < cb_Pattern->count(); ++i)
+    patterns.push_back(StdStr(cb_Pattern->itemText(i)));
+  return patterns;
+}
+
+void TFindBar::SetHistory(const std::vector<std::string>& _Patterns) {
+  const QSignalBlocker blocker(cb_Pattern);
+  const QString typed = cb_Pattern->currentText();
+  const int cursor = cb_Pattern->lineEdit()->cursorPosition();
+  cb_Pattern->clear();
+  for (const std::string& pattern : _Patterns)
+    if (cb_Pattern->count() < MaxHistory)
+      cb_Pattern->addItem(QStr(pattern));
+  cb_Pattern->setCurrentIndex(-1);
+  cb_Pattern->setEditText(typed);
+  cb_Pattern->lineEdit()->setCursorPosition(cursor);
+  FitHistoryPopup();
+}
 
 void TFindBar::FindPrevious() { Step(false); }
 

@@ -42,6 +42,8 @@ struct TFindBarHost {
   std::function<void(int32_t _Line, const std::string& _Message)> ReadFailed;
   /// The status bar's note on the search: "Search wrapped", "Not found: <pattern>", ...; "" for none.
   std::function<void(const std::string& _Note)> SetNote;
+  /// A search put its pattern first in the history; may be empty.
+  std::function<void()> HistoryChanged;
 };
 
 /// The bar lies in its page's layout below the main grid, the list of
@@ -112,6 +114,13 @@ public:
   void FindNext();
   void FindPrevious();
   void FindAll();
+  /// The bar opened on `_Pattern` with its options, and Next from the start of the file: the
+  /// first match (a command line's +/PATTERN).
+  void FindFirst(const std::string& _Pattern, bool _Regex, bool _MatchCase);
+  /// The patterns of the history, the latest first; SetHistory puts `_Patterns` in their place
+  /// (another bar's, or the last run's), the pattern typed left as it is.
+  std::vector<std::string> History() const;
+  void SetHistory(const std::vector<std::string>& _Patterns);
   /// Aborts the running searches, waits for their threads and empties the list: before the
   /// window's file or index goes away.
   void EndSearches();

@@ -264,10 +264,15 @@ void Tf_Vandrel::CreateTabs() {
 }
 
 TDocumentTab* Tf_Vandrel::NewTab() {
-  auto* tab = new TDocumentTab(tc_Documents, TDocumentTabHost{[this](TDocumentTab& _Tab) { ShowTab(&_Tab); }});
+  TDocumentTabHost host;
+  host.Changed = [this](TDocumentTab& _Tab) { ShowTab(&_Tab); };
+  host.FindHistoryChanged = [this](TDocumentTab& _Tab) { ShareFindHistory(_Tab); };
+  auto* tab = new TDocumentTab(tc_Documents, std::move(host));
   tab->sg_Display->SetPopupMenu(pm_Grid->Menu());
-  if (TabCount() > 0)
+  if (TabCount() > 0) {
     tab->View().SetTextSizeSteps(CurrentTab()->View().TextSizeSteps());
+    tab->TheFindBar->SetHistory(CurrentTab()->TheFindBar->History());
+  }
   tc_Documents->addTab(tab, QString());
   ShowTab(tab);
   return tab;
@@ -355,6 +360,13 @@ void Tf_Vandrel::CloseTab(int _Index) {
   // The tab's release boxes what it could not write; it tells the window nothing any more.
   const std::unique_ptr<TDocumentTab> tab(Tab(_Index));
   tc_Documents->removeTab(_Index);
+}
+
+void Tf_Vandrel::ShareFindHistory(TDocumentTab& _Tab) {
+  const std::vector<std::string> history = _Tab.TheFindBar->History();
+  for (int i = 0; i < TabCount(); ++i)
+    if (Tab(i) != &_Tab)
+      Tab(i)->TheFindBar->SetHistory(history);
 }
 
 void Tf_Vandrel::StepTab(int _Step) {

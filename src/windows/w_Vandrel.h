@@ -202,6 +202,8 @@ private:
   /// Tab `_Tab`'s title and tip, and while it is current the title bar, the status bar and the
   /// menus' checks, as its status is now.
   void ShowTab(TDocumentTab* _Tab);
+  /// The patterns searched for in `_Tab`'s bar are every bar's history.
+  void ShareFindHistory(TDocumentTab& _Tab);
   /// The current tab moves by `_Step` round the ends.
   void StepTab(int _Step);
   /// View > Encoding: item `_Item` of mi_Encodings (0 for Auto) becomes the file's encoding.

@@ -70,8 +70,13 @@ bool TOpenDialog::Execute() {
   dialog.setObjectName(objectName().isEmpty() ? QStringLiteral("TheOpenDialog") : objectName());
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-  dialog.setFileMode(FMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  if (FSaving) {
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+  } else {
+    dialog.setFileMode(FMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  }
   QStringList filters = QtNameFilters(FFilter);
   if (!filters.isEmpty())
     dialog.setNameFilters(filters);

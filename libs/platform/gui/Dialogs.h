@@ -41,6 +41,9 @@ public:
   /// Runs the dialog modally (Qt's own file dialog, named "TheOpenDialog" unless the component
   /// has a name); true with FileName set when the user chose an existing file, false when cancelled.
   bool Execute();
+  /// A save dialog (TSaveDialog): any name may be chosen, an existing file only once the user
+  /// agreed to replace it.
+  bool Saving() const { return FSaving; }
 
   /// When set, Execute calls it instead of showing a dialog; it may set FileName and returns
   /// the result. For tests.
@@ -52,6 +55,9 @@ public:
   /// The patterns of one mask as QDir name filters ("*.*" as "*").
   static QStringList MaskPatterns(const std::string& _Mask);
 
+protected:
+  bool FSaving = false;
+
 private:
   QPointer<QWidget> FOwner;
   std::string FFilter;
@@ -60,6 +66,15 @@ private:
   std::string FTitle;
   bool FMultiSelect = false;
   std::vector<std::string> FFiles;
+};
+
+/// The file dialog that asks where to save (VCL's TSaveDialog); Execute, FileName and the hook as
+/// TOpenDialog's.
+class TSaveDialog : public TOpenDialog {
+  Q_OBJECT
+
+public:
+  explicit TSaveDialog(QWidget* _Owner) : TOpenDialog(_Owner) { FSaving = true; }
 };
 
 } // namespace gui
