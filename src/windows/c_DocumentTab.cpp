@@ -187,6 +187,21 @@ void TDocumentTab::ShowLineWhenIndexed(int64_t _Line) {
     ShowCurrentRow(sg_Display->Row());
 }
 
+void TDocumentTab::ShowAsAsked(const TOpenOptions& _Options) {
+  if (!FText)
+    return;
+  if (_Options.Encoding)
+    ChooseEncoding(_Options.Encoding);
+  if (!_Options.Pattern.empty())
+    TheFindBar->FindFirst(_Options.Pattern, _Options.Regex, !_Options.IgnoreCase);
+  else if (_Options.Follow)
+    SetFollow(true);
+  else if (_Options.AtEnd)
+    ShowLineWhenIndexed(INT64_MAX);
+  else if (_Options.Line > 0)
+    ShowLineWhenIndexed(_Options.Line);
+}
+
 void TDocumentTab::SetFollow(bool _Follow) {
   FFollow.Set(_Follow);
   if (_Follow)

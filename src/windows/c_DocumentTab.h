@@ -15,6 +15,7 @@
 
 #include "c_jxVirtualStringGrid.h"
 #include "document/u_Follow.h"
+#include "document/u_OpenOptions.h"
 #include "document/u_OpenedText.h"
 #include "document/u_StatusText.h"
 #include "gui/ExtCtrls.h"
@@ -89,6 +90,9 @@ public:
   /// reaches it (the last line of a shorter file once the scan ends); a row the user chooses
   /// before forgets it.
   void ShowLineWhenIndexed(int64_t _Line);
+  /// The file just opened shown as `_Options` ask: in their encoding, at the pattern's first match
+  /// (the find bar open on it), following, at the end or at their line, the first of these asked.
+  void ShowAsAsked(const TOpenOptions& _Options);
   /// Following on or off; on, the last line becomes current and comes into view.
   void SetFollow(bool _Follow);
   /// View > Reload: the file looked at at once.

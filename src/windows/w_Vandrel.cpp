@@ -77,19 +77,25 @@ std::string FileTitle(const std::string& _Filename) { return std::filesystem::pa
 
 Tf_Vandrel::Tf_Vandrel(QWidget* _Owner) : Tf_Vandrel(std::string(), _Owner) {}
 
-Tf_Vandrel::Tf_Vandrel(const std::string& _StartFile, QWidget* _Owner) : TForm(_Owner) {
+Tf_Vandrel::Tf_Vandrel(const std::string& _StartFile, QWidget* _Owner)
+    : Tf_Vandrel(_StartFile.empty() ? std::vector<std::string>() : std::vector<std::string>{_StartFile}, TOpenOptions(),
+                 _Owner) {}
+
+Tf_Vandrel::Tf_Vandrel(const std::vector<std::string>& _Files, const TOpenOptions& _Options, QWidget* _Owner)
+    : TForm(_Owner) {
   CreateComponents();
   TranslateComponent(this);
-  try {
-    if (_StartFile.empty())
+  // A file that cannot be opened leaves nothing open; the window opens all the same, so that the
+  // user can choose another one.
+  const auto report = [this](std::exception_ptr _Error) { ReportStartupError(_Error); };
+  if (!_Files.empty())
+    OpenFiles(_Files, _Options, report);
+  else
+    try {
       ChooseAndOpenFile();
-    else
-      OpenFile(_StartFile);
-  } catch (...) {
-    // OpenFile has released what it had opened; the window opens without a file, so that the
-    // user can choose another one.
-    ReportStartupError(std::current_exception());
-  }
+    } catch (...) {
+      report(std::current_exception());
+    }
 }
 
 Tf_Vandrel::~Tf_Vandrel() {
@@ -321,7 +327,7 @@ TDocumentTab* Tf_Vandrel::TabShowing(const std::string& _Filename) const {
   return nullptr;
 }
 
-void Tf_Vandrel::OpenFile(const std::string& _Filename) {
+void Tf_Vandrel::OpenFile(const std::string& _Filename, const TOpenOptions& _Options) {
   if (TDocumentTab* shown = TabShowing(_Filename)) {
     tc_Documents->setCurrentWidget(shown);
     return;
@@ -336,13 +342,23 @@ void Tf_Vandrel::OpenFile(const std::string& _Filename) {
     throw;
   }
   tc_Documents->setCurrentWidget(tab);
+  tab->ShowAsAsked(_Options);
 }
 
-void Tf_Vandrel::OpenFiles(const std::vector<std::string>& _Filenames) {
+void Tf_Vandrel::OpenFiles(const std::vector<std::string>& _Filenames, const TOpenOptions& _Options,
+                           const std::function<void(std::exception_ptr)>& _Report) {
   // The first file is the one to read first, as less shows it; the others wait in their tabs.
   TDocumentTab* first = nullptr;
   for (const std::string& filename : _Filenames) {
-    CallHandler([&] { OpenFile(filename); });
+    try {
+      OpenFile(filename, _Options);
+    } catch (...) {
+      const std::exception_ptr error = std::current_exception();
+      if (_Report)
+        _Report(error);
+      else
+        CallHandler([&] { std::rethrow_exception(error); });
+    }
     if (!first && CurrentTab()->Text())
       first = CurrentTab();
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,10 @@ public:
   /// line); an empty name runs the dialog as above. A file that cannot be opened is reported as
   /// above.
   explicit Tf_Vandrel(const std::string& _StartFile, QWidget* _Owner = nullptr);
+  /// Builds the window on `_Files` (the command line's), each in its tab and shown as `_Options`
+  /// ask, the first current; none runs the dialog as above. Each file that cannot be opened is
+  /// reported as above, and the others open.
+  Tf_Vandrel(const std::vector<std::string>& _Files, const TOpenOptions& _Options, QWidget* _Owner = nullptr);
   /// Releases every file as CloseFile does; a failed write of an index file is shown through the
   /// application's exception handling (standard error without one) unless it was boxed already,
   /// never raised.
@@ -120,7 +125,7 @@ public:
   /// Shows `_Filename`: in its own tab when one shows it already, in the current tab while that
   /// shows no file, else in a new tab, which becomes current. Raises EOSError when the file or
   /// its index cannot be opened; a new tab made for it is closed again.
-  void OpenFile(const std::string& _Filename);
+  void OpenFile(const std::string& _Filename, const TOpenOptions& _Options = TOpenOptions());
   /// Closes tab `_Index`; the last one stays, without a file. A failure to write its index is
   /// shown, never raised.
   void CloseTab(int _Index);
@@ -193,8 +198,10 @@ private:
 
   /// Runs the open dialog; each file chosen is opened, a cancel changes nothing.
   void ChooseAndOpenFile();
-  /// OpenFile for each of `_Filenames`, an error of one shown and the others opened all the same.
-  void OpenFiles(const std::vector<std::string>& _Filenames);
+  /// OpenFile for each of `_Filenames`, an error of one shown by `_Report` (the application's
+  /// box by default) and the others opened all the same; the first opened is current.
+  void OpenFiles(const std::vector<std::string>& _Filenames, const TOpenOptions& _Options = TOpenOptions(),
+                 const std::function<void(std::exception_ptr)>& _Report = nullptr);
   /// A tab for a file, its grid's popup menu the window's, its text size the current one's.
   TDocumentTab* NewTab();
   /// The tab that shows `_Filename` already (the same file, by any name); null for none.
