@@ -60,6 +60,7 @@
 #include "u_jxFile.h"
 #include "windows/u_WindowPlace.h"
 #include "windows/w_BMSearchTest.h"
+#include "windows/w_FindBar.h"
 
 namespace {
 
@@ -802,6 +803,51 @@ TEST_F(MainWindowTest, SeveralFilesShowInTabsThatTheKeysMoveBetweenAndClose) {
   ASSERT_EQ(1, w.TabCount());
   EXPECT_EQ("Vandrel", w.Caption());
   ExpectNoFile();
+  EXPECT_TRUE(FShown.empty());
+}
+
+TEST_F(MainWindowTest, FilesNamedAtTheStartShowWhereAndHowTheOptionsAsk) {
+  const std::string file = FDir.file("big.log");
+  WriteFile(file, NumberedLines(300'000) + "\nThe NEEDLE at the end");
+  const auto line = [](int64_t _Line) {
+    TOpenOptions options;
+    options.Line = _Line;
+    return options;
+  };
+  TOpenOptions end, follow, pattern, regex, latin1;
+  end.AtEnd = true;
+  follow.Follow = true;
+  pattern.Pattern = "needle";
+  pattern.IgnoreCase = true;
+  regex.Pattern = "^line 2999[0-9]$";
+  regex.Regex = true;
+  latin1.Encoding = TTextEncoding::Iso8859_1;
+  const struct {
+    const char* Name;
+    TOpenOptions Options;
+    std::string CurrentLine;
+    std::string Following;
+    std::string Encoding;
+  } cases[] = {
+      {"a line", line(250'000), "Current line: 250,000", "", "UTF-8"},
+      {"a line past the end", line(900'000), "Current line: 300,001", "", "UTF-8"},
+      {"the end", end, "Current line: 300,001", "", "UTF-8"},
+      {"following", follow, "Current line: 300,001", "Following", "UTF-8"},
+      {"a pattern without case", pattern, "Current line: 300,001", "", "UTF-8"},
+      {"a regular expression", regex, "Current line: 29,990", "", "UTF-8"},
+      {"an encoding", latin1, "Current line: 1", "", "ISO-8859-1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FWindow.reset();
+    std::remove(TTextFileIndexer::IndexFilenameOf(file).c_str());
+    FWindow = std::make_unique<Tf_Vandrel>(std::vector<std::string>{file}, c.Options);
+    FWindow->CurrentTab()->tim_Update->SetInterval(5);
+    ASSERT_SOON(Indexed() && Panel(1) == c.CurrentLine) << Panel(0) << " / " << Panel(1);
+    EXPECT_EQ(c.Following, Panel(3));
+    EXPECT_EQ(c.Encoding, Panel(2));
+    EXPECT_EQ(!c.Options.Pattern.empty(), !FWindow->CurrentTab()->TheFindBar->isHidden());
+  }
   EXPECT_TRUE(FShown.empty());
 }
 
