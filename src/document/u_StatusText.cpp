@@ -48,6 +48,18 @@ std::string ReloadNote(TOpenedText::TChange _Change) {
 
 std::string MemoryNote(const std::string& _Why) { return rtl::Format(_("Index in memory: %s"), {_Why}); }
 
+std::string ReadingInputText(int64_t _Count) {
+  return rtl::Format(_("Reading from standard input (%s lines)"), {FormatLineNumber(_Count)});
+}
+
+std::string InputEndedNote() { return _("Standard input ended"); }
+
+std::string InputStoppedNote(const std::string& _Why) { return rtl::Format(_("Standard input stopped: %s"), {_Why}); }
+
+std::string SavedAsNote(const std::string& _Path) { return rtl::Format(_("Saved as %s"), {_Path}); }
+
+std::string SaveStoppedNote(const std::string& _Why) { return rtl::Format(_("Save as stopped: %s"), {_Why}); }
+
 bool TStatusText::SetNote(TNote _Note, const std::string& _Text) {
   std::string& note = FNotes[static_cast<size_t>(_Note)];
   if (note == _Text)

@@ -26,11 +26,21 @@ std::string CurrentLineText(int64_t _Line);
 std::string PresenceNote(TOpenedText::TPresence _Presence);
 std::string ReloadNote(TOpenedText::TChange _Change);
 std::string MemoryNote(const std::string& _Why);
+/// Standard input's texts: "Reading from standard input (<n> lines)" in the state's place while
+/// it flows; then "Standard input ended", or "Standard input stopped: <why>" when the spool
+/// could not go on; "Saved as <path>" once kept, "Save as stopped: <why>" when the copy failed.
+std::string ReadingInputText(int64_t _Count);
+std::string InputEndedNote();
+std::string InputStoppedNote(const std::string& _Why);
+std::string SavedAsNote(const std::string& _Path);
+std::string SaveStoppedNote(const std::string& _Why);
 
 class TStatusText {
 public:
   /// The kinds of note, in the order they follow the state.
   enum class TNote : size_t {
+    /// " - Standard input ended" and the like, for as long as standard input is shown.
+    Input,
     /// " - Index in memory: <why>", for as long as the file is shown.
     Memory,
     /// " - File deleted: ..." and the like, while the file's name is gone.

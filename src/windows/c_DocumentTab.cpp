@@ -3,6 +3,7 @@
 #include "windows/c_DocumentTab.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include <QVBoxLayout>
@@ -108,6 +109,12 @@ void TDocumentTab::CreateTimers() {
 }
 
 // --- What the window shows ------------------------------------------------------------------------
+
+std::string TDocumentTab::Title() const {
+  if (!FText)
+    return std::string();
+  return FInput ? std::string(_("Standard input")) : std::filesystem::path(FText->Filename()).filename().string();
+}
 
 void TDocumentTab::ShowCurrentRow(int32_t _Row) {
   FCurrentLine = LineNumberOfRow(_Row, sg_Display->FixedRows());
@@ -493,6 +500,22 @@ void TDocumentTab::OpenFile(const std::string& _Filename) {
   ShowOpenedFile();
 }
 
+void TDocumentTab::OpenInput(std::unique_ptr<TInputSpool> _Input) {
+  const std::string filename = _Input->Filename();
+  OpenFile(filename);
+  FInput = std::move(_Input);
+  SetFollow(true);
+  ShowIndexPanel();
+}
+
+void TDocumentTab::KeepInput(const std::string& _Path) {
+  if (!FInput)
+    return;
+  FInput->Keep(_Path);
+  FStatus.SetNote(TNote::Change, SavedAsNote(_Path));
+  ShowIndexPanel();
+}
+
 void TDocumentTab::ShowOpenedFile() {
   // A reopened index has its lines at once; a new one keeps the empty row until the first.
   const int32_t count = FText->LineCount();
@@ -520,7 +543,9 @@ void TDocumentTab::ReleaseFile() {
   TheFindBar->EndSearches();
   tim_Watch->SetEnabled(false);
   FWatch->Stop();
-  // The document is gone after this whether or not its index could be written.
+  // The document is gone after this whether or not its index could be written; the spool, which
+  // removes the file and the index, after it.
+  const std::unique_ptr<TInputSpool> input = std::move(FInput);
   if (const std::unique_ptr<TOpenedText> text = std::move(FText))
     text->Close();
 }
@@ -562,7 +587,27 @@ void TDocumentTab::SetIndexText(const std::string& _Text) {
   ShowIndexPanel();
 }
 
+void TDocumentTab::ShowInputState() {
+  if (!FInput || !FText)
+    return;
+  // While text flows, its count is the news; the index's own faults keep their place.
+  const TOpenedText::TState state = FText->State();
+  const bool counting = state == TOpenedText::TState::Scanning || state == TOpenedText::TState::Scanned;
+  const bool flowing = !FInput->Ended() && !FInput->Error();
+  if (counting)
+    FStatus.SetState(flowing ? ReadingInputText(FText->Lines()) : TotalLinesText(FText->Lines()));
+  std::string note;
+  if (const std::exception_ptr error = FInput->Error())
+    note = InputStoppedNote(ExceptionText(error));
+  else if (FInput->Ended())
+    note = InputEndedNote();
+  if (const std::exception_ptr error = FInput->KeepError())
+    note += (note.empty() ? "" : " - ") + SaveStoppedNote(ExceptionText(error));
+  FStatus.SetNote(TNote::Input, note);
+}
+
 void TDocumentTab::ShowIndexPanel() {
+  ShowInputState();
   FStatus.SetNote(TNote::Gone, PresenceNote(FText ? FText->Presence() : TOpenedText::TPresence::Present));
   FStatus.SetNote(TNote::ReadError, FView->ReadError());
   Changed();

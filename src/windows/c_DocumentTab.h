@@ -15,6 +15,7 @@
 
 #include "c_jxVirtualStringGrid.h"
 #include "document/u_Follow.h"
+#include "document/u_InputSpool.h"
 #include "document/u_OpenOptions.h"
 #include "document/u_OpenedText.h"
 #include "document/u_StatusText.h"
@@ -66,12 +67,23 @@ public:
   bool Following() const { return FFollow.On(); }
   /// The status bar's tip: the file's path, and why its index is held in memory.
   std::string StatusTip() const;
+  /// What the tab and the title bar call the file: its name, or "Standard input"; "" for none.
+  std::string Title() const;
+  /// The pipe read into the file shown (OpenInput); null for a file of the user's.
+  TInputSpool* Input() const { return FInput.get(); }
 
   /// Releases the file shown, then opens `_Filename`; the grid starts with one row, line 1
   /// current and at the top. A failure to write the index of the file released is shown
   /// (ShowFault) and the open goes on. Raises EOSError when the text file or the index file
   /// cannot be opened; the tab then shows no file.
   void OpenFile(const std::string& _Filename);
+  /// Releases the file shown, then shows the spool file `_Input` fills from a pipe as it grows,
+  /// following; the first panel says "Reading from standard input (<n> lines)" while it flows.
+  /// The spool, and with it its file, goes with the tab or the next file. Raises as OpenFile.
+  void OpenInput(std::unique_ptr<TInputSpool> _Input);
+  /// File > Save as: standard input's text kept at `_Path` (TInputSpool::Keep), the first panel
+  /// saying so. Raises what Keep raises.
+  void KeepInput(const std::string& _Path);
   /// Stops the ticks, releases the file shown (nothing when none is) and shows no file. Raises
   /// EOSError when the index file could not be written; everything is released all the same.
   void CloseFile();
@@ -159,6 +171,8 @@ private:
   /// The notes that follow the document's presence and the view's read error brought up to date,
   /// and the status shown.
   void ShowIndexPanel();
+  /// Standard input's count in the state's place while it flows, and how it ended in its note.
+  void ShowInputState();
   /// The lines selected in the find bar's list, as the grid's Copy gives its own.
   std::string ListedText();
   /// The first panel's note on the primary selection ("" for none).
@@ -169,6 +183,8 @@ private:
   void Changed();
 
   TDocumentTabHost FHost;
+  // Standard input's spool, whose file FText shows; released after FText.
+  std::unique_ptr<TInputSpool> FInput;
   std::unique_ptr<TOpenedText> FText;
   // The grid as the file's view: its cells, columns and text size.
   std::unique_ptr<TDocumentView> FView;

@@ -21,6 +21,8 @@
 #include <QTabWidget>
 #include <QUrl>
 
+#include <unistd.h>
+
 #include "gui/Application.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -69,9 +71,6 @@ TMenuItem* NewMenu(QObject* _Owner, const char* _Name, const char* _Caption) {
   menu->SetCaption(_Caption);
   return menu;
 }
-
-// What a tab is titled with: the file's name, as window lists and task bars show it.
-std::string FileTitle(const std::string& _Filename) { return std::filesystem::path(_Filename).filename().string(); }
 
 } // namespace
 
@@ -145,6 +144,8 @@ void Tf_Vandrel::CreateComponents() {
   TheOpenDialog = new TOpenDialog(this);
   TheOpenDialog->setObjectName("TheOpenDialog");
   TheOpenDialog->SetMultiSelect(true);
+  TheSaveDialog = new TSaveDialog(this);
+  TheSaveDialog->setObjectName("TheSaveDialog");
   RestoreWindowPlace(*this, LeastWindowWidth());
 }
 
@@ -174,6 +175,9 @@ void Tf_Vandrel::CreateActions() {
   };
   act_LineCopy = NewAction(list, "act_LineCopy", "Line", "Copy", "Ctrl+C", onTab(&TDocumentTab::CopySelection));
   act_FileOpen = NewAction(list, "act_FileOpen", "File", "Open ...", "", run(&Tf_Vandrel::act_FileOpenExecute));
+  act_FileSaveAs = NewAction(list, "act_FileSaveAs", "File", "Save &as ...", "Ctrl+Shift+S",
+                             run(&Tf_Vandrel::act_FileSaveAsExecute));
+  act_FileSaveAs->SetEnabled(false);
   act_FileClose = NewAction(list, "act_FileClose", "File", "&Close", "Ctrl+W",
                             [this](QObject*) { CloseTab(tc_Documents->currentIndex()); });
   act_FileExit = NewAction(list, "act_FileExit", "File", "E&xit", "", run(&Tf_Vandrel::act_FileExitExecute));
@@ -208,6 +212,7 @@ void Tf_Vandrel::CreateMenus() {
   mi_File = NewMenu(this, "mi_File", "&File");
   mi_Open = AddMenuItem(this, mi_File, "mi_Open", act_FileOpen);
   mi_Open->SetShortCut(TextToShortCut("Ctrl+O"));
+  mi_SaveAs = AddMenuItem(this, mi_File, "mi_SaveAs", act_FileSaveAs);
   mi_Close = AddMenuItem(this, mi_File, "mi_Close", act_FileClose);
   mi_Exit = AddMenuItem(this, mi_File, "mi_Exit", act_FileExit);
   Line1 = NewMenu(this, "Line1", "&Line");
@@ -332,17 +337,33 @@ void Tf_Vandrel::OpenFile(const std::string& _Filename, const TOpenOptions& _Opt
     tc_Documents->setCurrentWidget(shown);
     return;
   }
-  const bool reuse = CurrentTab()->Text() == nullptr;
-  TDocumentTab* tab = reuse ? CurrentTab() : NewTab();
+  TDocumentTab* tab = TabToOpenIn();
   try {
     tab->OpenFile(_Filename);
   } catch (...) {
-    if (!reuse)
-      CloseTab(tc_Documents->indexOf(tab));
+    DropNewTab(tab);
     throw;
   }
   tc_Documents->setCurrentWidget(tab);
   tab->ShowAsAsked(_Options);
+}
+
+void Tf_Vandrel::OpenInput(int _Fd) {
+  TDocumentTab* tab = TabToOpenIn();
+  try {
+    tab->OpenInput(std::make_unique<TInputSpool>(_Fd));
+  } catch (...) {
+    DropNewTab(tab);
+    throw;
+  }
+  tc_Documents->setCurrentWidget(tab);
+}
+
+TDocumentTab* Tf_Vandrel::TabToOpenIn() { return CurrentTab()->Text() ? NewTab() : CurrentTab(); }
+
+void Tf_Vandrel::DropNewTab(TDocumentTab* _Tab) {
+  if (_Tab != CurrentTab())
+    CloseTab(tc_Documents->indexOf(_Tab));
 }
 
 void Tf_Vandrel::OpenFiles(const std::vector<std::string>& _Filenames, const TOpenOptions& _Options,
@@ -351,7 +372,10 @@ void Tf_Vandrel::OpenFiles(const std::vector<std::string>& _Filenames, const TOp
   TDocumentTab* first = nullptr;
   for (const std::string& filename : _Filenames) {
     try {
-      OpenFile(filename, _Options);
+      if (filename == "-")
+        OpenInput(STDIN_FILENO);
+      else
+        OpenFile(filename, _Options);
     } catch (...) {
       const std::exception_ptr error = std::current_exception();
       if (_Report)
@@ -395,14 +419,15 @@ void Tf_Vandrel::ShowTab(TDocumentTab* _Tab) {
   if (at < 0)
     return;
   const TOpenedText* text = _Tab->Text();
-  const QString title = QString::fromStdString(text ? FileTitle(text->Filename()) : std::string(_("(no file)")));
+  const QString title = QString::fromStdString(text ? _Tab->Title() : std::string(_("(no file)")));
   if (tc_Documents->tabText(at) != title) {
     tc_Documents->setTabText(at, title);
     tc_Documents->setTabToolTip(at, text ? QString::fromStdString(text->Filename()) : QString());
   }
   if (_Tab != CurrentTab() || !TheStatusBar)
     return;
-  SetCaption(text ? FileTitle(text->Filename()) + " - Vandrel" : std::string("Vandrel"));
+  SetCaption(text ? _Tab->Title() + " - Vandrel" : std::string("Vandrel"));
+  act_FileSaveAs->SetEnabled(_Tab->Input() != nullptr);
   TStatusPanel* panel = TheStatusBar->Panels(0);
   panel->SetText(_Tab->Status().Text());
   // The panel shows the notes that fit; the tip gives each whole, one a line.
@@ -422,6 +447,15 @@ void Tf_Vandrel::ShowTab(TDocumentTab* _Tab) {
 void Tf_Vandrel::act_FileOpenExecute(QObject*) { ChooseAndOpenFile(); }
 
 void Tf_Vandrel::act_FileExitExecute(QObject*) { Close(); }
+
+void Tf_Vandrel::act_FileSaveAsExecute(QObject*) {
+  TDocumentTab* tab = CurrentTab();
+  if (!tab->Input())
+    return;
+  TheSaveDialog->SetFilter(OpenFilter);
+  if (TheSaveDialog->Execute())
+    tab->KeepInput(TheSaveDialog->FileName());
+}
 
 void Tf_Vandrel::act_LineFindExecute(QObject*) { ShowBMSearchTest(this, "while"); }
 

@@ -107,7 +107,7 @@ public:
   explicit Tf_Vandrel(const std::string& _StartFile, QWidget* _Owner = nullptr);
   /// Builds the window on `_Files` (the command line's), each in its tab and shown as `_Options`
   /// ask, the first current; none runs the dialog as above. Each file that cannot be opened is
-  /// reported as above, and the others open.
+  /// reported as above, and the others open. "-" is standard input (OpenInput).
   Tf_Vandrel(const std::vector<std::string>& _Files, const TOpenOptions& _Options, QWidget* _Owner = nullptr);
   /// Releases every file as CloseFile does; a failed write of an index file is shown through the
   /// application's exception handling (standard error without one) unless it was boxed already,
@@ -126,6 +126,10 @@ public:
   /// shows no file, else in a new tab, which becomes current. Raises EOSError when the file or
   /// its index cannot be opened; a new tab made for it is closed again.
   void OpenFile(const std::string& _Filename, const TOpenOptions& _Options = TOpenOptions());
+  /// Shows what comes through the pipe `_Fd` (standard input's, for "-"), spooled into a file of
+  /// the cache folder, in a tab as OpenFile places one, following; the window owns `_Fd` from
+  /// then on. Raises EOSError when no spool file can be made.
+  void OpenInput(int _Fd);
   /// Closes tab `_Index`; the last one stays, without a file. A failure to write its index is
   /// shown, never raised.
   void CloseTab(int _Index);
@@ -136,6 +140,8 @@ public:
   gui::TMainMenu* TheMainMenu;
   gui::TMenuItem* mi_File;
   gui::TMenuItem* mi_Open;
+  /// File > Save as: standard input's text kept under a name of the user's.
+  gui::TMenuItem* mi_SaveAs;
   gui::TMenuItem* mi_Close;
   gui::TMenuItem* mi_Exit;
   gui::TMenuItem* Line1;
@@ -154,11 +160,13 @@ public:
   gui::TMenuItem* mi_ViewSmaller;
   gui::TMenuItem* mi_ViewNormal;
   gui::TOpenDialog* TheOpenDialog;
+  gui::TSaveDialog* TheSaveDialog;
   gui::TPopupMenu* pm_Grid;
   gui::TMenuItem* mi_Copy;
   gui::TActionList* TheActionList;
   gui::TAction* act_LineCopy;
   gui::TAction* act_FileOpen;
+  gui::TAction* act_FileSaveAs;
   gui::TAction* act_FileClose;
   gui::TAction* act_FileExit;
   gui::TAction* act_LineGoto;
@@ -194,6 +202,7 @@ private:
 
   void act_FileOpenExecute(QObject* _Sender);
   void act_FileExitExecute(QObject* _Sender);
+  void act_FileSaveAsExecute(QObject* _Sender);
   void act_LineFindExecute(QObject* _Sender);
 
   /// Runs the open dialog; each file chosen is opened, a cancel changes nothing.
@@ -202,6 +211,10 @@ private:
   /// box by default) and the others opened all the same; the first opened is current.
   void OpenFiles(const std::vector<std::string>& _Filenames, const TOpenOptions& _Options = TOpenOptions(),
                  const std::function<void(std::exception_ptr)>& _Report = nullptr);
+  /// The tab for a file to open: the current one while it shows none, else a new one.
+  TDocumentTab* TabToOpenIn();
+  /// Closes `_Tab` when it is not the one OpenFile found empty: a file that could not be opened.
+  void DropNewTab(TDocumentTab* _Tab);
   /// A tab for a file, its grid's popup menu the window's, its text size the current one's.
   TDocumentTab* NewTab();
   /// The tab that shows `_Filename` already (the same file, by any name); null for none.

@@ -407,6 +407,7 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
   } actions[] = {
       {w.act_LineCopy, "act_LineCopy", "Line", "Copy", "Ctrl+C"},
       {w.act_FileOpen, "act_FileOpen", "File", "Open ...", ""},
+      {w.act_FileSaveAs, "act_FileSaveAs", "File", "Save &as ...", "Ctrl+Shift+S"},
       {w.act_FileClose, "act_FileClose", "File", "&Close", "Ctrl+W"},
       {w.act_FileExit, "act_FileExit", "File", "E&xit", ""},
       {w.act_LineGoto, "act_LineGoto", "Line", "Goto ...", "Ctrl+G"},
@@ -457,9 +458,13 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
     gui::TAction* Action;
     const char* ShortCut;
   } items[] = {
-      {w.mi_File, 0, w.mi_Open, w.act_FileOpen, "Ctrl+O"},   {w.mi_File, 1, w.mi_Close, w.act_FileClose, "Ctrl+W"},
-      {w.mi_File, 2, w.mi_Exit, w.act_FileExit, ""},         {w.Line1, 0, w.mi_LineCopy, w.act_LineCopy, "Ctrl+C"},
-      {w.Line1, 1, w.mi_LineFind, w.act_LineFind, "Ctrl+F"}, {w.Line1, 2, w.mi_LineGoto, w.act_LineGoto, "Ctrl+G"},
+      {w.mi_File, 0, w.mi_Open, w.act_FileOpen, "Ctrl+O"},
+      {w.mi_File, 1, w.mi_SaveAs, w.act_FileSaveAs, "Ctrl+Shift+S"},
+      {w.mi_File, 2, w.mi_Close, w.act_FileClose, "Ctrl+W"},
+      {w.mi_File, 3, w.mi_Exit, w.act_FileExit, ""},
+      {w.Line1, 0, w.mi_LineCopy, w.act_LineCopy, "Ctrl+C"},
+      {w.Line1, 1, w.mi_LineFind, w.act_LineFind, "Ctrl+F"},
+      {w.Line1, 2, w.mi_LineGoto, w.act_LineGoto, "Ctrl+G"},
   };
   for (const auto& item : items) {
     SCOPED_TRACE(item.Item->Name());
