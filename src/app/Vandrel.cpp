@@ -18,6 +18,7 @@
 #include "rtl/Locale.h"
 #include "u_jxConvertUtils.h"
 #include "u_jxFile.h"
+#include "windows/u_QuitSignals.h"
 #include "windows/w_Vandrel.h"
 
 namespace {
@@ -95,6 +96,13 @@ int RunProgram(int _Argc, char** _Argv, const std::string& _StartFile) {
   gui::TApplication::setDesktopFileName("vandrel");
   application.MainFormOnTaskbar = true;
   application.CreateForm<Tf_Vandrel>(_StartFile);
+  // Ctrl+C in the terminal, a logout or a kill end the program as its close box does.
+  QuitOnSignals(&application, [&application] {
+    if (gui::TForm* form = application.MainForm())
+      form->Close();
+    else
+      application.Terminate();
+  });
   return application.Run();
 }
 
