@@ -1,10 +1,11 @@
 // The wait of a user following a log in the main window: the time from a line's write to its row
 // being painted, over 1,000 appends to a shown file, following its end. The window is told of
 // the growth by the file-system watch; with --poll the watch is cut off, and only the look the
-// window takes every half second sees it.
+// window takes every half second sees it. With --pipe the lines go into a pipe the window reads
+// as standard input (`journalctl | vandrel -`), spooled into its cache folder.
 //
-// gui_follow_bench [--poll] [FILE]: FILE (default /tmp/vandrel_follow_bench.log) is made anew
-// with 100,000 lines before the window opens on it.
+// gui_follow_bench [--poll | --pipe] [FILE]: FILE (default /tmp/vandrel_follow_bench.log) is made
+// anew with 100,000 lines before the window opens on it; with --pipe they go into the pipe first.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -14,11 +15,14 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFileSystemWatcher>
 #include <QWindow>
 
 #include "gui/Application.h"
+#include "gui/Dialogs.h"
 #include "rtl/Locale.h"
 #include "windows/w_Vandrel.h"
 
@@ -50,10 +54,15 @@ std::string Line(int32_t _Number) {
   return line;
 }
 
+void WriteLines(FILE* _File) {
+  for (int32_t i = 0; i < FirstLines; ++i)
+    std::fprintf(_File, "%s\n", Line(i).c_str());
+  std::fflush(_File);
+}
+
 void MakeFile(const std::string& _Name) {
   FILE* file = std::fopen(_Name.c_str(), "wb");
-  for (int32_t i = 0; i < FirstLines; ++i)
-    std::fprintf(file, "%s\n", Line(i).c_str());
+  WriteLines(file);
   std::fclose(file);
 }
 
@@ -65,11 +74,26 @@ int main(int _Argc, char** _Argv) {
   rtl::InitFormatSettings();
   gui::TApplication app(_Argc, _Argv);
   const bool poll = _Argc > 1 && std::strcmp(_Argv[1], "--poll") == 0;
-  const std::string name = _Argc > (poll ? 2 : 1) ? _Argv[poll ? 2 : 1] : "/tmp/vandrel_follow_bench.log";
+  const bool pipe = _Argc > 1 && std::strcmp(_Argv[1], "--pipe") == 0;
+  const bool option = poll || pipe;
+  const std::string name = _Argc > (option ? 2 : 1) ? _Argv[option ? 2 : 1] : "/tmp/vandrel_follow_bench.log";
   std::remove((name + ".LineIndex").c_str());
-  MakeFile(name);
-
-  auto window = std::make_unique<Tf_Vandrel>(name);
+  FILE* file = nullptr;
+  std::unique_ptr<Tf_Vandrel> window;
+  if (pipe) {
+    int ends[2];
+    if (::pipe(ends) != 0)
+      return 1;
+    // No file to ask for: the window opens empty and takes the pipe.
+    gui::TOpenDialog::ExecuteHook = [](gui::TOpenDialog&) { return false; };
+    window = std::make_unique<Tf_Vandrel>(std::vector<std::string>(), TOpenOptions());
+    window->OpenInput(ends[0]);
+    file = ::fdopen(ends[1], "wb");
+    WriteLines(file);
+  } else {
+    MakeFile(name);
+    window = std::make_unique<Tf_Vandrel>(name);
+  }
   window->Show();
   TjxVirtualStringGrid& grid = *window->CurrentTab()->sg_Display;
   ProcessUntil([&] {
@@ -78,7 +102,8 @@ int main(int _Argc, char** _Argv) {
   if (poll)
     for (QFileSystemWatcher* watcher : window->findChildren<QFileSystemWatcher*>())
       watcher->blockSignals(true);
-  window->act_ViewFollow->Execute();
+  if (!pipe)
+    window->act_ViewFollow->Execute();
 
   // The row of the line written last, once a paint has drawn its text.
   int32_t awaited = -1;
@@ -94,7 +119,8 @@ int main(int _Argc, char** _Argv) {
   };
 
   std::vector<double> latencies;
-  FILE* file = std::fopen(name.c_str(), "ab");
+  if (!pipe)
+    file = std::fopen(name.c_str(), "ab");
   for (int i = 0; i < Appends; ++i) {
     awaited = FirstLines + i;
     awaitedText = Line(awaited);
@@ -109,7 +135,10 @@ int main(int _Argc, char** _Argv) {
   std::fclose(file);
   std::sort(latencies.begin(), latencies.end());
   std::printf("%s: write to painted row over %d appends: median %.1f ms, 90th %.1f ms, max %.1f ms%s\n",
-              poll ? "half-second look" : "file-system watch", Appends, latencies[latencies.size() / 2],
+              pipe   ? "pipe to standard input"
+              : poll ? "half-second look"
+                     : "file-system watch",
+              Appends, latencies[latencies.size() / 2],
               latencies[latencies.size() * 9 / 10], latencies.back(),
               latencies.back() > 5'000 ? " (a row never painted: 5 s cut)" : "");
   window.reset();
