@@ -138,8 +138,7 @@ int main(int _Argc, char** _Argv) {
               pipe   ? "pipe to standard input"
               : poll ? "half-second look"
                      : "file-system watch",
-              Appends, latencies[latencies.size() / 2],
-              latencies[latencies.size() * 9 / 10], latencies.back(),
+              Appends, latencies[latencies.size() / 2], latencies[latencies.size() * 9 / 10], latencies.back(),
               latencies.back() > 5'000 ? " (a row never painted: 5 s cut)" : "");
   window.reset();
   std::remove((name + ".LineIndex").c_str());

@@ -856,6 +856,47 @@ TEST_F(MainWindowTest, FilesNamedAtTheStartShowWhereAndHowTheOptionsAsk) {
   EXPECT_TRUE(FShown.empty());
 }
 
+TEST_F(MainWindowTest, StandardInputShowsAsItFlowsFollowingCanBeSavedAndGoesWithItsTab) {
+  int ends[2];
+  ASSERT_EQ(0, ::pipe(ends));
+  Tf_Vandrel& w = Create("");
+  w.OpenInput(ends[0]);
+  w.CurrentTab()->tim_Update->SetInterval(5);
+  ASSERT_TRUE(w.CurrentTab()->Input());
+  const std::string spool = w.CurrentTab()->Input()->Filename();
+  const auto write = [&](const std::string& _Text) {
+    ASSERT_EQ(ssize_t(_Text.size()), ::write(ends[1], _Text.data(), _Text.size()));
+  };
+  write("one\ntwo\n");
+  ASSERT_SOON(Panel(0) == "Reading from standard input (3 lines)") << Panel(0);
+  EXPECT_EQ("Standard input - Vandrel", w.Caption());
+  EXPECT_EQ("Following", Panel(3));
+  EXPECT_EQ("Current line: 3", Panel(1));
+  EXPECT_TRUE(w.act_FileSaveAs->Enabled());
+
+  const std::string saved = FDir.file("saved.log");
+  FAnswers.push_back(saved);
+  ASSERT_TRUE(w.act_FileSaveAs->Execute());
+  EXPECT_NE(std::string::npos, Panel(0).find("Saved as " + saved)) << Panel(0);
+  write("three\n");
+  ASSERT_SOON(Cell(2) == "three");
+  ::close(ends[1]);
+  ASSERT_SOON(Panel(0) == "Total lines: 4 - Standard input ended - Saved as " + saved) << Panel(0);
+  EXPECT_EQ("Current line: 4", Panel(1)) << "followed to the end";
+
+  // Another file opens beside it; Save as is for standard input alone.
+  const std::string file = FDir.file("file.log");
+  WriteFile(file, "x\n");
+  FAnswers.push_back(file);
+  ASSERT_TRUE(w.act_FileOpen->Execute());
+  EXPECT_FALSE(w.act_FileSaveAs->Enabled());
+  w.CloseTab(0);
+  EXPECT_FALSE(vandrel_test::FileExists(spool)) << "the spool goes with its tab";
+  EXPECT_FALSE(vandrel_test::FileExists(TTextFileIndexer::IndexFilenameOf(spool)));
+  EXPECT_EQ("one\ntwo\nthree\n", vandrel_test::ReadFile(saved)) << "what was saved stays, whole";
+  EXPECT_TRUE(FShown.empty());
+}
+
 TEST_F(MainWindowTest, AFullFirstScreenComesAtOnceAndTheTicksThenKeepTheProgressPace) {
   const std::string file = FDir.file("lines.txt");
   std::string text;
