@@ -127,6 +127,33 @@ TEST_F(MenuWindow, ItemWithoutActionRunsOnClick) {
   EXPECT_EQ(FFileMenu->Count(), 2);
 }
 
+TEST_F(MenuWindow, ClearTakesOutEverySubItemAndFreesOnlyItsOwnOnceTheClickThatAskedIsOver) {
+  auto* recent = new gui::TMenuItem(&FForm);
+  recent->SetCaption("Recent");
+  FFileMenu->Add(recent);
+  QPointer<gui::TMenuItem> own = new gui::TMenuItem(recent);
+  own->SetCaption("&1 a.log");
+  auto* line = new gui::TMenuItem(recent);
+  line->SetCaption("-");
+  QPointer<gui::TMenuItem> clear = new gui::TMenuItem(recent);
+  clear->SetCaption("&Clear");
+  QPointer<gui::TMenuItem> foreign = new gui::TMenuItem(&FForm);
+  for (gui::TMenuItem* item : {own.data(), line, clear.data(), foreign.data()})
+    recent->Add(item);
+  EXPECT_TRUE(line->QtAction()->isSeparator());
+  EXPECT_FALSE(own->QtAction()->isSeparator());
+  // The item clicked clears its own menu: it must outlive its click.
+  clear->OnClick = [recent](QObject*) { recent->Clear(); };
+  clear->QtAction()->trigger();
+  EXPECT_EQ(0, recent->Count());
+  EXPECT_TRUE(recent->SubMenu()->actions().isEmpty());
+  ASSERT_TRUE(clear) << "freed only once the click is over";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(own);
+  EXPECT_FALSE(clear);
+  EXPECT_TRUE(foreign) << "an item of another owner stays its owner's";
+}
+
 TEST_F(MenuWindow, RadioItemsOfOneMenuCheckOneAtATimeAndPlainChecksStandAlone) {
   auto* view = new gui::TMenuItem(&FForm);
   view->SetCaption("&View");

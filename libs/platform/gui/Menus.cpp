@@ -64,6 +64,7 @@ void TMenuItem::Update() {
     FQAction->setShortcut(shortCut);
   }
   FQAction->setText(text);
+  FQAction->setSeparator(FCaption == "-");
   FQAction->setEnabled(Enabled());
   if (FSubMenu)
     FSubMenu->setTitle(QStr(FCaption));
@@ -92,6 +93,22 @@ void TMenuItem::Add(TMenuItem* _Item) {
   }
   FSubMenu->addAction(_Item->QtAction());
   FItems.push_back(_Item);
+}
+
+void TMenuItem::Clear() {
+  std::vector<QPointer<TMenuItem>> items;
+  items.swap(FItems);
+  for (const QPointer<TMenuItem>& item : items) {
+    if (!item)
+      continue;
+    if (FSubMenu)
+      FSubMenu->removeAction(item->QtAction());
+    if (FRadioGroup)
+      FRadioGroup->removeAction(item->QtAction());
+    // Later: the item may be the one whose click asked for this.
+    if (item->parent() == this)
+      item->deleteLater();
+  }
 }
 
 void TMenuItem::Click() {

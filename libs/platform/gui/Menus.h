@@ -25,7 +25,7 @@ public:
 
   std::string Name() const;
   void SetName(const std::string& _Name);
-  /// "&" marks the accelerator letter.
+  /// "&" marks the accelerator letter; "-" makes the item a separator line.
   std::string Caption() const { return FCaption; }
   void SetCaption(const std::string& _Caption);
   /// The item's shortcut: its own one when set, else its action's.
@@ -48,6 +48,9 @@ public:
 
   /// Appends a sub-item (the item becomes a submenu).
   void Add(TMenuItem* _Item);
+  /// Takes every sub-item out, freeing those the item owns (made with it as their owner) once the
+  /// event at hand is over.
+  void Clear();
   int Count() const { return static_cast<int>(FItems.size()); }
   TMenuItem* Items(int _Index) const { return FItems.at(static_cast<size_t>(_Index)); }
 
