@@ -41,6 +41,16 @@ constexpr TSwitchOption SwitchOptions[] = {{'f', "--follow", &TCommandLine::Foll
                                            {0, "--regex", &TCommandLine::Regex},
                                            {0, "--restore", &TCommandLine::Restore}};
 
+// The option of `_Options` whose short form is `_Short` or whose long one is `_Long` (0 and ""
+// match none); null for none.
+template <class TOption, size_t Count>
+const TOption* FindOption(const TOption (&_Options)[Count], char _Short, std::string_view _Long) {
+  for (const TOption& option : _Options)
+    if ((_Short != 0 && option.Short == _Short) || (!_Long.empty() && option.Long == _Long))
+      return &option;
+  return nullptr;
+}
+
 constexpr std::string_view EncodingOption = "--encoding";
 constexpr std::string_view AutoEncoding = "Auto";
 
@@ -124,15 +134,12 @@ std::string ReadStartCommand(const std::string& _Arg, TCommandLine& _Line) {
 // action and stops. The fault's message for a letter that is no option.
 std::string ReadShortOptions(const std::string& _Arg, TCommandLine& _Line) {
   for (const char letter : std::string_view(_Arg).substr(1)) {
-    const auto ending = std::find_if(std::begin(EndingOptions), std::end(EndingOptions),
-                                     [letter](const TEndingOption& _Option) { return _Option.Short == letter; });
-    if (ending != std::end(EndingOptions)) {
+    if (const TEndingOption* ending = FindOption(EndingOptions, letter, {})) {
       _Line.Action = ending->Action;
       return {};
     }
-    const auto option = std::find_if(std::begin(SwitchOptions), std::end(SwitchOptions),
-                                     [letter](const TSwitchOption& _Option) { return _Option.Short == letter; });
-    if (option == std::end(SwitchOptions))
+    const TSwitchOption* option = FindOption(SwitchOptions, letter, {});
+    if (option == nullptr)
       return "unknown option '-" + std::string(1, letter) + "'" + (_Arg.size() > 2 ? " in '" + _Arg + "'" : "");
     _Line.*option->Field = true;
   }
@@ -152,19 +159,17 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& _Args) {
     } else if (options && arg.rfind("--", 0) == 0) {
       const size_t equals = arg.find('=');
       const std::string name = arg.substr(0, equals);
-      const auto ending = std::find_if(std::begin(EndingOptions), std::end(EndingOptions),
-                                       [&name](const TEndingOption& _Option) { return _Option.Long == name; });
-      const auto option = std::find_if(std::begin(SwitchOptions), std::end(SwitchOptions),
-                                       [&name](const TSwitchOption& _Option) { return _Option.Long == name; });
+      const TEndingOption* ending = FindOption(EndingOptions, 0, name);
+      const TSwitchOption* option = FindOption(SwitchOptions, 0, name);
       if (name == EncodingOption) {
         const bool next = equals == std::string::npos && i + 1 < _Args.size();
         const std::string value = next ? _Args[++i] : equals == std::string::npos ? "" : arg.substr(equals + 1);
         fault = value.empty() ? "option '" + name + "' needs the name of an encoding" : ReadEncoding(value, line);
-      } else if (ending == std::end(EndingOptions) && option == std::end(SwitchOptions)) {
+      } else if (ending == nullptr && option == nullptr) {
         fault = "unknown option '" + name + "'";
       } else if (equals != std::string::npos) {
         fault = "option '" + name + "' takes no value";
-      } else if (ending != std::end(EndingOptions)) {
+      } else if (ending != nullptr) {
         line.Action = ending->Action;
       } else {
         line.*option->Field = true;

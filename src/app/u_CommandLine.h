@@ -39,7 +39,10 @@ struct TCommandLine {
 /// and their keys, one a line) win over everything after them, not over a fault before them.
 /// "--" ends the options, so that a file whose name starts with "-" or "+" can be given after it;
 /// a lone "-" is standard input. Short options may be joined ("-fi"). Of several +commands the
-/// last counts, as of several --encoding. A fault is a UsageError whose message names the
+/// last counts, as of several --encoding. --encoding takes the next argument or what follows its
+/// "=": a name EncodingName gives or "Auto" (no encoding: each file's own), in any case and with
+/// or without its blanks, dashes and underscores ("utf8", "UTF-16LE"), or "latin1", "latin9",
+/// "cp1252". A fault is a UsageError whose message names the
 /// argument: an unknown option, a value given to an option that takes none, --encoding without a
 /// name or with one no encoding has, a +command that is not a line number from 1 to 2^63-1, "G"
 /// or "/" and a pattern, an empty file name, and "-" given twice.
