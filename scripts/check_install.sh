@@ -2,8 +2,8 @@
 # scripts/check_install.sh BUILD_DIR: installs the build into a temporary prefix and checks what
 # lands there as a desktop would use it: every file in its place, the launcher and the AppStream
 # metadata accepted by their validators, the licence in Debian's machine-readable form, the manual page free of roff warnings and naming every
-# option and key that `vandrel --help` lists and every menu item of the program, one version throughout, and usage errors ending the
-# program with status 2. Fails on the first fault.
+# option and key that `vandrel --help` lists and every menu item of the program, the bash completion offering those options and
+# encodings the program takes, one version throughout, and usage errors ending the program with status 2. Fails on the first fault.
 set -euo pipefail
 
 fail() {
@@ -26,9 +26,10 @@ compressed=$share/man/man1/vandrel.1.gz
 metainfo=$share/metainfo/vandrel.metainfo.xml
 copyright=$share/doc/vandrel/copyright
 changelog=$share/doc/vandrel/changelog.gz
+completion=$share/bash-completion/completions/vandrel
 
 [[ -x $program ]] || fail "no program at $program"
-for file in "$desktop" "$icon" "$compressed" "$metainfo" "$copyright" "$changelog"; do
+for file in "$desktop" "$icon" "$compressed" "$metainfo" "$copyright" "$changelog" "$completion"; do
   [[ -s $file ]] || fail "missing or empty: ${file#"$prefix"/}"
 done
 [[ ! -e $share/man/man1/vandrel.1 ]] || fail "the manual page is installed uncompressed too"
@@ -42,7 +43,7 @@ if grep -E ': (error|warning):' <<<"$report" >&2; then
   fail "desktop-file-validate found faults in vandrel.desktop"
 fi
 entry() { sed -n "s/^$1=//p" "$desktop"; }
-[[ $(entry Exec) == "vandrel %f" ]] || fail "Exec is '$(entry Exec)', not the installed program"
+[[ $(entry Exec) == "vandrel %F" ]] || fail "Exec is '$(entry Exec)', not the installed program taking several files"
 [[ $(entry Icon) == vandrel ]] || fail "Icon is '$(entry Icon)', not the installed icon's name"
 
 # The icon: well-formed SVG that draws only from itself.
@@ -72,7 +73,7 @@ mandoc -Tlint -W warning "$manual" >&2 || fail "mandoc -Tlint finds faults in va
 # comma separates several keys).
 help=$("$program" --help)
 text=$(groff -man -Tascii -P-cbou -rLL=400n "$manual" 2>/dev/null | tr -s ' ')
-mapfile -t options < <(sed -n '/^Options:/,/^Keys:/p' <<<"$help" | grep -oE -- '(^|[ ,])--?[a-z]*' | tr -d ' ,')
+mapfile -t options < <(sed -n '/^Options:/,/^$/p' <<<"$help" | grep -oE -- '(^|[ ,])(--?[a-z-]*|\+[/A-Z]+)' | tr -d ' ,')
 mapfile -t keys < <(sed -n '/^Keys:/,/^$/p' <<<"$help" | sed -n 's/^  \([^ ].*[^ ]\)/\1/p' | sed 's/  .*//; s/, /\n/g')
 [[ ${#options[@]} -ge 3 && ${#keys[@]} -ge 5 ]] || fail "could not read the options and keys from --help"
 for name in "${options[@]}" "${keys[@]}"; do
@@ -103,6 +104,31 @@ for entry in "${menus[@]}"; do
   done
 done
 
+# Bash completion: the words it offers for the arguments before the last, completing the last one,
+# as bash itself would ask it (bash splits "--encoding=NAME" at the "=").
+bash -n "$completion" || fail "bash -n rejects the completion"
+complete_words() {
+  # shellcheck disable=SC1090,SC2034 # the file checked; COMP_WORDS is what the function reads
+  bash -c 'source "$1"; shift; COMP_WORDS=(vandrel "$@"); COMP_CWORD=$#; _vandrel; printf "%s\n" "${COMPREPLY[@]}"' \
+    complete "$completion" "$@" 2>/dev/null
+}
+[[ $(complete_words --enc) == --encoding* ]] || fail "completing '--enc' gives '$(complete_words --enc)', not --encoding"
+mapfile -t offered < <(complete_words - | sed 's/=$//')
+for name in "${options[@]}"; do
+  [[ $name == +* ]] && continue # a +command, which completes as a file would
+  printf '%s\n' "${offered[@]}" | grep -qxF -- "$name" || fail "the completion does not offer '$name', which --help lists"
+done
+for name in "${offered[@]}"; do
+  printf '%s\n' "${options[@]}" | grep -qxF -- "$name" || fail "the completion offers '$name', which --help does not list"
+done
+mapfile -t encodings < <(complete_words --encoding = "")
+[[ ${#encodings[@]} -ge 6 && $(complete_words --encoding "") == $(complete_words --encoding = "") ]] ||
+  fail "the completion offers no encodings after --encoding"
+for name in "${encodings[@]}"; do
+  env -u DISPLAY -u WAYLAND_DISPLAY "$program" --encoding="$name" --version >/dev/null 2>&1 ||
+    fail "the completion offers the encoding '$name', which vandrel does not take"
+done
+
 # The licence in Debian's machine-readable form: its format line, a Files paragraph for every
 # file, and the licence the AppStream metadata names.
 [[ $(head -1 "$copyright") == 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ]] ||
@@ -123,7 +149,7 @@ entry=$(gzip -dc "$changelog" | head -1)
 
 # Usage errors: exit status 2 (as getopt-style tools give it, apart from 1 for a failed start),
 # one line on standard error naming the fault, nothing on standard output, no display needed.
-for args in "--bogus" "-x" "one.log two.log"; do
+for args in "--bogus" "-x" "+0" "--encoding" "--encoding=bogus" "- -"; do
   # shellcheck disable=SC2086 # the words are the arguments
   out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" $args 2>"$prefix/usage.err") && status=0 || status=$?
   [[ $status == 2 ]] || fail "vandrel $args exits with $status, not 2 for a usage error"

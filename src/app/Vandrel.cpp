@@ -129,7 +129,7 @@ int main(int _Argc, char** _Argv) {
   // Only start-up can end up here: once the loop runs, the application shows what its event
   // handlers raise and goes on.
   try {
-    return RunProgram(_Argc, _Argv, line.File);
+    return RunProgram(_Argc, _Argv, line.Files.empty() ? std::string() : line.Files.front());
   } catch (const std::exception& error) {
     std::cerr << "Vandrel: " << error.what() << '\n';
   } catch (...) {

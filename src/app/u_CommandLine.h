@@ -1,30 +1,60 @@
-// The program's command line: `vandrel [FILE]`, `--help`, `--version`; read before any window or
-// display is needed, so help and version work in a terminal without one.
+// The program's command line: `vandrel [OPTION]... [+N | +G | +/PATTERN] [FILE]...`, `--help`,
+// `--version`; read before any window or display is needed, so help and version work in a
+// terminal without one.
 //
 // Folder app/, the top folder: main() and the command line, which may use every other folder.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "text/u_TextEncoding.h"
 
 /// What the command line asks for.
 struct TCommandLine {
   enum class TAction { Run, Help, Version, ListMenus, UsageError };
   TAction Action = TAction::Run;
-  /// The file to show at once (Run); empty: the open dialog comes first.
-  std::string File;
+  /// The files to show, one tab each, in order; "-" is standard input (at most once).
+  std::vector<std::string> Files;
+  /// +N: the line to open each named file at (1-based); 0 for none. "+G" asks for the last line
+  /// (StartAtEnd).
+  int64_t StartLine = 0;
+  bool StartAtEnd = false;
+  /// +/PATTERN: the first match of PATTERN from the start; "" for none. Shaped by Regex and IgnoreCase.
+  std::string StartPattern;
+  bool Regex = false;      // --regex
+  bool IgnoreCase = false; // --ignore-case, -i
+  bool Follow = false;     // -f, --follow: follow the end from the start
+  /// --encoding NAME / --encoding=NAME; none (also for "Auto"): each file's own is found.
+  std::optional<TTextEncoding> Encoding;
+  bool Restore = false; // --restore: first reopen the files open when Vandrel last closed
   /// The one-line message for a UsageError.
   std::string Error;
 };
 
-/// Reads the arguments after the program's name. "--help" or "-h", "--version" and the hidden
-/// "--list-menus" (for the install check: the main window's menu items and their keys, one a line) win over
-/// everything after them; "--" ends the options, so a file whose name starts with "-" can be
-/// given after it; a lone "-" is a file name. Any other argument starting with "-" is an unknown
-/// option, and a second file is an error too (UsageError with its message).
+/// Reads the arguments after the program's name, from left to right. "--help" or "-h",
+/// "--version" and the hidden "--list-menus" (for the install check: the main window's menu items
+/// and their keys, one a line) win over everything after them, not over a fault before them.
+/// "--" ends the options, so that a file whose name starts with "-" or "+" can be given after it;
+/// a lone "-" is standard input. Short options may be joined ("-fi"). Of several +commands the
+/// last counts, as of several --encoding. --encoding takes the next argument or what follows its
+/// "=": a name EncodingName gives or "Auto" (no encoding: each file's own), in any case and with
+/// or without its blanks, dashes and underscores ("utf8", "UTF-16LE"), or "latin1", "latin9",
+/// "cp1252". A fault is a UsageError whose message names the
+/// argument: an unknown option, a value given to an option that takes none, --encoding without a
+/// name or with one no encoding has, a +command that is not a line number from 1 to 2^63-1, "G"
+/// or "/" and a pattern, an empty file name, and "-" given twice.
 TCommandLine ParseCommandLine(const std::vector<std::string>& _Args);
 
-/// The text of --help: the usage, the options and the keys of the main window.
+/// True when standard input, open as `_Fd`, is to be read though no file was named: when it is
+/// a pipe or a socket (`producer | vandrel`). Never a terminal, /dev/null (what a desktop
+/// launcher gives), a regular file or a descriptor that is not open.
+bool ReadsStandardInputImplicitly(int _Fd);
+
+/// The text of --help: the usage, the options, standard input, the keys of the main window and
+/// where the settings are kept.
 std::string HelpText();
 /// The text of --version: "vandrel <version>", the version of the build.
 std::string VersionText();
