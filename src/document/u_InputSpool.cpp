@@ -123,6 +123,9 @@ public:
 protected:
   void Execute() override {
     TNamedThread::Execute();
+    // A larger pipe takes more of a fast writer's output between two reads: fewer wake-ups for
+    // both. Only a wish: the system caps it for users, and other inputs are no pipes.
+    fcntl(FInput, F_SETPIPE_SZ, static_cast<int>(SpoolPieceBytes));
     try {
       Spool();
     } catch (...) {
