@@ -5,9 +5,10 @@
 //                                 bytes=N seconds=S mb_per_s=R max_rss_kib=K
 //   spool_bench latency [LINES]   one line at a time (default 1000), each waited for through
 //                                 inotify until the spool file holds it: median_us=M p99_us=P
-//   spool_bench hold [SECONDS]    spools the standard input, prints the spool file's name, and
-//                                 keeps it SECONDS (default 60) after the input ended, to look
-//                                 at it in the window
+//   spool_bench hold [SECONDS [KEPT]]  spools the standard input, prints the spool file's name,
+//                                 and keeps it SECONDS (default 60) after the input ended, to
+//                                 look at it in the window; with KEPT, keeps the text there too
+//                                 from the start (Save as), a copy when KEPT is on another disk
 //
 // The spool file goes to the cache folder ($XDG_CACHE_HOME/vandrel); put XDG_CACHE_HOME on the
 // disk to be measured.
@@ -119,13 +120,15 @@ int Latency(int _Lines) {
   return 0;
 }
 
-int Hold(int _Seconds) {
+int Hold(int _Seconds, const char* _Kept) {
   TInputSpool spool(STDIN_FILENO);
+  if (_Kept)
+    spool.Keep(_Kept);
   std::printf("%s\n", spool.Filename().c_str());
   std::fflush(stdout);
   spool.WaitSettled();
-  std::fprintf(stderr, "bytes=%lld ended=%d %s\n", static_cast<long long>(spool.Bytes()), spool.Ended() ? 1 : 0,
-               ErrorText(spool).c_str());
+  std::fprintf(stderr, "bytes=%lld ended=%d %s%s\n", static_cast<long long>(spool.Bytes()), spool.Ended() ? 1 : 0,
+               ErrorText(spool).c_str(), spool.KeepError() ? " (the kept copy failed)" : "");
   std::this_thread::sleep_for(std::chrono::seconds(_Seconds));
   return 0;
 }
@@ -142,11 +145,11 @@ int main(int _Argc, char** _Argv) {
     if (mode == "latency")
       return Latency(count ? std::atoi(count) : 1000);
     if (mode == "hold")
-      return Hold(count ? std::atoi(count) : 60);
+      return Hold(count ? std::atoi(count) : 60, _Argc > 3 ? _Argv[3] : nullptr);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: spool_bench throughput [MIB] | latency [LINES] | hold [SECONDS]\n");
+  std::fprintf(stderr, "usage: spool_bench throughput [MIB] | latency [LINES] | hold [SECONDS [KEPT]]\n");
   return 2;
 }
