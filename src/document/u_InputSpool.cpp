@@ -151,6 +151,8 @@ protected:
       FSpool.SetError(std::current_exception());
     }
     CloseInput();
+    // Also when a failure ended the loop: nothing fills a copy from here on.
+    FSpool.Finish();
   }
 
 private:
@@ -372,6 +374,10 @@ void TInputSpool::Stop() {
   FStopping.store(true, std::memory_order_release);
   Wake();
   FThread.reset();
+  Finish();
+}
+
+void TInputSpool::Finish() {
   {
     const TjxMutex::THold hold(FLock);
     FStopped = true;

@@ -81,7 +81,8 @@ public:
   /// or TKeepWay::Copy) is created and renamed into place at once and filled on the spool's
   /// thread, in pieces, the text so far first and then each new piece as it comes (KeepError
   /// tells of a failure then). Raises EOSError when `_Path` cannot be made or replaced, and
-  /// EInvalidOperation for a copy once Stop was called (nothing would fill it).
+  /// EInvalidOperation for a copy once Stop was called or a failure ended the thread (nothing
+  /// would fill it).
   void Keep(const std::string& _Path, TKeepWay _Way = TKeepWay::LinkOrCopy) VANDREL_EXCLUDES(FLock);
 
 private:
@@ -100,6 +101,8 @@ private:
   std::vector<TCopy> TakeNewCopies() VANDREL_EXCLUDES(FLock);
   /// Settled, unless Keep has added a copy the thread has not taken yet.
   void Settle() VANDREL_EXCLUDES(FLock);
+  /// The thread has ended or is about to: Settled for good, and no copy is begun any more.
+  void Finish() VANDREL_EXCLUDES(FLock);
 
   std::string FFilename;
   // The spool file, open for reading and writing: a copy catching up reads what was spooled.

@@ -184,6 +184,23 @@ TEST_F(InputSpool, EachPieceIsInTheFileBeforeTheNextIsWritten) {
   EXPECT_FALSE(spool.Ended());
 }
 
+TEST_F(InputSpool, ReadsOnAThreadOfItsOwnNamedAfterIt) {
+  const auto threadsNamed = [](const std::string& _Name) {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+      count += ReadFile((task.path() / "comm").string()) == _Name + "\n";
+    return count;
+  };
+  TPipe input;
+  TInputSpool spool(input.GiveRead());
+  ASSERT_TRUE(input.Write({"x"}));
+  // Named before it reads anything.
+  WaitForBytes(spool, 1);
+  EXPECT_EQ(1, threadsNamed("TInputSpool"));
+  spool.Stop();
+  EXPECT_EQ(0, threadsNamed("TInputSpool"));
+}
+
 TEST_F(InputSpool, StopEndsTheReadingOfAPipeThatStaysOpenAndSilent) {
   for (const bool byDestructor : {false, true}) {
     SCOPED_TRACE(byDestructor ? "the spool destroyed" : "Stop");
