@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -12,7 +13,9 @@
 #include <random>
 #include <string_view>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -30,6 +33,11 @@ namespace {
 constexpr int NameTries = 100;
 // The pieces a copy behind the spool file catches up by between two reads of the input.
 constexpr int CatchUpPieces = 4;
+constexpr std::string_view SpoolPrefix = "stdin-";
+constexpr std::string_view SpoolSuffix = ".txt";
+// A spool file younger than this is left alone by RemoveLeftSpools: between its creation and its
+// lock it looks left.
+constexpr int LeftSpoolSeconds = 60;
 
 // Twelve hex digits no other program guesses.
 std::string RandomText() {
@@ -100,6 +108,17 @@ int PlaceAt(const std::string& _Path, const std::function<int(const std::string&
   return EEXIST;
 }
 
+// The name a spool file has: "stdin-", the pid, a dash, the random text and ".txt".
+bool IsSpoolName(const std::string& _Name) {
+  return _Name.starts_with(SpoolPrefix) && _Name.ends_with(SpoolSuffix) &&
+         _Name.size() > SpoolPrefix.size() + SpoolSuffix.size();
+}
+
+void RemoveSpoolFile(const std::string& _Filename) {
+  unlink(_Filename.c_str());
+  unlink(TTextFileIndexer::IndexFilenameOf(_Filename).c_str());
+}
+
 // A file system that cannot link the spool file to the name: a copy does instead.
 bool LinkNeedsCopy(int _Errno) {
   return _Errno == EXDEV || _Errno == EPERM || _Errno == EOPNOTSUPP || _Errno == EMLINK;
@@ -123,12 +142,17 @@ public:
 protected:
   void Execute() override {
     TNamedThread::Execute();
+    // A larger pipe takes more of a fast writer's output between two reads: fewer wake-ups for
+    // both. Only a wish: the system caps it for users, and other inputs are no pipes.
+    fcntl(FInput, F_SETPIPE_SZ, static_cast<int>(SpoolPieceBytes));
     try {
       Spool();
     } catch (...) {
       FSpool.SetError(std::current_exception());
     }
     CloseInput();
+    // Also when a failure ended the loop: nothing fills a copy from here on.
+    FSpool.Finish();
   }
 
 private:
@@ -263,18 +287,20 @@ TInputSpool::TInputSpool(int _Fd) {
   const std::string folder = CacheFolder();
   int error = EEXIST;
   for (int i = 0; i < NameTries && error == EEXIST; ++i) {
-    FFilename = folder + "/stdin-" + std::to_string(getpid()) + "-" + RandomText() + ".txt";
+    FFilename = folder + "/" + std::string(SpoolPrefix) + std::to_string(getpid()) + "-" + RandomText() +
+                std::string(SpoolSuffix);
     FSpoolFd = CreateExclusive(FFilename);
     error = FSpoolFd < 0 ? errno : 0;
   }
   if (error != 0)
     RaiseOsError(os::ErrorFromErrno(error), _("Cannot keep the input in the folder \"%1:s\": %0:s."), folder);
-  FWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (FWakeFd < 0) {
+  // The lock says that the file is in use: RemoveLeftSpools leaves it. It goes with the last
+  // descriptor, whatever ends the program.
+  if (flock(FSpoolFd, LOCK_EX | LOCK_NB) != 0 || (FWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) < 0) {
     error = errno;
     close(FSpoolFd);
     unlink(FFilename.c_str());
-    RaiseOsError(os::ErrorFromErrno(error), _("Cannot read the input: %0:s."));
+    RaiseOsError(os::ErrorFromErrno(error), _("Cannot keep the input in the folder \"%1:s\": %0:s."), folder);
   }
   try {
     FThread = rtl::MakeThread<TSpoolThread>(*this, _Fd);
@@ -289,9 +315,36 @@ TInputSpool::TInputSpool(int _Fd) {
 TInputSpool::~TInputSpool() {
   Stop();
   close(FWakeFd);
+  // Removed while still locked, so that RemoveLeftSpools never takes it for a left one.
+  RemoveSpoolFile(FFilename);
   close(FSpoolFd);
-  unlink(FFilename.c_str());
-  unlink(TTextFileIndexer::IndexFilenameOf(FFilename).c_str());
+}
+
+int TInputSpool::RemoveLeftSpools() {
+  const std::string folder = CacheFolder();
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  if (error || folder.empty())
+    return 0;
+  int removed = 0;
+  for (const std::filesystem::directory_entry& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    if (!IsSpoolName(name))
+      continue;
+    const std::string filename = folder + "/" + name;
+    const int fd = open(filename.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+      continue;
+    struct stat info {};
+    const bool left = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+                      info.st_mtime < time(nullptr) - LeftSpoolSeconds && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (left) {
+      RemoveSpoolFile(filename);
+      ++removed;
+    }
+    close(fd);
+  }
+  return removed;
 }
 
 std::exception_ptr TInputSpool::Error() const {
@@ -321,6 +374,10 @@ void TInputSpool::Stop() {
   FStopping.store(true, std::memory_order_release);
   Wake();
   FThread.reset();
+  Finish();
+}
+
+void TInputSpool::Finish() {
   {
     const TjxMutex::THold hold(FLock);
     FStopped = true;

@@ -30,7 +30,8 @@ public:
   };
 
   /// Creates the spool file in the cache folder (MakeCacheFolder), "stdin-<pid>-<random>.txt",
-  /// mode 0600, a name no other program has (created exclusively, never through a link), and
+  /// mode 0600, a name no other program has (created exclusively, never through a link), locked
+  /// for as long as the spool lives (see RemoveLeftSpools), and
   /// starts reading `_Fd` on the thread "TInputSpool". The spool owns `_Fd` from then on: it is
   /// closed as soon as the spool reads no more (the input's end, a failure, Stop), so that a
   /// writer still writing learns that nobody reads (EPIPE) instead of waiting forever; a standard
@@ -43,6 +44,12 @@ public:
   ~TInputSpool();
   TInputSpool(const TInputSpool&) = delete;
   TInputSpool& operator=(const TInputSpool&) = delete;
+
+  /// Removes the spool files in the cache folder that no spool holds any more, those of a
+  /// program that ended without removing its own (a crash, a kill), with the index beside each;
+  /// one made in the last minute stays, as its spool may not hold it yet. Returns how many went.
+  /// Never raises: a file that cannot be looked at stays.
+  static int RemoveLeftSpools();
 
   /// The spool file: the document to show.
   const std::string& Filename() const { return FFilename; }
@@ -74,7 +81,8 @@ public:
   /// or TKeepWay::Copy) is created and renamed into place at once and filled on the spool's
   /// thread, in pieces, the text so far first and then each new piece as it comes (KeepError
   /// tells of a failure then). Raises EOSError when `_Path` cannot be made or replaced, and
-  /// EInvalidOperation for a copy once Stop was called (nothing would fill it).
+  /// EInvalidOperation for a copy once Stop was called or a failure ended the thread (nothing
+  /// would fill it).
   void Keep(const std::string& _Path, TKeepWay _Way = TKeepWay::LinkOrCopy) VANDREL_EXCLUDES(FLock);
 
 private:
@@ -93,6 +101,8 @@ private:
   std::vector<TCopy> TakeNewCopies() VANDREL_EXCLUDES(FLock);
   /// Settled, unless Keep has added a copy the thread has not taken yet.
   void Settle() VANDREL_EXCLUDES(FLock);
+  /// The thread has ended or is about to: Settled for good, and no copy is begun any more.
+  void Finish() VANDREL_EXCLUDES(FLock);
 
   std::string FFilename;
   // The spool file, open for reading and writing: a copy catching up reads what was spooled.

@@ -184,6 +184,23 @@ TEST_F(InputSpool, EachPieceIsInTheFileBeforeTheNextIsWritten) {
   EXPECT_FALSE(spool.Ended());
 }
 
+TEST_F(InputSpool, ReadsOnAThreadOfItsOwnNamedAfterIt) {
+  const auto threadsNamed = [](const std::string& _Name) {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+      count += ReadFile((task.path() / "comm").string()) == _Name + "\n";
+    return count;
+  };
+  TPipe input;
+  TInputSpool spool(input.GiveRead());
+  ASSERT_TRUE(input.Write({"x"}));
+  // Named before it reads anything.
+  WaitForBytes(spool, 1);
+  EXPECT_EQ(1, threadsNamed("TInputSpool"));
+  spool.Stop();
+  EXPECT_EQ(0, threadsNamed("TInputSpool"));
+}
+
 TEST_F(InputSpool, StopEndsTheReadingOfAPipeThatStaysOpenAndSilent) {
   for (const bool byDestructor : {false, true}) {
     SCOPED_TRACE(byDestructor ? "the spool destroyed" : "Stop");
@@ -396,4 +413,40 @@ TEST_F(InputSpool, AFullDiskStopsACopyButNotTheSpool) {
   const std::string message = MessageOf(spool.KeepError());
   EXPECT_NE(std::string::npos, message.find(kept)) << message;
   EXPECT_NE(std::string::npos, message.find(std::to_string(Limit))) << message;
+}
+
+TEST_F(InputSpool, RemoveLeftSpoolsRemovesOnlyTheSpoolFilesNoSpoolHolds) {
+  TPipe input;
+  TInputSpool live(input.GiveRead());
+  MakeCacheFolder();
+  const std::string folder = CacheFolder();
+  const auto makeOld = [](const std::string& _Path) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
+    utimensat(AT_FDCWD, _Path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+  };
+  const std::string left = folder + "/stdin-1-0123456789ab.txt";
+  WriteFile(left, "a crashed session's input\n");
+  WriteFile(left + ".LineIndex", "index");
+  WriteFile(folder + "/stdin-2-fresh.txt", "its spool may not hold it yet\n");
+  for (const char* name : {"/stdin-.txt", "/notes.txt", "/app.log-0123456789abcdef.LineIndex"})
+    WriteFile(folder + name, "not a spool file\n");
+  WriteFile(FDir.file("elsewhere.txt"), "someone else's\n");
+  makeOld(FDir.file("elsewhere.txt"));
+  std::filesystem::create_symlink(FDir.file("elsewhere.txt"), folder + "/stdin-3-link.txt");
+  for (const std::string& name : CacheFiles())
+    if (name != "stdin-2-fresh.txt")
+      makeOld(folder + "/" + name);
+
+  EXPECT_EQ(1, TInputSpool::RemoveLeftSpools());
+  std::vector<std::string> names = CacheFiles();
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expected = {"app.log-0123456789abcdef.LineIndex",
+                                       "notes.txt",
+                                       "stdin-.txt",
+                                       "stdin-2-fresh.txt",
+                                       "stdin-3-link.txt",
+                                       std::filesystem::path(live.Filename()).filename().string()};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, names);
+  EXPECT_EQ("someone else's\n", ReadFile(FDir.file("elsewhere.txt")));
 }
