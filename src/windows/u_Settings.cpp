@@ -96,7 +96,8 @@ bool IsDamaged(const std::string& _File) {
                       line.find('=') != std::string::npos;
     if (!fits)
       return true;
-    continued = !line.empty() && line.back() == '\\' && (continued || (start != std::string::npos && line[start] != '['));
+    continued =
+        !line.empty() && line.back() == '\\' && (continued || (start != std::string::npos && line[start] != '['));
   }
   return false;
 }
@@ -262,7 +263,9 @@ void TSettings::Read() {
   });
 }
 
-void TSettings::SetTextSizeSteps(int _Steps) { FTextSizeSteps = std::clamp(_Steps, -MaxTextSizeSteps, MaxTextSizeSteps); }
+void TSettings::SetTextSizeSteps(int _Steps) {
+  FTextSizeSteps = std::clamp(_Steps, -MaxTextSizeSteps, MaxTextSizeSteps);
+}
 
 void TSettings::AddRecentFile(const std::string& _Path) {
   if (!_Path.empty())

@@ -166,8 +166,8 @@ TEST_F(SettingsTest, RecentFilesAreTheTenOpenedLastMostRecentFirstEachOnceAndAbs
     settings.AddRecentFile("/f/" + std::to_string(i));
   settings.AddRecentFile("/f/5"); // opened again: first, and no longer where it was
   settings.AddRecentFile("");
-  const std::vector<std::string> expected{"/f/5",  "/f/12", "/f/11", "/f/10", "/f/9",
-                                          "/f/8",  "/f/7",  "/f/6",  "/f/4",  "/f/3"};
+  const std::vector<std::string> expected{"/f/5", "/f/12", "/f/11", "/f/10", "/f/9",
+                                          "/f/8", "/f/7",  "/f/6",  "/f/4",  "/f/3"};
   EXPECT_EQ(expected, settings.RecentFiles());
   settings.Save();
   EXPECT_EQ(expected, TSettings().RecentFiles());
@@ -226,7 +226,11 @@ TEST_F(SettingsTest, TheTextSizeStaysWithinItsSteps) {
   const struct {
     int Steps;
     int Expected;
-  } cases[] = {{0, 0}, {5, 5}, {-4, -4}, {MaxTextSizeSteps, MaxTextSizeSteps}, {1000, MaxTextSizeSteps},
+  } cases[] = {{0, 0},
+               {5, 5},
+               {-4, -4},
+               {MaxTextSizeSteps, MaxTextSizeSteps},
+               {1000, MaxTextSizeSteps},
                {-1000, -MaxTextSizeSteps}};
   TSettings settings;
   for (const auto& c : cases) {
@@ -293,8 +297,7 @@ TEST_F(SettingsTest, AFileOfAnotherVersionIsReadAsFarAsItCan) {
 }
 
 TEST_F(SettingsTest, AValueOutOfRangeOrOfTheWrongTypeGivesItsDefaultAlone) {
-  const char* const steps[] = {"97", "-97", "99999999999999999999", "2.5", "big", "true", "@ByteArray(\\xff)",
-                               "1, 2"};
+  const char* const steps[] = {"97", "-97", "99999999999999999999", "2.5", "big", "true", "@ByteArray(\\xff)", "1, 2"};
   for (const char* value : steps) {
     SCOPED_TRACE(value);
     WriteSettings(std::string("[view]\ntextSizeSteps=") + value + "\n[findHistory]\n1\\pattern=next\n");
@@ -310,7 +313,8 @@ TEST_F(SettingsTest, ADamagedFileGivesTheDefaultsOneProblemAndIsNeverSavedOver) 
   const std::string damaged[] = {
       "[view]\ntextSizeSteps=3\n[recentFiles\n1\\path=/a.log\n", // a section cut short
       "[view]\ntextSizeSteps=3\ngarbage without an equals sign\n",
-      "\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0\x10\x10\0\0\0\0\0\0"s, // a binary
+      "\x7f"
+      "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0\x10\x10\0\0\0\0\0\0"s, // a binary
       "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0"s,
   };
   for (const std::string& bytes : damaged) {
@@ -325,6 +329,13 @@ TEST_F(SettingsTest, ADamagedFileGivesTheDefaultsOneProblemAndIsNeverSavedOver) 
     settings.Save();
     EXPECT_EQ(bytes, ReadFile(FFile));
     EXPECT_EQ("Settings not read: " + FFile + " is damaged; using defaults, not saving over it", settings.Problem());
+
+    // Repaired while this run goes on: the defaults it uses would undo the repair.
+    const std::string repaired = "[view]\ntextSizeSteps=3\n";
+    WriteSettings(repaired);
+    settings.Save();
+    EXPECT_EQ(repaired, ReadFile(FFile));
+    EXPECT_EQ(3, TSettings().TextSizeSteps()) << "the next run reads it";
     std::filesystem::remove(FFile);
   }
 }
@@ -349,8 +360,8 @@ TEST_F(SettingsTest, ASettingsFileThatCannotBeWrittenGivesAProblemUntilItCanBe) 
       {"a folder where the file should be",
        [](const std::string&, const std::string& _File) { std::filesystem::create_directories(_File + "/inside"); },
        EISDIR, true},
-      {"a file where the folder should be", [](const std::string& _Folder, const std::string&) { WriteFile(_Folder, "x"); },
-       ENOTDIR, true},
+      {"a file where the folder should be",
+       [](const std::string& _Folder, const std::string&) { WriteFile(_Folder, "x"); }, ENOTDIR, true},
       {"a read-only folder",
        [](const std::string& _Folder, const std::string&) {
          std::filesystem::create_directories(_Folder);
@@ -366,8 +377,7 @@ TEST_F(SettingsTest, ASettingsFileThatCannotBeWrittenGivesAProblemUntilItCanBe) 
     TSettings settings;
     settings.SetTextSizeSteps(6);
     settings.Save();
-    EXPECT_EQ("Settings not saved: " + FFile + ": " + os::ErrnoText(c.Error),
-              settings.Problem());
+    EXPECT_EQ("Settings not saved: " + FFile + ": " + os::ErrnoText(c.Error), settings.Problem());
 
     RemoveAll();
     settings.Save();
