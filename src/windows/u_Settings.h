@@ -63,6 +63,9 @@ public:
   /// One note for the status bar when the file could not be read (damaged: defaults are used) or
   /// cannot be written; "" when all is well. Never raises anywhere: a bad file never stops the program.
   std::string Problem() const { return FProblem; }
+  /// True when the file was found damaged or unreadable: nothing may write it in this run, the
+  /// window's place neither (a QSettings that saves rewrites the file with what it could parse).
+  bool LeavesFileAsItIs() const { return FKeepFile; }
 
   int TextSizeSteps() const { return FTextSizeSteps; }
   /// 0 is the desktop's size; clamped to +-MaxTextSizeSteps.

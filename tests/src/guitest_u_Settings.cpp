@@ -62,6 +62,7 @@ TEST_F(SettingsTest, WhatOneRunSavesTheNextReadsWithTheWindowsKeysLeftAsTheyWere
   const TFileSettings chosen{1234567890123, TTextEncoding::Utf16BE, true};
   {
     TSettings first;
+    EXPECT_FALSE(first.LeavesFileAsItIs());
     first.SetTextSizeSteps(-3);
     first.AddRecentFile("/logs/a.log");
     first.AddRecentFile("/logs/b.log");
@@ -322,6 +323,7 @@ TEST_F(SettingsTest, ADamagedFileGivesTheDefaultsOneProblemAndIsNeverSavedOver) 
     WriteSettings(bytes);
     TSettings settings;
     EXPECT_EQ("Settings not read: " + FFile + " is damaged; using defaults, not saving over it", settings.Problem());
+    EXPECT_TRUE(settings.LeavesFileAsItIs());
     EXPECT_EQ(0, settings.TextSizeSteps());
     EXPECT_TRUE(settings.RecentFiles().empty());
     settings.SetTextSizeSteps(2);
@@ -348,6 +350,7 @@ TEST_F(SettingsTest, AFileDamagedAfterItWasReadIsNotSavedOverEither) {
   settings.Save();
   EXPECT_EQ(bytes, ReadFile(FFile));
   EXPECT_EQ("Settings not read: " + FFile + " is damaged; using defaults, not saving over it", settings.Problem());
+  EXPECT_TRUE(settings.LeavesFileAsItIs());
 }
 
 TEST_F(SettingsTest, ASettingsFileThatCannotBeWrittenGivesAProblemUntilItCanBe) {
@@ -378,6 +381,7 @@ TEST_F(SettingsTest, ASettingsFileThatCannotBeWrittenGivesAProblemUntilItCanBe) 
     settings.SetTextSizeSteps(6);
     settings.Save();
     EXPECT_EQ("Settings not saved: " + FFile + ": " + os::ErrnoText(c.Error), settings.Problem());
+    EXPECT_FALSE(settings.LeavesFileAsItIs()) << "there is nothing there to keep";
 
     RemoveAll();
     settings.Save();
@@ -395,6 +399,7 @@ TEST_F(SettingsTest, AFileThatCannotBeReadGivesTheDefaultsAndStaysAsItIs) {
   TSettings settings;
   EXPECT_EQ("Settings not read: " + FFile + ": " + os::ErrnoText(EACCES) + "; using defaults, not saving over it",
             settings.Problem());
+  EXPECT_TRUE(settings.LeavesFileAsItIs());
   EXPECT_EQ(0, settings.TextSizeSteps());
   settings.SetTextSizeSteps(1);
   settings.Save();
