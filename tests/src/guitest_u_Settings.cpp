@@ -309,6 +309,42 @@ TEST_F(SettingsTest, AValueOutOfRangeOrOfTheWrongTypeGivesItsDefaultAlone) {
   }
 }
 
+TEST_F(SettingsTest, AFileHoldingMoreThanIsKeptGivesOnlyTheFirstEntries) {
+  std::string text = "[recentFiles]\n";
+  for (int i = 1; i <= 30; ++i)
+    text += std::to_string(i) + "\\path=/r" + std::to_string(i) + "\n";
+  text += "[findHistory]\n";
+  for (int i = 1; i <= 30; ++i)
+    text += std::to_string(i) + "\\pattern=p" + std::to_string(i) + "\n";
+  text += "[files]\n";
+  for (size_t i = 1; i <= FilesKept + 10; ++i)
+    text += std::to_string(i) + "\\path=/f" + std::to_string(i) + "\n";
+  WriteSettings(text);
+  TSettings settings;
+  ASSERT_EQ(RecentFilesKept, settings.RecentFiles().size());
+  EXPECT_EQ("/r10", settings.RecentFiles().back());
+  ASSERT_EQ(FindHistoryKept, settings.FindHistory().size());
+  EXPECT_EQ("p20", settings.FindHistory().back());
+  EXPECT_TRUE(settings.File("/f" + std::to_string(FilesKept)));
+  EXPECT_FALSE(settings.File("/f" + std::to_string(FilesKept + 1)));
+}
+
+TEST_F(SettingsTest, WhatQSettingsReadsInFullIsNoDamage) {
+  const char* const texts[] = {
+      "# a comment\n; another\n[view]\ntextSizeSteps=5\n", "\n\n[view]\n\n   textSizeSteps = 5\n\n",
+      "[view]\r\ntextSizeSteps=5\r\n",
+      "[findHistory]\n1\\pattern=a long \\\n  value\n[view]\ntextSizeSteps=5\n", // a value that goes on
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    WriteSettings(text);
+    TSettings settings;
+    EXPECT_EQ("", settings.Problem());
+    EXPECT_EQ(5, settings.TextSizeSteps());
+    std::filesystem::remove(FFile);
+  }
+}
+
 TEST_F(SettingsTest, ADamagedFileGivesTheDefaultsOneProblemAndIsNeverSavedOver) {
   using namespace std::string_literals;
   const std::string damaged[] = {
