@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -186,13 +187,13 @@ void ForEachEntry(QSettings& _Settings, const char* _Array, const std::function<
   _Settings.endGroup();
 }
 
-// The values `_Key` of the entries of `_Array` that `_Valid` gives, at most `_Max`, and without
+// The values `_Key` of the entries of `_Array` that `_ValueOf` finds usable, at most `_Max`, and without
 // duplicates when `_Unique`.
 std::vector<std::string> ReadList(QSettings& _Settings, const char* _Array, const char* _Key, size_t _Max, bool _Unique,
-                                  const std::function<std::optional<std::string>(const QVariant&)>& _Valid) {
+                                  const std::function<std::optional<std::string>(const QVariant&)>& _ValueOf) {
   std::vector<std::string> list;
   ForEachEntry(_Settings, _Array, [&] {
-    std::optional<std::string> value = _Valid(_Settings.value(_Key));
+    std::optional<std::string> value = _ValueOf(_Settings.value(_Key));
     if (value && list.size() < _Max && (!_Unique || std::find(list.begin(), list.end(), *value) == list.end()))
       list.push_back(std::move(*value));
   });
@@ -217,15 +218,22 @@ void PutFirst(std::vector<std::string>& _List, const std::string& _Value, size_t
     _List.resize(_Max);
 }
 
+// The file's name as the file system has it: a folder's name need not be UTF-8.
+std::string FileOf(const QSettings& _Settings) { return QFile::encodeName(_Settings.fileName()).toStdString(); }
+
+bool IsDamaged(const QSettings& _Settings) {
+  return _Settings.status() == QSettings::FormatError || IsDamaged(FileOf(_Settings));
+}
+
 } // namespace
 
 TSettings::TSettings() { Read(); }
 
 void TSettings::Read() {
   QSettings settings(SettingsOrganization, SettingsApplication);
-  const std::string file = settings.fileName().toStdString();
+  const std::string file = FileOf(settings);
   std::error_code error;
-  if (settings.status() == QSettings::FormatError || IsDamaged(file)) {
+  if (IsDamaged(settings)) {
     FKeepFile = true;
     FProblem = DamagedText(file);
     return;
@@ -311,9 +319,9 @@ void TSettings::Save() {
   if (FKeepFile)
     return;
   QSettings settings(SettingsOrganization, SettingsApplication);
-  const std::string file = settings.fileName().toStdString();
+  const std::string file = FileOf(settings);
   // Damaged since it was read (by hand, by another program): it stays for the user to repair.
-  if (settings.status() == QSettings::FormatError || IsDamaged(file)) {
+  if (IsDamaged(settings)) {
     FKeepFile = true;
     FProblem = DamagedText(file);
     return;

@@ -23,7 +23,8 @@
 // A file QSettings cannot parse (damaged) or cannot read gives the defaults and a Problem, and is
 // never written by this object: the user may want to repair it, and the next run reads it again.
 // A save that fails (a read-only folder, a folder where the file should be, a file where the
-// folder should be) gives a Problem, which the next save that succeeds clears.
+// folder should be) gives a Problem, which the next save that succeeds clears; a folder where the
+// file should be gives it from the start, as nothing can be read there either.
 #pragma once
 
 #include <cstdint>

@@ -413,10 +413,12 @@ TEST_F(SettingsTest, ASettingsFileThatCannotBeWrittenGivesAProblemUntilItCanBe) 
     if (!c.EvenForRoot && geteuid() == 0)
       continue; // permissions do not hold back root
     c.Block(FFolder, FFile);
+    const std::string problem = "Settings not saved: " + FFile + ": " + os::ErrnoText(c.Error);
     TSettings settings;
+    EXPECT_EQ(c.Error == EISDIR ? problem : "", settings.Problem()) << "a folder cannot be read either";
     settings.SetTextSizeSteps(6);
     settings.Save();
-    EXPECT_EQ("Settings not saved: " + FFile + ": " + os::ErrnoText(c.Error), settings.Problem());
+    EXPECT_EQ(problem, settings.Problem());
     EXPECT_FALSE(settings.LeavesFileAsItIs()) << "there is nothing there to keep";
 
     RemoveAll();
