@@ -20,8 +20,10 @@
 // save, but for those inside the lists, which are written anew), and a value of the wrong type or
 // out of range gives its default for that value alone (an entry without a usable path is dropped).
 //
-// A file QSettings cannot parse (damaged) or cannot read gives the defaults and a Problem, and is
-// never written by this object: the user may want to repair it, and the next run reads it again.
+// A damaged file (one QSettings cannot parse, or with a line that is no section, comment or key,
+// which QSettings would drop without a word: garbage, a binary file) or one that cannot be read
+// gives the defaults and a Problem, and is never written by this object, even when repaired
+// meanwhile: the user may want to repair it, and the next run reads it again.
 // A save that fails (a read-only folder, a folder where the file should be, a file where the
 // folder should be) gives a Problem, which the next save that succeeds clears; a folder where the
 // file should be gives it from the start, as nothing can be read there either.
