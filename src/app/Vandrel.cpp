@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <QAction>
 #include <QIcon>
 #include <QKeySequence>
@@ -13,6 +15,7 @@
 #include <QMenuBar>
 
 #include "app/u_CommandLine.h"
+#include "document/u_InputSpool.h"
 #include "gui/Application.h"
 #include "gui/Dialogs.h"
 #include "rtl/Locale.h"
@@ -85,7 +88,7 @@ int ListMenus(int _Argc, char** _Argv) {
   return 0;
 }
 
-int RunProgram(int _Argc, char** _Argv, const std::string& _StartFile) {
+int RunProgram(int _Argc, char** _Argv, const TCommandLine& _Line) {
   InitUnits();
 
   gui::TApplication application(_Argc, _Argv);
@@ -95,7 +98,13 @@ int RunProgram(int _Argc, char** _Argv, const std::string& _StartFile) {
   gui::TApplication::setWindowIcon(QIcon(":/icons/vandrel.svg"));
   gui::TApplication::setDesktopFileName("vandrel");
   application.MainFormOnTaskbar = true;
-  application.CreateForm<Tf_Vandrel>(_StartFile);
+  // What a crash or a kill of another run left of standard input in the cache goes first.
+  TInputSpool::RemoveLeftSpools();
+  // `producer | vandrel` reads the pipe as `producer | vandrel -` would.
+  std::vector<std::string> files = _Line.Files;
+  if (files.empty() && ReadsStandardInputImplicitly(STDIN_FILENO))
+    files.push_back("-");
+  application.CreateForm<Tf_Vandrel>(files, _Line.Open, _Line.Restore);
   // Ctrl+C in the terminal, a logout or a kill end the program as its close box does.
   QuitOnSignals(&application, [&application] {
     if (gui::TForm* form = application.MainForm())
@@ -129,7 +138,7 @@ int main(int _Argc, char** _Argv) {
   // Only start-up can end up here: once the loop runs, the application shows what its event
   // handlers raise and goes on.
   try {
-    return RunProgram(_Argc, _Argv, line.Files.empty() ? std::string() : line.Files.front());
+    return RunProgram(_Argc, _Argv, line);
   } catch (const std::exception& error) {
     std::cerr << "Vandrel: " << error.what() << '\n';
   } catch (...) {

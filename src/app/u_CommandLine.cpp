@@ -34,12 +34,13 @@ constexpr TEndingOption EndingOptions[] = {
 struct TSwitchOption {
   char Short;
   std::string_view Long;
-  bool TCommandLine::*Field;
+  bool& (*Field)(TCommandLine& _Line);
 };
-constexpr TSwitchOption SwitchOptions[] = {{'f', "--follow", &TCommandLine::Follow},
-                                           {'i', "--ignore-case", &TCommandLine::IgnoreCase},
-                                           {0, "--regex", &TCommandLine::Regex},
-                                           {0, "--restore", &TCommandLine::Restore}};
+constexpr TSwitchOption SwitchOptions[] = {
+    {'f', "--follow", [](TCommandLine& _Line) -> bool& { return _Line.Open.Follow; }},
+    {'i', "--ignore-case", [](TCommandLine& _Line) -> bool& { return _Line.Open.IgnoreCase; }},
+    {0, "--regex", [](TCommandLine& _Line) -> bool& { return _Line.Open.Regex; }},
+    {0, "--restore", [](TCommandLine& _Line) -> bool& { return _Line.Restore; }}};
 
 // The option of `_Options` whose short form is `_Short` or whose long one is `_Long` (0 and ""
 // match none); null for none.
@@ -88,17 +89,17 @@ std::string EncodingNames() {
 std::string ReadEncoding(const std::string& _Name, TCommandLine& _Line) {
   const std::string key = NameKey(_Name);
   if (key == NameKey(AutoEncoding)) {
-    _Line.Encoding.reset();
+    _Line.Open.Encoding.reset();
     return {};
   }
   for (const TTextEncoding encoding : TextEncodings)
     if (key == NameKey(EncodingName(encoding))) {
-      _Line.Encoding = encoding;
+      _Line.Open.Encoding = encoding;
       return {};
     }
   for (const TEncodingAlias& alias : EncodingAliases)
     if (key == alias.Key) {
-      _Line.Encoding = alias.Encoding;
+      _Line.Open.Encoding = alias.Encoding;
       return {};
     }
   return "unknown encoding '" + _Name + "' for '" + std::string(EncodingOption) + "'; it takes " + EncodingNames();
@@ -108,21 +109,21 @@ std::string ReadEncoding(const std::string& _Name, TCommandLine& _Line) {
 // the fault's message when it is none of them.
 std::string ReadStartCommand(const std::string& _Arg, TCommandLine& _Line) {
   const std::string_view command = std::string_view(_Arg).substr(1);
-  _Line.StartLine = 0;
-  _Line.StartAtEnd = false;
-  _Line.StartPattern.clear();
+  _Line.Open.Line = 0;
+  _Line.Open.AtEnd = false;
+  _Line.Open.Pattern.clear();
   if (command == "G") {
-    _Line.StartAtEnd = true;
+    _Line.Open.AtEnd = true;
   } else if (!command.empty() && command[0] == '/') {
     if (command.size() == 1)
       return "'" + _Arg + "': the pattern to find is empty";
-    _Line.StartPattern = command.substr(1);
+    _Line.Open.Pattern = command.substr(1);
   } else if (!command.empty() &&
              std::all_of(command.begin(), command.end(), [](char _C) { return _C >= '0' && _C <= '9'; })) {
-    const auto [end, fault] = std::from_chars(command.data(), command.data() + command.size(), _Line.StartLine);
+    const auto [end, fault] = std::from_chars(command.data(), command.data() + command.size(), _Line.Open.Line);
     if (fault == std::errc::result_out_of_range)
       return "'" + _Arg + "': the line number is too large";
-    if (_Line.StartLine == 0)
+    if (_Line.Open.Line == 0)
       return "'" + _Arg + "': the line number must be 1 or more";
   } else {
     return "'" + _Arg + "': '+' takes a line number, G or /PATTERN";
@@ -141,7 +142,7 @@ std::string ReadShortOptions(const std::string& _Arg, TCommandLine& _Line) {
     const TSwitchOption* option = FindOption(SwitchOptions, letter, {});
     if (option == nullptr)
       return "unknown option '-" + std::string(1, letter) + "'" + (_Arg.size() > 2 ? " in '" + _Arg + "'" : "");
-    _Line.*option->Field = true;
+    option->Field(_Line) = true;
   }
   return {};
 }
@@ -172,7 +173,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& _Args) {
       } else if (ending != nullptr) {
         line.Action = ending->Action;
       } else {
-        line.*option->Field = true;
+        option->Field(line) = true;
       }
     } else if (options && arg.size() > 1 && arg[0] == '-') {
       fault = ReadShortOptions(arg, line);

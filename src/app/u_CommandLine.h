@@ -5,12 +5,10 @@
 // Folder app/, the top folder: main() and the command line, which may use every other folder.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "text/u_TextEncoding.h"
+#include "document/u_OpenOptions.h"
 
 /// What the command line asks for.
 struct TCommandLine {
@@ -18,17 +16,10 @@ struct TCommandLine {
   TAction Action = TAction::Run;
   /// The files to show, one tab each, in order; "-" is standard input (at most once).
   std::vector<std::string> Files;
-  /// +N: the line to open each named file at (1-based); 0 for none. "+G" asks for the last line
-  /// (StartAtEnd).
-  int64_t StartLine = 0;
-  bool StartAtEnd = false;
-  /// +/PATTERN: the first match of PATTERN from the start; "" for none. Shaped by Regex and IgnoreCase.
-  std::string StartPattern;
-  bool Regex = false;      // --regex
-  bool IgnoreCase = false; // --ignore-case, -i
-  bool Follow = false;     // -f, --follow: follow the end from the start
-  /// --encoding NAME / --encoding=NAME; none (also for "Auto"): each file's own is found.
-  std::optional<TTextEncoding> Encoding;
+  /// How each named file is first shown: +N (Line, 1-based), +G (AtEnd), +/PATTERN (Pattern,
+  /// shaped by --regex and --ignore-case or -i), -f or --follow (Follow), --encoding NAME or
+  /// --encoding=NAME (Encoding; none, also for "Auto": each file's own is found).
+  TOpenOptions Open;
   bool Restore = false; // --restore: first reopen the files open when Vandrel last closed
   /// The one-line message for a UsageError.
   std::string Error;

@@ -545,6 +545,8 @@ void TDocumentTab::ReleaseFile() {
   FWatch->Stop();
   // The document is gone after this whether or not its index could be written; the spool, which
   // removes the file and the index, after it.
+  if (FText && !FInput && FHost.Releasing)
+    FHost.Releasing(*this);
   const std::unique_ptr<TInputSpool> input = std::move(FInput);
   if (const std::unique_ptr<TOpenedText> text = std::move(FText))
     text->Close();

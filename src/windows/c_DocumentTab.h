@@ -32,6 +32,9 @@ class TFindBar;
 struct TDocumentTabHost {
   /// The tab's status, title, encoding or following changed: shown when the tab is current.
   std::function<void(TDocumentTab& _Tab)> Changed;
+  /// A file of the user's is about to be let go (closed, or the tab with it): what it showed
+  /// may be kept.
+  std::function<void(TDocumentTab& _Tab)> Releasing;
   /// The find bar's history changed: the other tabs' bars share it.
   std::function<void(TDocumentTab& _Tab)> FindHistoryChanged;
 };

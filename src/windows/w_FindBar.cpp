@@ -24,6 +24,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "u_jxTranslator.h"
+#include "windows/u_Settings.h"
 
 using namespace gui;
 
@@ -39,7 +40,8 @@ constexpr int MinPatternWidth = 90;
 constexpr int HintedPatternChars = 12;
 // Room right of the pattern for the validator's marker.
 constexpr int MarkerRoom = 16;
-constexpr int MaxHistory = 20;
+// The history holds as many patterns as the settings keep.
+constexpr int MaxHistory = static_cast<int>(FindHistoryKept);
 // The characters of a pattern a note names, the rest cut: a pasted page would fill the bar.
 constexpr size_t MaxNotedChars = 80;
 

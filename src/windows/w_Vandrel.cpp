@@ -72,24 +72,46 @@ TMenuItem* NewMenu(QObject* _Owner, const char* _Name, const char* _Caption) {
   return menu;
 }
 
+// Item `_Number` of File > Recent files: its number's last digit underlined, the path's own "&"s
+// doubled so that they show.
+std::string RecentCaption(size_t _Number, const std::string& _Path) {
+  const std::string number = std::to_string(_Number);
+  std::string caption = number.substr(0, number.size() - 1) + "&" + number.back() + " ";
+  for (const char c : _Path) {
+    if (c == '&')
+      caption += '&';
+    caption += c;
+  }
+  return caption;
+}
+
 } // namespace
 
 Tf_Vandrel::Tf_Vandrel(QWidget* _Owner) : Tf_Vandrel(std::string(), _Owner) {}
 
 Tf_Vandrel::Tf_Vandrel(const std::string& _StartFile, QWidget* _Owner)
     : Tf_Vandrel(_StartFile.empty() ? std::vector<std::string>() : std::vector<std::string>{_StartFile}, TOpenOptions(),
-                 _Owner) {}
+                 false, _Owner) {}
 
-Tf_Vandrel::Tf_Vandrel(const std::vector<std::string>& _Files, const TOpenOptions& _Options, QWidget* _Owner)
+Tf_Vandrel::Tf_Vandrel(const std::vector<std::string>& _Files, const TOpenOptions& _Options, bool _Restore,
+                       QWidget* _Owner)
     : TForm(_Owner) {
   CreateComponents();
   TranslateComponent(this);
   // A file that cannot be opened leaves nothing open; the window opens all the same, so that the
   // user can choose another one.
   const auto report = [this](std::exception_ptr _Error) { ReportStartupError(_Error); };
+  if (_Restore) {
+    // A rotated log gone since is no fault of this run.
+    std::vector<std::string> kept;
+    for (const std::string& file : FSettings->OpenFiles())
+      if (std::error_code error; std::filesystem::exists(file, error))
+        kept.push_back(file);
+    OpenFiles(kept, TOpenOptions(), report);
+  }
   if (!_Files.empty())
     OpenFiles(_Files, _Options, report);
-  else
+  else if (!_Restore || !CurrentTab()->Text())
     try {
       ChooseAndOpenFile();
     } catch (...) {
@@ -132,6 +154,7 @@ void Tf_Vandrel::dropEvent(QDropEvent* _Event) {
 // --- Building -------------------------------------------------------------------------------------
 
 void Tf_Vandrel::CreateComponents() {
+  FSettings = std::make_unique<TSettings>();
   SetName("f_Vandrel");
   SetCaption("Vandrel");
   SetColor(clBtnFace);
@@ -159,7 +182,15 @@ int Tf_Vandrel::LeastWindowWidth() const {
 }
 
 void Tf_Vandrel::closeEvent(QCloseEvent* _Event) {
-  SaveWindowPlace(*this);
+  // A settings file that could not be read stays as it is, for the user to mend.
+  if (!FSettings->LeavesFileAsItIs())
+    SaveWindowPlace(*this);
+  std::vector<std::string> open;
+  for (int i = 0; i < TabCount(); ++i)
+    if (Tab(i)->Text() && !Tab(i)->Input())
+      open.push_back(Tab(i)->Text()->Filename());
+  FSettings->SetOpenFiles(open);
+  SaveSettings();
   TForm::closeEvent(_Event);
 }
 
@@ -212,6 +243,9 @@ void Tf_Vandrel::CreateMenus() {
   mi_File = NewMenu(this, "mi_File", "&File");
   mi_Open = AddMenuItem(this, mi_File, "mi_Open", act_FileOpen);
   mi_Open->SetShortCut(TextToShortCut("Ctrl+O"));
+  mi_Recent = NewMenu(this, "mi_Recent", "Recent &files");
+  mi_File->Add(mi_Recent);
+  ShowRecentFiles();
   mi_SaveAs = AddMenuItem(this, mi_File, "mi_SaveAs", act_FileSaveAs);
   mi_Close = AddMenuItem(this, mi_File, "mi_Close", act_FileClose);
   mi_Exit = AddMenuItem(this, mi_File, "mi_Exit", act_FileExit);
@@ -278,12 +312,11 @@ TDocumentTab* Tf_Vandrel::NewTab() {
   TDocumentTabHost host;
   host.Changed = [this](TDocumentTab& _Tab) { ShowTab(&_Tab); };
   host.FindHistoryChanged = [this](TDocumentTab& _Tab) { ShareFindHistory(_Tab); };
+  host.Releasing = [this](TDocumentTab& _Tab) { KeepFileState(_Tab); };
   auto* tab = new TDocumentTab(tc_Documents, std::move(host));
   tab->sg_Display->SetPopupMenu(pm_Grid->Menu());
-  if (TabCount() > 0) {
-    tab->View().SetTextSizeSteps(CurrentTab()->View().TextSizeSteps());
-    tab->TheFindBar->SetHistory(CurrentTab()->TheFindBar->History());
-  }
+  tab->View().SetTextSizeSteps(FSettings->TextSizeSteps());
+  tab->TheFindBar->SetHistory(FSettings->FindHistory());
   tc_Documents->addTab(tab, QString());
   ShowTab(tab);
   return tab;
@@ -345,7 +378,56 @@ void Tf_Vandrel::OpenFile(const std::string& _Filename, const TOpenOptions& _Opt
     throw;
   }
   tc_Documents->setCurrentWidget(tab);
-  tab->ShowAsAsked(_Options);
+  TOpenOptions kept;
+  if (const std::optional<TFileSettings> file = FSettings->File(_Filename)) {
+    kept.Line = file->Line;
+    kept.Follow = file->Follow;
+    kept.Encoding = file->Encoding;
+  }
+  tab->ShowAsAsked(WithKept(_Options, kept));
+  FSettings->AddRecentFile(_Filename);
+  ShowRecentFiles();
+  SaveSettings();
+}
+
+void Tf_Vandrel::ShowRecentFiles() {
+  mi_Recent->Clear();
+  const std::vector<std::string> files = FSettings->RecentFiles();
+  for (size_t i = 0; i < files.size(); ++i) {
+    auto* item = new TMenuItem(mi_Recent);
+    item->SetCaption(RecentCaption(i + 1, files[i]));
+    item->OnClick = [this, file = files[i]](QObject*) { OpenFile(file); };
+    mi_Recent->Add(item);
+  }
+  auto* line = new TMenuItem(mi_Recent);
+  line->SetCaption("-");
+  mi_Recent->Add(line);
+  auto* clear = new TMenuItem(mi_Recent);
+  clear->SetName("mi_RecentClear");
+  clear->SetCaption(_("&Clear"));
+  clear->SetEnabled(!files.empty());
+  clear->OnClick = [this](QObject*) {
+    FSettings->ClearRecentFiles();
+    SaveSettings();
+    ShowRecentFiles();
+  };
+  mi_Recent->Add(clear);
+}
+
+void Tf_Vandrel::KeepFileState(TDocumentTab& _Tab) {
+  const TOpenedText* text = _Tab.Text();
+  TFileSettings file;
+  file.Line = _Tab.CurrentLine();
+  file.Follow = _Tab.Following();
+  if (text->EncodingChosen())
+    file.Encoding = text->Encoding();
+  FSettings->SetFile(text->Filename(), file);
+  SaveSettings();
+}
+
+void Tf_Vandrel::SaveSettings() {
+  FSettings->Save();
+  ShowTab(CurrentTab());
 }
 
 void Tf_Vandrel::OpenInput(int _Fd) {
@@ -407,6 +489,8 @@ void Tf_Vandrel::ShareFindHistory(TDocumentTab& _Tab) {
   for (int i = 0; i < TabCount(); ++i)
     if (Tab(i) != &_Tab)
       Tab(i)->TheFindBar->SetHistory(history);
+  FSettings->SetFindHistory(history);
+  SaveSettings();
 }
 
 void Tf_Vandrel::StepTab(int _Step) {
@@ -428,10 +512,15 @@ void Tf_Vandrel::ShowTab(TDocumentTab* _Tab) {
     return;
   SetCaption(text ? _Tab->Title() + " - Vandrel" : std::string("Vandrel"));
   act_FileSaveAs->SetEnabled(_Tab->Input() != nullptr);
+  // The settings' problem is the program's, not the file's: it follows every tab's notes.
+  const std::string problem = FSettings->Problem();
+  const auto withProblem = [&problem](std::string _Text, const char* _Separator) {
+    return problem.empty() ? _Text : _Text + _Separator + problem;
+  };
   TStatusPanel* panel = TheStatusBar->Panels(0);
-  panel->SetText(_Tab->Status().Text());
+  panel->SetText(withProblem(_Tab->Status().Text(), " - "));
   // The panel shows the notes that fit; the tip gives each whole, one a line.
-  panel->setToolTip(QString::fromStdString(_Tab->Status().Tip()));
+  panel->setToolTip(QString::fromStdString(withProblem(_Tab->Status().Tip(), "\n")));
   TheStatusBar->setToolTip(QString::fromStdString(_Tab->StatusTip()));
   TheStatusBar->Panels(1)->SetText(CurrentLineText(_Tab->CurrentLine()));
   TheStatusBar->Panels(2)->SetText(text ? std::string(EncodingName(text->Encoding())) : std::string());
@@ -468,6 +557,8 @@ void Tf_Vandrel::ChangeTextSize(int _Steps) {
   const int steps = CurrentTab()->View().TextSizeSteps();
   for (int i = 0; i < TabCount(); ++i)
     Tab(i)->View().SetTextSizeSteps(steps);
+  FSettings->SetTextSizeSteps(steps);
+  SaveSettings();
 }
 
 void Tf_Vandrel::ChooseAndOpenFile() {

@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "gui/Forms.h"
 #include "gui/Menus.h"
 #include "windows/c_DocumentTab.h"
+#include "windows/u_Settings.h"
 
 class QTabWidget;
 
@@ -108,7 +110,9 @@ public:
   /// Builds the window on `_Files` (the command line's), each in its tab and shown as `_Options`
   /// ask, the first current; none runs the dialog as above. Each file that cannot be opened is
   /// reported as above, and the others open. "-" is standard input (OpenInput).
-  Tf_Vandrel(const std::vector<std::string>& _Files, const TOpenOptions& _Options, QWidget* _Owner = nullptr);
+  /// `_Restore` opens the files open when the program last closed first (those still there).
+  Tf_Vandrel(const std::vector<std::string>& _Files, const TOpenOptions& _Options, bool _Restore = false,
+             QWidget* _Owner = nullptr);
   /// Releases every file as CloseFile does; a failed write of an index file is shown through the
   /// application's exception handling (standard error without one) unless it was boxed already,
   /// never raised.
@@ -140,6 +144,8 @@ public:
   gui::TMainMenu* TheMainMenu;
   gui::TMenuItem* mi_File;
   gui::TMenuItem* mi_Open;
+  /// File > Recent files: the last ten files opened, the latest first, then Clear.
+  gui::TMenuItem* mi_Recent;
   /// File > Save as: standard input's text kept under a name of the user's.
   gui::TMenuItem* mi_SaveAs;
   gui::TMenuItem* mi_Close;
@@ -188,7 +194,7 @@ protected:
   void dropEvent(QDropEvent* _Event) override;
   /// A new desktop font reaches the lines and the panels too.
   void changeEvent(QEvent* _Event) override;
-  /// The size and place are kept for the next run (SaveWindowPlace).
+  /// The size and place are kept for the next run (SaveWindowPlace), and so are the files open.
   void closeEvent(QCloseEvent* _Event) override;
   /// A middle click on a tab closes it.
   bool eventFilter(QObject* _Watched, QEvent* _Event) override;
@@ -224,6 +230,12 @@ private:
   void ShowTab(TDocumentTab* _Tab);
   /// The patterns searched for in `_Tab`'s bar are every bar's history.
   void ShareFindHistory(TDocumentTab& _Tab);
+  /// File > Recent files as the settings list them.
+  void ShowRecentFiles();
+  /// What `_Tab` shows of its file kept for the next time it is opened.
+  void KeepFileState(TDocumentTab& _Tab);
+  /// The settings written; a problem with them is shown after the first panel's text.
+  void SaveSettings();
   /// The current tab moves by `_Step` round the ends.
   void StepTab(int _Step);
   /// View > Encoding: item `_Item` of mi_Encodings (0 for Auto) becomes the file's encoding.
@@ -235,4 +247,7 @@ private:
   /// Each panel as wide as the largest figure it shows: 2,147,483,647 lines, the longest
   /// encoding name.
   void FitPanels();
+
+  // What lasts between runs, read as the window is built.
+  std::unique_ptr<TSettings> FSettings;
 };

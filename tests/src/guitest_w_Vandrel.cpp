@@ -66,6 +66,7 @@ namespace {
 
 using namespace std::string_literals;
 using vandrel_test::TempDir;
+using vandrel_test::TestConfigDir;
 using vandrel_test::TFailingReads;
 using vandrel_test::Wheel;
 using vandrel_test::WriteFile;
@@ -459,9 +460,9 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
     const char* ShortCut;
   } items[] = {
       {w.mi_File, 0, w.mi_Open, w.act_FileOpen, "Ctrl+O"},
-      {w.mi_File, 1, w.mi_SaveAs, w.act_FileSaveAs, "Ctrl+Shift+S"},
-      {w.mi_File, 2, w.mi_Close, w.act_FileClose, "Ctrl+W"},
-      {w.mi_File, 3, w.mi_Exit, w.act_FileExit, ""},
+      {w.mi_File, 2, w.mi_SaveAs, w.act_FileSaveAs, "Ctrl+Shift+S"},
+      {w.mi_File, 3, w.mi_Close, w.act_FileClose, "Ctrl+W"},
+      {w.mi_File, 4, w.mi_Exit, w.act_FileExit, ""},
       {w.Line1, 0, w.mi_LineCopy, w.act_LineCopy, "Ctrl+C"},
       {w.Line1, 1, w.mi_LineFind, w.act_LineFind, "Ctrl+F"},
       {w.Line1, 2, w.mi_LineGoto, w.act_LineGoto, "Ctrl+G"},
@@ -845,6 +846,8 @@ TEST_F(MainWindowTest, FilesNamedAtTheStartShowWhereAndHowTheOptionsAsk) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     FWindow.reset();
+    // What the case before left of the file is no option of this one.
+    QSettings(SettingsOrganization, SettingsApplication).clear();
     std::remove(TTextFileIndexer::IndexFilenameOf(file).c_str());
     FWindow = std::make_unique<Tf_Vandrel>(std::vector<std::string>{file}, c.Options);
     FWindow->CurrentTab()->tim_Update->SetInterval(5);
@@ -894,6 +897,70 @@ TEST_F(MainWindowTest, StandardInputShowsAsItFlowsFollowingCanBeSavedAndGoesWith
   EXPECT_FALSE(vandrel_test::FileExists(spool)) << "the spool goes with its tab";
   EXPECT_FALSE(vandrel_test::FileExists(TTextFileIndexer::IndexFilenameOf(spool)));
   EXPECT_EQ("one\ntwo\nthree\n", vandrel_test::ReadFile(saved)) << "what was saved stays, whole";
+  EXPECT_TRUE(FShown.empty());
+}
+
+TEST_F(MainWindowTest, ARestartComesBackToEachFilesLineEncodingAndFollowingAndToTheFilesOpen) {
+  const std::string a = FDir.file("a.log"), b = FDir.file("b.log"), c = FDir.file("c.log");
+  WriteFile(a, NumberedLines(10'000));
+  WriteFile(b, "caf\xE9\n");
+  WriteFile(c, "one\ntwo\n");
+  Tf_Vandrel& first = CreateFast(a);
+  ShowActive();
+  for (const std::string& file : {b, c}) {
+    FAnswers.push_back(file);
+    ASSERT_TRUE(first.act_FileOpen->Execute());
+  }
+  ASSERT_SOON(Indexed());
+  first.CurrentTab()->TheFindBar->FindFirst("two", false, true);
+  first.act_ViewFollow->Execute();
+  first.act_ViewLarger->Execute();
+  first.tc_Documents->setCurrentIndex(1);
+  first.mi_Encodings[3]->Click(); // ISO-8859-1
+  first.tc_Documents->setCurrentIndex(0);
+  ASSERT_SOON(Indexed() && first.CurrentTab()->Text()->LineCount() == 10'000);
+  first.CurrentTab()->ShowLine(5'000);
+  EXPECT_EQ("two", first.Tab(0)->TheFindBar->History().at(0)) << "the history is every tab's";
+  first.Close();
+  FWindow.reset();
+
+  FWindow = std::make_unique<Tf_Vandrel>(std::vector<std::string>(), TOpenOptions(), true);
+  Tf_Vandrel& again = *FWindow;
+  ASSERT_EQ(3, again.TabCount());
+  EXPECT_EQ(a, again.Tab(0)->Text()->Filename()) << "the first current, the others in their order";
+  EXPECT_EQ(0, again.tc_Documents->currentIndex());
+  ASSERT_SOON(Panel(1) == "Current line: 5,000") << Panel(1);
+  again.tc_Documents->setCurrentIndex(1);
+  EXPECT_EQ("ISO-8859-1", Panel(2));
+  EXPECT_TRUE(again.mi_Encodings[3]->Checked());
+  again.tc_Documents->setCurrentIndex(2);
+  EXPECT_EQ("Following", Panel(3));
+  EXPECT_EQ(1, again.CurrentTab()->View().TextSizeSteps());
+  EXPECT_EQ("two", again.CurrentTab()->TheFindBar->History().at(0));
+
+  // Recent files, the latest first, and Clear.
+  ASSERT_EQ(5, again.mi_Recent->Count());
+  EXPECT_EQ("&1 " + c, again.mi_Recent->Items(0)->Caption());
+  EXPECT_EQ("&3 " + a, again.mi_Recent->Items(2)->Caption());
+  again.mi_Recent->Items(4)->Click();
+  ASSERT_EQ(2, again.mi_Recent->Count());
+  EXPECT_FALSE(again.mi_Recent->Items(1)->Enabled());
+  EXPECT_TRUE(TSettings().RecentFiles().empty());
+  EXPECT_TRUE(FShown.empty());
+}
+
+TEST_F(MainWindowTest, ADamagedSettingsFileGivesTheDefaultsAndOneNoteAndIsNotSavedOver) {
+  const std::string conf = TestConfigDir() + "/vandrel/vandrel.conf";
+  std::filesystem::create_directories(std::filesystem::path(conf).parent_path());
+  const std::string damaged = "[view]\ntextSizeSteps=\x01\x02\xFF\n[[[\n"s + '\0' + "binary";
+  WriteFile(conf, damaged);
+  ShowIndexed("a.log", "one\ntwo\n");
+  EXPECT_EQ("Total lines: 3 - Settings not read: " + conf + " is damaged; using defaults, not saving over it",
+            Panel(0));
+  EXPECT_EQ(0, FWindow->CurrentTab()->View().TextSizeSteps());
+  FWindow->Close();
+  FWindow.reset();
+  EXPECT_EQ(damaged, vandrel_test::ReadFile(conf));
   EXPECT_TRUE(FShown.empty());
 }
 

@@ -29,13 +29,14 @@ std::string Describe(const TCommandLine& _Line) {
   for (const std::string& file : _Line.Files)
     files += (files.empty() ? "" : ",") + file;
   add(!_Line.Files.empty(), "files=" + files);
-  add(_Line.StartLine != 0, "line=" + std::to_string(_Line.StartLine));
-  add(_Line.StartAtEnd, "end");
-  add(!_Line.StartPattern.empty(), "pattern=" + _Line.StartPattern);
-  add(_Line.Regex, "regex");
-  add(_Line.IgnoreCase, "icase");
-  add(_Line.Follow, "follow");
-  add(_Line.Encoding.has_value(), "encoding=" + std::string(_Line.Encoding ? EncodingName(*_Line.Encoding) : ""));
+  add(_Line.Open.Line != 0, "line=" + std::to_string(_Line.Open.Line));
+  add(_Line.Open.AtEnd, "end");
+  add(!_Line.Open.Pattern.empty(), "pattern=" + _Line.Open.Pattern);
+  add(_Line.Open.Regex, "regex");
+  add(_Line.Open.IgnoreCase, "icase");
+  add(_Line.Open.Follow, "follow");
+  add(_Line.Open.Encoding.has_value(),
+      "encoding=" + std::string(_Line.Open.Encoding ? EncodingName(*_Line.Open.Encoding) : ""));
   add(_Line.Restore, "restore");
   return text;
 }
@@ -101,7 +102,7 @@ TEST(CommandLine, TakesEveryEncodingByItsNameInAnyCaseAsTheNextArgumentOrAfterAn
       SCOPED_TRACE(testing::PrintToString(args));
       const TCommandLine line = ParseCommandLine(args);
       EXPECT_EQ(TAction::Run, line.Action) << line.Error;
-      EXPECT_EQ(encoding, line.Encoding);
+      EXPECT_EQ(encoding, line.Open.Encoding);
     }
   }
 }
