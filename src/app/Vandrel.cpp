@@ -13,6 +13,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTemporaryDir>
 
 #include "app/u_CommandLine.h"
 #include "document/u_InputSpool.h"
@@ -79,6 +80,9 @@ void PrintMenus(const QList<QAction*>& _Actions, const std::string& _Path) {
 // the manual must name, read from the menus themselves.
 int ListMenus(int _Argc, char** _Argv) {
   InitUnits();
+  // The menus of a first run: the files a user opened are no items the manual could name.
+  const QTemporaryDir settings;
+  qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
   gui::TApplication application(_Argc, _Argv);
   // Without a file the window asks for one as it is made: no file is needed to read its menus.
   gui::TOpenDialog::ExecuteHook = [](gui::TOpenDialog&) { return false; };
