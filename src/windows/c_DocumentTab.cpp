@@ -185,13 +185,30 @@ void TDocumentTab::ShowLine(int64_t _Line) {
 void TDocumentTab::ShowLineWhenIndexed(int64_t _Line) {
   if (!FText)
     return;
-  if (_Line <= FText->LineCount()) {
+  // A window or tab not shown yet has no view to put the line in the middle of: the next tick, or
+  // the tab's showing, does.
+  if (_Line <= FText->LineCount() && sg_Display->isVisible()) {
     ShowLine(_Line);
     return;
   }
   FView->KeepLine(_Line);
-  if (FView->ShowKeptLine(FText->LineCount(), FText->ScanEnded()))
+  if (sg_Display->isVisible())
+    ShowKeptLine();
+}
+
+void TDocumentTab::ShowKeptLine() {
+  // A tab hidden behind another has no view of its size to place the line in: it waits to be
+  // shown. (A window never shown has only the size it was built with, and places it there.)
+  const bool hidden = window()->isVisible() && !sg_Display->isVisible();
+  if (FText && !hidden && FView->ShowKeptLine(FText->Lines(), FText->ScanEnded()))
     ShowCurrentRow(sg_Display->Row());
+}
+
+void TDocumentTab::showEvent(QShowEvent* _Event) {
+  QWidget::showEvent(_Event);
+  // The page gets its size as it is shown, once the event at hand is over.
+  QMetaObject::invokeMethod(
+      this, [this] { ShowKeptLine(); }, Qt::QueuedConnection);
 }
 
 void TDocumentTab::ShowAsAsked(const TOpenOptions& _Options) {
@@ -320,8 +337,7 @@ void TDocumentTab::tim_UpdateTimer(QObject*) {
   }
   const int32_t count = FText->Lines();
   ShowLineCount(count);
-  if (FView->ShowKeptLine(count, FText->ScanEnded()))
-    ShowCurrentRow(sg_Display->Row());
+  ShowKeptLine();
   NoteIndexInMemory();
   if (FFollow.On())
     ShowLastLine();

@@ -115,6 +115,10 @@ public:
   /// View > Encoding: the file read in `_Encoding` (none: the one found by itself).
   void ChooseEncoding(std::optional<TTextEncoding> _Encoding);
 
+protected:
+  /// A line kept to be shown (ShowLineWhenIndexed, a rebuild) is shown once the tab is.
+  void showEvent(QShowEvent* _Event) override;
+
 private:
   void CreateGrid();
   void CreateFindBar();
@@ -145,6 +149,8 @@ private:
   void ShowFault(std::exception_ptr _Error);
   /// Watches the file's name and folder, as they are now.
   void WatchFile();
+  /// The line the view keeps current and in view once the scan holds it and the tab shows.
+  void ShowKeptLine();
   /// The last line current and in view, for following.
   void ShowLastLine();
   /// The release steps of CloseFile without the timer and the view.

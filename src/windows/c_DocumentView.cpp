@@ -298,9 +298,8 @@ void TDocumentView::KeepCurrentLine() {
 
 void TDocumentView::KeepLine(int64_t _Line) {
   FLineKept = static_cast<int32_t>(std::clamp<int64_t>(_Line, 1, INT32_MAX - FGrid->FixedRows()) - 1);
-  // Shown as Go to shows a line: in the middle of the view.
-  FTopKept = std::max(FGrid->FixedRows(),
-                      RowOfLineNumber(int64_t(FLineKept) + 1, FGrid->FixedRows()) - FGrid->VisibleRowCount() / 2);
+  // Shown as Go to shows a line, in the middle of the view as it is then.
+  FTopKept = -1;
 }
 
 bool TDocumentView::ShowKeptLine(int32_t _Count, bool _Final) {
@@ -309,7 +308,7 @@ bool TDocumentView::ShowKeptLine(int32_t _Count, bool _Final) {
   const int32_t line = std::min(FLineKept, std::max(_Count, 1) - 1);
   FLineKept = -1;
   const int32_t row = RowOfLineNumber(int64_t(line) + 1, FGrid->FixedRows());
-  FGrid->SetTopRow(std::min(FTopKept, row));
+  FGrid->SetTopRow(FTopKept >= 0 ? std::min(FTopKept, row) : row - FGrid->VisibleRowCount() / 2);
   const int32_t col = FGrid->Col();
   FGrid->SetSelection({col, row, col, row});
   return true;

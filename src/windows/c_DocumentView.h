@@ -85,7 +85,7 @@ public:
   /// holds it (ShowKeptLine), or the scan is over (`_Final`: the last line of a shorter one);
   /// true when it was shown. The user's own move forgets it (ForgetKeptLine).
   void KeepCurrentLine();
-  /// Line `_Line` (1-based) kept so, in the middle of the view once shown.
+  /// Line `_Line` (1-based) kept so, in the middle of the view as it is when shown.
   void KeepLine(int64_t _Line);
   bool ShowKeptLine(int32_t _Count, bool _Final);
   void ForgetKeptLine() { FLineKept = -1; }
@@ -116,7 +116,8 @@ private:
   int FTextSizeSteps = 0;
   bool FReadsOverQueued = false;
   bool FRepaintAtCount = false;
-  // The line (0-based) and the top row KeepCurrentLine kept; -1 for none.
+  // The line (0-based) and the top row KeepCurrentLine kept; -1 for none (the top: the line
+  // in the middle of the view).
   int32_t FLineKept = -1;
   int32_t FTopKept = 0;
 };

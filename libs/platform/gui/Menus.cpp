@@ -63,8 +63,9 @@ void TMenuItem::Update() {
   } else {
     FQAction->setShortcut(shortCut);
   }
-  FQAction->setText(text);
+  // A separator with a text is a section title to some styles.
   FQAction->setSeparator(FCaption == "-");
+  FQAction->setText(FCaption == "-" ? QString() : text);
   FQAction->setEnabled(Enabled());
   if (FSubMenu)
     FSubMenu->setTitle(QStr(FCaption));
