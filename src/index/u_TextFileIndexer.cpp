@@ -299,16 +299,22 @@ TTextFileIndexer::TTextChange TTextFileIndexer::TextChange() const {
       static_cast<uint64_t>(info.st_ino) != FTextIdentity.Inode)
     return TTextChange::Replaced;
   const int64_t size = static_cast<int64_t>(info.st_size);
-  const int64_t scanned = ScanEnd();
+  int64_t scanned = 0;
+  std::optional<uint64_t> hash;
+  {
+    TjxCriticalSection::THold hold(FTailLock);
+    scanned = FTailEnd;
+    hash = FTailHash;
+  }
   if (size < scanned)
     return TTextChange::Shrunk;
   if (size == scanned)
     return TTextChange::Unchanged;
   // A writer that cut the file and wrote it longer while nobody looked leaves a longer file
   // whose lines are not those indexed: growth keeps the bytes before the old end as they were.
-  // A tail that cannot be read is left to the scan, which says why.
-  const std::optional<uint64_t> tail = TailHash(scanned);
-  return !tail || *tail == FTailHash.load(std::memory_order_relaxed) ? TTextChange::Grown : TTextChange::Shrunk;
+  // A tail that cannot be read, now or when the scan ended, is left to the scan, which says why.
+  const std::optional<uint64_t> tail = hash ? TailHash(scanned) : std::nullopt;
+  return !tail || *tail == *hash ? TTextChange::Grown : TTextChange::Shrunk;
 }
 
 std::optional<uint64_t> TTextFileIndexer::TailHash(int64_t _End) const {
@@ -401,16 +407,25 @@ void TTextFileIndexer::Execute() {
   try {
     RunScan();
   } catch (...) {
+    NoteScanEnd();
     FStopped.store(true, std::memory_order_release);
     throw;
   }
-  FTailHash.store(TailHash(FScanEnd.load()).value_or(0), std::memory_order_relaxed);
+  NoteScanEnd();
   const bool check = FCheckEnd > 0;
   if (check)
     FIndexCheck.store(TIndexCheck::Running, std::memory_order_release);
   FDone.store(true, std::memory_order_release);
   if (check)
     CheckReusedLines(std::exchange(FCheckEnd, 0), std::exchange(FCheckCount, 0));
+}
+
+void TTextFileIndexer::NoteScanEnd() {
+  const int64_t end = FScanEnd.load();
+  const std::optional<uint64_t> hash = TailHash(end);
+  TjxCriticalSection::THold hold(FTailLock);
+  FTailEnd = end;
+  FTailHash = hash;
 }
 
 void TTextFileIndexer::RunScan() {

@@ -162,7 +162,7 @@ public:
   /// written longer meanwhile is Shrunk.
   /// Meaningful once a scan has opened the text.
   enum class TTextChange { Unchanged, Grown, Shrunk, Replaced, Missing };
-  TTextChange TextChange() const;
+  TTextChange TextChange() const VANDREL_EXCLUDES(FTailLock);
   static constexpr int64_t TailBytes = 4096;
 
   const std::string& Filename() const { return FFilename; }
@@ -208,6 +208,8 @@ private:
   void AppendLines(const int64_t* _Starts, size_t _Count) VANDREL_EXCLUDES(FLock);
   void CheckReusedLines(int64_t _End, int64_t _Count);
   std::optional<uint64_t> TailHash(int64_t _End) const;
+  /// The end the scan that ends took, and the hash of its tail, for TextChange.
+  void NoteScanEnd() VANDREL_EXCLUDES(FTailLock);
 
   static inline std::atomic<bool> CheckingReused{true};
 
@@ -229,9 +231,12 @@ private:
   std::atomic<int64_t> FScanBytesRead{0};
   std::atomic<int64_t> FScanEnd{0};
   std::atomic<int64_t> FScannedTo{0};
-  // A hash of the text's last TailBytes before FScanEnd, taken when a scan ends; read by
-  // TextChange after Done, whose release orders it.
-  std::atomic<uint64_t> FTailHash{0};
+  // The end of the last scan that ended (done or stopped) and a hash of the text's last TailBytes
+  // before it, taken together as it ended: TextChange may come while the next scan runs, whose
+  // FScanEnd is another end (0 for none: no scan ended yet); no hash when the tail could not be read.
+  mutable TjxCriticalSection FTailLock;
+  int64_t FTailEnd VANDREL_GUARDED_BY(FTailLock) = 0;
+  std::optional<uint64_t> FTailHash VANDREL_GUARDED_BY(FTailLock);
   std::atomic<TIndexCheck> FIndexCheck{TIndexCheck::None};
   // The entries of a reused index still to be checked against the text, and the last one's
   // offset: set by the constructor, taken by the first Execute, cleared by DiscardIndex (which

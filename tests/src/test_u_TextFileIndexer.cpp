@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "FailingReads.h"
 #include "IndexFiles.h"
 #include "TempDir.h"
 #include "index/u_ChunkedScan.h"
@@ -1108,6 +1109,35 @@ TEST_F(TextFileIndexer, AUtf16TextIsIndexedAtItsLfUnitsOnlyByTheWindowAndTheChun
       EXPECT_EQ(0, asBytes.LineCount()) << "an index of UTF-16 lines is no index of LF bytes";
     }
   }
+}
+
+// A look while the next scan runs (a read that did not fit the index asks for one) compares the
+// text with the scan that ended, not with the end the running one took.
+TEST_F(TextFileIndexer, ATextThatGrewIsGrownWhileTheScanOfItsNewLinesRuns) {
+  const std::string first = std::string(2 * W, 'a') + "\nsecond\n";
+  WriteFile(FText, first);
+  TTextFileIndexer indexer(FText);
+  indexer.Execute();
+  WriteFile(FText, first + std::string(3 * W, 'b') + "\nthird\n");
+  std::mutex gate;
+  std::unique_lock held(gate);
+  std::atomic<bool> reached{false};
+  const auto oldEnd = static_cast<int64_t>(first.size());
+  vandrel_test::TFailingReads hold([&](const std::string&, int64_t _Position, bool _TestThread) {
+    if (!_TestThread && _Position >= oldEnd) {
+      reached = true;
+      const std::lock_guard wait(gate);
+    }
+    return false;
+  });
+  std::thread scan([&] { indexer.Execute(); });
+  while (!reached)
+    std::this_thread::yield();
+  EXPECT_EQ(TTextFileIndexer::TTextChange::Grown, indexer.TextChange());
+  held.unlock();
+  scan.join();
+  EXPECT_EQ(TTextFileIndexer::TTextChange::Unchanged, indexer.TextChange());
+  indexer.Close();
 }
 
 TEST_F(TextFileIndexer, ATextThatGrowsIsExtendedByAnotherScanAsAFreshScanWouldIndexIt) {
