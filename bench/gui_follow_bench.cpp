@@ -4,15 +4,20 @@
 // window takes every half second sees it. With --pipe the lines go into a pipe the window reads
 // as standard input (`journalctl | vandrel -`), spooled into its cache folder.
 //
-// gui_follow_bench [--poll | --pipe] [FILE]: FILE (default /tmp/vandrel_follow_bench.log) is made
-// anew with 100,000 lines before the window opens on it; with --pipe they go into the pipe first.
+// gui_follow_bench [--poll | --pipe [--flood]] [FILE]: FILE (default /tmp/vandrel_follow_bench.log)
+// is made anew with 100,000 lines before the window opens on it; with --pipe they go into the pipe
+// first. --flood then writes 100 MB/s into the pipe for ten seconds and tells the longest turn of
+// the window's event loop meanwhile and the most memory held.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -66,6 +71,58 @@ void MakeFile(const std::string& _Name) {
   std::fclose(file);
 }
 
+constexpr int64_t FloodMBps = 100;
+constexpr int FloodSeconds = 10;
+
+int64_t RssKib() {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  char line[256];
+  int64_t kib = 0;
+  while (status && std::fgets(line, sizeof line, status))
+    if (std::sscanf(line, "VmRSS: %" SCNd64, &kib) == 1)
+      break;
+  if (status)
+    std::fclose(status);
+  return kib;
+}
+
+void Flood(FILE* _Pipe, Tf_Vandrel* _Window) {
+  std::atomic<bool> done{false};
+  const int64_t before = _Window->CurrentTab()->Input()->Bytes();
+  std::thread writer([&] {
+    std::string piece;
+    for (int32_t i = 0; piece.size() < (1 << 20); ++i)
+      piece += Line(i) + "\n";
+    const auto start = TClock::now();
+    int64_t written = 0;
+    while (MillisecondsSince(start) < FloodSeconds * 1000.0) {
+      std::fwrite(piece.data(), 1, piece.size(), _Pipe);
+      written += static_cast<int64_t>(piece.size());
+      // Paced to the rate: ahead of it, the writer waits.
+      while (written > FloodMBps * (1 << 20) * MillisecondsSince(start) / 1000.0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::fflush(_Pipe);
+    done = true;
+  });
+  double longest = 0;
+  int64_t rss = 0;
+  auto last = TClock::now();
+  while (!done) {
+    QApplication::processEvents(QEventLoop::AllEvents, 1);
+    _Window->update();
+    longest = std::max(longest, MillisecondsSince(last));
+    last = TClock::now();
+    rss = std::max(rss, RssKib());
+  }
+  writer.join();
+  ProcessFor(500);
+  const int64_t spooled = (_Window->CurrentTab()->Input()->Bytes() - before) >> 20;
+  std::printf("pipe flooded at %" PRId64 " MB/s for %d s (%" PRId64
+              " MiB spooled): longest event-loop turn %.1f ms, max rss_kib=%" PRId64 "\n",
+              FloodMBps, FloodSeconds, spooled, longest, rss);
+}
+
 } // namespace
 
 int main(int _Argc, char** _Argv) {
@@ -75,8 +132,10 @@ int main(int _Argc, char** _Argv) {
   gui::TApplication app(_Argc, _Argv);
   const bool poll = _Argc > 1 && std::strcmp(_Argv[1], "--poll") == 0;
   const bool pipe = _Argc > 1 && std::strcmp(_Argv[1], "--pipe") == 0;
+  const bool flood = pipe && _Argc > 2 && std::strcmp(_Argv[2], "--flood") == 0;
   const bool option = poll || pipe;
-  const std::string name = _Argc > (option ? 2 : 1) ? _Argv[option ? 2 : 1] : "/tmp/vandrel_follow_bench.log";
+  const int nameAt = 1 + (option ? 1 : 0) + (flood ? 1 : 0);
+  const std::string name = _Argc > nameAt ? _Argv[nameAt] : "/tmp/vandrel_follow_bench.log";
   std::remove((name + ".LineIndex").c_str());
   FILE* file = nullptr;
   std::unique_ptr<Tf_Vandrel> window;
@@ -121,6 +180,7 @@ int main(int _Argc, char** _Argv) {
   std::vector<double> latencies;
   if (!pipe)
     file = std::fopen(name.c_str(), "ab");
+
   for (int i = 0; i < Appends; ++i) {
     awaited = FirstLines + i;
     awaitedText = Line(awaited);
@@ -132,6 +192,10 @@ int main(int _Argc, char** _Argv) {
     latencies.push_back(MillisecondsSince(written));
     ProcessFor(2);
   }
+  // A pipe that writes FloodMBps for FloodSeconds from a thread of its own: the longest the
+  // window's event loop waits between two turns, and the memory the program holds.
+  if (flood)
+    Flood(file, window.get());
   std::fclose(file);
   std::sort(latencies.begin(), latencies.end());
   std::printf("%s: write to painted row over %d appends: median %.1f ms, 90th %.1f ms, max %.1f ms%s\n",
