@@ -212,10 +212,10 @@ void TDocumentView::ScrollAlongLine(bool _ToEnd) {
     return;
   }
   const int extent = FGrid->TextExtent(FGrid->FixedCols(), FGrid->Row());
-  if (extent > FWidestLine) {
-    FWidestLine = extent;
-    FitColumns();
-  }
+  FWidestLine = std::max(FWidestLine, extent);
+  // A paint may have measured the line already and left the column's widening to the reads'
+  // end, which has not come yet.
+  FitColumns();
   FGrid->SetLeftPixel(std::max(0, extent - TextViewWidth()));
 }
 

@@ -1433,8 +1433,15 @@ TEST_F(MainWindowTest, ALongLineWidensTheTextColumnAndScrollsSidewaysToItsEnd) {
   TjxVirtualStringGrid& grid = *w.CurrentTab()->sg_Display;
   const int viewBefore = grid.ColWidths(1);
   w.grab();
-  // The column grows once the paint that measured the line is over.
+  // The column grows once the paint that measured the line is over; End before that still goes
+  // to the line's end.
   const int extent = grid.TextExtent(1, 1);
+  grid.SetRow(1);
+  QTest::keyClick(&grid, Qt::Key_End);
+  EXPECT_EQ(extent, grid.ColWidths(1));
+  EXPECT_GT(grid.LeftPixel(), 0);
+  QTest::keyClick(&grid, Qt::Key_Home);
+  grid.SetRow(0);
   ASSERT_SOON(grid.ColWidths(1) == extent);
   EXPECT_GT(extent, viewBefore);
   QScrollBar* bar = grid.horizontalScrollBar();
