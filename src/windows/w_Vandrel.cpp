@@ -2,7 +2,6 @@
 // the title bar and the status bar showing it.
 #include "windows/w_Vandrel.h"
 
-#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -28,6 +27,8 @@
 #include "rtl/Format.h"
 #include "u_jxTranslator.h"
 #include "windows/c_DocumentView.h"
+#include "windows/u_RecentFilesMenu.h"
+#include "windows/u_StatusPanels.h"
 #include "windows/u_WindowPlace.h"
 #include "windows/w_BMSearchTest.h"
 #include "windows/w_FindBar.h"
@@ -70,19 +71,6 @@ TMenuItem* NewMenu(QObject* _Owner, const char* _Name, const char* _Caption) {
   TMenuItem* menu = NewMenuItem(_Owner, _Name, nullptr);
   menu->SetCaption(_Caption);
   return menu;
-}
-
-// Item `_Number` of File > Recent files: its number's last digit underlined, the path's own "&"s
-// doubled so that they show.
-std::string RecentCaption(size_t _Number, const std::string& _Path) {
-  const std::string number = std::to_string(_Number);
-  std::string caption = number.substr(0, number.size() - 1) + "&" + number.back() + " ";
-  for (const char c : _Path) {
-    if (c == '&')
-      caption += '&';
-    caption += c;
-  }
-  return caption;
 }
 
 } // namespace
@@ -331,7 +319,7 @@ void Tf_Vandrel::CreateStatusBar() {
   TheStatusBar->AddPanel(100);
   TheStatusBar->AddPanel(50);
   SetStatusBar(TheStatusBar);
-  FitPanels();
+  FitStatusPanels(*TheStatusBar);
   ShowTab(CurrentTab());
 }
 
@@ -391,27 +379,13 @@ void Tf_Vandrel::OpenFile(const std::string& _Filename, const TOpenOptions& _Opt
 }
 
 void Tf_Vandrel::ShowRecentFiles() {
-  mi_Recent->Clear();
-  const std::vector<std::string> files = FSettings->RecentFiles();
-  for (size_t i = 0; i < files.size(); ++i) {
-    auto* item = new TMenuItem(mi_Recent);
-    item->SetCaption(RecentCaption(i + 1, files[i]));
-    item->OnClick = [this, file = files[i]](QObject*) { OpenFile(file); };
-    mi_Recent->Add(item);
-  }
-  auto* line = new TMenuItem(mi_Recent);
-  line->SetCaption("-");
-  mi_Recent->Add(line);
-  auto* clear = new TMenuItem(mi_Recent);
-  clear->SetName("mi_RecentClear");
-  clear->SetCaption(_("&Clear"));
-  clear->SetEnabled(!files.empty());
-  clear->OnClick = [this](QObject*) {
-    FSettings->ClearRecentFiles();
-    SaveSettings();
-    ShowRecentFiles();
-  };
-  mi_Recent->Add(clear);
+  FillRecentFilesMenu(
+      *mi_Recent, FSettings->RecentFiles(), [this](const std::string& _File) { OpenFile(_File); },
+      [this] {
+        FSettings->ClearRecentFiles();
+        SaveSettings();
+        ShowRecentFiles();
+      });
 }
 
 void Tf_Vandrel::KeepFileState(TDocumentTab& _Tab) {
@@ -512,19 +486,7 @@ void Tf_Vandrel::ShowTab(TDocumentTab* _Tab) {
     return;
   SetCaption(text ? _Tab->Title() + " - Vandrel" : std::string("Vandrel"));
   act_FileSaveAs->SetEnabled(_Tab->Input() != nullptr);
-  // The settings' problem is the program's, not the file's: it follows every tab's notes.
-  const std::string problem = FSettings->Problem();
-  const auto withProblem = [&problem](std::string _Text, const char* _Separator) {
-    return problem.empty() ? _Text : _Text + _Separator + problem;
-  };
-  TStatusPanel* panel = TheStatusBar->Panels(0);
-  panel->SetText(withProblem(_Tab->Status().Text(), " - "));
-  // The panel shows the notes that fit; the tip gives each whole, one a line.
-  panel->setToolTip(QString::fromStdString(withProblem(_Tab->Status().Tip(), "\n")));
-  TheStatusBar->setToolTip(QString::fromStdString(_Tab->StatusTip()));
-  TheStatusBar->Panels(1)->SetText(CurrentLineText(_Tab->CurrentLine()));
-  TheStatusBar->Panels(2)->SetText(text ? std::string(EncodingName(text->Encoding())) : std::string());
-  TheStatusBar->Panels(3)->SetText(_Tab->Following() ? _("Following") : "");
+  ShowTabStatus(*TheStatusBar, *_Tab, FSettings->Problem());
   mi_FollowEnd->SetChecked(_Tab->Following());
   const bool chosen = text && text->EncodingChosen();
   for (size_t i = 0; i < mi_Encodings.size(); ++i)
@@ -574,30 +536,12 @@ void Tf_Vandrel::ChooseAndOpenFile() {
     OpenFiles(files);
 }
 
-void Tf_Vandrel::FitPanels() {
-  // Each panel is as wide as the largest figure it can show, so that the figures never give
-  // way to a long note and the panels stay put as the numbers grow.
-  const auto widest = [](TStatusPanel* _Panel, const std::vector<std::string>& _Texts) {
-    int width = 0;
-    for (const std::string& text : _Texts)
-      width = std::max(width, _Panel->WidthFor(text));
-    _Panel->SetWidth(width);
-  };
-  widest(TheStatusBar->Panels(0), {TotalLinesText(INT32_MAX), IndexingText(100, INT32_MAX)});
-  widest(TheStatusBar->Panels(1), {CurrentLineText(INT32_MAX)});
-  std::vector<std::string> encodings;
-  for (const TTextEncoding encoding : TextEncodings)
-    encodings.emplace_back(EncodingName(encoding));
-  widest(TheStatusBar->Panels(2), encodings);
-  widest(TheStatusBar->Panels(3), {_("Following")});
-}
-
 void Tf_Vandrel::changeEvent(QEvent* _Event) {
   TForm::changeEvent(_Event);
   if (_Event->type() == QEvent::FontChange && tc_Documents && TheStatusBar) {
     for (int i = 0; i < TabCount(); ++i)
       Tab(i)->View().ApplyTextSize();
-    FitPanels();
+    FitStatusPanels(*TheStatusBar);
   }
 }
 

@@ -244,9 +244,6 @@ private:
   void ChangeTextSize(int _Steps);
   /// Standard error and the application's message box get the error that ended the first open.
   void ReportStartupError(std::exception_ptr _Error);
-  /// Each panel as wide as the largest figure it shows: 2,147,483,647 lines, the longest
-  /// encoding name.
-  void FitPanels();
 
   // What lasts between runs, read as the window is built.
   std::unique_ptr<TSettings> FSettings;
