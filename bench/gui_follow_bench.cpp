@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QFileSystemWatcher>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include "gui/Application.h"
@@ -128,6 +129,10 @@ void Flood(FILE* _Pipe, Tf_Vandrel* _Window) {
 int main(int _Argc, char** _Argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A settings folder of its own: what a run (or the user) kept of a file, its line, following,
+  // would change what the next run measures.
+  const QTemporaryDir settings;
+  qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
   rtl::InitFormatSettings();
   gui::TApplication app(_Argc, _Argv);
   const bool poll = _Argc > 1 && std::strcmp(_Argv[1], "--poll") == 0;

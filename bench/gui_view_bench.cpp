@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include "gui/Application.h"
@@ -158,6 +159,10 @@ void TimeOpenToFirstScreen(const std::string& _Name, bool _Fresh) {
 int main(int _Argc, char** _Argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A settings folder of its own: what a run (or the user) kept of a file, its line, following,
+  // would change what the next run measures.
+  const QTemporaryDir settings;
+  qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
   rtl::InitFormatSettings();
   gui::TApplication app(_Argc, _Argv);
   const std::string name = _Argc > 1 ? _Argv[1] : "/tmp/vandrel_view_bench.txt";

@@ -25,8 +25,9 @@ namespace {
 
 constexpr int UpdateIntervalMs = 500;
 // Until a screen of lines is indexed the ticks come this often, so the first screen shows as
-// soon as the scan has it rather than at the first progress tick.
-constexpr int FirstScreenIntervalMs = 10;
+// soon as the scan has it rather than at the first progress tick, and a line written to a file
+// followed shows within a few milliseconds. A tick only reads the scan's counters.
+constexpr int FirstScreenIntervalMs = 2;
 
 using TNote = TStatusText::TNote;
 

@@ -971,7 +971,7 @@ TEST_F(MainWindowTest, AFullFirstScreenComesAtOnceAndTheTicksThenKeepTheProgress
     text += "line " + std::to_string(i) + "\n";
   WriteFile(file, text);
   Tf_Vandrel& w = Create(file);
-  EXPECT_EQ(10, w.CurrentTab()->tim_Update->Interval()); // the first screen is polled for
+  EXPECT_EQ(2, w.CurrentTab()->tim_Update->Interval()); // the first screen is polled for
   ASSERT_SOON(Indexed());
   EXPECT_EQ(500, w.CurrentTab()->tim_Update->Interval());
   EXPECT_EQ("line 1", Cell(0));
