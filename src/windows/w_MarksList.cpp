@@ -82,14 +82,15 @@ void Tf_MarksList::sg_MarksGetRowHead(TCustomjxVirtualStringGrid*, int _Row, TGr
   _HAlign = taRightJustify;
 }
 
-void Tf_MarksList::sg_MarksGetNonfixedCellData(TCustomjxVirtualStringGrid* _Sender, int, int _DataRow,
-                                               TGridDrawState _State, std::string& _Text, TAlignment&,
-                                               TjxCellVertAlign&, TFont& _Font, TColor&) {
+void Tf_MarksList::sg_MarksGetNonfixedCellData(TCustomjxVirtualStringGrid* _Sender, int, int _DataRow, TGridDrawState,
+                                               std::string& _Text, TAlignment&, TjxCellVertAlign&, TFont& _Font,
+                                               TColor& _Color) {
   const int32_t line = LineOfRow(_DataRow + _Sender->FixedRows());
   if (line < 0) {
+    // A note, not a row to choose: it never looks selected.
     _Text = FLines.empty() ? _("No lines are marked") : std::string();
-    if (!(_State & gdSelected))
-      _Font.SetColor(clGrayText);
+    _Color = clWindow;
+    _Font.SetColor(clGrayText);
     return;
   }
   if (!OnLineText)

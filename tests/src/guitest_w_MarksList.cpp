@@ -95,6 +95,15 @@ TEST_F(MarksListTest, WithoutMarksItSaysSoAndNoKeyOrClickCallsItsOwner) {
   EXPECT_EQ("Marked lines (0)", FList->Caption());
   EXPECT_EQ(std::vector<std::string>{"\tNo lines are marked"}, Rows());
   EXPECT_EQ(-1, FList->SelectedLine());
+  // A note, greyed, and never drawn as a selected row would be.
+  std::string text;
+  gui::TAlignment align = gui::taLeftJustify;
+  TjxCellVertAlign vertical = cvCenter;
+  gui::TFont font;
+  gui::TColor color = gui::clHighlight;
+  FList->sg_Marks->OnGetNonfixedCellData(FList->sg_Marks, 0, 0, gui::gdSelected, text, align, vertical, font, color);
+  EXPECT_EQ(gui::clWindow, color);
+  EXPECT_EQ(gui::clGrayText, font.Color());
   Press(Qt::Key_Return);
   Press(Qt::Key_Delete);
   QTest::mouseDClick(FList->sg_Marks->viewport(), Qt::LeftButton, Qt::NoModifier,
