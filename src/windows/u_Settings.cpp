@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "document/u_Marks.h"
 #include "os/Errors.h"
 #include "rtl/Format.h"
 #include "u_jxOsError.h"
@@ -36,6 +37,7 @@ const char* const PatternKey = "pattern";
 const char* const LineKey = "line";
 const char* const EncodingKey = "encoding";
 const char* const FollowKey = "follow";
+const char* const MarksKey = "marks";
 
 std::string DamagedText(const std::string& _File) {
   return rtl::Format(_("Settings not read: %s is damaged; using defaults, not saving over it"), {_File});
@@ -71,6 +73,8 @@ std::string WhyNotWritten(const std::string& _File) {
 
 // Far more than this program writes (FilesKept entries of a few hundred bytes): no settings file.
 constexpr int64_t MaxSettingsBytes = 16 << 20;
+// Every file's marks at their longest, ten digits and a comma each, leave room to spare.
+static_assert(FilesKept * MarksKept * 11 < MaxSettingsBytes / 4);
 
 // QSettings reports a format error only for a section left open; a line that is no section, no
 // comment and no key it skips without a word, and so a binary file or garbage reads as no
@@ -166,6 +170,14 @@ std::optional<TTextEncoding> EncodingOf(const QVariant& _Value) {
       if (EncodingName(encoding) == *name)
         return encoding;
   return std::nullopt;
+}
+
+// Marks written by hand without quotes come as a list, split at their commas.
+std::vector<int32_t> MarksOf(const QVariant& _Value) {
+  std::optional<std::string> text = BytesOf(_Value);
+  if (!text && _Value.typeId() == QMetaType::QStringList)
+    text = _Value.toStringList().join(',').toStdString();
+  return text ? TMarks::FromText(*text, static_cast<int64_t>(MarksKept)).Lines() : std::vector<int32_t>();
 }
 
 // Calls `_Read` inside each numbered entry of the array `_Array`, in the order of their numbers;
@@ -267,6 +279,7 @@ void TSettings::Read() {
       kept.Line = *line;
     kept.Encoding = EncodingOf(settings.value(EncodingKey));
     kept.Follow = BoolOf(settings.value(FollowKey)).value_or(false);
+    kept.Marks = MarksOf(settings.value(MarksKey));
     FFiles.emplace_back(*path, kept);
   });
 }
@@ -310,6 +323,9 @@ void TSettings::SetFile(const std::string& _Path, const TFileSettings& _File) {
   std::erase_if(FFiles, [&](const auto& _Kept) { return _Kept.first == path; });
   TFileSettings file = _File;
   file.Line = std::max<int64_t>(1, file.Line);
+  file.Marks = TMarks(std::move(file.Marks)).Lines();
+  if (file.Marks.size() > MarksKept)
+    file.Marks.resize(MarksKept);
   FFiles.emplace(FFiles.begin(), path, file);
   if (FFiles.size() > FilesKept)
     FFiles.resize(FilesKept);
@@ -341,6 +357,8 @@ void TSettings::Save() {
     if (kept.Encoding)
       settings.setValue(EncodingKey, QString::fromUtf8(EncodingName(*kept.Encoding)));
     settings.setValue(FollowKey, kept.Follow);
+    if (!kept.Marks.empty())
+      settings.setValue(MarksKey, QString::fromStdString(TMarks(kept.Marks).ToText()));
   }
   settings.endArray();
   settings.sync();

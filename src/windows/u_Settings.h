@@ -10,7 +10,8 @@
 //   recentFiles/N/path       most recent first (N from 1, as QSettings writes arrays)
 //   openFiles/N/path         in the order of the tabs
 //   findHistory/N/pattern    most recent first
-//   files/N/path, line, encoding, follow   the file used last first
+//   files/N/path, line, encoding, follow, marks   the file used last first; marks as
+//                            TMarks::ToText writes them (1-based, "12,40-45,100"), none without
 // A path or a pattern is kept as text when its bytes are well-formed UTF-8, else as QSettings'
 // byte array (@ByteArray(...)): any bytes come back exactly, newlines, '=', '%', '/' and '\'
 // included, as they are values, never keys. The entries of a list are read by their numbers,
@@ -42,6 +43,7 @@ struct TFileSettings {
   int64_t Line = 1;                      // the current line, 1-based
   std::optional<TTextEncoding> Encoding; // chosen by hand; none: found by itself
   bool Follow = false;
+  std::vector<int32_t> Marks{}; // the marked lines, 0-based, ascending, at most MarksKept
 
   bool operator==(const TFileSettings&) const = default;
 };
@@ -55,6 +57,9 @@ inline constexpr size_t RecentFilesKept = 10;
 /// The files whose line, encoding and following are kept: those used last. It bounds the open
 /// files kept too, as a tab beyond it would come back without its line.
 inline constexpr size_t FilesKept = 200;
+/// The marks kept of one file, its first lines': far more than anyone sets by hand, and few
+/// enough that FilesKept files of marks on lines of ten digits stay a small settings file.
+inline constexpr size_t MarksKept = 1000;
 /// As many patterns as the find bar's list holds.
 inline constexpr size_t FindHistoryKept = 20;
 
@@ -93,7 +98,8 @@ public:
 
   /// What was kept of the file at `_Path` (made absolute); none when nothing was.
   std::optional<TFileSettings> File(const std::string& _Path) const;
-  /// Keeps `_File` (a line below 1 as 1) for `_Path` (made absolute; "" is no file) as the file
+  /// Keeps `_File` (a line below 1 as 1; its marks sorted, each once, none negative, the first
+  /// MarksKept of them) for `_Path` (made absolute; "" is no file) as the file
   /// used last; the one used longest ago goes when more than FilesKept are kept.
   void SetFile(const std::string& _Path, const TFileSettings& _File);
 

@@ -208,6 +208,92 @@ TEST_F(SettingsTest, OnlyTheFilesUsedLastAreKept) {
   EXPECT_EQ(FilesKept, settings.OpenFiles().size());
 }
 
+TEST_F(SettingsTest, EachFilesMarksComeBackAsTheyWereKeptAsLineNumbersAndRanges) {
+  const std::vector<int32_t> marks{0, 11, 39, 40, 41, 42, 43, 44, 99, INT32_MAX - 1};
+  {
+    TSettings settings;
+    settings.SetFile("/m/marked.log", {12, std::nullopt, false, marks});
+    settings.SetFile("/m/unmarked.log", {3, TTextEncoding::Utf8, true, {}});
+    settings.SetFile("/m/given.log", {1, std::nullopt, false, {9, -1, 4, 9, INT32_MIN, 2}});
+    EXPECT_EQ((std::vector<int32_t>{2, 4, 9}), settings.File("/m/given.log")->Marks)
+        << "sorted, each once, none negative";
+    settings.Save();
+    ASSERT_EQ("", settings.Problem());
+  }
+  TSettings read;
+  EXPECT_EQ((TFileSettings{12, std::nullopt, false, marks}), read.File("/m/marked.log"));
+  EXPECT_EQ((TFileSettings{3, TTextEncoding::Utf8, true, {}}), read.File("/m/unmarked.log"));
+  EXPECT_EQ((std::vector<int32_t>{2, 4, 9}), read.File("/m/given.log")->Marks);
+  const std::string text = ReadFile(FFile);
+  EXPECT_NE(std::string::npos, text.find("marks=\"1,12,40-45,100,2147483647\"")) << text;
+  EXPECT_NE(std::string::npos, text.find("marks=\"3,5,10\"")) << text;
+  size_t written = 0;
+  for (size_t at = text.find("marks="); at != std::string::npos; at = text.find("marks=", at + 1))
+    ++written;
+  EXPECT_EQ(2u, written) << "a file without marks writes none";
+
+  // Taken away again, they stay away.
+  read.SetFile("/m/marked.log", {12, std::nullopt, false, {}});
+  read.Save();
+  EXPECT_EQ((TFileSettings{12, std::nullopt, false, {}}), TSettings().File("/m/marked.log"));
+}
+
+TEST_F(SettingsTest, MarksWrittenByHandAreReadAsFarAsTheyMakeSense) {
+  const struct {
+    const char* Value;
+    std::vector<int32_t> Expected;
+  } cases[] = {
+      {"\"5,2-3\"", {1, 2, 4}},
+      {"5, 2-3", {1, 2, 4}}, // unquoted: QSettings splits it at the commas
+      {"7", {6}},
+      {"x,0,4-2,3", {2}},
+      {"@ByteArray(8-9)", {7, 8}},
+      {"nothing", {}},
+      {"", {}},
+  };
+  const auto read = [&](const std::string& _Value) {
+    WriteSettings("[files]\n1\\path=/hand.log\n1\\line=4\n1\\marks=" + _Value + "\n");
+    TSettings settings;
+    EXPECT_EQ("", settings.Problem());
+    const std::optional<TFileSettings> file = settings.File("/hand.log");
+    EXPECT_TRUE(file);
+    EXPECT_EQ(4, file ? file->Line : 0) << "the other values still count";
+    return file ? file->Marks : std::vector<int32_t>();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Value);
+    EXPECT_EQ(c.Expected, read(c.Value));
+  }
+  // A range of every line gives only the first MarksKept of them.
+  const std::vector<int32_t> first = read("1-2147483647");
+  ASSERT_EQ(MarksKept, first.size());
+  EXPECT_EQ(0, first.front());
+  EXPECT_EQ(static_cast<int32_t>(MarksKept) - 1, first.back());
+}
+
+TEST_F(SettingsTest, OnlyTheFirstMarksOfAFileAreKept) {
+  std::vector<int32_t> many;
+  for (int32_t line = static_cast<int32_t>(2 * MarksKept); line > 0; line -= 2)
+    many.push_back(line);
+  TSettings settings;
+  settings.SetFile("/many-marks.log", {1, std::nullopt, false, many});
+  const auto expectFirst = [](const TSettings& _Settings) {
+    const std::vector<int32_t> kept = _Settings.File("/many-marks.log")->Marks;
+    ASSERT_EQ(MarksKept, kept.size());
+    EXPECT_EQ(2, kept.front());
+    EXPECT_EQ(static_cast<int32_t>(2 * MarksKept), kept.back());
+  };
+  expectFirst(settings);
+  many.push_back(1);
+  settings.SetFile("/many-marks.log", {1, std::nullopt, false, many});
+  EXPECT_EQ(1, settings.File("/many-marks.log")->Marks.front());
+  EXPECT_EQ(static_cast<int32_t>(2 * MarksKept) - 2, settings.File("/many-marks.log")->Marks.back());
+  many.pop_back();
+  settings.SetFile("/many-marks.log", {1, std::nullopt, false, many});
+  settings.Save();
+  expectFirst(TSettings());
+}
+
 TEST_F(SettingsTest, TheFindHistoryKeepsTheLastPatternsEachOnceAndNoEmptyOne) {
   TSettings settings;
   std::vector<std::string> patterns{"", "same"};
