@@ -76,6 +76,10 @@ void TDocumentTab::CreateGrid() {
     sg_DisplayKeyDown(_Sender, _Key, _Shift);
   };
   sg_Display->OnTopLeftChanged = [this](QObject* _Sender) { sg_DisplayTopLeftChanged(_Sender); };
+  sg_Display->OnMouseDown = [this](QObject* _Sender, TMouseButton _Button, TShiftState _Shift, int _X, int _Y) {
+    sg_DisplayMouseDown(_Sender, _Button, _Shift, _X, _Y);
+  };
+  FView->Marked = [this](int32_t _Line) { return FMarks.Marked(_Line); };
   FView->ApplyTextSize();
   setFocusProxy(sg_Display);
 }
@@ -195,6 +199,44 @@ void TDocumentTab::ShowLineWhenIndexed(int64_t _Line) {
   FView->KeepLine(_Line);
   if (sg_Display->isVisible())
     ShowKeptLine();
+}
+
+void TDocumentTab::SetMarks(TMarks _Marks) {
+  FMarks = std::move(_Marks);
+  sg_Display->Invalidate();
+  if (FHost.MarksChanged)
+    FHost.MarksChanged(*this);
+}
+
+void TDocumentTab::ToggleMark(int32_t _Line) {
+  if (!FText || _Line < 0 || _Line >= FText->LineCount())
+    return;
+  FMarks.Toggle(_Line);
+  SetMarks(std::move(FMarks));
+}
+
+void TDocumentTab::ToggleCurrentMark() { ToggleMark(static_cast<int32_t>(CurrentLine() - 1)); }
+
+void TDocumentTab::GoToMark(bool _Forward) {
+  const auto line = static_cast<int32_t>(CurrentLine() - 1);
+  if (const std::optional<int32_t> mark = _Forward ? FMarks.Next(line) : FMarks.Previous(line))
+    ShowLine(int64_t(*mark) + 1);
+}
+
+void TDocumentTab::CopyMarkedLines() {
+  std::vector<int32_t> rows;
+  for (const int32_t line : FMarks.Lines())
+    rows.push_back(RowOfLineNumber(int64_t(line) + 1, sg_Display->FixedRows()));
+  if (!rows.empty())
+    Clipboard().SetAsText(FView->RowsText(rows));
+}
+
+void TDocumentTab::sg_DisplayMouseDown(QObject*, TMouseButton _Button, TShiftState, int _X, int _Y) {
+  // A click on a line's number marks it, as in editors' gutters; the row still becomes current.
+  int col = -1, row = -1;
+  sg_Display->MouseToCell(_X, _Y, col, row);
+  if (_Button == TMouseButton::mbLeft && col >= 0 && col < sg_Display->FixedCols() && row >= sg_Display->FixedRows())
+    ToggleMark(static_cast<int32_t>(LineNumberOfRow(row, sg_Display->FixedRows()) - 1));
 }
 
 void TDocumentTab::ShowKeptLine() {
@@ -459,7 +501,7 @@ void TDocumentTab::ShowChange(TOpenedText::TChange _Change) {
   case TOpenedText::TChange::Truncated:
   case TOpenedText::TChange::Replaced:
   case TOpenedText::TChange::Reencoded:
-    ShowReopened(ReloadNote(_Change));
+    ShowReopened(_Change);
     break;
   case TOpenedText::TChange::Rebuilt:
     ShowRebuilding();
@@ -467,19 +509,22 @@ void TDocumentTab::ShowChange(TOpenedText::TChange _Change) {
   }
 }
 
-void TDocumentTab::ShowReopened(const std::string& _Note) {
+void TDocumentTab::ShowReopened(TOpenedText::TChange _Change) {
   const bool follow = FFollow.On();
   tim_Update->SetEnabled(false);
   // A watch holds the file it was set on: the file opened anew is watched anew.
   FWatch->Stop();
   ShowNoFile();
+  // The marks were on the lines of the file before.
+  if (_Change == TOpenedText::TChange::Replaced)
+    SetMarks(TMarks());
   // Everything was released all the same; the index not written is told.
   if (const std::exception_ptr fault = FText->TakeReleaseFault())
     ShowFault(fault);
   ShowOpenedFile();
   SetFollow(follow);
-  if (!_Note.empty()) {
-    FStatus.SetNote(TNote::Change, _Note);
+  if (const std::string note = ReloadNote(_Change); !note.empty()) {
+    FStatus.SetNote(TNote::Change, note);
     ShowIndexPanel();
   }
 }
@@ -565,6 +610,7 @@ void TDocumentTab::ReleaseFile() {
   if (FText && !FInput && FHost.Releasing)
     FHost.Releasing(*this);
   const std::unique_ptr<TInputSpool> input = std::move(FInput);
+  FMarks.Clear();
   if (const std::unique_ptr<TOpenedText> text = std::move(FText))
     text->Close();
 }

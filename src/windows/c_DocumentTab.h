@@ -16,6 +16,7 @@
 #include "c_jxVirtualStringGrid.h"
 #include "document/u_Follow.h"
 #include "document/u_InputSpool.h"
+#include "document/u_Marks.h"
 #include "document/u_OpenOptions.h"
 #include "document/u_OpenedText.h"
 #include "document/u_StatusText.h"
@@ -35,6 +36,8 @@ struct TDocumentTabHost {
   /// A file of the user's is about to be let go (closed, or the tab with it): what it showed
   /// may be kept.
   std::function<void(TDocumentTab& _Tab)> Releasing;
+  /// The marks changed.
+  std::function<void(TDocumentTab& _Tab)> MarksChanged;
   /// The find bar's history changed: the other tabs' bars share it.
   std::function<void(TDocumentTab& _Tab)> FindHistoryChanged;
 };
@@ -112,6 +115,16 @@ public:
   void SetFollow(bool _Follow);
   /// View > Reload: the file looked at at once.
   void LookAtText();
+  /// The marked lines: Line > Mark line (Ctrl+F2) or a click in the number column marks a line
+  /// or takes its mark away; F2 and Shift+F2 go to the next and the previous mark round the ends.
+  /// Another file, or another at the file's name, has none until SetMarks gives it its own.
+  const TMarks& Marks() const { return FMarks; }
+  void SetMarks(TMarks _Marks);
+  void ToggleMark(int32_t _Line);
+  void ToggleCurrentMark();
+  void GoToMark(bool _Forward);
+  /// Line > Copy marked lines: the marked lines, each with CR LF, as Copy gives lines.
+  void CopyMarkedLines();
   /// View > Encoding: the file read in `_Encoding` (none: the one found by itself).
   void ChooseEncoding(std::optional<TTextEncoding> _Encoding);
 
@@ -128,6 +141,7 @@ private:
   void sg_DisplayRangeSelected(QObject* _Sender);
   void sg_DisplayKeyDown(QObject* _Sender, int& _Key, gui::TShiftState _Shift);
   void sg_DisplayTopLeftChanged(QObject* _Sender);
+  void sg_DisplayMouseDown(QObject* _Sender, gui::TMouseButton _Button, gui::TShiftState _Shift, int _X, int _Y);
   void tim_UpdateTimer(QObject* _Sender);
 
   /// The view of a file just opened: its lines indexed so far, ticks, watch.
@@ -138,9 +152,9 @@ private:
   /// Shows what a step of the document did: ticks for a scan that goes on, the file anew for one
   /// opened anew (its note after the first panel's text), the rebuild.
   void ShowChange(TOpenedText::TChange _Change);
-  /// The file opened anew by the document, keeping following; `_Note` then follows the first
-  /// panel's text.
-  void ShowReopened(const std::string& _Note);
+  /// The file opened anew by the document after `_Change`, keeping following (and the marks of a
+  /// file cut shorter); its note then follows the first panel's text.
+  void ShowReopened(TOpenedText::TChange _Change);
   /// What became of the file (TOpenedText::Look), shown; nothing without a file.
   void CheckTextChange();
   /// The first panel names why the index is held in memory, once it is.
@@ -205,6 +219,7 @@ private:
   TFaultBox FFaults;
   // The first panel: the index state and the notes after it.
   TStatusText FStatus;
+  TMarks FMarks;
   // The grid asks before it moves its current row: the line named is kept here.
   int64_t FCurrentLine = 1;
 };

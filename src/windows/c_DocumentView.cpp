@@ -11,6 +11,7 @@
 #include "document/u_CopyTextSize.h"
 #include "document/u_LineNumberFormat.h"
 #include "document/u_LineRows.h"
+#include "document/u_Marks.h"
 #include "document/u_OpenedText.h"
 #include "gui/Application.h"
 #include "rtl/Exceptions.h"
@@ -33,9 +34,10 @@ constexpr double MaxTextSize = 96;
 
 TDocumentView::TDocumentView(TjxVirtualStringGrid* _Grid, std::function<TOpenedText*()> _Text)
     : FGrid(_Grid), FText(std::move(_Text)) {
-  FGrid->OnGetRowHead = [](TCustomjxVirtualStringGrid* _Sender, int _Row, TGridDrawState, std::string& _Cell,
-                           TAlignment& _HAlign, TjxCellVertAlign&, TFont&, TColor&) {
-    _Cell = FormatLineNumber(LineNumberOfRow(_Row, _Sender->FixedRows()));
+  FGrid->OnGetRowHead = [this](TCustomjxVirtualStringGrid* _Sender, int _Row, TGridDrawState, std::string& _Cell,
+                               TAlignment& _HAlign, TjxCellVertAlign&, TFont&, TColor&) {
+    const int64_t line = LineNumberOfRow(_Row, _Sender->FixedRows());
+    _Cell = MarkedNumberText(FormatLineNumber(line), Marked && Marked(static_cast<int32_t>(line - 1)));
     _HAlign = taRightJustify;
   };
   FGrid->OnGetNonfixedCellData = [this](TCustomjxVirtualStringGrid* _Sender, int, int _DataRow, TGridDrawState,
@@ -136,7 +138,9 @@ void TDocumentView::GetCutNote(TCustomjxVirtualStringGrid* _Sender, int _Row, st
 }
 
 int TDocumentView::LineNumberColumnWidth(const QFont& _Font, int64_t _LastLine) {
-  return QFontMetrics(_Font).horizontalAdvance(QString::fromStdString(FormatLineNumber(_LastLine))) + LineNumberPadding;
+  // The room of a mark too, so that marking a line never moves the text.
+  const std::string widest = MarkedNumberText(FormatLineNumber(_LastLine), true);
+  return QFontMetrics(_Font).horizontalAdvance(QString::fromStdString(widest)) + LineNumberPadding;
 }
 
 QFont TDocumentView::TextFont() const {

@@ -30,6 +30,8 @@ public:
   /// the text column. Cells are read inside paints, where neither the index nor the status bar
   /// may change.
   std::function<void()> OnReadsOver;
+  /// Whether 0-based line `_Line` is marked: its number shows the mark. None: no marks.
+  std::function<bool(int32_t _Line)> Marked;
 
   /// Reads 0-based line `_Line` for a cell of `_Sender`: as a paint draws it, or whole up to
   /// MaxCopyBytes outside a paint (raising the read's errors). A paint raises nothing: the cell
@@ -66,7 +68,7 @@ public:
   /// The view's width right of the line numbers.
   int TextViewWidth() const;
   /// The width of a line-number column that shows every number up to `_LastLine` whole in
-  /// `_Font`.
+  /// `_Font`, a mark before it.
   static int LineNumberColumnWidth(const QFont& _Font, int64_t _LastLine);
   /// Home and End: sideways to the start or the end of the current line.
   void ScrollAlongLine(bool _ToEnd);

@@ -32,6 +32,7 @@
 #include "windows/u_WindowPlace.h"
 #include "windows/w_BMSearchTest.h"
 #include "windows/w_FindBar.h"
+#include "windows/w_MarksList.h"
 
 using namespace gui;
 
@@ -203,6 +204,16 @@ void Tf_Vandrel::CreateActions() {
   act_LineGoto =
       NewAction(list, "act_LineGoto", "Line", "Goto ...", "Ctrl+G", [this](QObject*) { CurrentTab()->GoToLine(this); });
   act_LineFind = NewAction(list, "act_LineFind", "Line", "&Find", "Ctrl+F", run(&Tf_Vandrel::act_LineFindExecute));
+  act_MarkToggle =
+      NewAction(list, "act_MarkToggle", "Line", "&Mark line", "Ctrl+F2", onTab(&TDocumentTab::ToggleCurrentMark));
+  act_MarkNext =
+      NewAction(list, "act_MarkNext", "Line", "Ne&xt mark", "F2", [this](QObject*) { CurrentTab()->GoToMark(true); });
+  act_MarkPrevious = NewAction(list, "act_MarkPrevious", "Line", "Pre&vious mark", "Shift+F2",
+                               [this](QObject*) { CurrentTab()->GoToMark(false); });
+  act_MarksCopy =
+      NewAction(list, "act_MarksCopy", "Line", "Copy marked &lines", "", onTab(&TDocumentTab::CopyMarkedLines));
+  act_MarksList =
+      NewAction(list, "act_MarksList", "Line", "Marked lines ...", "", [this](QObject*) { ShowMarksList(); });
   act_ViewFollow = NewAction(list, "act_ViewFollow", "View", "&Follow end", "F",
                              [this](QObject*) { CurrentTab()->SetFollow(!CurrentTab()->Following()); });
   act_ViewReload = NewAction(list, "act_ViewReload", "View", "&Reload", "F5", onTab(&TDocumentTab::LookAtText));
@@ -245,6 +256,8 @@ void Tf_Vandrel::CreateMenus() {
   mi_LineSearch->SetShortCut(TextToShortCut("Ctrl+Shift+F"));
   mi_LineSearch->OnClick = [this](QObject*) { CurrentTab()->TheFindBar->Open(); };
   Line1->Add(mi_LineSearch);
+  for (TAction* action : {act_MarkToggle, act_MarkNext, act_MarkPrevious, act_MarksCopy, act_MarksList})
+    AddMenuItem(this, Line1, ("mi_" + action->Name().substr(4)).c_str(), action);
   mi_View = NewMenu(this, "mi_View", "&View");
   mi_Encoding = NewMenu(this, "mi_Encoding", "&Encoding");
   mi_View->Add(mi_Encoding);
@@ -288,8 +301,10 @@ void Tf_Vandrel::CreateTabs() {
                    [this](int _Index) { CallHandler([&] { CloseTab(_Index); }); });
   QObject::connect(tc_Documents, &QTabWidget::currentChanged, this, [this](int) {
     // The last tab goes only with the window. The focus goes with the page (QTabWidget).
-    if (TDocumentTab* tab = CurrentTab())
+    if (TDocumentTab* tab = CurrentTab()) {
       ShowTab(tab);
+      ShowMarks();
+    }
   });
   NewTab();
   SetClientControl(tc_Documents);
@@ -301,6 +316,10 @@ TDocumentTab* Tf_Vandrel::NewTab() {
   host.Changed = [this](TDocumentTab& _Tab) { ShowTab(&_Tab); };
   host.FindHistoryChanged = [this](TDocumentTab& _Tab) { ShareFindHistory(_Tab); };
   host.Releasing = [this](TDocumentTab& _Tab) { KeepFileState(_Tab); };
+  host.MarksChanged = [this](TDocumentTab& _Tab) {
+    if (&_Tab == CurrentTab())
+      ShowMarks();
+  };
   auto* tab = new TDocumentTab(tc_Documents, std::move(host));
   tab->sg_Display->SetPopupMenu(pm_Grid->Menu());
   tab->View().SetTextSizeSteps(FSettings->TextSizeSteps());
@@ -371,6 +390,7 @@ void Tf_Vandrel::OpenFile(const std::string& _Filename, const TOpenOptions& _Opt
     kept.Line = file->Line;
     kept.Follow = file->Follow;
     kept.Encoding = file->Encoding;
+    tab->SetMarks(TMarks(file->Marks));
   }
   tab->ShowAsAsked(WithKept(_Options, kept));
   FSettings->AddRecentFile(_Filename);
@@ -388,11 +408,33 @@ void Tf_Vandrel::ShowRecentFiles() {
       });
 }
 
+void Tf_Vandrel::ShowMarksList() {
+  if (!FMarksList) {
+    FMarksList = new Tf_MarksList(this);
+    FMarksList->OnLineText = [this](int32_t _Line) {
+      std::string text;
+      if (TOpenedText* shown = CurrentTab()->Text())
+        shown->ReadViewLine(_Line, TCustomjxVirtualStringGrid::DrawnPrefixBytes(gui::taLeftJustify), text);
+      return text;
+    };
+    FMarksList->OnGo = [this](int32_t _Line) { CurrentTab()->ShowLine(int64_t(_Line) + 1); };
+    FMarksList->OnRemove = [this](int32_t _Line) { CurrentTab()->ToggleMark(_Line); };
+  }
+  ShowMarks();
+  FMarksList->Show();
+}
+
+void Tf_Vandrel::ShowMarks() {
+  if (FMarksList)
+    FMarksList->SetLines(CurrentTab()->Marks().Lines());
+}
+
 void Tf_Vandrel::KeepFileState(TDocumentTab& _Tab) {
   const TOpenedText* text = _Tab.Text();
   TFileSettings file;
   file.Line = _Tab.CurrentLine();
   file.Follow = _Tab.Following();
+  file.Marks = _Tab.Marks().Lines();
   if (text->EncodingChosen())
     file.Encoding = text->Encoding();
   FSettings->SetFile(text->Filename(), file);

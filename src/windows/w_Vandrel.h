@@ -20,6 +20,7 @@
 #include "windows/u_Settings.h"
 
 class QTabWidget;
+class Tf_MarksList;
 
 /// The main window. Its constructor shows the open dialog before the window is ever visible.
 /// Each file shown has a tab of its own (TDocumentTab: its grid, find bar, watch and ticks); the
@@ -177,6 +178,13 @@ public:
   gui::TAction* act_FileExit;
   gui::TAction* act_LineGoto;
   gui::TAction* act_LineFind;
+  /// Line > Mark line (Ctrl+F2), Next mark (F2), Previous mark (Shift+F2), Copy marked lines and
+  /// Marked lines (the list, beside the window), for the current tab's marks.
+  gui::TAction* act_MarkToggle;
+  gui::TAction* act_MarkNext;
+  gui::TAction* act_MarkPrevious;
+  gui::TAction* act_MarksCopy;
+  gui::TAction* act_MarksList;
   gui::TAction* act_ViewFollow;
   gui::TAction* act_ViewReload;
   /// The text size for the session: a point larger or smaller, or the desktop's size again.
@@ -232,6 +240,10 @@ private:
   void ShareFindHistory(TDocumentTab& _Tab);
   /// File > Recent files as the settings list them.
   void ShowRecentFiles();
+  /// The list of marked lines shown, made at its first use.
+  void ShowMarksList();
+  /// The list, while it exists, lists the current tab's marks.
+  void ShowMarks();
   /// What `_Tab` shows of its file kept for the next time it is opened.
   void KeepFileState(TDocumentTab& _Tab);
   /// The settings written; a problem with them is shown after the first panel's text.
@@ -245,6 +257,8 @@ private:
   /// Standard error and the application's message box get the error that ended the first open.
   void ReportStartupError(std::exception_ptr _Error);
 
+  // The list of marked lines; null until first shown. Owned through Qt.
+  Tf_MarksList* FMarksList = nullptr;
   // What lasts between runs, read as the window is built.
   std::unique_ptr<TSettings> FSettings;
 };

@@ -51,6 +51,7 @@
 #include "Wheel.h"
 #include "document/u_LineNumberFormat.h"
 #include "document/u_LineRows.h"
+#include "document/u_Marks.h"
 #include "gui/Application.h"
 #include "gui/Clipboard.h"
 #include "gui/GridText.h"
@@ -61,6 +62,7 @@
 #include "windows/u_WindowPlace.h"
 #include "windows/w_BMSearchTest.h"
 #include "windows/w_FindBar.h"
+#include "windows/w_MarksList.h"
 
 namespace {
 
@@ -413,6 +415,11 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
       {w.act_FileExit, "act_FileExit", "File", "E&xit", ""},
       {w.act_LineGoto, "act_LineGoto", "Line", "Goto ...", "Ctrl+G"},
       {w.act_LineFind, "act_LineFind", "Line", "&Find", "Ctrl+F"},
+      {w.act_MarkToggle, "act_MarkToggle", "Line", "&Mark line", "Ctrl+F2"},
+      {w.act_MarkNext, "act_MarkNext", "Line", "Ne&xt mark", "F2"},
+      {w.act_MarkPrevious, "act_MarkPrevious", "Line", "Pre&vious mark", "Shift+F2"},
+      {w.act_MarksCopy, "act_MarksCopy", "Line", "Copy marked &lines", ""},
+      {w.act_MarksList, "act_MarksList", "Line", "Marked lines ...", ""},
       {w.act_ViewFollow, "act_ViewFollow", "View", "&Follow end", "F"},
       {w.act_ViewReload, "act_ViewReload", "View", "&Reload", "F5"},
       {w.act_ViewLarger, "act_ViewLarger", "View", "&Larger text", "Ctrl++"},
@@ -962,6 +969,49 @@ TEST_F(MainWindowTest, ADamagedSettingsFileGivesTheDefaultsAndOneNoteAndIsNotSav
   FWindow.reset();
   EXPECT_EQ(damaged, vandrel_test::ReadFile(conf));
   EXPECT_TRUE(FShown.empty());
+}
+
+TEST_F(MainWindowTest, MarkedLinesShowTheirMarkAreSteppedThroughCopiedListedAndKeptForTheFile) {
+  ASSERT_NO_FATAL_FAILURE(ShowIndexed("marks.log", NumberedLines(100)));
+  Tf_Vandrel& w = *FWindow;
+  TjxVirtualStringGrid& grid = *w.CurrentTab()->sg_Display;
+  const std::string mark(MarkSign);
+  grid.SetRow(9);
+  QTest::keyClick(&grid, Qt::Key_F2, Qt::ControlModifier);
+  EXPECT_EQ(mark + "10", grid.GetCellText(0, 9));
+  EXPECT_EQ("9", grid.GetCellText(0, 8));
+  // A click on a number marks its line; a second click takes the mark away again.
+  const gui::TRect number = grid.CellRect(0, 3);
+  for (int click = 0; click < 3; ++click)
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint((number.Left + number.Right) / 2, (number.Top + number.Bottom) / 2));
+  EXPECT_EQ((std::vector<int32_t>{3, 9}), w.CurrentTab()->Marks().Lines());
+  grid.SetRow(50);
+  const struct {
+    Qt::KeyboardModifiers Modifiers;
+    const char* Line;
+  } steps[] = {{Qt::NoModifier, "Current line: 4"},  // round the end
+               {Qt::NoModifier, "Current line: 10"}, //
+               {Qt::ShiftModifier, "Current line: 4"},
+               {Qt::ShiftModifier, "Current line: 10"}}; // round the start
+  for (const auto& step : steps) {
+    QTest::keyClick(&grid, Qt::Key_F2, step.Modifiers);
+    EXPECT_EQ(step.Line, Panel(1));
+  }
+  ASSERT_TRUE(w.act_MarksCopy->Execute());
+  EXPECT_EQ("line 4\r\nline 10\r\n", gui::Clipboard().AsText());
+  ASSERT_TRUE(w.act_MarksList->Execute());
+  auto* list = w.findChild<Tf_MarksList*>();
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ((std::vector<int32_t>{3, 9}), list->Lines());
+  QTest::keyClick(&grid, Qt::Key_F2, Qt::ControlModifier); // line 10's mark goes
+  EXPECT_EQ((std::vector<int32_t>{3}), list->Lines()) << "the list follows the marks";
+
+  const std::string file = w.CurrentTab()->Text()->Filename();
+  FWindow.reset();
+  FWindow = std::make_unique<Tf_Vandrel>(file);
+  ASSERT_SOON(Indexed());
+  EXPECT_EQ((std::vector<int32_t>{3}), FWindow->CurrentTab()->Marks().Lines()) << "kept for the file";
 }
 
 TEST_F(MainWindowTest, AFullFirstScreenComesAtOnceAndTheTicksThenKeepTheProgressPace) {
