@@ -35,10 +35,16 @@ constexpr double MaxTextSize = 96;
 TDocumentView::TDocumentView(TjxVirtualStringGrid* _Grid, std::function<TOpenedText*()> _Text)
     : FGrid(_Grid), FText(std::move(_Text)) {
   FGrid->OnGetRowHead = [this](TCustomjxVirtualStringGrid* _Sender, int _Row, TGridDrawState, std::string& _Cell,
-                               TAlignment& _HAlign, TjxCellVertAlign&, TFont&, TColor&) {
+                               TAlignment& _HAlign, TjxCellVertAlign&, TFont& _Font, TColor& _Color) {
     const int64_t line = LineNumberOfRow(_Row, _Sender->FixedRows());
-    _Cell = MarkedNumberText(FormatLineNumber(line), Marked && Marked(static_cast<int32_t>(line - 1)));
+    const bool marked = Marked && Marked(static_cast<int32_t>(line - 1));
+    _Cell = MarkedNumberText(FormatLineNumber(line), marked);
     _HAlign = taRightJustify;
+    // The dot alone is easily missed in a column of numbers.
+    if (marked) {
+      _Color = MarkColor;
+      _Font.SetColor(clBlack);
+    }
   };
   FGrid->OnGetNonfixedCellData = [this](TCustomjxVirtualStringGrid* _Sender, int, int _DataRow, TGridDrawState,
                                         std::string& _Cell, TAlignment& _HAlign, TjxCellVertAlign&, TFont&,

@@ -30,6 +30,8 @@ public:
   /// the text column. Cells are read inside paints, where neither the index nor the status bar
   /// may change.
   std::function<void()> OnReadsOver;
+  /// The number of a marked line is painted on this, in black, whatever the palette.
+  static constexpr gui::TColor MarkColor = gui::RGB(255, 214, 102);
   /// Whether 0-based line `_Line` is marked: its number shows the mark. None: no marks.
   std::function<bool(int32_t _Line)> Marked;
 

@@ -256,6 +256,7 @@ void Tf_Vandrel::CreateMenus() {
   mi_LineSearch->SetShortCut(TextToShortCut("Ctrl+Shift+F"));
   mi_LineSearch->OnClick = [this](QObject*) { CurrentTab()->TheFindBar->Open(); };
   Line1->Add(mi_LineSearch);
+  Line1->Add(NewMenu(this, "mi_MarksLine", "-"));
   for (TAction* action : {act_MarkToggle, act_MarkNext, act_MarkPrevious, act_MarksCopy, act_MarksList})
     AddMenuItem(this, Line1, ("mi_" + action->Name().substr(4)).c_str(), action);
   mi_View = NewMenu(this, "mi_View", "&View");
