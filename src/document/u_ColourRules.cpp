@@ -44,7 +44,11 @@ struct TLevel {
 
 // Both variants read at 4.5:1 or more on white and on a near-black base (#1E1E1E) alike.
 const TLevel Levels[] = {
-    {"Errors", {"ERROR", "FATAL", "CRIT(?:ICAL)?"}, "error|fatal|crit(?:ical)?", {0xC6, 0x28, 0x28}, {0xFF, 0x6B, 0x6B}},
+    {"Errors",
+     {"ERROR", "FATAL", "CRIT(?:ICAL)?"},
+     "error|fatal|crit(?:ical)?",
+     {0xC6, 0x28, 0x28},
+     {0xFF, 0x6B, 0x6B}},
     {"Warnings", {"WARN(?:ING)?"}, "warn(?:ing)?", {0x94, 0x5F, 0x00}, {0xFF, 0xB3, 0x00}},
     {"Debug and trace", {"DEBUG", "TRACE"}, "debug|trace", {0x6B, 0x6B, 0x6B}, {0x9E, 0x9E, 0x9E}},
 };

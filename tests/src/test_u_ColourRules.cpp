@@ -37,18 +37,18 @@ TEST(ColourRules, TheFirstEnabledRuleThatMatchesTheLineDecides) {
       Rule("anywhere", {"o", false, true}),
   });
   const TMatchCase cases[] = {
-      {"disk only", "anywhere"},                 // the disabled rule is passed over
-      {"the DISK FULL again", "literal"},        // a literal ignoring case
-      {"Disk slow, disk full", "literal"},       // the earlier rule wins wherever it matches
-      {"Disk slow", "case"},                     // matching case
-      {"DISK slow", "anywhere"},                 // "Disk" must match case
-      {"12 TAPE mounted", "regex"},              // an expression ignoring case, at the start
-      {"mounted 12 tape", "anywhere"},           // ^ is the start of the line only
-      {"VOL7 at 90%", "caseless regex"},         // [0-9] after a caseless vol
-      {"quiet line", ""},                        // no o, no rule
-      {"", ""},                                  // an empty line
-      {"caf\xC3\xA9 DISK FULL", "literal"},      // UTF-8 before the match
-      {"NOTHING HERE", ""},                      // the only O is upper case
+      {"disk only", "anywhere"},            // the disabled rule is passed over
+      {"the DISK FULL again", "literal"},   // a literal ignoring case
+      {"Disk slow, disk full", "literal"},  // the earlier rule wins wherever it matches
+      {"Disk slow", "case"},                // matching case
+      {"DISK slow", "anywhere"},            // "Disk" must match case
+      {"12 TAPE mounted", "regex"},         // an expression ignoring case, at the start
+      {"mounted 12 tape", "anywhere"},      // ^ is the start of the line only
+      {"VOL7 at 90%", "caseless regex"},    // [0-9] after a caseless vol
+      {"quiet line", ""},                   // no o, no rule
+      {"", ""},                             // an empty line
+      {"caf\xC3\xA9 DISK FULL", "literal"}, // UTF-8 before the match
+      {"NOTHING HERE", ""},                 // the only O is upper case
   };
   for (const TMatchCase& c : cases)
     EXPECT_EQ(c.Rule, MatchedName(rules, c.Line)) << c.Line;
@@ -112,7 +112,7 @@ TEST(ColourRules, LogLevelsColourTheirLinesAsLogsWriteThem) {
       {"LEVEL: Fatal", errors},
       {"level=trace", debug},
       {"level=errors", ""},
-      {"12:00:00 WARN then ERROR", errors},  // the more severe wins, wherever it stands
+      {"12:00:00 WARN then ERROR", errors}, // the more severe wins, wherever it stands
       {"12:00:00 DEBUG then WARN", warnings},
   };
   for (const TMatchCase& c : cases)
