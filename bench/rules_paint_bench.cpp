@@ -1,7 +1,10 @@
 // What the colour rules cost a paint: 60 shown lines matched against 20 user rules (literals and
 // expressions, with and without case) and the log levels' rules, the median screen of many. Two
 // screens: log lines of ordinary length, and lines of 8 KiB that no rule matches, where every
-// rule reads every byte.
+// rule reads every byte. A literal, and an expression with a string every match holds, reads such
+// a screen in about 50 us; an expression the search finds no such string in ("shutdown|restart",
+// "(?:disk|volume) full") is tried at every byte and takes about 1 ms: the last lines of the
+// output give each rule's share.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchColourRules.h"
 #include "document/u_ColourRules.h"
 
 namespace {
@@ -16,37 +20,6 @@ namespace {
 constexpr int LinesPerScreen = 60;
 constexpr int Screens = 400;
 constexpr size_t LongLineBytes = 8 << 10;
-
-std::vector<TColourRule> UserRules() {
-  const TFindRequest patterns[] = {
-      {"timeout", false, false},
-      {"connection refused", false, false},
-      {"OutOfMemory", false, true},
-      {"user=admin", false, true},
-      {"segfault", false, false},
-      {"deadlock", false, false},
-      {"GET /health", false, true},
-      {"payment", false, false},
-      {"retrying", false, false},
-      {"cache miss", false, false},
-      {"\\b5\\d\\d\\b", true, true},
-      {"latency=\\d{4,}ms", true, true},
-      {"session [0-9a-f]{8}", true, false},
-      {"^\\[?\\d{4}-\\d\\d-\\d\\d", true, true},
-      {"(?:disk|volume) full", true, false},
-      {"thread-\\d+ blocked", true, true},
-      {"shutdown|restart", true, false},
-      {"certificate (?:expired|invalid)", true, false},
-      {"\\bpanic\\b", true, true},
-      {"exit code [1-9]", true, false},
-  };
-  std::vector<TColourRule> rules;
-  for (const TFindRequest& pattern : patterns)
-    rules.push_back({pattern.Pattern, pattern, TRgb{200, 0, 0}, std::nullopt, false, true});
-  // The date rule would match every log line: disabled, as a rule kept for later is.
-  rules[13].Enabled = false;
-  return rules;
-}
 
 std::vector<std::string> LogScreen(std::mt19937& _Random) {
   const char* const levels[] = {"INFO", "INFO", "INFO", "DEBUG", "WARN", "ERROR", "TRACE", "INFO"};
@@ -96,10 +69,14 @@ int main() {
     logScreens.push_back(LogScreen(random));
     longScreens.push_back(LongScreen(random));
   }
-  const TColourRules user(UserRules());
+  const TColourRules user(BenchUserRules());
   const TRgb white{255, 255, 255}, black{0, 0, 0};
   const TColourRules withLevels = ShownColourRules(user, true, white, black);
   const TColourRules levelsOnly = ShownColourRules(TColourRules(), true, white, black);
+  std::vector<TColourRule> withStrings = BenchUserRules();
+  std::erase_if(withStrings,
+                [](const TColourRule& _Rule) { return _Rule.Pattern.Pattern.find('|') != std::string::npos; });
+  const TColourRules withoutAlternations = ShownColourRules(TColourRules(withStrings), true, white, black);
   struct TCase {
     const char* Name;
     const TColourRules& Rules;
@@ -109,6 +86,7 @@ int main() {
       {"20 rules + levels, log lines", withLevels, logScreens},
       {"levels only, 8 KiB lines", levelsOnly, longScreens},
       {"20 rules + levels, 8 KiB lines", withLevels, longScreens},
+      {"18 rules (no |) + levels, 8 KiB", withoutAlternations, longScreens},
   };
   std::printf("%d lines a screen, median of %d screens (budget 2000 us)\n", LinesPerScreen, Screens);
   for (const TCase& c : cases) {

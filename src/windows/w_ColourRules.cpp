@@ -118,7 +118,7 @@ Tf_ColourRule::Tf_ColourRule(QWidget* _Owner) : TForm(_Owner) {
   auto check = [this](const char* _Name, const char* _Caption, int _Left, int _Top) {
     auto* c = new TCheckBox(this);
     c->SetName(_Name);
-    c->SetBounds(_Left, _Top, 110, 17);
+    c->SetBounds(_Left, _Top, 140, 17);
     c->SetCaption(_Caption);
     c->OnClick = [this](QObject*) { CheckInput(); };
     return c;
@@ -153,7 +153,7 @@ Tf_ColourRule::Tf_ColourRule(QWidget* _Owner) : TForm(_Owner) {
   ed_Pattern->OnChange = [this](QObject*) { CheckInput(); };
   l_Pattern->SetFocusControl(ed_Pattern);
   cx_Regex = check("cx_Regex", "Regular e&xpression", 104, 64);
-  cx_MatchCase = check("cx_MatchCase", "&Match case", 234, 64);
+  cx_MatchCase = check("cx_MatchCase", "&Match case", 250, 64);
 
   l_Foreground = label("l_Foreground", "&Text colour", 94);
   cb_Foreground = colours("cb_Foreground", 92);
@@ -299,8 +299,8 @@ Tf_ColourRules::Tf_ColourRules(QWidget* _Owner) : TForm(_Owner) {
 
   cx_LevelColours = new TCheckBox(this);
   cx_LevelColours->SetName("cx_LevelColours");
-  cx_LevelColours->SetBounds(8, 270, 300, 17);
-  cx_LevelColours->SetCaption("Colour &log levels (ERROR, WARN, DEBUG, ...) after these rules");
+  cx_LevelColours->SetBounds(8, 270, 380, 17);
+  cx_LevelColours->SetCaption("Colour &log levels too (ERROR, WARN, DEBUG)");
 
   AddOkCancel(this, 396, 266, b_Ok, b_Cancel);
 
