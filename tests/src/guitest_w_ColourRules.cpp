@@ -212,6 +212,36 @@ TEST_F(ColourRulesDialogTest, RulesAreAddedEditedSwitchedOffMovedAndRemoved) {
   EXPECT_TRUE(dialog.b_Add->Enabled());
 }
 
+TEST_F(ColourRulesDialogTest, TheListShowsEachRuleInTheColoursAViewOnItsPalettePaints) {
+  const TRgb navy{0, 0, 0x80};
+  const TColourRules rules({{"navy", {"n", false, false}, navy, std::nullopt, true, true},
+                            {"marker", {"m", false, false}, std::nullopt, TRgb{0xFF, 0xF5, 0x9D}, false, true}});
+  struct TCase {
+    QColor Base, Text;
+    bool NavyAsChosen;
+  } const cases[] = {{Qt::white, Qt::black, true}, {QColor(0x1E, 0x1E, 0x1E), QColor(0xEE, 0xEE, 0xEE), false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Base.name().toStdString());
+    Tf_ColourRules dialog(&FOwner);
+    QPalette palette = dialog.lv_Rules->palette();
+    palette.setColor(QPalette::Base, c.Base);
+    palette.setColor(QPalette::Text, c.Text);
+    dialog.lv_Rules->setPalette(palette);
+    dialog.SetData(rules, true);
+    for (int row = 0; row < 2; ++row) {
+      QTreeWidgetItem* item = dialog.lv_Rules->topLevelItem(row);
+      const QColor foreground = item->foreground(2).color(), background = item->background(2).color();
+      EXPECT_GE(ContrastRatio(foreground, background), 4.5) << row;
+    }
+    QTreeWidgetItem* navyItem = dialog.lv_Rules->topLevelItem(0);
+    EXPECT_EQ(c.NavyAsChosen, navyItem->foreground(2).color() == QColor(0, 0, 0x80));
+    EXPECT_EQ(c.Base, navyItem->background(2).color());
+    EXPECT_TRUE(navyItem->font(2).bold());
+    EXPECT_EQ(QColor(0xFF, 0xF5, 0x9D), dialog.lv_Rules->topLevelItem(1)->background(2).color());
+    EXPECT_FALSE(dialog.lv_Rules->topLevelItem(1)->font(2).bold());
+  }
+}
+
 TEST_F(ColourRulesDialogTest, OkHandsTheRulesBackAndCancelLeavesThemAsTheyWere) {
   const TColourRules before({Rule("a", "alpha")});
   for (const bool ok : {true, false}) {
