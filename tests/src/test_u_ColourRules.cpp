@@ -55,6 +55,45 @@ TEST(ColourRules, TheFirstEnabledRuleThatMatchesTheLineDecides) {
   EXPECT_EQ(nullptr, TColourRules().Match("any line"));
 }
 
+TEST(ColourRules, AnAlternationMatchesWhereverOneOfItsBranchesDoes) {
+  // The branches' strings are looked for before the expression runs: a bar inside brackets,
+  // groups or an escape is no branch's end, and what the reading cannot be sure of is left to
+  // the expression alone.
+  struct TCase {
+    std::string Expression;
+    bool MatchCase;
+    std::string Line;
+    bool Matches;
+  } const cases[] = {
+      {"shutdown|restart", false, "service RESTART now", true},
+      {"shutdown|restart", false, "shut down and start", false},
+      {"shutdown|restart", true, "RESTART", false},
+      {"ab\\|cd", false, "ab|cd", true}, // an escaped bar
+      {"ab\\|cd", false, "cd", false},
+      {"x[|]y|zz", false, "x|y", true}, // a bar in brackets
+      {"x[]|]y|zz", false, "x]y", true},
+      {"x[[:alpha:]|]y|zz", false, "x|y", true},
+      {"(ab|cd)ef|gh", false, "cdef", true}, // a bar in a group
+      {"(ab|cd)ef|gh", false, "xgh", true},
+      {"(?:ab|cd)ef|gh", false, "abef", true},
+      {"(?i)ab|cd", true, "CD", true}, // the option reaches the second branch
+      {"ab(?i)|cd", true, "AB", false},
+      {"a(?=b)|cd", false, "ab", true},
+      {"ab|c", false, "xc", true},      // a branch of one character
+      {"ab|", false, "anything", true}, // an empty branch matches every line
+      {"\\Qa|b\\E|cd", false, "a|b", true},
+      {"\\Qa|b\\E|cd", false, "a", false},
+      {"ERROR|FATAL|CRIT(ICAL)?", true, "[CRITICAL]", true},
+      {"ERROR|FATAL|CRIT(ICAL)?", true, "fatal", false},
+      {"caf\xC3\xA9|th\xC3\xA9", false, "un TH\xC3\x89", true}, // beyond ASCII, ignoring case
+  };
+  for (const TCase& c : cases) {
+    const TColourRules rules({Rule("r", {c.Expression, true, c.MatchCase})});
+    EXPECT_EQ(c.Matches, rules.Match(c.Line) != nullptr) << c.Expression << " in " << c.Line;
+    EXPECT_EQ(c.Matches, TColourRules(rules).Match(c.Line) != nullptr) << "a copy: " << c.Expression;
+  }
+}
+
 TEST(ColourRules, ARefusedOrEmptyPatternMatchesNothingAndSaysWhy) {
   const TColourRules rules({
       Rule("bad regex", {"(unclosed", true, false}),
