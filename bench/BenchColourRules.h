@@ -8,13 +8,26 @@
 
 inline std::vector<TColourRule> BenchUserRules() {
   const TFindRequest patterns[] = {
-      {"timeout", false, false},       {"connection refused", false, false}, {"OutOfMemory", false, true},
-      {"user=admin", false, true},     {"segfault", false, false},           {"deadlock", false, false},
-      {"GET /health", false, true},    {"payment", false, false},            {"retrying", false, false},
-      {"cache miss", false, false},    {"\\b5\\d\\d\\b", true, true},        {"latency=\\d{4,}ms", true, true},
-      {"session [0-9a-f]{8}", true, false}, {"thread-\\d+ blocked", true, true}, {"(?:disk|volume) full", true, false},
-      {"shutdown|restart", true, false}, {"certificate (?:expired|invalid)", true, false}, {"\\bpanic\\b", true, true},
-      {"exit code [1-9]", true, false}, {"took \\d{4,} ms", true, true},
+      {"timeout", false, false},
+      {"connection refused", false, false},
+      {"OutOfMemory", false, true},
+      {"user=admin", false, true},
+      {"segfault", false, false},
+      {"deadlock", false, false},
+      {"GET /health", false, true},
+      {"payment", false, false},
+      {"retrying", false, false},
+      {"cache miss", false, false},
+      {"\\b5\\d\\d\\b", true, true},
+      {"latency=\\d{4,}ms", true, true},
+      {"session [0-9a-f]{8}", true, false},
+      {"thread-\\d+ blocked", true, true},
+      {"(?:disk|volume) full", true, false},
+      {"shutdown|restart", true, false},
+      {"certificate (?:expired|invalid)", true, false},
+      {"\\bpanic\\b", true, true},
+      {"exit code [1-9]", true, false},
+      {"took \\d{4,} ms", true, true},
   };
   std::vector<TColourRule> rules;
   for (const TFindRequest& pattern : patterns)

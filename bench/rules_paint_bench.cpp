@@ -2,9 +2,10 @@
 // expressions, with and without case) and the log levels' rules, the median screen of many. Two
 // screens: log lines of ordinary length, and lines of 8 KiB that no rule matches, where every
 // rule reads every byte. A literal, and an expression with a string every match holds, reads such
-// a screen in about 50 us; an expression the search finds no such string in ("shutdown|restart",
-// "(?:disk|volume) full") is tried at every byte and takes about 1 ms: the last lines of the
-// output give each rule's share.
+// a screen in about 50 us, and an alternation at an expression's top ("shutdown|restart") looks
+// for its branches' strings about as fast; an expression where no string is found outside its
+// groups ("(?:disk|volume) full") is tried at every byte and takes about 1 ms. The last lines of
+// the output give each rule's share.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
