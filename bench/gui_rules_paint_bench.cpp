@@ -1,7 +1,8 @@
 // The paint of the virtual string grid with each row in its colour rule's colours: log lines
 // matched against 20 user rules and the log levels' as the data handler hands each row over, the
 // median paint with the rules and without. --show keeps the grid open instead (with --dark on a
-// dark palette), to look at the colours; --dialog shows the colour rules dialog with the rules.
+// dark palette, with --levels the log levels' rules alone), to look at the colours; --dialog
+// shows the colour rules dialog with the rules.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -56,8 +57,9 @@ double MicrosecondsPerPaint(TjxVirtualStringGrid& _Grid, QImage& _Image) {
 } // namespace
 
 int main(int _Argc, char** _Argv) {
-  bool show = false, dark = false, dialog = false;
+  bool show = false, dark = false, dialog = false, levelsAlone = false;
   for (int i = 1; i < _Argc; ++i) {
+    levelsAlone = levelsAlone || std::strcmp(_Argv[i], "--levels") == 0;
     dialog = dialog || std::strcmp(_Argv[i], "--dialog") == 0;
     show = show || dialog || std::strcmp(_Argv[i], "--show") == 0;
     dark = dark || std::strcmp(_Argv[i], "--dark") == 0;
@@ -89,8 +91,9 @@ int main(int _Argc, char** _Argv) {
   TjxVirtualStringGrid grid;
   SetUpBenchGrid(grid, app);
   const QPalette& palette = grid.palette();
-  const TColourRules rules = ShownColourRules(
-      TColourRules(BenchUserRules()), true, RgbOf(palette.color(QPalette::Base)), RgbOf(palette.color(QPalette::Text)));
+  const TColourRules rules =
+      ShownColourRules(TColourRules(levelsAlone ? std::vector<TColourRule>() : BenchUserRules()), true,
+                       RgbOf(palette.color(QPalette::Base)), RgbOf(palette.color(QPalette::Text)));
   bool coloured = true;
   grid.OnGetNonfixedCellData = [&](TCustomjxVirtualStringGrid*, int, int _Row, gui::TGridDrawState, std::string& _Text,
                                    gui::TAlignment&, TjxCellVertAlign&, gui::TFont& _Font, gui::TColor& _Color) {
