@@ -38,6 +38,15 @@ const char* const LineKey = "line";
 const char* const EncodingKey = "encoding";
 const char* const FollowKey = "follow";
 const char* const MarksKey = "marks";
+const char* const LevelColoursKey = "view/levelColours";
+const char* const ColourRulesKey = "colourRules";
+const char* const NameKey = "name";
+const char* const RegexKey = "regex";
+const char* const MatchCaseKey = "matchCase";
+const char* const ForegroundKey = "foreground";
+const char* const BackgroundKey = "background";
+const char* const BoldKey = "bold";
+const char* const EnabledKey = "enabled";
 
 std::string DamagedText(const std::string& _File) {
   return rtl::Format(_("Settings not read: %s is damaged; using defaults, not saving over it"), {_File});
@@ -180,6 +189,22 @@ std::vector<int32_t> MarksOf(const QVariant& _Value) {
   return text ? TMarks::FromText(*text, static_cast<int64_t>(MarksKept)).Lines() : std::vector<int32_t>();
 }
 
+// "#rrggbb", in either case.
+std::optional<TRgb> ColourOf(const QVariant& _Value) {
+  const std::optional<std::string> text = BytesOf(_Value);
+  if (!text || text->size() != 7 || (*text)[0] != '#')
+    return std::nullopt;
+  bool ok = false;
+  const unsigned value = QString::fromStdString(text->substr(1)).toUInt(&ok, 16);
+  if (!ok || text->find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+    return std::nullopt;
+  return TRgb{static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+}
+
+QString ColourText(TRgb _Colour) {
+  return QString::asprintf("#%02x%02x%02x", _Colour.Red, _Colour.Green, _Colour.Blue);
+}
+
 // Calls `_Read` inside each numbered entry of the array `_Array`, in the order of their numbers;
 // "size" is not trusted, so that entries edited by hand still count.
 void ForEachEntry(QSettings& _Settings, const char* _Array, const std::function<void()>& _Read) {
@@ -282,6 +307,21 @@ void TSettings::Read() {
     kept.Marks = MarksOf(settings.value(MarksKey));
     FFiles.emplace_back(*path, kept);
   });
+  FLevelColours = BoolOf(settings.value(LevelColoursKey)).value_or(true);
+  ForEachEntry(settings, ColourRulesKey, [&] {
+    const std::optional<std::string> pattern = BytesOf(settings.value(PatternKey));
+    if (!pattern || pattern->empty() || FColourRules.size() >= ColourRulesKept)
+      return;
+    TColourRule rule;
+    rule.Name = BytesOf(settings.value(NameKey)).value_or("");
+    rule.Pattern = {*pattern, BoolOf(settings.value(RegexKey)).value_or(false),
+                    BoolOf(settings.value(MatchCaseKey)).value_or(false)};
+    rule.Foreground = ColourOf(settings.value(ForegroundKey));
+    rule.Background = ColourOf(settings.value(BackgroundKey));
+    rule.Bold = BoolOf(settings.value(BoldKey)).value_or(false);
+    rule.Enabled = BoolOf(settings.value(EnabledKey)).value_or(true);
+    FColourRules.push_back(std::move(rule));
+  });
 }
 
 void TSettings::SetTextSizeSteps(int _Steps) {
@@ -306,6 +346,12 @@ void TSettings::SetFindHistory(const std::vector<std::string>& _Patterns) {
     if (!pattern.empty() && FFindHistory.size() < FindHistoryKept &&
         std::find(FFindHistory.begin(), FFindHistory.end(), pattern) == FFindHistory.end())
       FFindHistory.push_back(pattern);
+}
+
+void TSettings::SetColourRules(const TColourRules& _Rules) {
+  const std::vector<TColourRule>& rules = _Rules.Rules();
+  FColourRules.assign(rules.begin(),
+                      rules.begin() + static_cast<std::ptrdiff_t>(std::min(rules.size(), ColourRulesKept)));
 }
 
 std::optional<TFileSettings> TSettings::File(const std::string& _Path) const {
@@ -359,6 +405,24 @@ void TSettings::Save() {
     settings.setValue(FollowKey, kept.Follow);
     if (!kept.Marks.empty())
       settings.setValue(MarksKey, QString::fromStdString(TMarks(kept.Marks).ToText()));
+  }
+  settings.endArray();
+  settings.setValue(LevelColoursKey, FLevelColours);
+  settings.remove(ColourRulesKey);
+  settings.beginWriteArray(ColourRulesKey, static_cast<int>(FColourRules.size()));
+  for (size_t i = 0; i < FColourRules.size(); ++i) {
+    const TColourRule& rule = FColourRules[i];
+    settings.setArrayIndex(static_cast<int>(i));
+    settings.setValue(NameKey, BytesValue(rule.Name));
+    settings.setValue(PatternKey, BytesValue(rule.Pattern.Pattern));
+    settings.setValue(RegexKey, rule.Pattern.Regex);
+    settings.setValue(MatchCaseKey, rule.Pattern.MatchCase);
+    if (rule.Foreground)
+      settings.setValue(ForegroundKey, ColourText(*rule.Foreground));
+    if (rule.Background)
+      settings.setValue(BackgroundKey, ColourText(*rule.Background));
+    settings.setValue(BoldKey, rule.Bold);
+    settings.setValue(EnabledKey, rule.Enabled);
   }
   settings.endArray();
   settings.sync();

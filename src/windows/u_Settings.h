@@ -12,6 +12,9 @@
 //   findHistory/N/pattern    most recent first
 //   files/N/path, line, encoding, follow, marks   the file used last first; marks as
 //                            TMarks::ToText writes them (1-based, "12,40-45,100"), none without
+//   view/levelColours        whether the log levels colour their lines (true when missing)
+//   colourRules/N/name, pattern, regex, matchCase, foreground, background, bold, enabled
+//                            in their order; a colour as #rrggbb, none when missing
 // A path or a pattern is kept as text when its bytes are well-formed UTF-8, else as QSettings'
 // byte array (@ByteArray(...)): any bytes come back exactly, newlines, '=', '%', '/' and '\'
 // included, as they are values, never keys. The entries of a list are read by their numbers,
@@ -36,6 +39,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/u_ColourRules.h"
 #include "text/u_TextEncoding.h"
 
 /// What is kept of one file between runs.
@@ -62,6 +66,8 @@ inline constexpr size_t FilesKept = 200;
 inline constexpr size_t MarksKept = 1000;
 /// As many patterns as the find bar's list holds.
 inline constexpr size_t FindHistoryKept = 20;
+/// Far more rules than a paint of the lines wants to try; the dialog adds no more.
+inline constexpr size_t ColourRulesKept = 100;
 
 class TSettings {
 public:
@@ -103,6 +109,15 @@ public:
   /// used last; the one used longest ago goes when more than FilesKept are kept.
   void SetFile(const std::string& _Path, const TFileSettings& _File);
 
+  /// The user's colour rules in their order, at most ColourRulesKept; a rule read without a
+  /// pattern is dropped, a colour that does not read as #rrggbb is none.
+  TColourRules ColourRules() const { return TColourRules(FColourRules); }
+  /// Keeps the first ColourRulesKept of `_Rules`, in their order.
+  void SetColourRules(const TColourRules& _Rules);
+  /// Whether the log levels colour their lines (LevelColourRules); on by default.
+  bool LevelColours() const { return FLevelColours; }
+  void SetLevelColours(bool _On) { FLevelColours = _On; }
+
   /// Writes the changes, leaving the window's keys and unknown keys as they are; a failure
   /// becomes Problem(), never an exception. Writes nothing when the file was found damaged or
   /// unreadable, or is found damaged now.
@@ -119,4 +134,6 @@ private:
   std::vector<std::string> FOpenFiles;
   std::vector<std::string> FFindHistory;
   std::vector<std::pair<std::string, TFileSettings>> FFiles; // the one used last first
+  std::vector<TColourRule> FColourRules;
+  bool FLevelColours = true;
 };

@@ -54,6 +54,8 @@ TEST_F(SettingsTest, WithoutAFileEverySettingIsItsDefaultAndNothingIsWrong) {
   EXPECT_TRUE(settings.OpenFiles().empty());
   EXPECT_TRUE(settings.FindHistory().empty());
   EXPECT_FALSE(settings.File("/var/log/syslog"));
+  EXPECT_EQ(0, settings.ColourRules().Count());
+  EXPECT_TRUE(settings.LevelColours());
 }
 
 TEST_F(SettingsTest, WhatOneRunSavesTheNextReadsWithTheWindowsKeysLeftAsTheyWere) {
@@ -144,6 +146,60 @@ TEST_F(SettingsTest, PathsAndPatternsOfAnyBytesComeBackExactly) {
     EXPECT_EQ((TFileSettings{static_cast<int64_t>(i + 1), std::nullopt, false}), read.File("/data/" + odd[i]));
   }
   EXPECT_EQ(std::vector<std::string>{"/data/" + odd[0]}, read.RecentFiles());
+}
+
+TEST_F(SettingsTest, ColourRulesComeBackInTheirOrderWithEveryPartAndAnyBytes) {
+  using namespace std::string_literals;
+  const std::vector<TColourRule> rules = {
+      {"Errors of the db", {"ERROR [db]", false, true}, TRgb{0xC0, 0x10, 0x0A}, std::nullopt, true, true},
+      {"", {"^\\d+ (?:a|b)=%2F;#x", true, false}, std::nullopt, TRgb{0xFF, 0xFF, 0xE0}, false, false},
+      {"odd \xff name\n", {"nul\0 and \xfe"s, false, false}, TRgb{0, 0, 0}, TRgb{0xFF, 0xFF, 0xFF}, false, true},
+      {"[General]", {"(unclosed", true, true}, std::nullopt, std::nullopt, true, false}, // kept as typed
+  };
+  {
+    TSettings settings;
+    settings.SetColourRules(TColourRules(rules));
+    settings.SetLevelColours(false);
+    settings.Save();
+    ASSERT_EQ("", settings.Problem());
+  }
+  TSettings read;
+  EXPECT_EQ(rules, read.ColourRules().Rules());
+  EXPECT_FALSE(read.LevelColours());
+  EXPECT_NE(std::string::npos, ReadFile(FFile).find("foreground=#c0100a")) << "a colour reads as the user knows it";
+
+  read.SetColourRules(TColourRules());
+  read.SetLevelColours(true);
+  read.Save();
+  EXPECT_EQ(0, TSettings().ColourRules().Count());
+  EXPECT_TRUE(TSettings().LevelColours());
+}
+
+TEST_F(SettingsTest, AColourRuleEditedByHandIsReadAsFarAsItCan) {
+  WriteSettings("[colourRules]\n"
+                "1\\pattern=timeout\n"                                    // all else its default
+                "2\\name=no pattern\n"                                    // dropped
+                "3\\pattern=\n"                                           // empty: dropped
+                "4\\pattern=x\n4\\foreground=red\n4\\background=#12345\n" // colours unreadable: none
+                "5\\pattern=y\n5\\foreground=#ABCDEF\n5\\bold=maybe\n5\\enabled=false\n5\\regex=1\n"
+                "9\\pattern=last\n"
+                "size=2\n"
+                "[view]\nlevelColours=nonsense\n");
+  TSettings settings;
+  ASSERT_EQ("", settings.Problem());
+  const std::vector<TColourRule> expected = {
+      {"", {"timeout", false, false}, std::nullopt, std::nullopt, false, true},
+      {"", {"x", false, false}, std::nullopt, std::nullopt, false, true},
+      {"", {"y", true, false}, TRgb{0xAB, 0xCD, 0xEF}, std::nullopt, false, false},
+      {"", {"last", false, false}, std::nullopt, std::nullopt, false, true},
+  };
+  EXPECT_EQ(expected, settings.ColourRules().Rules());
+  EXPECT_TRUE(settings.LevelColours());
+
+  std::vector<TColourRule> many(ColourRulesKept + 5, expected[0]);
+  many.back().Name = "beyond";
+  settings.SetColourRules(TColourRules(many));
+  EXPECT_EQ(static_cast<int64_t>(ColourRulesKept), settings.ColourRules().Count());
 }
 
 TEST_F(SettingsTest, EveryEncodingIsKeptByNameAndNoneMeansFoundByItself) {
