@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QTimer>
 
+#include "document/u_ColourRules.h"
 #include "document/u_CopyTextSize.h"
 #include "document/u_LineNumberFormat.h"
 #include "document/u_LineRows.h"
@@ -47,8 +48,12 @@ TDocumentView::TDocumentView(TjxVirtualStringGrid* _Grid, std::function<TOpenedT
     }
   };
   FGrid->OnGetNonfixedCellData = [this](TCustomjxVirtualStringGrid* _Sender, int, int _DataRow, TGridDrawState,
-                                        std::string& _Cell, TAlignment& _HAlign, TjxCellVertAlign&, TFont&,
-                                        TColor&) { ReadLine(_Sender, _DataRow, _HAlign, _Cell); };
+                                        std::string& _Cell, TAlignment& _HAlign, TjxCellVertAlign&, TFont& _Font,
+                                        TColor& _Color) {
+    ReadLine(_Sender, _DataRow, _HAlign, _Cell);
+    if (FRules && _Sender->Painting())
+      PaintAsRuled(_Cell, _Font, _Color);
+  };
   FGrid->OnResize = [this](QObject*) { FitColumns(); };
   FGrid->OnGetCutNote = [this](TCustomjxVirtualStringGrid* _Sender, int, int _Row, std::string_view _Drawn,
                                std::string& _Note) { GetCutNote(_Sender, _Row, _Drawn, _Note); };
@@ -80,6 +85,23 @@ void TDocumentView::ReadLine(TCustomjxVirtualStringGrid* _Sender, int32_t _Line,
     _Text.clear();
     NoteReadError(_Line, error.what());
   }
+}
+
+void TDocumentView::SetColourRules(const TColourRules* _Rules) {
+  FRules = _Rules;
+  FGrid->Invalidate();
+}
+
+void TDocumentView::PaintAsRuled(const std::string& _Text, TFont& _Font, TColor& _Color) const {
+  const TColourRule* rule = FRules->Match(_Text);
+  if (!rule)
+    return;
+  if (rule->Foreground)
+    _Font.SetColor(RGB(rule->Foreground->Red, rule->Foreground->Green, rule->Foreground->Blue));
+  if (rule->Background)
+    _Color = RGB(rule->Background->Red, rule->Background->Green, rule->Background->Blue);
+  if (rule->Bold)
+    _Font.SetStyle(_Font.Style() | fsBold);
 }
 
 void TDocumentView::NoteReadError(int32_t _Line, const std::string& _Message) {

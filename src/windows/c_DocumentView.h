@@ -15,6 +15,7 @@
 
 #include "c_jxVirtualStringGrid.h"
 
+class TColourRules;
 class TOpenedText;
 
 class TDocumentView {
@@ -30,6 +31,9 @@ public:
   /// the text column. Cells are read inside paints, where neither the index nor the status bar
   /// may change.
   std::function<void()> OnReadsOver;
+  /// The rules lines are painted by (the first that matches a line's shown text gives its
+  /// colours and boldness); null for none. They stay the caller's and must outlive their use.
+  void SetColourRules(const TColourRules* _Rules);
   /// The number of a marked line is painted on this, in black, whatever the palette.
   static constexpr gui::TColor MarkColor = gui::RGB(255, 214, 102);
   /// Whether 0-based line `_Line` is marked: its number shows the mark. None: no marks.
@@ -104,12 +108,14 @@ public:
   std::string RowsText(const std::vector<int32_t>& _Rows);
 
 private:
+  void PaintAsRuled(const std::string& _Text, gui::TFont& _Font, gui::TColor& _Color) const;
   void GetCutNote(TCustomjxVirtualStringGrid* _Sender, int _Row, std::string_view _Drawn, std::string& _Note);
   void TextDrawn(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Extent);
   /// `_Count` lines, the one in row `_Row(i)` the i-th, `_Size` bytes as Copy gives them.
   std::string RowsText(int64_t _Count, int64_t _Size, const std::function<int32_t(int64_t)>& _Row);
 
   TjxVirtualStringGrid* FGrid;
+  const TColourRules* FRules = nullptr;
   std::function<TOpenedText*()> FText;
   // The first line a paint could not read and why; -1 for none.
   int32_t FReadErrorLine = -1;

@@ -31,6 +31,7 @@
 #include "windows/u_StatusPanels.h"
 #include "windows/u_WindowPlace.h"
 #include "windows/w_BMSearchTest.h"
+#include "windows/w_ColourRules.h"
 #include "windows/w_FindBar.h"
 #include "windows/w_MarksList.h"
 
@@ -144,6 +145,7 @@ void Tf_Vandrel::dropEvent(QDropEvent* _Event) {
 
 void Tf_Vandrel::CreateComponents() {
   FSettings = std::make_unique<TSettings>();
+  ShowColourRules();
   SetName("f_Vandrel");
   SetCaption("Vandrel");
   SetColor(clBtnFace);
@@ -216,6 +218,8 @@ void Tf_Vandrel::CreateActions() {
       NewAction(list, "act_MarksList", "Line", "Marked lines ...", "", [this](QObject*) { ShowMarksList(); });
   act_ViewFollow = NewAction(list, "act_ViewFollow", "View", "&Follow end", "F",
                              [this](QObject*) { CurrentTab()->SetFollow(!CurrentTab()->Following()); });
+  act_ViewColourRules = NewAction(list, "act_ViewColourRules", "View", "&Colour rules ...", "",
+                                  run(&Tf_Vandrel::act_ViewColourRulesExecute));
   act_ViewReload = NewAction(list, "act_ViewReload", "View", "&Reload", "F5", onTab(&TDocumentTab::LookAtText));
   const auto resize = [this](int _Steps) { return [this, _Steps](QObject*) { ChangeTextSize(_Steps); }; };
   act_ViewLarger = NewAction(list, "act_ViewLarger", "View", "&Larger text", "Ctrl++", resize(1));
@@ -273,6 +277,7 @@ void Tf_Vandrel::CreateMenus() {
   mi_FollowEnd = AddMenuItem(this, mi_View, "mi_FollowEnd", act_ViewFollow);
   mi_FollowEnd->SetChecked(false);
   mi_Reload = AddMenuItem(this, mi_View, "mi_Reload", act_ViewReload);
+  mi_ColourRules = AddMenuItem(this, mi_View, "mi_ColourRules", act_ViewColourRules);
   mi_ViewLarger = AddMenuItem(this, mi_View, "mi_ViewLarger", act_ViewLarger);
   mi_ViewSmaller = AddMenuItem(this, mi_View, "mi_ViewSmaller", act_ViewSmaller);
   mi_ViewNormal = AddMenuItem(this, mi_View, "mi_ViewNormal", act_ViewNormal);
@@ -325,6 +330,7 @@ TDocumentTab* Tf_Vandrel::NewTab() {
   tab->sg_Display->SetPopupMenu(pm_Grid->Menu());
   tab->View().SetTextSizeSteps(FSettings->TextSizeSteps());
   tab->TheFindBar->SetHistory(FSettings->FindHistory());
+  tab->View().SetColourRules(&FShownRules);
   tc_Documents->addTab(tab, QString());
   ShowTab(tab);
   return tab;
@@ -407,6 +413,30 @@ void Tf_Vandrel::ShowRecentFiles() {
         SaveSettings();
         ShowRecentFiles();
       });
+}
+
+void Tf_Vandrel::act_ViewColourRulesExecute(QObject*) {
+  TColourRules rules = FSettings->ColourRules();
+  bool levels = FSettings->LevelColours();
+  if (!ShowColourRulesDialog(this, rules, levels))
+    return;
+  FSettings->SetColourRules(rules);
+  FSettings->SetLevelColours(levels);
+  SaveSettings();
+  ShowColourRules();
+}
+
+void Tf_Vandrel::ShowColourRules() {
+  const auto rgb = [](const QColor& _Colour) {
+    return TRgb{static_cast<uint8_t>(_Colour.red()), static_cast<uint8_t>(_Colour.green()),
+                static_cast<uint8_t>(_Colour.blue())};
+  };
+  // The lines' own colours: the rules are made to read on them, in a dark palette too.
+  const QPalette colours = palette();
+  FShownRules = ShownColourRules(FSettings->ColourRules(), FSettings->LevelColours(),
+                                 rgb(colours.color(QPalette::Base)), rgb(colours.color(QPalette::Text)));
+  for (int i = 0; tc_Documents && i < TabCount(); ++i)
+    Tab(i)->sg_Display->Invalidate();
 }
 
 void Tf_Vandrel::ShowMarksList() {
@@ -581,6 +611,8 @@ void Tf_Vandrel::ChooseAndOpenFile() {
 
 void Tf_Vandrel::changeEvent(QEvent* _Event) {
   TForm::changeEvent(_Event);
+  if (_Event->type() == QEvent::PaletteChange && FSettings)
+    ShowColourRules();
   if (_Event->type() == QEvent::FontChange && tc_Documents && TheStatusBar) {
     for (int i = 0; i < TabCount(); ++i)
       Tab(i)->View().ApplyTextSize();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "document/u_ColourRules.h"
 #include "gui/Actions.h"
 #include "gui/Dialogs.h"
 #include "gui/ExtCtrls.h"
@@ -163,6 +164,8 @@ public:
   std::vector<gui::TMenuItem*> mi_Encodings;
   gui::TMenuItem* mi_FollowEnd;
   gui::TMenuItem* mi_Reload;
+  /// View > Colour rules: the rules lines are painted by, and whether the log levels colour theirs.
+  gui::TMenuItem* mi_ColourRules;
   gui::TMenuItem* mi_ViewLarger;
   gui::TMenuItem* mi_ViewSmaller;
   gui::TMenuItem* mi_ViewNormal;
@@ -187,6 +190,7 @@ public:
   gui::TAction* act_MarksList;
   gui::TAction* act_ViewFollow;
   gui::TAction* act_ViewReload;
+  gui::TAction* act_ViewColourRules;
   /// The text size for the session: a point larger or smaller, or the desktop's size again.
   gui::TAction* act_ViewLarger;
   gui::TAction* act_ViewSmaller;
@@ -217,6 +221,9 @@ private:
   void act_FileOpenExecute(QObject* _Sender);
   void act_FileExitExecute(QObject* _Sender);
   void act_FileSaveAsExecute(QObject* _Sender);
+  void act_ViewColourRulesExecute(QObject* _Sender);
+  /// The rules the views paint by, as the settings keep them and made to read on the palette.
+  void ShowColourRules();
   void act_LineFindExecute(QObject* _Sender);
 
   /// Runs the open dialog; each file chosen is opened, a cancel changes nothing.
@@ -257,6 +264,8 @@ private:
   /// Standard error and the application's message box get the error that ended the first open.
   void ReportStartupError(std::exception_ptr _Error);
 
+  // The rules every tab's lines are painted by (ShowColourRules).
+  TColourRules FShownRules;
   // The list of marked lines; null until first shown. Owned through Qt.
   Tf_MarksList* FMarksList = nullptr;
   // What lasts between runs, read as the window is built.

@@ -49,6 +49,7 @@
 #include "IndexFiles.h"
 #include "TempDir.h"
 #include "Wheel.h"
+#include "document/u_ColourRules.h"
 #include "document/u_LineNumberFormat.h"
 #include "document/u_LineRows.h"
 #include "document/u_Marks.h"
@@ -59,6 +60,7 @@
 #include "os/Files.h"
 #include "rtl/Exceptions.h"
 #include "u_jxFile.h"
+#include "windows/u_Settings.h"
 #include "windows/u_WindowPlace.h"
 #include "windows/w_BMSearchTest.h"
 #include "windows/w_FindBar.h"
@@ -421,6 +423,7 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
       {w.act_MarksCopy, "act_MarksCopy", "Line", "Copy marked &lines", ""},
       {w.act_MarksList, "act_MarksList", "Line", "Marked lines ...", ""},
       {w.act_ViewFollow, "act_ViewFollow", "View", "&Follow end", "F"},
+      {w.act_ViewColourRules, "act_ViewColourRules", "View", "&Colour rules ...", ""},
       {w.act_ViewReload, "act_ViewReload", "View", "&Reload", "F5"},
       {w.act_ViewLarger, "act_ViewLarger", "View", "&Larger text", "Ctrl++"},
       {w.act_ViewSmaller, "act_ViewSmaller", "View", "&Smaller text", "Ctrl+-"},
@@ -446,10 +449,11 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
   EXPECT_EQ(w.act_ViewFollow, w.mi_View->Items(1)->Action());
   EXPECT_FALSE(w.mi_FollowEnd->Checked());
   EXPECT_EQ(w.act_ViewReload, w.mi_View->Items(2)->Action());
-  ASSERT_EQ(6, w.mi_View->Count());
-  EXPECT_EQ(w.act_ViewLarger, w.mi_View->Items(3)->Action());
-  EXPECT_EQ(w.act_ViewSmaller, w.mi_View->Items(4)->Action());
-  EXPECT_EQ(w.act_ViewNormal, w.mi_View->Items(5)->Action());
+  ASSERT_EQ(7, w.mi_View->Count());
+  EXPECT_EQ(w.act_ViewColourRules, w.mi_View->Items(3)->Action());
+  EXPECT_EQ(w.act_ViewLarger, w.mi_View->Items(4)->Action());
+  EXPECT_EQ(w.act_ViewSmaller, w.mi_View->Items(5)->Action());
+  EXPECT_EQ(w.act_ViewNormal, w.mi_View->Items(6)->Action());
   EXPECT_TRUE(w.act_ViewLarger->QtAction()->shortcuts().contains(gui::TextToShortCut("Ctrl+=")));
   const char* const encodings[] = {"&Auto",       "UTF-8",     "Windows-1252", "ISO-8859-1",
                                    "ISO-8859-15", "UTF-16 LE", "UTF-16 BE"};
@@ -1012,6 +1016,49 @@ TEST_F(MainWindowTest, MarkedLinesShowTheirMarkAreSteppedThroughCopiedListedAndK
   FWindow = std::make_unique<Tf_Vandrel>(file);
   ASSERT_SOON(Indexed());
   EXPECT_EQ((std::vector<int32_t>{3}), FWindow->CurrentTab()->Marks().Lines()) << "kept for the file";
+}
+
+TEST_F(MainWindowTest, LinesArePaintedByTheFirstColourRuleThatMatchesAndTheLevelsByDefault) {
+  TColourRule rule;
+  rule.Name = "timeouts";
+  rule.Pattern = TFindRequest{"timeout", false, false};
+  rule.Background = TRgb{200, 230, 255};
+  rule.Bold = true;
+  {
+    TSettings settings;
+    settings.SetColourRules(TColourRules({rule}));
+    settings.Save();
+  }
+  ASSERT_NO_FATAL_FAILURE(ShowIndexed("levels.log", "12:00 INFO started\n12:01 ERROR disk full\n"
+                                                    "12:02 WARN slow\n12:03 ERROR timeout\nplain\nthe current line\n"));
+  Tf_Vandrel& w = *FWindow;
+  std::vector<std::pair<gui::TColor, gui::TColor>> painted(5, {gui::clNone, gui::clNone});
+  std::vector<bool> bold(5, false);
+  TOnGetDataText read = w.CurrentTab()->sg_Display->OnGetNonfixedCellData;
+  w.CurrentTab()->sg_Display->OnGetNonfixedCellData = [&](TCustomjxVirtualStringGrid* _Sender, int _DataCol,
+                                                          int _DataRow, gui::TGridDrawState _State, std::string& _Text,
+                                                          gui::TAlignment& _HAlign, TjxCellVertAlign& _VAlign,
+                                                          gui::TFont& _Font, gui::TColor& _Color) {
+    const gui::TColor before = _Color;
+    read(_Sender, _DataCol, _DataRow, _State, _Text, _HAlign, _VAlign, _Font, _Color);
+    if (_Sender->Painting() && _DataRow < 5) {
+      painted[_DataRow] = {_Font.Color(), _Color == before ? gui::clNone : _Color};
+      bold[_DataRow] = (_Font.Style() & gui::fsBold) != 0;
+    }
+  };
+  // The current line has the selection's colours.
+  w.CurrentTab()->sg_Display->SetRow(5);
+  w.grab();
+  const QColor base = w.palette().color(QPalette::Base);
+  const TRgb light{static_cast<uint8_t>(base.red()), static_cast<uint8_t>(base.green()),
+                   static_cast<uint8_t>(base.blue())};
+  const TRgb red = *LevelColourRules(light).front().Foreground;
+  EXPECT_EQ(gui::RGB(red.Red, red.Green, red.Blue), painted[1].first) << "ERROR";
+  EXPECT_NE(painted[0].first, painted[2].first) << "WARN has a colour of its own";
+  EXPECT_EQ(gui::RGB(200, 230, 255), painted[3].second) << "the user's rule comes first";
+  EXPECT_TRUE(bold[3]);
+  EXPECT_FALSE(bold[1]);
+  EXPECT_EQ(painted[0], painted[4]) << "INFO and a plain line keep the palette's colours";
 }
 
 TEST_F(MainWindowTest, AFullFirstScreenComesAtOnceAndTheTicksThenKeepTheProgressPace) {
