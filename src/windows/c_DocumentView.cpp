@@ -47,11 +47,12 @@ TDocumentView::TDocumentView(TjxVirtualStringGrid* _Grid, std::function<TOpenedT
       _Font.SetColor(clBlack);
     }
   };
-  FGrid->OnGetNonfixedCellData = [this](TCustomjxVirtualStringGrid* _Sender, int, int _DataRow, TGridDrawState,
+  FGrid->OnGetNonfixedCellData = [this](TCustomjxVirtualStringGrid* _Sender, int, int _DataRow, TGridDrawState _State,
                                         std::string& _Cell, TAlignment& _HAlign, TjxCellVertAlign&, TFont& _Font,
                                         TColor& _Color) {
     ReadLine(_Sender, _DataRow, _HAlign, _Cell);
-    if (FRules && _Sender->Painting())
+    // A selected line keeps the selection's colours, which a rule's would make hard to read.
+    if (FRules && _Sender->Painting() && !(_State & gdSelected))
       PaintAsRuled(_Cell, _Font, _Color);
   };
   FGrid->OnResize = [this](QObject*) { FitColumns(); };

@@ -1059,6 +1059,10 @@ TEST_F(MainWindowTest, LinesArePaintedByTheFirstColourRuleThatMatchesAndTheLevel
   EXPECT_TRUE(bold[3]);
   EXPECT_FALSE(bold[1]);
   EXPECT_EQ(painted[0], painted[4]) << "INFO and a plain line keep the palette's colours";
+  // The current line keeps the selection's colours, whatever rule matches it.
+  w.CurrentTab()->sg_Display->SetRow(1);
+  w.grab();
+  EXPECT_NE(gui::RGB(red.Red, red.Green, red.Blue), painted[1].first);
 }
 
 TEST_F(MainWindowTest, AFullFirstScreenComesAtOnceAndTheTicksThenKeepTheProgressPace) {
