@@ -1,0 +1,203 @@
+// A line set's blocks: the open one an array, each complete one in the form that takes the
+// fewest bytes for its members.
+#include "search/u_LineSet.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+constexpr int32_t WordBits = 16;
+constexpr size_t BitmapWords = static_cast<size_t>(TLineSet::BlockLines / WordBits);
+
+} // namespace
+
+int32_t TLineSet::TBlock::Select(int32_t _Index) const {
+  switch (Form) {
+  case TForm::Array:
+    return Data[static_cast<size_t>(_Index)];
+  case TForm::Runs:
+    for (size_t i = 0; i < Data.size(); i += 2) {
+      const int32_t length = Data[i + 1] + 1;
+      if (_Index < length)
+        return Data[i] + _Index;
+      _Index -= length;
+    }
+    break;
+  case TForm::Bitmap:
+    for (size_t w = 0; w < BitmapWords; ++w) {
+      uint32_t word = Data[w];
+      const int32_t bits = std::popcount(word);
+      if (_Index >= bits) {
+        _Index -= bits;
+        continue;
+      }
+      for (; _Index > 0; --_Index)
+        word &= word - 1; // drops the lowest member
+      return static_cast<int32_t>(w) * WordBits + std::countr_zero(word);
+    }
+    break;
+  }
+  return -1;
+}
+
+int32_t TLineSet::TBlock::Rank(int32_t _Offset) const {
+  switch (Form) {
+  case TForm::Array:
+    return static_cast<int32_t>(std::lower_bound(Data.begin(), Data.end(), _Offset) - Data.begin());
+  case TForm::Runs: {
+    int32_t rank = 0;
+    for (size_t i = 0; i < Data.size() && Data[i] < _Offset; i += 2)
+      rank += std::min<int32_t>(Data[i + 1] + 1, _Offset - Data[i]);
+    return rank;
+  }
+  case TForm::Bitmap: {
+    int32_t rank = 0;
+    const size_t whole = static_cast<size_t>(_Offset / WordBits);
+    for (size_t w = 0; w < whole; ++w)
+      rank += std::popcount(static_cast<uint32_t>(Data[w]));
+    if (const int32_t rest = _Offset % WordBits; rest > 0)
+      rank += std::popcount(static_cast<uint32_t>(Data[whole]) & ((1u << rest) - 1));
+    return rank;
+  }
+  }
+  return 0;
+}
+
+// From the open block's array to the cheapest form: 2 bytes a member, 8 KiB, or 4 bytes a run.
+void TLineSet::TBlock::Seal() {
+  if (Form != TForm::Array)
+    return;
+  std::vector<uint16_t> runs;
+  for (size_t i = 0; i < Data.size() && runs.size() * 2 < BitmapWords * 2; ++i)
+    if (!runs.empty() && runs[runs.size() - 2] + runs.back() + 1 == Data[i])
+      ++runs.back();
+    else
+      runs.insert(runs.end(), {Data[i], 0});
+  const size_t arrayBytes = Data.size() * 2, runBytes = runs.size() * 2, bitmapBytes = BitmapWords * 2;
+  if (runBytes < arrayBytes && runBytes < bitmapBytes) {
+    Data = std::move(runs);
+    Form = TForm::Runs;
+  } else if (bitmapBytes < arrayBytes) {
+    std::vector<uint16_t> bitmap(BitmapWords, 0);
+    for (const uint16_t offset : Data)
+      bitmap[offset / WordBits] = static_cast<uint16_t>(bitmap[offset / WordBits] | (1u << (offset % WordBits)));
+    Data = std::move(bitmap);
+    Form = TForm::Bitmap;
+  }
+  Data.shrink_to_fit();
+}
+
+void TLineSet::Append(int32_t _Line) {
+  const TjxMutex::THold hold(FLock);
+  AppendHeld(_Line);
+}
+
+void TLineSet::Append(const std::vector<int32_t>& _Lines) {
+  const TjxMutex::THold hold(FLock);
+  for (const int32_t line : _Lines)
+    AppendHeld(line);
+}
+
+void TLineSet::AppendHeld(int32_t _Line) {
+  if (_Line <= FLast)
+    return;
+  FLast = _Line;
+  const int32_t number = _Line / BlockLines;
+  if (FBlocks.empty() || FBlocks.back().Number != number) {
+    const int64_t before = CountHeld();
+    if (!FBlocks.empty())
+      FBlocks.back().Seal();
+    FBlocks.push_back({number, before, 0, TForm::Array, {}});
+  }
+  TBlock& block = FBlocks.back();
+  block.Data.push_back(static_cast<uint16_t>(_Line % BlockLines));
+  ++block.Count;
+}
+
+void TLineSet::Truncate(int32_t _Line) {
+  const TjxMutex::THold hold(FLock);
+  if (_Line > FLast)
+    return;
+  const int32_t number = _Line / BlockLines;
+  while (!FBlocks.empty() && FBlocks.back().Number > number)
+    FBlocks.pop_back();
+  if (!FBlocks.empty() && FBlocks.back().Number == number) {
+    TBlock& block = FBlocks.back();
+    std::vector<uint16_t> kept;
+    for (int32_t i = 0, count = block.Rank(_Line % BlockLines); i < count; ++i)
+      kept.push_back(static_cast<uint16_t>(block.Select(i)));
+    block.Data = std::move(kept);
+    block.Form = TForm::Array;
+    block.Count = static_cast<int32_t>(block.Data.size());
+    if (block.Count == 0)
+      FBlocks.pop_back();
+  }
+  FLast = FBlocks.empty() ? -1 : FBlocks.back().Number * BlockLines + FBlocks.back().Select(FBlocks.back().Count - 1);
+}
+
+int64_t TLineSet::CountHeld() const { return FBlocks.empty() ? 0 : FBlocks.back().Before + FBlocks.back().Count; }
+
+int64_t TLineSet::Count() const {
+  const TjxMutex::THold hold(FLock);
+  return CountHeld();
+}
+
+const TLineSet::TBlock& TLineSet::BlockOfIndex(int64_t _Index) const {
+  const auto after =
+      std::upper_bound(FBlocks.begin(), FBlocks.end(), _Index, [](int64_t _Value, const TBlock& _Block) {
+        return _Value < _Block.Before;
+      });
+  return *(after - 1);
+}
+
+int32_t TLineSet::Line(int64_t _Index) const {
+  const TjxMutex::THold hold(FLock);
+  if (_Index < 0 || _Index >= CountHeld())
+    return -1;
+  const TBlock& block = BlockOfIndex(_Index);
+  return block.Number * BlockLines + block.Select(static_cast<int32_t>(_Index - block.Before));
+}
+
+std::vector<int32_t> TLineSet::Lines(int64_t _From, int64_t _Count) const {
+  const TjxMutex::THold hold(FLock);
+  std::vector<int32_t> lines;
+  for (int64_t i = std::max<int64_t>(_From, 0); i < std::min(CountHeld(), _From + _Count); ++i) {
+    const TBlock& block = BlockOfIndex(i);
+    lines.push_back(block.Number * BlockLines + block.Select(static_cast<int32_t>(i - block.Before)));
+  }
+  return lines;
+}
+
+int64_t TLineSet::LowerBoundHeld(int32_t _Line) const {
+  const int32_t number = _Line / BlockLines;
+  const auto block = std::lower_bound(FBlocks.begin(), FBlocks.end(), number,
+                                      [](const TBlock& _Block, int32_t _Number) { return _Block.Number < _Number; });
+  if (block == FBlocks.end())
+    return CountHeld();
+  if (block->Number > number)
+    return block->Before;
+  return block->Before + block->Rank(_Line % BlockLines);
+}
+
+int64_t TLineSet::LowerBound(int32_t _Line) const {
+  const TjxMutex::THold hold(FLock);
+  return LowerBoundHeld(std::max(_Line, 0));
+}
+
+int64_t TLineSet::IndexOf(int32_t _Line) const {
+  const TjxMutex::THold hold(FLock);
+  if (_Line < 0 || _Line > FLast)
+    return -1;
+  const int64_t index = LowerBoundHeld(_Line);
+  const TBlock& block = BlockOfIndex(index);
+  return block.Number * BlockLines + block.Select(static_cast<int32_t>(index - block.Before)) == _Line ? index : -1;
+}
+
+int64_t TLineSet::MemoryBytes() const {
+  const TjxMutex::THold hold(FLock);
+  int64_t bytes = static_cast<int64_t>(sizeof(TLineSet) + FBlocks.capacity() * sizeof(TBlock));
+  for (const TBlock& block : FBlocks)
+    bytes += static_cast<int64_t>(block.Data.capacity() * sizeof(uint16_t));
+  return bytes;
+}
