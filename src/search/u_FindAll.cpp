@@ -57,8 +57,11 @@ private:
     TBlock& block = FBlocks[static_cast<size_t>(FRecent)];
     block.First = _Line / BlockLines * BlockLines;
     block.Starts.resize(static_cast<size_t>(std::min(BlockLines, FCount - block.First)));
-    for (size_t i = 0; i < block.Starts.size(); ++i)
-      block.Starts[i] = FIndex.LineOffset(block.First + static_cast<int32_t>(i));
+    if (FIndex.LineOffsets)
+      FIndex.LineOffsets(block.First, static_cast<int32_t>(block.Starts.size()), block.Starts.data());
+    else
+      for (size_t i = 0; i < block.Starts.size(); ++i)
+        block.Starts[i] = FIndex.LineOffset(block.First + static_cast<int32_t>(i));
     return block.Starts[static_cast<size_t>(_Line - block.First)];
   }
 

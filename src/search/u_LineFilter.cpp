@@ -69,13 +69,17 @@ private:
     std::vector<TFileMatch> Shown, Found, Excluded;
   };
 
-  // A match at the start of each line that starts in [From, Limit).
+  // A match in each line that starts in [From, Limit), at its end (its LF, before a cut): in UTF-16
+  // LE the bytes from an LF byte to the next are a line's but for the first, the high byte of the
+  // LF unit before, and the LF byte is the line's.
   static void EveryLine(const TLineRun& _Run, std::vector<TFileMatch>& _Lines) {
     int64_t at = LineStart(_Run, _Run.From);
     if (at < _Run.From)
       at = LineEnd(_Run, _Run.From) + 1;
-    for (; at <= _Run.Length && at < _Run.Limit; at = LineEnd(_Run, at) + 1)
-      _Lines.push_back({_Run.Offset + at, 0, true});
+    for (int64_t end = 0; at <= _Run.Length && at < _Run.Limit; at = end + 1) {
+      end = LineEnd(_Run, at);
+      _Lines.push_back({_Run.Offset + std::min(end, _Run.Limit - 1), 0, true});
+    }
   }
 
   // The first match in each line of any of `_Patterns` (whose scratches start at `_FirstScratch`),
@@ -89,8 +93,7 @@ private:
     if (_Patterns.size() < 2)
       return;
     const auto first = _Found.begin() + static_cast<ptrdiff_t>(before);
-    std::sort(first, _Found.end(),
-              [](const TFileMatch& _A, const TFileMatch& _B) { return _A.Offset < _B.Offset; });
+    std::sort(first, _Found.end(), [](const TFileMatch& _A, const TFileMatch& _B) { return _A.Offset < _B.Offset; });
     // Of the matches of one line only the first stays: a later one with no LF between is in it.
     auto kept = first;
     for (auto it = first; it != _Found.end(); ++it)
@@ -136,7 +139,8 @@ private:
     FindAny(whole, FConditions.Excludes, _Scratch, FConditions.Includes.size(), excluded);
     auto next = excluded.begin();
     std::erase_if(_Shown, [&](const TFileMatch& _Line) {
-      const int64_t start = LineStart(_Run, _Line.Offset - _Run.Offset), end = LineEnd(_Run, _Line.Offset - _Run.Offset);
+      const int64_t start = LineStart(_Run, _Line.Offset - _Run.Offset),
+                    end = LineEnd(_Run, _Line.Offset - _Run.Offset);
       while (next != excluded.end() && next->Offset - _Run.Offset < start)
         ++next;
       return next != excluded.end() && next->Offset - _Run.Offset <= end;
@@ -161,11 +165,6 @@ TLineFilter::TLineFilter(std::string _Filename, TLineConditions _Conditions, TLi
 
 TLineFilter::~TLineFilter() = default;
 
-int64_t TLineFilter::BytesDone() const {
-  const int64_t done = FBytesDone.load(std::memory_order_relaxed) - FSkipped.load(std::memory_order_relaxed);
-  return std::clamp<int64_t>(done, 0, Size());
-}
-
 void TLineFilter::Search(TSearchRun& _Run) {
   int64_t from = 0;
   if (FFromLine > 0) {
@@ -176,12 +175,15 @@ void TLineFilter::Search(TSearchRun& _Run) {
   FLines->Truncate(FFromLine);
   const TConditionPattern pattern(FConditions);
   TFileSearch search(FFilename, pattern, TMatchMode::FirstPerLine, _Run.AbortFlag(), FSettings.Search, from);
-  const int64_t skipped = std::min(from - from % FSettings.Search.ChunkBytes, search.Size());
-  FSkipped.store(skipped, std::memory_order_relaxed);
-  FSize.store(search.Size() - skipped, std::memory_order_relaxed);
+  // The search counts the bytes of the chunks it reads, from the one `from` is in.
+  FSize.store(search.Size() - std::min(from - from % FSettings.Search.ChunkBytes, search.Size()),
+              std::memory_order_relaxed);
   SearchMatchLines(search, _Run, FIndex, {FSettings.MaxWaiting, FSettings.IndexPollMs}, FBytesDone, FWaiting,
-                   [this](const std::vector<int32_t>& _Lines) {
+                   [&](const std::vector<int32_t>& _Lines) {
                      FLines->Append(_Lines);
+                     // In UTF-16 LE the last LF's high byte is a piece of its own: it is no line.
+                     if (!_Lines.empty() && FIndex.LineOffset(_Lines.back()) >= search.Size())
+                       FLines->Truncate(_Lines.back());
                      return true;
                    });
   // The last line searched may grow: a filter that resumes this one searches it again.

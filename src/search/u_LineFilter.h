@@ -69,7 +69,7 @@ public:
   int64_t Count() const { return FLines->Count(); }
   /// Progress: the bytes searched of Size(), the bytes from the start of the chunk the search
   /// starts in to the file's end when it began (0 before).
-  int64_t BytesDone() const;
+  int64_t BytesDone() const { return FBytesDone.load(std::memory_order_relaxed); }
   int64_t Size() const { return FSize.load(std::memory_order_relaxed); }
   /// Once the run Finished: where a filter that resumes this one starts (the file's last line as
   /// it was searched).
@@ -84,8 +84,7 @@ private:
   const TLineFilterSettings FSettings;
   const std::shared_ptr<TLineSet> FLines;
   const int32_t FFromLine;
-  std::atomic<int64_t> FBytesDone{0}; // from the file's start
-  std::atomic<int64_t> FSkipped{0};   // the bytes before the chunk the search starts in
+  std::atomic<int64_t> FBytesDone{0};
   std::atomic<int64_t> FSize{0};
   std::atomic<int64_t> FWaiting{0};
   std::atomic<int32_t> FResumeLine{0};

@@ -1,5 +1,5 @@
-// A line set's blocks: the open one an array, each complete one in the form that takes the
-// fewest bytes for its members.
+// A line set's blocks, each in the form that takes the fewest bytes for its members as they are
+// appended.
 #include "search/u_LineSet.h"
 
 #include <algorithm>
@@ -64,28 +64,39 @@ int32_t TLineSet::TBlock::Rank(int32_t _Offset) const {
   return 0;
 }
 
-// From the open block's array to the cheapest form: 2 bytes a member, 8 KiB, or 4 bytes a run.
-void TLineSet::TBlock::Seal() {
-  if (Form != TForm::Array)
-    return;
-  std::vector<uint16_t> runs;
-  for (size_t i = 0; i < Data.size() && runs.size() * 2 < BitmapWords * 2; ++i)
-    if (!runs.empty() && runs[runs.size() - 2] + runs.back() + 1 == Data[i])
-      ++runs.back();
+// A block starts as runs and becomes an array once that is cheaper (runs only grow in number),
+// and a bitmap once the array would take more than the bitmap's 8 KiB: its form is always the
+// cheapest of the three, but for a block whose runs became dearer than an array that grew back.
+void TLineSet::TBlock::Add(uint16_t _Offset) {
+  ++Count;
+  switch (Form) {
+  case TForm::Runs:
+    if (!Data.empty() && Data[Data.size() - 2] + Data.back() + 1 == _Offset)
+      ++Data.back();
     else
-      runs.insert(runs.end(), {Data[i], 0});
-  const size_t arrayBytes = Data.size() * 2, runBytes = runs.size() * 2, bitmapBytes = BitmapWords * 2;
-  if (runBytes < arrayBytes && runBytes < bitmapBytes) {
-    Data = std::move(runs);
-    Form = TForm::Runs;
-  } else if (bitmapBytes < arrayBytes) {
+      Data.insert(Data.end(), {_Offset, 0});
+    if (Data.size() > 2 && (Data.size() > static_cast<size_t>(Count) || Data.size() > BitmapWords)) {
+      std::vector<uint16_t> offsets;
+      for (int32_t i = 0; i < Count; ++i)
+        offsets.push_back(static_cast<uint16_t>(Select(i)));
+      Data = std::move(offsets);
+      Form = TForm::Array;
+    }
+    break;
+  case TForm::Array:
+    Data.push_back(_Offset);
+    break;
+  case TForm::Bitmap:
+    Data[_Offset / WordBits] = static_cast<uint16_t>(Data[_Offset / WordBits] | (1u << (_Offset % WordBits)));
+    break;
+  }
+  if (Form == TForm::Array && Data.size() > BitmapWords) {
     std::vector<uint16_t> bitmap(BitmapWords, 0);
     for (const uint16_t offset : Data)
       bitmap[offset / WordBits] = static_cast<uint16_t>(bitmap[offset / WordBits] | (1u << (offset % WordBits)));
     Data = std::move(bitmap);
     Form = TForm::Bitmap;
   }
-  Data.shrink_to_fit();
 }
 
 void TLineSet::Append(int32_t _Line) {
@@ -107,12 +118,10 @@ void TLineSet::AppendHeld(int32_t _Line) {
   if (FBlocks.empty() || FBlocks.back().Number != number) {
     const int64_t before = CountHeld();
     if (!FBlocks.empty())
-      FBlocks.back().Seal();
-    FBlocks.push_back({number, before, 0, TForm::Array, {}});
+      FBlocks.back().Data.shrink_to_fit();
+    FBlocks.push_back({number, before, 0, TForm::Runs, {}});
   }
-  TBlock& block = FBlocks.back();
-  block.Data.push_back(static_cast<uint16_t>(_Line % BlockLines));
-  ++block.Count;
+  FBlocks.back().Add(static_cast<uint16_t>(_Line % BlockLines));
 }
 
 void TLineSet::Truncate(int32_t _Line) {
@@ -127,9 +136,11 @@ void TLineSet::Truncate(int32_t _Line) {
     std::vector<uint16_t> kept;
     for (int32_t i = 0, count = block.Rank(_Line % BlockLines); i < count; ++i)
       kept.push_back(static_cast<uint16_t>(block.Select(i)));
-    block.Data = std::move(kept);
-    block.Form = TForm::Array;
-    block.Count = static_cast<int32_t>(block.Data.size());
+    block.Data.clear();
+    block.Form = TForm::Runs;
+    block.Count = 0;
+    for (const uint16_t offset : kept)
+      block.Add(offset);
     if (block.Count == 0)
       FBlocks.pop_back();
   }
@@ -144,10 +155,8 @@ int64_t TLineSet::Count() const {
 }
 
 const TLineSet::TBlock& TLineSet::BlockOfIndex(int64_t _Index) const {
-  const auto after =
-      std::upper_bound(FBlocks.begin(), FBlocks.end(), _Index, [](int64_t _Value, const TBlock& _Block) {
-        return _Value < _Block.Before;
-      });
+  const auto after = std::upper_bound(FBlocks.begin(), FBlocks.end(), _Index,
+                                      [](int64_t _Value, const TBlock& _Block) { return _Value < _Block.Before; });
   return *(after - 1);
 }
 

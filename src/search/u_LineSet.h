@@ -9,10 +9,11 @@
 
 #include "u_jxMutex.h"
 
-/// Lines are grouped in blocks of BlockLines; a block that is complete (a later line arrived) is
-/// kept as the cheapest of its members' runs (first, count), a bitmap or a sorted array of their
-/// offsets in the block; the open block as an array. The blocks are found by their counts, so
-/// that Line and LowerBound cost a binary search over the blocks and at most a block's walk.
+/// Lines are grouped in blocks of BlockLines, each kept as the cheapest, while it fills, of its
+/// members' runs (first, count), a sorted array of their offsets in the block or a bitmap: at
+/// most 8 KiB for a block, 4 bytes a run, 2 bytes a member. The blocks are found by their
+/// counts, so that Line and LowerBound cost a binary search over the blocks and at most a
+/// block's walk.
 class TLineSet {
 public:
   static constexpr int32_t BlockLines = int32_t(1) << 16;
@@ -49,7 +50,7 @@ private:
 
     int32_t Select(int32_t _Index) const;
     int32_t Rank(int32_t _Offset) const; // members before offset `_Offset`
-    void Seal();
+    void Add(uint16_t _Offset);
   };
 
   void AppendHeld(int32_t _Line) VANDREL_REQUIRES(FLock);
