@@ -48,6 +48,8 @@ private:
   int64_t Offset(int32_t _Line) {
     if (_Line == FCount - 1)
       return FLastOffset;
+    if (const TBlock& recent = FBlocks[static_cast<size_t>(FRecent)]; recent.Holds(_Line))
+      return recent.Starts[static_cast<size_t>(_Line - recent.First)];
     for (TBlock& block : FBlocks)
       if (block.Holds(_Line)) {
         FRecent = &block == &FBlocks[0] ? 0 : 1;

@@ -77,8 +77,9 @@ void TLineSet::TBlock::Add(uint16_t _Offset) {
       Data.insert(Data.end(), {_Offset, 0});
     if (Data.size() > 2 && (Data.size() > static_cast<size_t>(Count) || Data.size() > BitmapWords)) {
       std::vector<uint16_t> offsets;
-      for (int32_t i = 0; i < Count; ++i)
-        offsets.push_back(static_cast<uint16_t>(Select(i)));
+      for (size_t i = 0; i < Data.size(); i += 2)
+        for (int32_t offset = Data[i]; offset <= Data[i] + Data[i + 1]; ++offset)
+          offsets.push_back(static_cast<uint16_t>(offset));
       Data = std::move(offsets);
       Form = TForm::Array;
     }

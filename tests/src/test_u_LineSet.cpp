@@ -60,7 +60,7 @@ void ExpectSameAsReference(const TBoth& _Both, uint64_t _Seed) {
 TEST(LineSet, ReadsAsASortedVectorOfTheSameLinesAtEveryDensityAndInEveryForm) {
   const struct {
     const char* Name;
-    double Density;  // of members among the lines
+    double Density;   // of members among the lines
     int32_t RunLines; // members come in runs of about this many lines
     int32_t First;
     int32_t Lines;
