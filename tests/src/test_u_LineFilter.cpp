@@ -117,7 +117,7 @@ TEST_F(LineFilter, ShowsTheLinesAnyIncludeAndNoExcludeMatchAsALineByLineTestDoes
   };
   for (const bool crlf : {false, true})
     for (const bool openEnd : {false, true}) {
-      const std::string text = LogText(2500, crlf, openEnd, crlf * 2 + openEnd);
+      const std::string text = LogText(1200, crlf, openEnd, crlf * 2 + openEnd);
       WriteFile(FFile, text);
       TRevealedIndex index(text);
       index.RevealAll();

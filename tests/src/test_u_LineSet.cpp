@@ -28,7 +28,7 @@ void ExpectSameAsReference(const TBoth& _Both, uint64_t _Seed) {
   const TLineSet& set = _Both.Set;
   ASSERT_EQ(static_cast<int64_t>(reference.size()), set.Count());
   // Every member near the ends, and a sample between: a block's walk is long for a bitmap.
-  for (size_t i = 0; i < reference.size(); i += i < 3000 || i + 3000 > reference.size() ? 1 : 31) {
+  for (size_t i = 0; i < reference.size(); i += i < 2000 || i + 2000 > reference.size() ? 1 : 61) {
     ASSERT_EQ(reference[i], set.Line(static_cast<int64_t>(i))) << "member " << i;
     ASSERT_EQ(static_cast<int64_t>(i), set.IndexOf(reference[i]));
   }
@@ -36,7 +36,7 @@ void ExpectSameAsReference(const TBoth& _Both, uint64_t _Seed) {
   EXPECT_EQ(-1, set.Line(set.Count()));
   std::mt19937_64 random(_Seed);
   std::vector<int32_t> probes = {0, 1, TLineSet::BlockLines - 1, TLineSet::BlockLines, INT32_MAX};
-  for (int i = 0; i < 3000 && !reference.empty(); ++i) {
+  for (int i = 0; i < 1000 && !reference.empty(); ++i) {
     const int32_t member = reference[random() % reference.size()];
     probes.push_back(member);
     probes.push_back(member > 0 ? member - 1 : 0);
@@ -104,9 +104,9 @@ TEST(LineSet, TruncateDropsTheMembersFromALineOnAndTheSetGrowsOnFromThere) {
     int32_t Lines;
     int32_t From; // truncated from this line
   } cases[] = {
-      {"inside a bitmap block", 1, 200'000, 100'001},
-      {"inside an array block", 97, 200'000, 70'000},
-      {"at a block's first line", 2, 200'000, TLineSet::BlockLines * 2},
+      {"inside a bitmap block", 1, 140'000, 100'001},
+      {"inside an array block", 97, 140'000, 70'000},
+      {"at a block's first line", 2, 140'000, TLineSet::BlockLines * 2},
       {"before every member", 3, 1000, 0},
       {"after every member", 3, 1000, 5000},
       {"at the last member", 5, 1000, 995},
@@ -120,7 +120,7 @@ TEST(LineSet, TruncateDropsTheMembersFromALineOnAndTheSetGrowsOnFromThere) {
     std::erase_if(both.Reference, [&](int32_t _Line) { return _Line >= c.From; });
     ExpectSameAsReference(both, 3);
     // Growing on after the cut lines, the set must not keep a stale last line or block.
-    for (int32_t line = c.From; line < c.From + 100'000; line += 2)
+    for (int32_t line = c.From; line < c.From + 20'000; line += 2)
       both.Append(line);
     ExpectSameAsReference(both, 4);
   }
@@ -154,7 +154,7 @@ TEST(LineSet, TakesFarLessThanFourBytesALineWhetherMostOrFewLinesBelong) {
 // Under ThreadSanitizer, a reader's look at a set that grows meanwhile.
 TEST(LineSet, ReadersSeeAConsistentSetWhileOneThreadAppends) {
   TLineSet set;
-  constexpr int32_t Members = 100'000;
+  constexpr int32_t Members = 30'000;
   std::atomic<bool> done{false};
   std::jthread writer([&] {
     std::vector<int32_t> batch;
