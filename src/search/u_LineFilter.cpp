@@ -38,7 +38,7 @@ public:
     return scratch;
   }
 
-  // Every match given is the first of a line that shows (at the line's start without includes).
+  // Every match given is the first of a line that shows (at the line's end without includes).
   void FindInRun(const TLineRun& _Run, TMatchMode, TScratch& _Scratch, std::vector<TFileMatch>& _Matches,
                  int64_t _MaxMatches) const override {
     auto& scratch = static_cast<TConditionScratch&>(_Scratch);
