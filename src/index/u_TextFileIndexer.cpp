@@ -583,6 +583,11 @@ int64_t TTextFileIndexer::LineOffset(int32_t _LineNumber) {
   return FLineIndexes->Items(_LineNumber);
 }
 
+void TTextFileIndexer::LineOffsets(int32_t _First, int32_t _Count, int64_t* _Out) {
+  TjxCriticalSection::THold hold(FLock);
+  FLineIndexes->ReadEntries(_First, _Count, _Out);
+}
+
 void TTextFileIndexer::Close() {
   TjxCriticalSection::THold hold(FLock);
   if (GiveBackIfEmpty())

@@ -98,6 +98,9 @@ public:
   /// (<n>) (Count=<count>)" for a number below 0 or at or above LineCount, and the list's errors
   /// when a page cannot be read or written.
   int64_t LineOffset(int32_t _LineNumber);
+  /// The starts of lines [_First, _First + _Count) into `_Out`, under one hold of the lock (a
+  /// search maps its matches a block of lines at a time); the range must lie within LineCount.
+  void LineOffsets(int32_t _First, int32_t _Count, int64_t* _Out);
   /// The number of threads that read and search the text in chunks, for a scan of more than one
   /// chunk; 0 (the default) means DefaultWorkers(), or fewer for short lines (see
   /// TChunkedScan::WorkersFor, over the first window), a count below 0 acts as 0 and one

@@ -15,6 +15,25 @@ namespace {
 
 constexpr int64_t MaxDefaultCutBytes = int64_t(1) << 20;
 
+// One pattern as a run pattern.
+class TSinglePattern : public IjxRunPattern {
+public:
+  explicit TSinglePattern(const TPattern& _Pattern) : FPattern(_Pattern) {}
+  std::unique_ptr<TScratch> NewScratch() const override { return std::make_unique<TPatternScratch>(FPattern); }
+  void FindInRun(const TLineRun& _Run, TMatchMode _Mode, TScratch& _Scratch, std::vector<TFileMatch>& _Matches,
+                 int64_t _MaxMatches) const override {
+    FPattern.FindInRun(_Run, _Mode, static_cast<TPatternScratch&>(_Scratch).Scratch, _Matches, _MaxMatches);
+  }
+  int64_t OverlapBytes() const override { return FPattern.OverlapBytes(); }
+
+private:
+  struct TPatternScratch : TScratch {
+    explicit TPatternScratch(const TPattern& _Pattern) : Scratch(_Pattern) {}
+    TPattern::TScratch Scratch;
+  };
+  const TPattern& FPattern;
+};
+
 } // namespace
 
 /// What a chunk job keeps of the matches of its region: those that start in [From, Before), all,
@@ -36,7 +55,7 @@ struct TChunkResult {
 /// at a time.
 class TChunkPass {
 public:
-  TChunkPass(const std::string& _Filename, const TPattern& _Pattern, const TSearchSettings& _Settings,
+  TChunkPass(const std::string& _Filename, const IjxRunPattern& _Pattern, const TSearchSettings& _Settings,
              const std::atomic<bool>& _Abort, std::atomic<int64_t>& _BytesDone)
       : FPattern(_Pattern), FAbort(_Abort), FBytesDone(_BytesDone) {
     if (!IsChunkSize(_Settings.ChunkBytes))
@@ -51,7 +70,7 @@ public:
         _Settings.Workers > 0 ? _Settings.Workers : DefaultWorkers(), std::max<int64_t>(FChunkCount, 1)));
     for (int32_t i = 0; i < workers; ++i) {
       FReaders.push_back(std::make_unique<TLineChunkReader>(_Filename, FChunkBytes, cut, _Pattern.OverlapBytes()));
-      FScratches.push_back(std::make_unique<TPattern::TScratch>(_Pattern));
+      FScratches.push_back(_Pattern.NewScratch());
       FRunMatches.emplace_back();
     }
   }
@@ -90,7 +109,7 @@ public:
 private:
   void RunJob(const TOrderedWork& _Work, int32_t _Worker, int64_t _Job, TChunkResult& _Result) {
     const int64_t chunk = FBackward ? FLast - _Job : FFirst + _Job;
-    TPattern::TScratch& scratch = *FScratches[static_cast<size_t>(_Worker)];
+    IjxRunPattern::TScratch& scratch = *FScratches[static_cast<size_t>(_Worker)];
     std::vector<TFileMatch>& runMatches = FRunMatches[static_cast<size_t>(_Worker)];
     _Result.Matches.clear();
     const TRunHandler onRun = [&](const TLineRun& _Run) {
@@ -107,7 +126,7 @@ private:
         return !(FFilter.FirstOnly && !_Result.Matches.empty());
       }
       runMatches.clear();
-      FPattern.FindInRun(run, FFilter.Mode, scratch, runMatches);
+      FPattern.FindInRun(run, FFilter.Mode, scratch, runMatches, 0);
       if (!runMatches.empty())
         _Result.Matches.assign(1, runMatches.back());
       return true;
@@ -116,14 +135,14 @@ private:
     _Result.Region = FReaders[static_cast<size_t>(_Worker)]->Read(chunk, FSize, onRun, shouldStop, FBytesDone);
   }
 
-  const TPattern& FPattern;
+  const IjxRunPattern& FPattern;
   const std::atomic<bool>& FAbort;
   std::atomic<int64_t>& FBytesDone;
   int64_t FChunkBytes = 0;
   int64_t FSize = 0;
   int64_t FChunkCount = 0;
   std::vector<std::unique_ptr<TLineChunkReader>> FReaders;
-  std::vector<std::unique_ptr<TPattern::TScratch>> FScratches;
+  std::vector<std::unique_ptr<IjxRunPattern::TScratch>> FScratches;
   std::vector<std::vector<TFileMatch>> FRunMatches;
   // The running pass; the jobs read the fields below only while it runs, and Start changes them
   // only after the workers of the pass before are joined.
@@ -138,10 +157,25 @@ private:
 
 TFileSearch::TFileSearch(const std::string& _Filename, const TPattern& _Pattern, TMatchMode _Mode,
                          const std::atomic<bool>& _Abort, const TSearchSettings& _Settings)
-    : FMode(_Mode), FPass(std::make_unique<TChunkPass>(_Filename, _Pattern, _Settings, _Abort, FBytesDone)) {
+    : FMode(_Mode), FOwnPattern(std::make_unique<TSinglePattern>(_Pattern)),
+      FPass(std::make_unique<TChunkPass>(_Filename, *FOwnPattern, _Settings, _Abort, FBytesDone)) {
   TPassFilter filter;
   filter.Mode = _Mode;
   FPass->Start(0, FPass->ChunkCount() - 1, false, filter);
+}
+
+// A line that starts at `_From` is read whole by `_From`'s chunk (its region starts at or before
+// the first line start in it).
+TFileSearch::TFileSearch(const std::string& _Filename, const IjxRunPattern& _Pattern, TMatchMode _Mode,
+                         const std::atomic<bool>& _Abort, const TSearchSettings& _Settings, int64_t _From)
+    : FMode(_Mode), FPass(std::make_unique<TChunkPass>(_Filename, _Pattern, _Settings, _Abort, FBytesDone)) {
+  TPassFilter filter;
+  filter.Mode = _Mode;
+  filter.From = std::max<int64_t>(_From, 0);
+  if (filter.From >= FPass->Size())
+    FEnded = true;
+  else
+    FPass->Start(FPass->ChunkOf(filter.From), FPass->ChunkCount() - 1, false, filter);
 }
 
 TFileSearch::~TFileSearch() = default;
@@ -205,7 +239,8 @@ TFoundMatch FirstFound(TChunkPass& _Pass, bool _Wrapped) {
 TFoundMatch FindNextMatch(const std::string& _Filename, const TPattern& _Pattern, int64_t _From, bool _Wrap,
                           const std::atomic<bool>& _Abort, const TSearchSettings& _Settings) {
   std::atomic<int64_t> bytesDone{0};
-  TChunkPass pass(_Filename, _Pattern, _Settings, _Abort, bytesDone);
+  const TSinglePattern pattern(_Pattern);
+  TChunkPass pass(_Filename, pattern, _Settings, _Abort, bytesDone);
   _From = std::max<int64_t>(_From, 0);
   TPassFilter filter;
   filter.FirstOnly = true;
@@ -224,7 +259,8 @@ TFoundMatch FindNextMatch(const std::string& _Filename, const TPattern& _Pattern
 TFoundMatch FindPreviousMatch(const std::string& _Filename, const TPattern& _Pattern, int64_t _Before, bool _Wrap,
                               const std::atomic<bool>& _Abort, const TSearchSettings& _Settings) {
   std::atomic<int64_t> bytesDone{0};
-  TChunkPass pass(_Filename, _Pattern, _Settings, _Abort, bytesDone);
+  const TSinglePattern pattern(_Pattern);
+  TChunkPass pass(_Filename, pattern, _Settings, _Abort, bytesDone);
   TPassFilter filter;
   filter.LastOnly = true;
   filter.Before = _Before;

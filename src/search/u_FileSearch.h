@@ -15,6 +15,24 @@
 class TChunkPass;
 struct TChunkRegion;
 
+/// What a search looks for in the runs of lines it reads: a pattern's matches, or those of a
+/// filter's conditions (u_LineFilter). Immutable: one serves every worker, each with a scratch of
+/// its own.
+class IjxRunPattern {
+public:
+  class TScratch {
+  public:
+    virtual ~TScratch() = default;
+  };
+  virtual ~IjxRunPattern() = default;
+  virtual std::unique_ptr<TScratch> NewScratch() const = 0;
+  /// As TPattern::FindInRun.
+  virtual void FindInRun(const TLineRun& _Run, TMatchMode _Mode, TScratch& _Scratch, std::vector<TFileMatch>& _Matches,
+                         int64_t _MaxMatches) const = 0;
+  /// As TPattern::OverlapBytes.
+  virtual int64_t OverlapBytes() const = 0;
+};
+
 /// How a search reads the file.
 struct TSearchSettings {
   /// Worker threads; 0: DefaultWorkers().
@@ -50,6 +68,10 @@ public:
   /// the search; the workers look at `_Abort` before each read of at most 1 MiB.
   TFileSearch(const std::string& _Filename, const TPattern& _Pattern, TMatchMode _Mode, const std::atomic<bool>& _Abort,
               const TSearchSettings& _Settings = {});
+  /// The same for what `_Pattern` looks for, from `_From` on, a line's start: the chunks before
+  /// its chunk are not read, and no match before it is given.
+  TFileSearch(const std::string& _Filename, const IjxRunPattern& _Pattern, TMatchMode _Mode,
+              const std::atomic<bool>& _Abort, const TSearchSettings& _Settings, int64_t _From);
   ~TFileSearch();
   TFileSearch(const TFileSearch&) = delete;
   TFileSearch& operator=(const TFileSearch&) = delete;
@@ -74,6 +96,8 @@ private:
   // Where the chunks handed out left off, to join a line cut at a chunk's edge.
   int64_t FLastMatchEnd = 0;
   bool FOpenLineMatched = false;
+  // The pattern's adapter when the search was given a TPattern.
+  std::unique_ptr<IjxRunPattern> FOwnPattern;
   std::unique_ptr<TChunkPass> FPass;
 };
 

@@ -48,6 +48,8 @@ private:
   int64_t Offset(int32_t _Line) {
     if (_Line == FCount - 1)
       return FLastOffset;
+    if (const TBlock& recent = FBlocks[static_cast<size_t>(FRecent)]; recent.Holds(_Line))
+      return recent.Starts[static_cast<size_t>(_Line - recent.First)];
     for (TBlock& block : FBlocks)
       if (block.Holds(_Line)) {
         FRecent = &block == &FBlocks[0] ? 0 : 1;
@@ -57,8 +59,11 @@ private:
     TBlock& block = FBlocks[static_cast<size_t>(FRecent)];
     block.First = _Line / BlockLines * BlockLines;
     block.Starts.resize(static_cast<size_t>(std::min(BlockLines, FCount - block.First)));
-    for (size_t i = 0; i < block.Starts.size(); ++i)
-      block.Starts[i] = FIndex.LineOffset(block.First + static_cast<int32_t>(i));
+    if (FIndex.LineOffsets)
+      FIndex.LineOffsets(block.First, static_cast<int32_t>(block.Starts.size()), block.Starts.data());
+    else
+      for (size_t i = 0; i < block.Starts.size(); ++i)
+        block.Starts[i] = FIndex.LineOffset(block.First + static_cast<int32_t>(i));
     return block.Starts[static_cast<size_t>(_Line - block.First)];
   }
 
@@ -73,21 +78,16 @@ private:
 
 } // namespace
 
-TFindAll::TFindAll(std::string _Filename, std::shared_ptr<const TPattern> _Pattern, TLineIndexSource _Index,
-                   const TFindAllSettings& _Settings)
-    : FFilename(std::move(_Filename)), FPattern(std::move(_Pattern)), FIndex(std::move(_Index)), FSettings(_Settings),
-      FRun([this](TSearchRun& _Run) { Search(_Run); }) {}
-
-TFindAll::~TFindAll() = default;
-
-void TFindAll::Search(TSearchRun& _Run) {
-  TFileSearch search(FFilename, *FPattern, TMatchMode::FirstPerLine, _Run.AbortFlag(), FSettings.Search);
-  FSize.store(search.Size(), std::memory_order_relaxed);
-  TIndexWindow index(FIndex);
+void SearchMatchLines(TFileSearch& _Search, TSearchRun& _Run, const TLineIndexSource& _Index,
+                      const TMatchLinesSettings& _Settings, std::atomic<int64_t>& _BytesDone,
+                      std::atomic<int64_t>& _Waiting,
+                      const std::function<bool(const std::vector<int32_t>&)>& _OnLines) {
+  TIndexWindow index(_Index);
   TPendingMatchLines pending;
   std::vector<TFileMatch> matches;
   std::vector<int32_t> lines;
   int32_t lastLine = -1;
+  bool full = false;
   const auto mapIndexed = [&] {
     index.Refresh();
     lines.clear();
@@ -98,14 +98,14 @@ void TFindAll::Search(TSearchRun& _Run) {
         lines.push_back(_Line);
       lastLine = _Line;
     });
-    FWaiting.store(pending.Pending(), std::memory_order_relaxed);
-    Append(lines);
+    _Waiting.store(pending.Pending(), std::memory_order_relaxed);
+    full = !_OnLines(lines);
     if (pending.Pending() > 0 && index.Stopped())
       throw EIndexStopped();
   };
-  for (bool more = true; more && !Full();) {
-    more = search.Next(matches);
-    FBytesDone.store(search.BytesDone(), std::memory_order_relaxed);
+  for (bool more = true; more && !full;) {
+    more = _Search.Next(matches);
+    _BytesDone.store(_Search.BytesDone(), std::memory_order_relaxed);
     // A chunk may hold a match on each of its lines: mapped in slices, an abort is seen soon.
     size_t added = 0;
     do {
@@ -114,17 +114,34 @@ void TFindAll::Search(TSearchRun& _Run) {
       for (const size_t end = std::min(matches.size(), added + MapSlice); added < end; ++added)
         pending.Add(matches[added]);
       mapIndexed();
-    } while (added < matches.size() && !Full());
+    } while (added < matches.size() && !full);
     // An index far behind the search would have the queue hold every match of the file.
-    while (pending.Pending() > FSettings.MaxWaiting && !Full()) {
-      _Run.Pause(FSettings.IndexPollMs);
+    while (pending.Pending() > _Settings.MaxWaiting && !full) {
+      _Run.Pause(_Settings.IndexPollMs);
       mapIndexed();
     }
   }
-  while (pending.Pending() > 0 && !Full()) {
-    _Run.Pause(FSettings.IndexPollMs);
+  while (pending.Pending() > 0 && !full) {
+    _Run.Pause(_Settings.IndexPollMs);
     mapIndexed();
   }
+}
+
+TFindAll::TFindAll(std::string _Filename, std::shared_ptr<const TPattern> _Pattern, TLineIndexSource _Index,
+                   const TFindAllSettings& _Settings)
+    : FFilename(std::move(_Filename)), FPattern(std::move(_Pattern)), FIndex(std::move(_Index)), FSettings(_Settings),
+      FRun([this](TSearchRun& _Run) { Search(_Run); }) {}
+
+TFindAll::~TFindAll() = default;
+
+void TFindAll::Search(TSearchRun& _Run) {
+  TFileSearch search(FFilename, *FPattern, TMatchMode::FirstPerLine, _Run.AbortFlag(), FSettings.Search);
+  FSize.store(search.Size(), std::memory_order_relaxed);
+  SearchMatchLines(search, _Run, FIndex, {FSettings.MaxWaiting, FSettings.IndexPollMs}, FBytesDone, FWaiting,
+                   [this](const std::vector<int32_t>& _Lines) {
+                     Append(_Lines);
+                     return !Full();
+                   });
 }
 
 void TFindAll::Append(const std::vector<int32_t>& _Lines) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,24 @@
 #include "search/u_FileSearch.h"
 #include "search/u_SearchRun.h"
 #include "u_jxMutex.h"
+
+/// How a search whose matches are mapped to lines waits for the index.
+struct TMatchLinesSettings {
+  /// The search pauses while this many matches wait for the index to reach their lines.
+  int64_t MaxWaiting = int64_t(1) << 20;
+  /// How long the search sleeps between looks at an index that has not reached its matches.
+  int32_t IndexPollMs = 5;
+};
+
+/// The loop of find all and the filter, on the run's thread: takes `_Search`'s matches (one a
+/// line) chunk by chunk, maps them to their lines through `_Index` as far as it reaches (a
+/// block of it at a time), and hands the new lines, ascending and each once, to `_OnLines`,
+/// which returns false to end the search there. Stores the search's progress and the matches
+/// waiting for the index. After the file it waits for the index to reach the last matches;
+/// raises EAbort on the run's abort and EIndexStopped for a match past an index that stopped.
+void SearchMatchLines(TFileSearch& _Search, TSearchRun& _Run, const TLineIndexSource& _Index,
+                      const TMatchLinesSettings& _Settings, std::atomic<int64_t>& _BytesDone,
+                      std::atomic<int64_t>& _Waiting, const std::function<bool(const std::vector<int32_t>&)>& _OnLines);
 
 struct TFindAllSettings {
   TSearchSettings Search;

@@ -44,8 +44,14 @@ int64_t TPendingMatchLines::MapIndexed(const TLineOffsetFunction& _LineOffset, i
   int64_t mapped = 0;
   while (!FPending.empty()) {
     int32_t line = 0;
-    if (LineOfOffset(_LineOffset, _LineCount, _IndexDone, FPending.front().Offset, line, FLastLine) !=
-        TLineLookup::Found)
+    const int64_t offset = FPending.front().Offset;
+    // Most matches of a dense search lie in the last match's line or the next: two reads, where
+    // the gallop from the hint takes five.
+    if (FLastLine + 2 < _LineCount && offset < _LineOffset(FLastLine + 1))
+      line = FLastLine;
+    else if (FLastLine + 2 < _LineCount && offset < _LineOffset(FLastLine + 2))
+      line = FLastLine + 1;
+    else if (LineOfOffset(_LineOffset, _LineCount, _IndexDone, offset, line, FLastLine) != TLineLookup::Found)
       break;
     FLastLine = line;
     const TFileMatch match = FPending.front();

@@ -9,8 +9,8 @@
 
 TLineIndexSource LineIndexSourceOf(TTextFileIndexer& _Indexer) {
   return {[&_Indexer] { return _Indexer.Done(); }, [&_Indexer] { return _Indexer.LineCount(); },
-          [&_Indexer](int32_t _Line) { return _Indexer.LineOffset(_Line); },
-          [&_Indexer] { return _Indexer.Stopped(); }};
+          [&_Indexer](int32_t _Line) { return _Indexer.LineOffset(_Line); }, [&_Indexer] { return _Indexer.Stopped(); },
+          [&_Indexer](int32_t _First, int32_t _Count, int64_t* _Out) { _Indexer.LineOffsets(_First, _Count, _Out); }};
 }
 
 TSearchRun::TSearchRun(TBody _Body) : FThread([this, body = std::move(_Body)] { Run(body); }) {}

@@ -25,6 +25,9 @@ struct TLineIndexSource {
   /// The index grows no more, short of the end (its scan failed or was aborted); none: it
   /// always reaches the end.
   std::function<bool()> Stopped;
+  /// The starts of lines [first, first + count), all within LineCount, as that many LineOffset
+  /// calls give them; none: LineOffset is called for each.
+  std::function<void(int32_t _First, int32_t _Count, int64_t* _Out)> LineOffsets;
 };
 
 /// What ends a search whose matches lie past an index that stopped: they would wait forever.

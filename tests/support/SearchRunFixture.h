@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -67,6 +68,11 @@ public:
             [this] {
               const std::lock_guard<std::mutex> hold(FLock);
               return FStopped;
+            },
+            [this](int32_t _First, int32_t _Count, int64_t* _Out) {
+              const std::lock_guard<std::mutex> hold(FLock);
+              EXPECT_LE(_First + _Count, FVisible);
+              std::copy_n(FStarts.begin() + _First, _Count, _Out);
             }};
   }
 
