@@ -249,6 +249,8 @@ std::string HelpText() {
          "  Ctrl+F2, a click on a line's number\n"
          "                        mark the line, or take its mark away (Line > Mark line)\n"
          "  F2, Shift+F2          the next, the previous marked line (Line > Next mark, Previous mark)\n"
+         "  Ctrl+Shift+L          show only the lines that match, hide some (View > Filter lines)\n"
+         "  Ctrl+L                the filtered view and back (View > Filtered view)\n"
          "  Esc                   close the find bar\n"
          "  F                     follow the end of a growing file, on and off (View > Follow end)\n"
          "  F5                    reload: look at the file at once (View > Reload)\n"

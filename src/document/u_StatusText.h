@@ -53,6 +53,8 @@ public:
     Change,
     /// The find bar's "Search wrapped", "Not found: ..." and the like, until its next search.
     Search,
+    /// "Filtered: <n> lines", while a filter is set.
+    Filter,
   };
 
   void SetState(const std::string& _State) { FState = _State; }
@@ -71,5 +73,5 @@ private:
   std::string Joined(const std::string& _Separator) const;
 
   std::string FState;
-  std::array<std::string, static_cast<size_t>(TNote::Search) + 1> FNotes;
+  std::array<std::string, static_cast<size_t>(TNote::Filter) + 1> FNotes;
 };

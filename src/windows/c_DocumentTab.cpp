@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <utility>
 
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include "document/u_CopyTextSize.h"
@@ -28,6 +29,7 @@ constexpr int UpdateIntervalMs = 500;
 // soon as the scan has it rather than at the first progress tick, and a line written to a file
 // followed shows within a few milliseconds. A tick only reads the scan's counters.
 constexpr int FirstScreenIntervalMs = 2;
+constexpr int FilterIntervalMs = 50;
 
 using TNote = TStatusText::TNote;
 
@@ -40,6 +42,7 @@ TDocumentTab::TDocumentTab(QWidget* _Parent, TDocumentTabHost _Host) : QWidget(_
   CreateGrid();
   column->addWidget(sg_Display, 1);
   CreateFindBar();
+  CreateFilteredView();
   CreateTimers();
   FWatch = std::make_unique<TFileWatch>(this, [this] { LookAtText(); });
   ShowNoFile();
@@ -99,7 +102,90 @@ void TDocumentTab::CreateFindBar() {
   TheFindBar = new TFindBar(this, sg_Display, std::move(host));
 }
 
+void TDocumentTab::CreateFilteredView() {
+  sg_Filtered = new TjxVirtualStringGrid(this);
+  sg_Filtered->setObjectName("sg_Filtered");
+  sg_Filtered->SetColCount(2);
+  sg_Filtered->SetFixedCols(1);
+  sg_Filtered->SetFixedRows(0);
+  sg_Filtered->SetRowCount(1);
+  sg_Filtered->SetOptions(goFixedVertLine | goVertLine | goDrawFocusSelected | goHorzPixelScroll);
+  // The two grids share the main grid's place in the find bar's splitter, above the bar and its
+  // list: one shows at a time.
+  auto* place = new QWidget(this);
+  place->setObjectName("GridPlace");
+  TheFindBar->spl_List->replaceWidget(0, place);
+  auto* column = new QVBoxLayout(place);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(sg_Display);
+  column->addWidget(sg_Filtered);
+  sg_Display->show();
+  sg_Filtered->hide();
+  FFiltered = std::make_unique<TFilteredView>(sg_Filtered, [this] { return FText.get(); });
+  FFiltered->Marked = [this](int32_t _Line) { return FMarks.Marked(_Line); };
+  FFiltered->OnChoose = [this](int32_t) { ShowFiltered(false); };
+  sg_Filtered->OnResize = [this](QObject*) { FitFilteredColumns(); };
+  // The line current in the filtered view is the tab's current line: the panel names it, the
+  // marks and the way back to the full view take it.
+  sg_Filtered->OnSelectCell = [this](QObject*, int, int _Row, bool&) {
+    if (const int32_t line = FFiltered->LineOfRow(_Row); line >= 0) {
+      FCurrentLine = int64_t(line) + 1;
+      Changed();
+    }
+  };
+}
+
+void TDocumentTab::FitFilteredColumns() {
+  sg_Filtered->SetFont(sg_Display->Font());
+  sg_Filtered->SetDefaultRowHeight(sg_Display->DefaultRowHeight());
+  sg_Filtered->SetColWidths(0, sg_Display->ColWidths(0));
+  sg_Filtered->SetColWidths(1,
+                            std::max(sg_Display->ColWidths(1), sg_Filtered->ClientWidth() - sg_Display->ColWidths(0)));
+}
+
+void TDocumentTab::SetFilter(const TFilterRequest& _Request) {
+  FFiltered->SetColourRules(FView->ColourRules());
+  FFiltered->Start(_Request);
+  tim_Filter->SetEnabled(true);
+  ShowFiltered(true);
+}
+
+void TDocumentTab::ShowFiltered(bool _Filtered) {
+  if (_Filtered && !FFiltered->HasRequest())
+    return;
+  const bool change = _Filtered != FShowingFiltered;
+  const int64_t line = CurrentLine();
+  if (_Filtered && change)
+    sg_Filtered->SetRow(FFiltered->RowOfLine(static_cast<int32_t>(line - 1)));
+  FShowingFiltered = _Filtered;
+  FitFilteredColumns();
+  sg_Filtered->setVisible(_Filtered);
+  sg_Display->setVisible(!_Filtered);
+  (_Filtered ? sg_Filtered : sg_Display)->setFocus();
+  setFocusProxy(_Filtered ? sg_Filtered : sg_Display);
+  if (!_Filtered && change)
+    ShowLine(line);
+  ShowIndexPanel();
+}
+
 void TDocumentTab::CreateTimers() {
+  // The filter's rows follow its search, and its search the file as it grows.
+  tim_Filter = new TTimer(this);
+  tim_Filter->setObjectName("tim_Filter");
+  tim_Filter->SetEnabled(false);
+  tim_Filter->SetInterval(FilterIntervalMs);
+  tim_Filter->OnTimer = [this](QObject*) {
+    try {
+      FFiltered->Tick();
+    } catch (...) {
+      FFiltered->Clear();
+      tim_Filter->SetEnabled(false);
+      ShowFault(std::current_exception());
+    }
+    ShowIndexPanel();
+  };
+
   tim_Update = new TTimer(this);
   tim_Update->setObjectName("tim_Update");
   tim_Update->SetEnabled(false);
@@ -204,6 +290,7 @@ void TDocumentTab::ShowLineWhenIndexed(int64_t _Line) {
 void TDocumentTab::SetMarks(TMarks _Marks) {
   FMarks = std::move(_Marks);
   sg_Display->Invalidate();
+  sg_Filtered->Invalidate();
   if (FHost.MarksChanged)
     FHost.MarksChanged(*this);
 }
@@ -523,6 +610,8 @@ void TDocumentTab::ShowReopened(TOpenedText::TChange _Change) {
     ShowFault(fault);
   ShowOpenedFile();
   SetFollow(follow);
+  // The lines a filter found were those of the file before.
+  FFiltered->Restart();
   if (const std::string note = ReloadNote(_Change); !note.empty()) {
     FStatus.SetNote(TNote::Change, note);
     ShowIndexPanel();
@@ -556,7 +645,10 @@ void TDocumentTab::OpenFile(const std::string& _Filename) {
     throw;
   }
   // The searches read the index and the file: they end before either goes.
-  FText->OnReleasing = [this] { TheFindBar->EndSearches(); };
+  FText->OnReleasing = [this] {
+    TheFindBar->EndSearches();
+    FFiltered->Stop();
+  };
   // Cells are read inside paints, where the index may not change: it is mended after them.
   FText->OnRebuildWanted = [this] { FView->QueueReadsOver(); };
   ShowOpenedFile();
@@ -603,6 +695,10 @@ void TDocumentTab::CloseFile() {
 void TDocumentTab::ReleaseFile() {
   // The searches read the index and the file: they end first.
   TheFindBar->EndSearches();
+  FFiltered->Clear();
+  tim_Filter->SetEnabled(false);
+  if (FShowingFiltered)
+    ShowFiltered(false);
   tim_Watch->SetEnabled(false);
   FWatch->Stop();
   // The document is gone after this whether or not its index could be written; the spool, which
@@ -673,6 +769,7 @@ void TDocumentTab::ShowInputState() {
 
 void TDocumentTab::ShowIndexPanel() {
   ShowInputState();
+  FStatus.SetNote(TNote::Filter, FFiltered ? FFiltered->StatusNote() : std::string());
   FStatus.SetNote(TNote::Gone, PresenceNote(FText ? FText->Presence() : TOpenedText::TPresence::Present));
   FStatus.SetNote(TNote::ReadError, FView->ReadError());
   Changed();

@@ -22,6 +22,7 @@
 #include "document/u_StatusText.h"
 #include "gui/ExtCtrls.h"
 #include "gui/Forms.h"
+#include "windows/c_FilteredView.h"
 #include "windows/u_FaultBox.h"
 
 class TDocumentTab;
@@ -57,11 +58,15 @@ public:
 
   // Components, owned by the tab through Qt.
   TjxVirtualStringGrid* sg_Display;
+  /// The filtered view, in the main grid's place while it shows (ShowFiltered).
+  TjxVirtualStringGrid* sg_Filtered;
   /// The find bar, and below it the list of matching lines, under the grid.
   TFindBar* TheFindBar;
   gui::TTimer* tim_Update;
   /// Looks at the file now and then while nothing is scanned, where no file-system watch tells.
   gui::TTimer* tim_Watch;
+  /// Polls the filter's search while a filter is set.
+  gui::TTimer* tim_Filter;
 
   /// The document shown; null while none is.
   TOpenedText* Text() const { return FText.get(); }
@@ -125,6 +130,14 @@ public:
   void GoToMark(bool _Forward);
   /// Line > Copy marked lines: the marked lines, each with CR LF, as Copy gives lines.
   void CopyMarkedLines();
+  /// View > Filter lines: the lines `_Request` shows, in the filtered view, which shows. Raises
+  /// rtl::Exception naming a pattern that cannot be searched for.
+  void SetFilter(const TFilterRequest& _Request);
+  const TFilteredView& Filter() const { return *FFiltered; }
+  /// View > Filtered view: the filtered view in the main grid's place, or the main grid again
+  /// with the line current in the filtered view current; the focus goes with it.
+  void ShowFiltered(bool _Filtered);
+  bool ShowingFiltered() const { return FShowingFiltered; }
   /// View > Encoding: the file read in `_Encoding` (none: the one found by itself).
   void ChooseEncoding(std::optional<TTextEncoding> _Encoding);
 
@@ -135,6 +148,9 @@ protected:
 private:
   void CreateGrid();
   void CreateFindBar();
+  void CreateFilteredView();
+  /// The filtered view's font, rows and columns as the main grid's.
+  void FitFilteredColumns();
   void CreateTimers();
 
   void sg_DisplaySelectCell(QObject* _Sender, int _Col, int _Row, bool& _CanSelect);
@@ -220,6 +236,8 @@ private:
   // The first panel: the index state and the notes after it.
   TStatusText FStatus;
   TMarks FMarks;
+  std::unique_ptr<TFilteredView> FFiltered;
+  bool FShowingFiltered = false;
   // The grid asks before it moves its current row: the line named is kept here.
   int64_t FCurrentLine = 1;
 };

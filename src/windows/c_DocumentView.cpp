@@ -53,7 +53,7 @@ TDocumentView::TDocumentView(TjxVirtualStringGrid* _Grid, std::function<TOpenedT
     ReadLine(_Sender, _DataRow, _HAlign, _Cell);
     // A selected line keeps the selection's colours, which a rule's would make hard to read.
     if (FRules && _Sender->Painting() && !(_State & gdSelected))
-      PaintAsRuled(_Cell, _Font, _Color);
+      PaintAsRuled(*FRules, _Cell, _Font, _Color);
   };
   FGrid->OnResize = [this](QObject*) { FitColumns(); };
   FGrid->OnGetCutNote = [this](TCustomjxVirtualStringGrid* _Sender, int, int _Row, std::string_view _Drawn,
@@ -93,8 +93,8 @@ void TDocumentView::SetColourRules(const TColourRules* _Rules) {
   FGrid->Invalidate();
 }
 
-void TDocumentView::PaintAsRuled(const std::string& _Text, TFont& _Font, TColor& _Color) const {
-  const TColourRule* rule = FRules->Match(_Text);
+void TDocumentView::PaintAsRuled(const TColourRules& _Rules, const std::string& _Text, TFont& _Font, TColor& _Color) {
+  const TColourRule* rule = _Rules.Match(_Text);
   if (!rule)
     return;
   if (rule->Foreground)

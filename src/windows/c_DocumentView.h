@@ -34,6 +34,10 @@ public:
   /// The rules lines are painted by (the first that matches a line's shown text gives its
   /// colours and boldness); null for none. They stay the caller's and must outlive their use.
   void SetColourRules(const TColourRules* _Rules);
+  const TColourRules* ColourRules() const { return FRules; }
+  /// A cell of `_Text` takes the colours and boldness of the first of `_Rules` that matches it.
+  static void PaintAsRuled(const TColourRules& _Rules, const std::string& _Text, gui::TFont& _Font,
+                           gui::TColor& _Color);
   /// The number of a marked line is painted on this, in black, whatever the palette.
   static constexpr gui::TColor MarkColor = gui::RGB(255, 214, 102);
   /// Whether 0-based line `_Line` is marked: its number shows the mark. None: no marks.
@@ -108,7 +112,6 @@ public:
   std::string RowsText(const std::vector<int32_t>& _Rows);
 
 private:
-  void PaintAsRuled(const std::string& _Text, gui::TFont& _Font, gui::TColor& _Color) const;
   void GetCutNote(TCustomjxVirtualStringGrid* _Sender, int _Row, std::string_view _Drawn, std::string& _Note);
   void TextDrawn(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Extent);
   /// `_Count` lines, the one in row `_Row(i)` the i-th, `_Size` bytes as Copy gives them.

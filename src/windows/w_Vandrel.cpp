@@ -32,6 +32,7 @@
 #include "windows/u_WindowPlace.h"
 #include "windows/w_BMSearchTest.h"
 #include "windows/w_ColourRules.h"
+#include "windows/w_FilterLines.h"
 #include "windows/w_FindBar.h"
 #include "windows/w_MarksList.h"
 
@@ -218,6 +219,14 @@ void Tf_Vandrel::CreateActions() {
       NewAction(list, "act_MarksList", "Line", "Marked lines ...", "", [this](QObject*) { ShowMarksList(); });
   act_ViewFollow = NewAction(list, "act_ViewFollow", "View", "&Follow end", "F",
                              [this](QObject*) { CurrentTab()->SetFollow(!CurrentTab()->Following()); });
+  act_ViewFilter = NewAction(list, "act_ViewFilter", "View", "F&ilter lines ...", "Ctrl+Shift+L",
+                             run(&Tf_Vandrel::act_ViewFilterExecute));
+  act_ViewFiltered = NewAction(list, "act_ViewFiltered", "View", "Filtered &view", "Ctrl+L", [this](QObject* _Sender) {
+    if (!CurrentTab()->Filter().HasRequest())
+      act_ViewFilterExecute(_Sender);
+    else
+      CurrentTab()->ShowFiltered(!CurrentTab()->ShowingFiltered());
+  });
   act_ViewColourRules = NewAction(list, "act_ViewColourRules", "View", "&Colour rules ...", "",
                                   run(&Tf_Vandrel::act_ViewColourRulesExecute));
   act_ViewReload = NewAction(list, "act_ViewReload", "View", "&Reload", "F5", onTab(&TDocumentTab::LookAtText));
@@ -277,6 +286,9 @@ void Tf_Vandrel::CreateMenus() {
   mi_FollowEnd = AddMenuItem(this, mi_View, "mi_FollowEnd", act_ViewFollow);
   mi_FollowEnd->SetChecked(false);
   mi_Reload = AddMenuItem(this, mi_View, "mi_Reload", act_ViewReload);
+  mi_Filter = AddMenuItem(this, mi_View, "mi_Filter", act_ViewFilter);
+  mi_Filtered = AddMenuItem(this, mi_View, "mi_Filtered", act_ViewFiltered);
+  mi_Filtered->SetChecked(false);
   mi_ColourRules = AddMenuItem(this, mi_View, "mi_ColourRules", act_ViewColourRules);
   mi_ViewLarger = AddMenuItem(this, mi_View, "mi_ViewLarger", act_ViewLarger);
   mi_ViewSmaller = AddMenuItem(this, mi_View, "mi_ViewSmaller", act_ViewSmaller);
@@ -413,6 +425,15 @@ void Tf_Vandrel::ShowRecentFiles() {
         SaveSettings();
         ShowRecentFiles();
       });
+}
+
+void Tf_Vandrel::act_ViewFilterExecute(QObject*) {
+  TDocumentTab* tab = CurrentTab();
+  if (!tab->Text())
+    return;
+  TFilterRequest request = tab->Filter().Request();
+  if (ShowFilterLinesDialog(this, request))
+    tab->SetFilter(request);
 }
 
 void Tf_Vandrel::act_ViewColourRulesExecute(QObject*) {
@@ -561,6 +582,7 @@ void Tf_Vandrel::ShowTab(TDocumentTab* _Tab) {
   act_FileSaveAs->SetEnabled(_Tab->Input() != nullptr);
   ShowTabStatus(*TheStatusBar, *_Tab, FSettings->Problem());
   mi_FollowEnd->SetChecked(_Tab->Following());
+  mi_Filtered->SetChecked(_Tab->ShowingFiltered());
   const bool chosen = text && text->EncodingChosen();
   for (size_t i = 0; i < mi_Encodings.size(); ++i)
     mi_Encodings[i]->SetChecked(i == 0 ? !chosen : chosen && TextEncodings[i - 1] == text->Encoding());

@@ -164,6 +164,11 @@ public:
   std::vector<gui::TMenuItem*> mi_Encodings;
   gui::TMenuItem* mi_FollowEnd;
   gui::TMenuItem* mi_Reload;
+  /// View > Filter lines (Ctrl+Shift+L): the lines to show and to hide; View > Filtered view
+  /// (Ctrl+L): the filtered view in the grid's place and back (the dialog first while the tab has
+  /// no filter).
+  gui::TMenuItem* mi_Filter;
+  gui::TMenuItem* mi_Filtered;
   /// View > Colour rules: the rules lines are painted by, and whether the log levels colour theirs.
   gui::TMenuItem* mi_ColourRules;
   gui::TMenuItem* mi_ViewLarger;
@@ -191,6 +196,8 @@ public:
   gui::TAction* act_ViewFollow;
   gui::TAction* act_ViewReload;
   gui::TAction* act_ViewColourRules;
+  gui::TAction* act_ViewFilter;
+  gui::TAction* act_ViewFiltered;
   /// The text size for the session: a point larger or smaller, or the desktop's size again.
   gui::TAction* act_ViewLarger;
   gui::TAction* act_ViewSmaller;
@@ -222,6 +229,7 @@ private:
   void act_FileExitExecute(QObject* _Sender);
   void act_FileSaveAsExecute(QObject* _Sender);
   void act_ViewColourRulesExecute(QObject* _Sender);
+  void act_ViewFilterExecute(QObject* _Sender);
   /// The rules the views paint by, as the settings keep them and made to read on the palette.
   void ShowColourRules();
   void act_LineFindExecute(QObject* _Sender);

@@ -423,6 +423,8 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
       {w.act_MarksCopy, "act_MarksCopy", "Line", "Copy marked &lines", ""},
       {w.act_MarksList, "act_MarksList", "Line", "Marked lines ...", ""},
       {w.act_ViewFollow, "act_ViewFollow", "View", "&Follow end", "F"},
+      {w.act_ViewFilter, "act_ViewFilter", "View", "F&ilter lines ...", "Ctrl+Shift+L"},
+      {w.act_ViewFiltered, "act_ViewFiltered", "View", "Filtered &view", "Ctrl+L"},
       {w.act_ViewColourRules, "act_ViewColourRules", "View", "&Colour rules ...", ""},
       {w.act_ViewReload, "act_ViewReload", "View", "&Reload", "F5"},
       {w.act_ViewLarger, "act_ViewLarger", "View", "&Larger text", "Ctrl++"},
@@ -449,11 +451,13 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
   EXPECT_EQ(w.act_ViewFollow, w.mi_View->Items(1)->Action());
   EXPECT_FALSE(w.mi_FollowEnd->Checked());
   EXPECT_EQ(w.act_ViewReload, w.mi_View->Items(2)->Action());
-  ASSERT_EQ(7, w.mi_View->Count());
-  EXPECT_EQ(w.act_ViewColourRules, w.mi_View->Items(3)->Action());
-  EXPECT_EQ(w.act_ViewLarger, w.mi_View->Items(4)->Action());
-  EXPECT_EQ(w.act_ViewSmaller, w.mi_View->Items(5)->Action());
-  EXPECT_EQ(w.act_ViewNormal, w.mi_View->Items(6)->Action());
+  ASSERT_EQ(9, w.mi_View->Count());
+  EXPECT_EQ(w.act_ViewFilter, w.mi_View->Items(3)->Action());
+  EXPECT_EQ(w.act_ViewFiltered, w.mi_View->Items(4)->Action());
+  EXPECT_EQ(w.act_ViewColourRules, w.mi_View->Items(5)->Action());
+  EXPECT_EQ(w.act_ViewLarger, w.mi_View->Items(6)->Action());
+  EXPECT_EQ(w.act_ViewSmaller, w.mi_View->Items(7)->Action());
+  EXPECT_EQ(w.act_ViewNormal, w.mi_View->Items(8)->Action());
   EXPECT_TRUE(w.act_ViewLarger->QtAction()->shortcuts().contains(gui::TextToShortCut("Ctrl+=")));
   const char* const encodings[] = {"&Auto",       "UTF-8",     "Windows-1252", "ISO-8859-1",
                                    "ISO-8859-15", "UTF-16 LE", "UTF-16 BE"};
