@@ -89,7 +89,8 @@ void TFilteredView::Start(const TFilterRequest& _Request) {
   TOpenedText* text = FText();
   if (!text || !text->Indexer())
     return;
-  TLineConditions conditions{Compiled(_Request.Includes, _Request, *text), Compiled(_Request.Excludes, _Request, *text)};
+  TLineConditions conditions{Compiled(_Request.Includes, _Request, *text),
+                             Compiled(_Request.Excludes, _Request, *text)};
   Stop();
   FRequest = _Request;
   FHasRequest = true;
@@ -129,10 +130,11 @@ void TFilteredView::Tick() {
   // have grown too; the lines before stay found.
   if (FFilter->Run().State() == TSearchRun::TState::Finished && text->ScanEnded() &&
       text->Indexer()->ScanEnd() > FSearchedTo) {
-    TLineConditions conditions{Compiled(FRequest.Includes, FRequest, *text), Compiled(FRequest.Excludes, FRequest, *text)};
+    TLineConditions conditions{Compiled(FRequest.Includes, FRequest, *text),
+                               Compiled(FRequest.Excludes, FRequest, *text)};
     FSearchedTo = text->Indexer()->ScanEnd();
-    FFilter = std::make_unique<TLineFilter>(text->Filename(), std::move(conditions), LineIndexSourceOf(*text->Indexer()),
-                                            FFilter->Resume());
+    FFilter = std::make_unique<TLineFilter>(text->Filename(), std::move(conditions),
+                                            LineIndexSourceOf(*text->Indexer()), FFilter->Resume());
   }
 }
 

@@ -60,6 +60,7 @@
 #include "os/Files.h"
 #include "rtl/Exceptions.h"
 #include "u_jxFile.h"
+#include "windows/c_FilteredView.h"
 #include "windows/u_Settings.h"
 #include "windows/u_WindowPlace.h"
 #include "windows/w_BMSearchTest.h"
@@ -1067,6 +1068,46 @@ TEST_F(MainWindowTest, LinesArePaintedByTheFirstColourRuleThatMatchesAndTheLevel
   w.CurrentTab()->sg_Display->SetRow(1);
   w.grab();
   EXPECT_NE(gui::RGB(red.Red, red.Green, red.Blue), painted[1].first);
+}
+
+TEST_F(MainWindowTest, TheFilteredViewShowsTheLinesAFilterKeepsUnderTheirNumbersAndGrowsWithTheFile) {
+  std::string text;
+  for (int i = 1; i <= 3000; ++i)
+    text += std::string(i % 3 == 0 ? "ERROR" : "INFO") + (i % 10 == 0 ? " timeout" : "") + " line " +
+            std::to_string(i) + "\n";
+  ASSERT_NO_FATAL_FAILURE(ShowIndexed("filtered.log", text));
+  Tf_Vandrel& w = *FWindow;
+  TDocumentTab& tab = *w.CurrentTab();
+  tab.tim_Filter->SetInterval(5);
+  TFilterRequest request;
+  request.Includes = {"ERROR"};
+  request.Excludes = {"timeout"};
+  tab.SetFilter(request);
+  // Every third line but each thirtieth: 1,000 - 100.
+  ASSERT_SOON(Panel(0) == "Total lines: 3,001 - Filtered: 900 lines") << Panel(0);
+  EXPECT_TRUE(tab.ShowingFiltered());
+  EXPECT_TRUE(w.mi_Filtered->Checked());
+  TjxVirtualStringGrid& filtered = *tab.sg_Filtered;
+  ASSERT_SOON(filtered.RowCount() == 900);
+  EXPECT_EQ("3", filtered.GetCellText(0, 0));
+  EXPECT_EQ("ERROR line 3", filtered.GetCellText(1, 0));
+  EXPECT_EQ("33", filtered.GetCellText(0, 9)) << "30 is hidden";
+
+  // Enter goes to the line among every line; Ctrl+L comes back to it.
+  filtered.SetRow(9);
+  EXPECT_EQ("Current line: 33", Panel(1));
+  QTest::keyClick(&filtered, Qt::Key_Return);
+  EXPECT_FALSE(tab.ShowingFiltered());
+  EXPECT_EQ(32, tab.sg_Display->Row());
+  tab.sg_Display->SetRow(40); // line 41, hidden: the next shown one is current there
+  QTest::keyClick(tab.sg_Display, Qt::Key_L, Qt::ControlModifier);
+  ASSERT_TRUE(tab.ShowingFiltered());
+  EXPECT_EQ("42", filtered.GetCellText(0, filtered.Row()));
+
+  std::ofstream(FDir.file("filtered.log"), std::ios::app) << "ERROR appended\nINFO appended\nERROR timeout\n";
+  ASSERT_SOON(filtered.RowCount() == 901) << Panel(0);
+  EXPECT_EQ("ERROR appended", filtered.GetCellText(1, 900));
+  EXPECT_TRUE(FShown.empty());
 }
 
 TEST_F(MainWindowTest, AFullFirstScreenComesAtOnceAndTheTicksThenKeepTheProgressPace) {
