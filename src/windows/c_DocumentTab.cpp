@@ -237,6 +237,12 @@ std::string TDocumentTab::ListedText() {
 }
 
 void TDocumentTab::CopySelection() {
+  // The filtered view copies its current line, as the list below the bar copies its own.
+  if (FShowingFiltered) {
+    if (const int32_t line = FFiltered->LineOfRow(sg_Filtered->Row()); line >= 0)
+      Clipboard().SetAsText(FView->RowsText({RowOfLineNumber(int64_t(line) + 1, sg_Display->FixedRows())}));
+    return;
+  }
   if (!TheFindBar->sg_Matches->hasFocus())
     Clipboard().SetAsText(FView->SelectionText(sg_Display->Selection()));
   else if (const std::string text = ListedText(); !text.empty())
@@ -255,6 +261,9 @@ void TDocumentTab::GoToLine(TForm* _Owner) {
 void TDocumentTab::ShowLine(int64_t _Line) {
   if (!FText)
     return;
+  // A line gone to is shown among every line.
+  if (FShowingFiltered)
+    ShowFiltered(false);
   const int32_t fixedRows = sg_Display->FixedRows();
   const int64_t line = std::clamp<int64_t>(_Line, 1, std::max<int32_t>(FText->LineCount(), 1));
   // The line is in the index already, while the grid's row count reaches the count indexed only
@@ -357,6 +366,8 @@ void TDocumentTab::ShowAsAsked(const TOpenOptions& _Options) {
 }
 
 void TDocumentTab::SetFollow(bool _Follow) {
+  if (_Follow && FShowingFiltered)
+    ShowFiltered(false);
   FFollow.Set(_Follow);
   if (_Follow)
     ShowLastLine();

@@ -102,7 +102,8 @@ public:
   void CloseFileShowingFault();
 
   /// Line > Copy: the lines selected where the user works, the list's while it has the focus
-  /// (a list of no lines leaves the clipboard as it was).
+  /// (a list of no lines leaves the clipboard as it was), the current line of the filtered view
+  /// while it shows.
   void CopySelection();
   /// Line > Goto: the dialog over `_Owner`; the line chosen current and in view.
   void GoToLine(gui::TForm* _Owner);

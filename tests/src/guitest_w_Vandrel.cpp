@@ -1096,6 +1096,8 @@ TEST_F(MainWindowTest, TheFilteredViewShowsTheLinesAFilterKeepsUnderTheirNumbers
   // Enter goes to the line among every line; Ctrl+L comes back to it.
   filtered.SetRow(9);
   EXPECT_EQ("Current line: 33", Panel(1));
+  QTest::keyClick(&filtered, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ("ERROR line 33\r\n", gui::Clipboard().AsText()) << "the filtered view's line";
   QTest::keyClick(&filtered, Qt::Key_Return);
   EXPECT_FALSE(tab.ShowingFiltered());
   EXPECT_EQ(32, tab.sg_Display->Row());
