@@ -287,6 +287,20 @@ protected:
     FWindow->CurrentTab()->sg_Display->setFocus();
   }
   std::string Panel(int _Index) const { return FWindow->TheStatusBar->Panels(_Index)->Text(); }
+  /// The scan's reads (not the window's) of the file named `_Name` from `_From` on wait while
+  /// FScanHeld; `_Reached` (static: the scan may read until TearDown) tells that one waits.
+  void HoldScan(const std::string& _Name, int64_t _From, std::atomic<bool>& _Reached) {
+    _Reached = false;
+    FScanHeld = true;
+    FFailingReads.emplace(
+        [this, _Name, _From, &_Reached](const std::string& _File, int64_t _Position, bool _GuiThread) {
+          while (!_GuiThread && FScanHeld && EndsWith(_File, "/" + _Name) && _Position >= _From) {
+            _Reached = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          return false;
+        });
+  }
   /// The scan reached the end of the file (or no file is shown).
   bool Indexed() const { return Panel(0).rfind("Total lines: ", 0) == 0; }
   /// The window goes on: File > Open shows `_Good`, the file "one\ntwo\n", without a new box.
@@ -1187,15 +1201,7 @@ TEST_F(MainWindowTest, TheFirstPanelGivesTheShareOfTheFileScannedWithTheLinesFou
   const auto size = static_cast<int64_t>(text.size());
   // Static: the scan may read until TearDown, after a failed assertion too.
   static std::atomic<bool> holding;
-  holding = false;
-  FScanHeld = true;
-  FFailingReads.emplace([this, size](const std::string& _File, int64_t _Position, bool _GuiThread) {
-    while (!_GuiThread && FScanHeld && EndsWith(_File, "/half.txt") && _Position >= size / 2) {
-      holding = true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-  });
+  HoldScan("half.txt", size / 2, holding);
   Tf_Vandrel& w = CreateFast(file);
   int ticks = 0;
   gui::TNotifyEvent tick = w.CurrentTab()->tim_Update->OnTimer;
@@ -1556,9 +1562,14 @@ TEST_F(MainWindowTest, ALineThatDoesNotFitItsIndexIsNeverShownAndTheIndexIsRebui
 
 TEST_F(MainWindowTest, ClosingWhileIndexingWritesAndClosesTheIndex) {
   const std::string file = BigFile(FDir, "big.txt");
+  // The scan waits halfway until the close begins: a fast machine would end it before.
+  static std::atomic<bool> halfway;
+  HoldScan("big.txt", vandrel_test::FileSizeOf(file) / 2, halfway);
   Tf_Vandrel& w = CreateFast(file);
   ShowActive();
+  ASSERT_SOON(halfway.load());
   QSignalSpy finished(&w, &QDialog::finished);
+  FScanHeld = false;
   ASSERT_TRUE(w.act_FileExit->Execute());
   EXPECT_EQ(1, finished.count());
   EXPECT_FALSE(w.isVisible());
