@@ -122,8 +122,8 @@ void TDocumentTab::CreateFilteredView() {
   column->addWidget(sg_Filtered);
   sg_Display->show();
   sg_Filtered->hide();
-  FFiltered = std::make_unique<TFilteredView>(sg_Filtered, [this] { return FText.get(); });
-  FFiltered->Marked = [this](int32_t _Line) { return FMarks.Marked(_Line); };
+  FFiltered = std::make_unique<TFilteredView>(
+      sg_Filtered, [this] { return FText.get(); }, *FView);
   FFiltered->OnChoose = [this](int32_t) { ShowFiltered(false); };
   sg_Filtered->OnResize = [this](QObject*) { FitFilteredColumns(); };
   // The line current in the filtered view is the tab's current line: the panel names it, the
@@ -145,7 +145,6 @@ void TDocumentTab::FitFilteredColumns() {
 }
 
 void TDocumentTab::SetFilter(const TFilterRequest& _Request) {
-  FFiltered->SetColourRules(FView->ColourRules());
   FFiltered->Start(_Request);
   tim_Filter->SetEnabled(true);
   ShowFiltered(true);

@@ -31,29 +31,32 @@ constexpr int LineNumberPadding = 8;
 constexpr double MinTextSize = 4;
 constexpr double MaxTextSize = 96;
 
+// A cell of `_Text` takes the colours and boldness of the first of `_Rules` that matches it.
+void PaintAsRuled(const TColourRules& _Rules, const std::string& _Text, TFont& _Font, TColor& _Color) {
+  const TColourRule* rule = _Rules.Match(_Text);
+  if (!rule)
+    return;
+  if (rule->Foreground)
+    _Font.SetColor(RGB(rule->Foreground->Red, rule->Foreground->Green, rule->Foreground->Blue));
+  if (rule->Background)
+    _Color = RGB(rule->Background->Red, rule->Background->Green, rule->Background->Blue);
+  if (rule->Bold)
+    _Font.SetStyle(_Font.Style() | fsBold);
+}
+
 } // namespace
 
 TDocumentView::TDocumentView(TjxVirtualStringGrid* _Grid, std::function<TOpenedText*()> _Text)
     : FGrid(_Grid), FText(std::move(_Text)) {
   FGrid->OnGetRowHead = [this](TCustomjxVirtualStringGrid* _Sender, int _Row, TGridDrawState, std::string& _Cell,
                                TAlignment& _HAlign, TjxCellVertAlign&, TFont& _Font, TColor& _Color) {
-    const int64_t line = LineNumberOfRow(_Row, _Sender->FixedRows());
-    const bool marked = Marked && Marked(static_cast<int32_t>(line - 1));
-    _Cell = MarkedNumberText(FormatLineNumber(line), marked);
-    _HAlign = taRightJustify;
-    // The dot alone is easily missed in a column of numbers.
-    if (marked) {
-      _Color = MarkColor;
-      _Font.SetColor(clBlack);
-    }
+    PaintLineNumber(static_cast<int32_t>(LineNumberOfRow(_Row, _Sender->FixedRows()) - 1), _Cell, _HAlign, _Font,
+                    _Color);
   };
   FGrid->OnGetNonfixedCellData = [this](TCustomjxVirtualStringGrid* _Sender, int, int _DataRow, TGridDrawState _State,
                                         std::string& _Cell, TAlignment& _HAlign, TjxCellVertAlign&, TFont& _Font,
                                         TColor& _Color) {
-    ReadLine(_Sender, _DataRow, _HAlign, _Cell);
-    // A selected line keeps the selection's colours, which a rule's would make hard to read.
-    if (FRules && _Sender->Painting() && !(_State & gdSelected))
-      PaintAsRuled(*FRules, _Cell, _Font, _Color);
+    PaintLine(_Sender, _DataRow, _State, _HAlign, _Cell, _Font, _Color);
   };
   FGrid->OnResize = [this](QObject*) { FitColumns(); };
   FGrid->OnGetCutNote = [this](TCustomjxVirtualStringGrid* _Sender, int, int _Row, std::string_view _Drawn,
@@ -88,21 +91,29 @@ void TDocumentView::ReadLine(TCustomjxVirtualStringGrid* _Sender, int32_t _Line,
   }
 }
 
+void TDocumentView::PaintLineNumber(int32_t _Line, std::string& _Cell, TAlignment& _HAlign, TFont& _Font,
+                                    TColor& _Color) const {
+  const bool marked = Marked && Marked(_Line);
+  _Cell = MarkedNumberText(FormatLineNumber(int64_t(_Line) + 1), marked);
+  _HAlign = taRightJustify;
+  // The dot alone is easily missed in a column of numbers.
+  if (marked) {
+    _Color = MarkColor;
+    _Font.SetColor(clBlack);
+  }
+}
+
+void TDocumentView::PaintLine(TCustomjxVirtualStringGrid* _Sender, int32_t _Line, TGridDrawState _State,
+                              TAlignment _HAlign, std::string& _Text, TFont& _Font, TColor& _Color) {
+  ReadLine(_Sender, _Line, _HAlign, _Text);
+  // A selected line keeps the selection's colours, which a rule's would make hard to read.
+  if (FRules && _Sender->Painting() && !(_State & gdSelected))
+    PaintAsRuled(*FRules, _Text, _Font, _Color);
+}
+
 void TDocumentView::SetColourRules(const TColourRules* _Rules) {
   FRules = _Rules;
   FGrid->Invalidate();
-}
-
-void TDocumentView::PaintAsRuled(const TColourRules& _Rules, const std::string& _Text, TFont& _Font, TColor& _Color) {
-  const TColourRule* rule = _Rules.Match(_Text);
-  if (!rule)
-    return;
-  if (rule->Foreground)
-    _Font.SetColor(RGB(rule->Foreground->Red, rule->Foreground->Green, rule->Foreground->Blue));
-  if (rule->Background)
-    _Color = RGB(rule->Background->Red, rule->Background->Green, rule->Background->Blue);
-  if (rule->Bold)
-    _Font.SetStyle(_Font.Style() | fsBold);
 }
 
 void TDocumentView::NoteReadError(int32_t _Line, const std::string& _Message) {

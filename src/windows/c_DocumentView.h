@@ -34,10 +34,6 @@ public:
   /// The rules lines are painted by (the first that matches a line's shown text gives its
   /// colours and boldness); null for none. They stay the caller's and must outlive their use.
   void SetColourRules(const TColourRules* _Rules);
-  const TColourRules* ColourRules() const { return FRules; }
-  /// A cell of `_Text` takes the colours and boldness of the first of `_Rules` that matches it.
-  static void PaintAsRuled(const TColourRules& _Rules, const std::string& _Text, gui::TFont& _Font,
-                           gui::TColor& _Color);
   /// The number of a marked line is painted on this, in black, whatever the palette.
   static constexpr gui::TColor MarkColor = gui::RGB(255, 214, 102);
   /// Whether 0-based line `_Line` is marked: its number shows the mark. None: no marks.
@@ -48,6 +44,12 @@ public:
   /// stays empty and the first line that could not be read is named (ReadError) until it reads
   /// again.
   void ReadLine(TCustomjxVirtualStringGrid* _Sender, int32_t _Line, gui::TAlignment _HAlign, std::string& _Text);
+  /// A cell of 0-based line `_Line` for any grid of the document: ReadLine, then the colour rules
+  /// (but on the selection); and the number of the line, marked or not.
+  void PaintLine(TCustomjxVirtualStringGrid* _Sender, int32_t _Line, gui::TGridDrawState _State,
+                 gui::TAlignment _HAlign, std::string& _Text, gui::TFont& _Font, gui::TColor& _Color);
+  void PaintLineNumber(int32_t _Line, std::string& _Cell, gui::TAlignment& _HAlign, gui::TFont& _Font,
+                       gui::TColor& _Color) const;
   /// A paint of any view of the document could not read line `_Line`.
   void NoteReadError(int32_t _Line, const std::string& _Message);
   /// "Cannot read line <n>: <error>" for the first line a paint could not read; "" for none.

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "document/u_LineNumberFormat.h"
-#include "document/u_Marks.h"
 #include "document/u_OpenedText.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -33,24 +32,19 @@ std::vector<std::shared_ptr<const TPattern>> Compiled(const std::vector<std::str
 
 } // namespace
 
-TFilteredView::TFilteredView(TjxVirtualStringGrid* _Grid, std::function<TOpenedText*()> _Text)
-    : FGrid(_Grid), FText(std::move(_Text)) {
+TFilteredView::TFilteredView(TjxVirtualStringGrid* _Grid, std::function<TOpenedText*()> _Text, TDocumentView& _View)
+    : FGrid(_Grid), FText(std::move(_Text)), FView(_View) {
   FGrid->OnGetRowHead = [this](TCustomjxVirtualStringGrid*, int _Row, TGridDrawState, std::string& _Cell,
                                TAlignment& _HAlign, TjxCellVertAlign&, TFont& _Font, TColor& _Color) {
-    const int32_t line = LineOfRow(_Row);
-    if (line < 0)
-      return;
-    const bool marked = Marked && Marked(line);
-    _Cell = MarkedNumberText(FormatLineNumber(int64_t(line) + 1), marked);
-    _HAlign = taRightJustify;
-    if (marked) {
-      _Color = TDocumentView::MarkColor;
-      _Font.SetColor(clBlack);
-    }
+    if (const int32_t line = LineOfRow(_Row); line >= 0)
+      FView.PaintLineNumber(line, _Cell, _HAlign, _Font, _Color);
   };
   FGrid->OnGetNonfixedCellData = [this](TCustomjxVirtualStringGrid* _Sender, int, int _Row, TGridDrawState _State,
-                                        std::string& _Cell, TAlignment&, TjxCellVertAlign&, TFont& _Font,
-                                        TColor& _Color) { ReadCell(_Sender, _Row, _Cell, _Font, _Color, _State); };
+                                        std::string& _Cell, TAlignment& _HAlign, TjxCellVertAlign&, TFont& _Font,
+                                        TColor& _Color) {
+    if (const int32_t line = LineOfRow(_Row); line >= 0)
+      FView.PaintLine(_Sender, line, _State, _HAlign, _Cell, _Font, _Color);
+  };
   const auto choose = [this] {
     if (const int32_t line = LineOfRow(FGrid->Row()); line >= 0 && OnChoose)
       OnChoose(line);
@@ -65,25 +59,6 @@ TFilteredView::TFilteredView(TjxVirtualStringGrid* _Grid, std::function<TOpenedT
 }
 
 TFilteredView::~TFilteredView() = default;
-
-void TFilteredView::ReadCell(TCustomjxVirtualStringGrid* _Sender, int _Row, std::string& _Text, TFont& _Font,
-                             TColor& _Color, TGridDrawState _State) {
-  TOpenedText* text = FText();
-  const int32_t line = LineOfRow(_Row);
-  if (!text || line < 0)
-    return;
-  // As the main grid reads a line: the start a paint draws, nothing raised out of a paint.
-  try {
-    text->ReadViewLine(line, _Sender->Painting() ? TCustomjxVirtualStringGrid::DrawnPrefixBytes(taLeftJustify) : -1,
-                       _Text);
-  } catch (const std::exception&) {
-    if (!_Sender->Painting())
-      throw;
-    _Text.clear();
-  }
-  if (FRules && _Sender->Painting() && !(_State & gdSelected))
-    TDocumentView::PaintAsRuled(*FRules, _Text, _Font, _Color);
-}
 
 void TFilteredView::Start(const TFilterRequest& _Request) {
   TOpenedText* text = FText();

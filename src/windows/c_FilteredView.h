@@ -11,7 +11,7 @@
 
 #include "c_jxVirtualStringGrid.h"
 
-class TColourRules;
+class TDocumentView;
 class TLineFilter;
 class TOpenedText;
 
@@ -27,18 +27,14 @@ struct TFilterRequest {
 class TFilteredView {
 public:
   /// Takes over the grid's row heads, cells, Enter and double click. `_Text` gives the document
-  /// shown now, null for none.
-  TFilteredView(TjxVirtualStringGrid* _Grid, std::function<TOpenedText*()> _Text);
+  /// shown now, null for none; its lines and numbers are painted as `_View` paints them.
+  TFilteredView(TjxVirtualStringGrid* _Grid, std::function<TOpenedText*()> _Text, TDocumentView& _View);
   ~TFilteredView();
   TFilteredView(const TFilteredView&) = delete;
   TFilteredView& operator=(const TFilteredView&) = delete;
 
   /// Enter or a double click on a row: the 0-based line it shows.
   std::function<void(int32_t _Line)> OnChoose;
-  /// Whether a line is marked: its number shows the mark.
-  std::function<bool(int32_t _Line)> Marked;
-  /// The rules the lines are painted by (the tab's view's); null for none.
-  void SetColourRules(const TColourRules* _Rules) { FRules = _Rules; }
 
   /// Filters the document shown by `_Request` from its first line. Raises rtl::Exception naming a
   /// pattern that cannot be searched for (and filters nothing then).
@@ -62,12 +58,9 @@ public:
   std::string StatusNote() const;
 
 private:
-  void ReadCell(TCustomjxVirtualStringGrid* _Sender, int _Row, std::string& _Text, gui::TFont& _Font,
-                gui::TColor& _Color, gui::TGridDrawState _State);
-
   TjxVirtualStringGrid* FGrid;
   std::function<TOpenedText*()> FText;
-  const TColourRules* FRules = nullptr;
+  TDocumentView& FView;
   TFilterRequest FRequest;
   bool FHasRequest = false;
   std::unique_ptr<TLineFilter> FFilter;
