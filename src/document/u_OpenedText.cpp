@@ -27,6 +27,22 @@ int64_t EncodedSize(TTextEncoding _Encoding, std::string_view _Utf8) {
   return utf16 ? 2 * (characters + supplementary) : characters;
 }
 
+// How many bytes at the start of `_Bytes` (a piece from within a line) belong to a character that
+// started before it: UTF-8 continuation bytes, or the low half of a UTF-16 surrogate pair.
+size_t CharacterStartAfter(TTextEncoding _Encoding, std::string_view _Bytes) {
+  size_t skip = 0;
+  if (_Encoding == TTextEncoding::Utf8) {
+    while (skip < std::min<size_t>(_Bytes.size(), 3) && (static_cast<unsigned char>(_Bytes[skip]) & 0xC0) == 0x80)
+      ++skip;
+  } else if ((_Encoding == TTextEncoding::Utf16LE || _Encoding == TTextEncoding::Utf16BE) && _Bytes.size() >= 2) {
+    const auto high = static_cast<unsigned char>(_Bytes[_Encoding == TTextEncoding::Utf16LE ? 1 : 0]);
+    const auto low = static_cast<unsigned char>(_Bytes[_Encoding == TTextEncoding::Utf16LE ? 0 : 1]);
+    if (IsLowSurrogate(static_cast<char16_t>(high << 8 | low)))
+      skip = 2;
+  }
+  return skip;
+}
+
 } // namespace
 
 TOpenedText::TOpenedText(const std::string& _Filename, std::optional<TTextEncoding> _Encoding, bool _FreshIndex)
@@ -298,6 +314,40 @@ TIndexedLine TOpenedText::ReadViewLine(int32_t _Line, int32_t _DrawnPrefix, std:
   // loses its byte order mark before it is drawn, so its read takes the mark too.
   const int32_t bytes = _DrawnPrefix * static_cast<int32_t>(CodeUnitBytes(FIndexer->CodeUnit()));
   return ReadShownLine(_Line, bytes + (_Line == 0 ? static_cast<int32_t>(FirstLineMark()) : 0), _Text);
+}
+
+TIndexedLine TOpenedText::ReadViewLinePart(int32_t _Line, int64_t _FromUnit, int32_t _DrawnPrefix, std::string& _Text,
+                                           int64_t& _StartUnit) {
+  _StartUnit = 0;
+  if (_FromUnit <= 0)
+    return ReadViewLine(_Line, _DrawnPrefix, _Text);
+  // The short read checks the line's start as every read does; the part is read after it.
+  const TIndexedLine checked = ReadShownLine(_Line, 0, _Text);
+  if (checked != TIndexedLine::Read)
+    return checked;
+  const TCodeUnit unit = FIndexer->CodeUnit();
+  const int64_t unitBytes = CodeUnitBytes(unit);
+  const int64_t mark = _Line == 0 ? FirstLineMark() : 0;
+  const int64_t length = std::max<int64_t>(LineLength(_Line) - mark, 0);
+  const int64_t from = std::min(_FromUnit * unitBytes, length - length % unitBytes);
+  // A character starts at most three bytes (one UTF-16 unit) later.
+  const int64_t slack = 3 * unitBytes;
+  std::string bytes(static_cast<size_t>(std::min<int64_t>(int64_t(_DrawnPrefix) * unitBytes + slack, length - from)),
+                    '\0');
+  FFile->SetPosition(FIndexer->LineOffset(_Line) + mark + from);
+  bytes.resize(static_cast<size_t>(FFile->ReadReporting(bytes.data(), static_cast<int32_t>(bytes.size()))));
+  // The last line indexed reaches to the file's end while the scan runs: the line ends at its LF.
+  size_t end = bytes.size() - bytes.size() % static_cast<size_t>(unitBytes);
+  for (size_t at = 0; at < end; at += static_cast<size_t>(unitBytes))
+    if (IsAsciiUnit(bytes.data() + at, unit, LF)) {
+      end = at;
+      break;
+    }
+  const size_t skip = CharacterStartAfter(FEncoding, std::string_view(bytes).substr(0, end));
+  const size_t count = std::min(end - skip, static_cast<size_t>(_DrawnPrefix) * static_cast<size_t>(unitBytes));
+  _StartUnit = (from + static_cast<int64_t>(skip)) / unitBytes;
+  _Text = LineTextUtf8(FEncoding, std::string_view(bytes).substr(skip, count), false);
+  return TIndexedLine::Read;
 }
 
 int64_t TOpenedText::LineLength(int32_t _Line) {

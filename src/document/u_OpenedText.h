@@ -145,6 +145,13 @@ public:
   /// code units and with the first line's byte order mark, so that a line longer than drawn
   /// shows its cut; -1 reads the whole line up to MaxCopyBytes.
   TIndexedLine ReadViewLine(int32_t _Line, int32_t _DrawnPrefix, std::string& _Text);
+  /// ReadViewLine of a view shown from within the line: the `_DrawnPrefix` code units from code
+  /// unit `_FromUnit` of the line (counted after the first line's byte order mark), moved on to
+  /// the next character's start, decoded; `_StartUnit` gets the code unit the text starts at. A
+  /// start at or past the line's end reads nothing from its end; one at 0 or below reads as
+  /// ReadViewLine. The line's start is checked against its entries as ReadShownLine checks it.
+  TIndexedLine ReadViewLinePart(int32_t _Line, int64_t _FromUnit, int32_t _DrawnPrefix, std::string& _Text,
+                                int64_t& _StartUnit);
   bool RebuildWanted() const { return FRebuildWanted; }
   /// The reads that came back as Mismatch so far: a copy of many lines tells by it that one did.
   int64_t Mismatches() const { return FMismatches; }

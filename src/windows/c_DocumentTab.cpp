@@ -95,6 +95,9 @@ void TDocumentTab::CreateFindBar() {
     FStatus.SetNote(TNote::Search, _Note);
     ShowIndexPanel();
   };
+  host.ShowMatch = [this](int32_t _Line, int64_t _Start, int64_t _Length) {
+    FView->ShowInLine(_Line, _Start, _Length);
+  };
   host.HistoryChanged = [this] {
     if (FHost.FindHistoryChanged)
       FHost.FindHistoryChanged(*this);

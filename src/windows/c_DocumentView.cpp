@@ -23,6 +23,8 @@ using namespace gui;
 
 namespace {
 
+// The widest the text column gets: a line of more columns is shown sideways as far as this.
+constexpr int64_t MaxTextExtent = int64_t(1) << 30;
 // Room above and below a line's text in its row.
 constexpr int RowMargin = 4;
 // Room beside the widest line number: the cell's text margins and a little air.
@@ -80,7 +82,13 @@ void TDocumentView::ReadLine(TCustomjxVirtualStringGrid* _Sender, int32_t _Line,
   // Nothing is raised out of a paint: it would come back at every repaint. The cell stays empty
   // and the status bar tells why.
   try {
-    const TIndexedLine read = text->ReadViewLine(_Line, TCustomjxVirtualStringGrid::DrawnPrefixBytes(_HAlign), _Text);
+    const int32_t prefix = TCustomjxVirtualStringGrid::DrawnPrefixBytes(_HAlign);
+    // A view scrolled past a long line's start shows a part from within it.
+    int64_t start = 0;
+    const TIndexedLine read = prefix >= 0 && _Sender->ViewColumn() > 0
+                                  ? text->ReadViewLinePart(_Line, _Sender->ViewColumn(), prefix, _Text, start)
+                                  : text->ReadViewLine(_Line, prefix, _Text);
+    _Sender->SetTextColumn(start);
     if (read == TIndexedLine::Read && _Line == FReadErrorLine) {
       ForgetReadError();
       QueueReadsOver();
@@ -107,8 +115,20 @@ void TDocumentView::PaintLine(TCustomjxVirtualStringGrid* _Sender, int32_t _Line
                               TAlignment _HAlign, std::string& _Text, TFont& _Font, TColor& _Color) {
   ReadLine(_Sender, _Line, _HAlign, _Text);
   // A selected line keeps the selection's colours, which a rule's would make hard to read.
-  if (FRules && _Sender->Painting() && !(_State & gdSelected))
+  if (!FRules || !_Sender->Painting() || (_State & gdSelected))
+    return;
+  if (_Sender->TextColumn() == 0) {
     PaintAsRuled(*FRules, _Text, _Font, _Color);
+    return;
+  }
+  // A line is coloured by its start wherever the view shows it.
+  std::string start;
+  try {
+    FText()->ReadViewLine(_Line, TCustomjxVirtualStringGrid::DrawnPrefixBytes(_HAlign), start);
+  } catch (const std::exception&) {
+    return;
+  }
+  PaintAsRuled(*FRules, start, _Font, _Color);
 }
 
 void TDocumentView::SetColourRules(const TColourRules* _Rules) {
@@ -165,8 +185,15 @@ void TDocumentView::GetCutNote(TCustomjxVirtualStringGrid* _Sender, int _Row, st
   // mark alone tells that the line goes on.
   try {
     const int64_t length = text ? text->LineLength(line) : -1;
-    if (length >= 0)
-      more = length - text->FileBytesOf(line, _Drawn);
+    if (length >= 0) {
+      const int64_t unitBytes = CodeUnitBytes(text->CodeUnit());
+      more = length - text->FileBytesOf(line, _Drawn) - _Sender->TextColumn() * unitBytes;
+      // The text column reaches to the end of the line, however much of it is drawn.
+      TextDrawn(
+          _Sender, _Sender->FixedCols(),
+          static_cast<int>(std::min<int64_t>(
+              MaxTextExtent, _Sender->ColumnsExtent((length - (line == 0 ? text->FirstLineMark() : 0)) / unitBytes))));
+    }
   } catch (const std::exception&) {
   }
   if (more == 1)
@@ -255,12 +282,40 @@ void TDocumentView::ScrollAlongLine(bool _ToEnd) {
     FGrid->SetLeftPixel(0);
     return;
   }
-  const int extent = FGrid->TextExtent(FGrid->FixedCols(), FGrid->Row());
+  // The extent measured takes a long line's whole length into the column (GetCutNote).
+  const int extent = std::max(FGrid->TextExtent(FGrid->FixedCols(), FGrid->Row()), LineExtent(FGrid->Row()));
   FWidestLine = std::max(FWidestLine, extent);
   // A paint may have measured the line already and left the column's widening to the reads'
   // end, which has not come yet.
   FitColumns();
   FGrid->SetLeftPixel(std::max(0, extent - TextViewWidth()));
+}
+
+int TDocumentView::LineExtent(int32_t _Row) {
+  TOpenedText* text = FText();
+  const auto line = static_cast<int32_t>(LineNumberOfRow(_Row, FGrid->FixedRows()) - 1);
+  const int64_t length = text ? text->LineLength(line) : -1;
+  if (length <= 0)
+    return 0;
+  const int64_t columns = (length - (line == 0 ? text->FirstLineMark() : 0)) / CodeUnitBytes(text->CodeUnit());
+  return static_cast<int>(std::min<int64_t>(MaxTextExtent, FGrid->ColumnsExtent(columns)));
+}
+
+void TDocumentView::ShowInLine(int32_t _Line, int64_t _Start, int64_t _Length) {
+  TOpenedText* text = FText();
+  if (!text)
+    return;
+  const int64_t unitBytes = CodeUnitBytes(text->CodeUnit());
+  const int64_t left = FGrid->ColumnLeft(_Start / unitBytes);
+  const int64_t right = FGrid->ColumnLeft((_Start + _Length) / unitBytes);
+  const int view = TextViewWidth();
+  if (left >= FGrid->LeftPixel() && right <= FGrid->LeftPixel() + view)
+    return;
+  FWidestLine = std::max(FWidestLine, LineExtent(RowOfLineNumber(int64_t(_Line) + 1, FGrid->FixedRows())));
+  FitColumns();
+  // A match that shows from the line's start is shown with it; any other with some of the text
+  // before it.
+  FGrid->SetLeftPixel(right <= view ? 0 : std::max<int64_t>(0, left - view / 4));
 }
 
 int64_t TDocumentView::SelectionCopySize(const TGridRect& _Selection) {

@@ -82,8 +82,12 @@ public:
   /// The width of a line-number column that shows every number up to `_LastLine` whole in
   /// `_Font`, a mark before it.
   static int LineNumberColumnWidth(const QFont& _Font, int64_t _LastLine);
-  /// Home and End: sideways to the start or the end of the current line.
+  /// Home and End: sideways to the start or the end of the current line (as far as the text
+  /// column reaches: a line of more columns than fit 2^30 pixels is shown to there).
   void ScrollAlongLine(bool _ToEnd);
+  /// Sideways, if need be, so that the bytes [_Start, _Start + _Length) of 0-based line `_Line`
+  /// (counted after the first line's byte order mark) show: a match found far along a line.
+  void ShowInLine(int32_t _Line, int64_t _Start, int64_t _Length);
 
   /// The grid has a row for each of `_Count` lines (one at least), columns fitted; the first
   /// count after RepaintAtNextCount repaints every row shown, which a paint before it may have
@@ -116,6 +120,8 @@ public:
 private:
   void GetCutNote(TCustomjxVirtualStringGrid* _Sender, int _Row, std::string_view _Drawn, std::string& _Note);
   void TextDrawn(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Extent);
+  /// The extent a line of grid row `_Row` takes whole, its columns as wide as the font's.
+  int LineExtent(int32_t _Row);
   /// `_Count` lines, the one in row `_Row(i)` the i-th, `_Size` bytes as Copy gives them.
   std::string RowsText(int64_t _Count, int64_t _Size, const std::function<int32_t(int64_t)>& _Row);
 

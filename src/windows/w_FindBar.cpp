@@ -507,6 +507,8 @@ void TFindBar::ShowStepResult() {
   const int64_t mark = result.Line == 0 ? FileBomLength(file.Filename, file.Encoding) : 0;
   FFound = {result.Line, result.Match.Offset, result.Match.Length, result.Match.Offset - lineStart - mark};
   ShowLine(result.Line);
+  if (FHost.ShowMatch)
+    FHost.ShowMatch(result.Line, FFound.InLine, FFound.Length);
   if (!refused)
     SetNote(result.Wrapped ? _("Search wrapped") : std::string());
   FDisplay->Invalidate();
@@ -768,7 +770,10 @@ void TFindBar::sg_DisplayGetHighlights(TCustomjxVirtualStringGrid* _Sender, int 
   if (!isVisible() || _Col < _Sender->FixedCols() || _Row < _Sender->FixedRows())
     return;
   const int64_t line = LineNumberOfRow(_Row, _Sender->FixedRows()) - 1;
-  AddHighlights(FPattern.get(), _Text, _Reach, line == FFound.Line ? FFound.InLine : -1, _Highlights);
+  // The text may be a part from within the line: the found match's start counts from there.
+  const TFindFile file = FileShown();
+  const int64_t from = _Sender->TextColumn() * CodeUnitBytes(CodeUnitOf(file.Encoding));
+  AddHighlights(FPattern.get(), _Text, _Reach, line == FFound.Line ? FFound.InLine - from : -1, _Highlights);
 }
 
 void TFindBar::sg_MatchesGetHighlights(TCustomjxVirtualStringGrid* _Sender, int _Col, int, const std::string& _Text,

@@ -44,6 +44,9 @@ struct TFindBarHost {
   std::function<void(const std::string& _Note)> SetNote;
   /// A search put its pattern first in the history; may be empty.
   std::function<void()> HistoryChanged;
+  /// A step found a match in 0-based line `_Line`, now current: its bytes [_Start, _Start +
+  /// _Length) of the line (after the first line's byte order mark) are to be shown; may be empty.
+  std::function<void(int32_t _Line, int64_t _Start, int64_t _Length)> ShowMatch;
 };
 
 /// The bar lies in its page's layout below the main grid, the list of

@@ -122,8 +122,9 @@ TEST_F(PicturesTest, FilesInOtherEncodingsShowTheirCharactersAndNameTheEncoding)
   }
 }
 
-TEST_F(PicturesTest, TheEndOfALongLineShowsHowManyBytesWereNotDrawn) {
-  Tf_Vandrel& w = Open("long.txt", "short\n" + std::string(20'000, 'x') + "\r\nshort again\n");
+TEST_F(PicturesTest, EndShowsTheLastBytesOfALineLongerThanAPaintDrawsFromItsStart) {
+  const std::string line = std::string(19'990, 'x') + "0123456789";
+  Tf_Vandrel& w = Open("long.txt", "short\n" + line + "\r\nshort again\n");
   TjxVirtualStringGrid& grid = *w.CurrentTab()->sg_Display;
   std::vector<std::string> notes;
   TOnGetCutNote note = grid.OnGetCutNote;
@@ -133,20 +134,29 @@ TEST_F(PicturesTest, TheEndOfALongLineShowsHowManyBytesWereNotDrawn) {
     if (_Row == 1)
       notes.push_back(_Note);
   };
+  std::string painted;
+  TOnGetDataText read = grid.OnGetNonfixedCellData;
+  grid.OnGetNonfixedCellData = [&](TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
+                                   gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,
+                                   TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color) {
+    read(_Sender, _DataCol, _DataRow, _State, _Text, _HAlign, _VAlign, _Font, _Color);
+    if (_Sender->Painting() && _DataRow == 1)
+      painted = _Text;
+  };
   QTest::keyClick(&grid, Qt::Key_Down);
   QTest::keyClick(&grid, Qt::Key_End);
   notes.clear(); // End measured the line; only what the picture's paint draws counts
   SavePicture(w, "long-line-end.png");
 
-  // 20,000 bytes less the 8,192 drawn.
-  ASSERT_FALSE(notes.empty());
-  EXPECT_EQ("... 11,808 more bytes", notes.back());
+  // The part drawn reaches the line's end: nothing is cut after it.
+  EXPECT_TRUE(painted.ends_with("xx0123456789")) << painted.size();
+  EXPECT_TRUE(notes.empty()) << testing::PrintToString(notes);
   // End puts the text's end at the view's right edge; the bar's maximum also shows the column's
   // grid line after it.
   const QScrollBar* bar = grid.horizontalScrollBar();
   EXPECT_TRUE(bar->isVisible());
   EXPECT_EQ(grid.MaxLeftPixel(), bar->maximum());
-  EXPECT_GT(bar->maximum(), 0);
+  EXPECT_GT(bar->maximum(), grid.ColumnLeft(19'000));
   EXPECT_EQ(bar->maximum() - grid.GridLineWidth(), bar->value());
 }
 

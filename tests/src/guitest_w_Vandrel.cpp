@@ -1355,6 +1355,49 @@ TEST_F(MainWindowTest, ALineOfManyMegabytesPaintsOnlyItsStartButCopiesWhole) {
   EXPECT_EQ(LongLine, seen[0].Size);
 }
 
+TEST_F(MainWindowTest, ALongLineIsReadSidewaysToItsEndAndAMatchFarAlongItIsScrolledIntoView) {
+  // Line 2 is 20,000 bytes: a match at byte 15,000 and an end far past what a paint draws of its
+  // start. In UTF-8 with "é" before them, so that the parts start inside characters too.
+  const std::string longLine =
+      "START " + std::string(14'992, 'a') + "\xC3\xA9" + "NEEDLE" + std::string(4'992, 'b') + "LINE_END";
+  const std::string file = FDir.file("long.txt");
+  WriteFile(file, "first\n" + longLine + "\nlast\n");
+  Tf_Vandrel& w = CreateFast(file);
+  ShowActive();
+  ASSERT_SOON(Indexed());
+  TjxVirtualStringGrid& grid = *w.CurrentTab()->sg_Display;
+  std::string painted;
+  WatchCells([&](int _Row, bool _Painting, const std::string& _Text) {
+    if (_Painting && _Row == 1)
+      painted = _Text;
+  });
+  const auto paintedAfter = [&](const std::function<void()>& _Act) {
+    painted.clear();
+    _Act();
+    grid.Repaint();
+    return painted;
+  };
+  const size_t drawn = static_cast<size_t>(TCustomjxVirtualStringGrid::DrawnPrefixBytes(gui::taLeftJustify));
+  grid.SetRow(grid.FixedRows() + 1);
+  std::string shown = paintedAfter([&] { QTest::keyClick(&grid, Qt::Key_End); });
+  EXPECT_GT(grid.LeftPixel(), grid.ColumnLeft(int64_t(longLine.size()) - 200)) << "the line's end shows";
+  EXPECT_TRUE(shown.ends_with("bbbLINE_END")) << shown.substr(0, 40);
+  EXPECT_LE(shown.size(), drawn);
+  EXPECT_TRUE(paintedAfter([&] { QTest::keyClick(&grid, Qt::Key_Home); }).starts_with("START aaa"));
+  EXPECT_EQ(0, grid.LeftPixel());
+
+  grid.SetRow(grid.FixedRows());
+  w.CurrentTab()->TheFindBar->FindFirst("NEEDLE", false, true);
+  ASSERT_SOON(grid.Row() == grid.FixedRows() + 1);
+  const int64_t needle = grid.ColumnLeft(int64_t(longLine.find("NEEDLE")));
+  EXPECT_LE(grid.LeftPixel(), needle);
+  EXPECT_GE(grid.LeftPixel() + w.CurrentTab()->View().TextViewWidth(), needle + grid.ColumnsExtent(6))
+      << "the match shows whole";
+  shown = paintedAfter([] {});
+  EXPECT_NE(std::string::npos, shown.find("\xC3\xA9NEEDLE")) << "a part from within the line, whole characters";
+  EXPECT_FALSE(shown.starts_with("START"));
+}
+
 TEST_F(MainWindowTest, AReadErrorOfTheScanIsShownOnceAndTheLinesIndexedBeforeItStay) {
   // Lines of 16 bytes; the scan's reads from 256 KiB on fail, the GUI thread's do not.
   constexpr int64_t FailFrom = int64_t(256) << 10;
@@ -1592,9 +1635,9 @@ TEST_F(MainWindowTest, ALongLineWidensTheTextColumnAndScrollsSidewaysToItsEnd) {
   TjxVirtualStringGrid& grid = *w.CurrentTab()->sg_Display;
   const int viewBefore = grid.ColWidths(1);
   w.grab();
-  // The column grows once the paint that measured the line is over; End before that still goes
-  // to the line's end.
-  const int extent = grid.TextExtent(1, 1);
+  // The column grows to the line's whole length (in the font's columns) once the paint that
+  // measured the line is over; End before that still goes to the line's end.
+  const auto extent = static_cast<int>(grid.ColumnsExtent(20'000));
   grid.SetRow(1);
   QTest::keyClick(&grid, Qt::Key_End);
   EXPECT_EQ(extent, grid.ColWidths(1));

@@ -123,6 +123,57 @@ TEST_F(OpenedText, AViewReadsAsMuchOfALineAsItsPaintDrawsInTheFilesCodeUnits) {
   }
 }
 
+TEST_F(OpenedText, AViewShownFromWithinALineReadsFromTheNextCharactersStart) {
+  // UTF-8 "aé€𝄞b" (1 + 2 + 3 + 4 + 1 bytes) CR LF, then "xyz" without a line end.
+  const std::string utf8 = "a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E"
+                           "b\r\nxyz";
+  // UTF-16 LE with its byte order mark: "a𝄞bc" LF "de".
+  const std::string utf16("\xFF\xFE"
+                          "a\0\x34\xD8\x1E\xDD"
+                          "b\0c\0\n\0d\0e\0",
+                          18);
+  const struct {
+    std::string Bytes;
+    int32_t Line;
+    int64_t From;
+    int32_t DrawnPrefix;
+    std::string Expected;
+    int64_t Start;
+  } cases[] = {
+      {utf8, 0, 1, 100,
+       "\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E"
+       "b",
+       1},
+      {utf8, 0, 2, 100,
+       "\xE2\x82\xAC\xF0\x9D\x84\x9E"
+       "b",
+       3},                                     // inside "é": from the next character, "€"
+      {utf8, 0, 7, 3, "b", 10},                // inside "𝄞", three bytes of it left
+      {utf8, 0, 3, 3, "\xE2\x82\xAC", 3},      // the prefix bounds it
+      {utf8, 0, 11, 100, "", 11},              // at its end: no CR
+      {utf8, 0, 50, 100, "", 11},              // past its end
+      {utf8, 1, 1, 100, "yz", 1},              // the last line, without LF
+      {utf16, 0, 2, 100, "bc", 3},             // inside the pair, after the mark
+      {utf16, 0, 1, 2, "\xF0\x9D\x84\x9E", 1}, // the pair's two units
+      {utf16, 1, 1, 100, "e", 1},
+      {"ab\xE9\xE9xy\n", 0, 3, 2, "\xC3\xA9x", 3}, // Windows-1252 is read as its own bytes
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << c.Line << " from " << c.From << " of "
+                                    << testing::PrintToString(c.Bytes));
+    WriteFile(FFile, c.Bytes);
+    TOpenedText text(
+        FFile, c.Bytes[0] == 'a' && c.Bytes[1] == 'b' ? std::optional(TTextEncoding::Windows1252) : std::nullopt, true);
+    ASSERT_TRUE(Settle(text));
+    std::string part;
+    int64_t start = -1;
+    EXPECT_EQ(TIndexedLine::Read, text.ReadViewLinePart(c.Line, c.From, c.DrawnPrefix, part, start));
+    EXPECT_EQ(c.Expected, part);
+    EXPECT_EQ(c.Start, start);
+    text.Close();
+  }
+}
+
 TEST_F(OpenedText, ALookActsOnWhatBecameOfTheFile) {
   const std::string lines = vandrel_test::SixteenByteLines(1000);
   const std::string wide(20'000, 'x');

@@ -3,6 +3,7 @@
 #include "c_jxVirtualStringGrid.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -506,7 +507,16 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
   TjxCellVertAlign vAlign = FCellVertAlign;
   const TColor startColor = canvas.Brush().Color();
   TColor color = startColor;
+  QPainter* painter = canvas.Painter();
+  QRect visible = ToQRect(_Rect);
+  if (painter->hasClipping())
+    visible &= painter->clipBoundingRect().toAlignedRect();
+  const qreal columnWidth = ColumnWidth(canvas.Font().ToQFont(), painter->device());
   {
+    const int64_t viewColumn =
+        static_cast<int64_t>(std::max(0, visible.left() - _Rect.Left - TextMargin) / std::max<qreal>(columnWidth, 1));
+    FViewColumn = viewColumn / ShownColumnStep * ShownColumnStep;
+    FTextColumn = 0;
     const TFlagScope painting(FPainting, true);
     QueryCellData(_Col, _Row, _State, text, hAlign, vAlign, canvas.Font(), color);
   }
@@ -515,7 +525,9 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
   const TShownCell shown = ShownCell(_Col, _Row, text, hAlign);
   const int textHeight = canvas.TextHeight(QStringLiteral("Mg"));
   const int textWidth = ShownWidth(canvas, shown.Text);
-  int x = _Rect.Left + TextMargin;
+  // A part from within a long text starts where its columns are.
+  const int partLeft = static_cast<int>(std::lround(static_cast<qreal>(FTextColumn) * columnWidth));
+  int x = _Rect.Left + TextMargin + partLeft;
   if (hAlign == taRightJustify)
     x = _Rect.Right - TextMargin - textWidth;
   else if (hAlign == taCenter)
@@ -532,10 +544,6 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
   }
   // Of a long text only the start that reaches into what the paint can change is laid out and
   // drawn: a screen of long lines costs what it shows.
-  QPainter* painter = canvas.Painter();
-  QRect visible = ToQRect(_Rect);
-  if (painter->hasClipping())
-    visible &= painter->clipBoundingRect().toAlignedRect();
   const TPlainGlyphs& plain = PlainGlyphsFor(canvas.Font().ToQFont(), painter->device());
   std::optional<TTextPlaces> places;
   const auto placesOf = [&]() -> const TTextPlaces& {
@@ -578,7 +586,7 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
     canvas.TextRect(_Rect, x + textWidth, y, NoteGap + shown.Note);
   }
   if (OnTextDrawn)
-    OnTextDrawn(this, _Col, _Row, ExtentOf(canvas, shown));
+    OnTextDrawn(this, _Col, _Row, partLeft + ExtentOf(canvas, shown));
 
   canvas.Font() = savedFont;
   canvas.Brush() = savedBrush;
@@ -598,6 +606,18 @@ TCustomjxVirtualStringGrid::ShownCell(int _Col, int _Row, const std::string& _Te
   }
   return shown;
 }
+
+qreal TCustomjxVirtualStringGrid::ColumnWidth(const QFont& _Font, QPaintDevice* _Device) {
+  return _Device ? QFontMetricsF(_Font, _Device).horizontalAdvance(QLatin1Char('0'))
+                 : QFontMetricsF(_Font).horizontalAdvance(QLatin1Char('0'));
+}
+
+int64_t TCustomjxVirtualStringGrid::ColumnsExtent(int64_t _Columns) {
+  const qreal width = ColumnWidth(Font().ToQFont(), nullptr);
+  return 2 * TextMargin + static_cast<int64_t>(std::ceil(static_cast<qreal>(std::max<int64_t>(_Columns, 0)) * width));
+}
+
+int64_t TCustomjxVirtualStringGrid::ColumnLeft(int64_t _Column) { return ColumnsExtent(_Column) - TextMargin; }
 
 int TCustomjxVirtualStringGrid::ExtentOf(const TCanvas& _Canvas, const TShownCell& _Shown) {
   const int note = _Shown.Note.isEmpty() ? 0 : _Canvas.TextWidth(NoteGap + _Shown.Note);
@@ -647,6 +667,8 @@ int TCustomjxVirtualStringGrid::TextExtent(int _Col, int _Row) {
   TCanvas measure;
   measure.Font() = Font();
   {
+    FViewColumn = 0;
+    FTextColumn = 0;
     const TFlagScope painting(FPainting, true);
     QueryCellData(_Col, _Row, 0, text, hAlign, vAlign, measure.Font(), color);
   }

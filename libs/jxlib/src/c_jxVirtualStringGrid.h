@@ -97,6 +97,26 @@ public:
   static constexpr int32_t DrawnPrefixBytes(gui::TAlignment _HAlign) {
     return _HAlign == gui::taLeftJustify ? MaxDrawnBytes + 1 : -1;
   }
+  /// A long left-aligned text is shown from within when the view is scrolled past its start:
+  /// from a multiple of this many character columns, so that what shows lies inside the
+  /// MaxDrawnBytes given from there.
+  static constexpr int64_t ShownColumnStep = MaxDrawnBytes / 2;
+  /// While Painting: the character column of a cell's text at which the view's left edge lies,
+  /// rounded down to ShownColumnStep (0 while the view shows the first ShownColumnStep columns).
+  /// A handler of a long text may give the text from there on (or from near there) instead of
+  /// from its start, and say where it starts with SetTextColumn. Columns are the font's: a
+  /// fixed-pitch font's characters are each one column wide.
+  int64_t ViewColumn() const { return FViewColumn; }
+  /// The text given for the cell being painted starts at column `_Column` of the cell's whole
+  /// text and is drawn there, `_Column` columns right of the cell's text start; the highlight and
+  /// cut-note handlers of the same cell read it back with TextColumn. Reset for every cell.
+  void SetTextColumn(int64_t _Column) { FTextColumn = std::max<int64_t>(_Column, 0); }
+  int64_t TextColumn() const { return FTextColumn; }
+  /// The width of `_Columns` character columns in the grid's font, with the cell's text margins:
+  /// the extent a text of that many columns takes, as far as its columns are the font's own.
+  int64_t ColumnsExtent(int64_t _Columns);
+  /// Where column `_Column` of a text starts, in pixels from the cell's left edge.
+  int64_t ColumnLeft(int64_t _Column);
   /// True only while DrawCell asks the cell-data handlers for the text it is about to draw, so
   /// that a handler may supply just what is drawn; false in GetCellText, even when that is
   /// called from inside a paint.
@@ -186,11 +206,15 @@ private:
                      TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color);
   void TabWalk(bool _Backward);
   void InvalidateRowAndEditor(int _Row);
+  /// The width of one character column in `_Font` on `_Device` (none: the screen).
+  static qreal ColumnWidth(const QFont& _Font, QPaintDevice* _Device);
 
   gui::TAlignment FCellHorzAlign = gui::taLeftJustify;
   TjxCellVertAlign FCellVertAlign = cvCenter;
   rtl::TStringList FColumnHeaders;
   bool FPainting = false;
+  int64_t FViewColumn = 0;
+  int64_t FTextColumn = 0;
   // The widths of the long texts drawn lately, for the font and resolution they were measured in.
   static constexpr qsizetype MinRememberedWidth = 256;
   static constexpr qsizetype MaxRememberedWidths = 256;
