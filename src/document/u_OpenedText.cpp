@@ -375,6 +375,28 @@ int64_t TOpenedText::FileBytesOf(int32_t _Line, std::string_view _Shown) {
   return EncodedSize(FEncoding, _Shown) + (_Line == 0 ? FirstLineMark() : 0);
 }
 
+int64_t TOpenedText::UnitsOf(std::string_view _Shown) const {
+  return EncodedSize(FEncoding, _Shown) / CodeUnitBytes(CodeUnitOf(FEncoding));
+}
+
+size_t TOpenedText::ShownBytesOfUnits(std::string_view _Shown, int64_t _Units) const {
+  if (FEncoding == TTextEncoding::Utf8)
+    return static_cast<size_t>(std::clamp<int64_t>(_Units, 0, static_cast<int64_t>(_Shown.size())));
+  // Character by character, each as many units as EncodedSize counts for it.
+  size_t at = 0;
+  int64_t units = 0;
+  while (at < _Shown.size()) {
+    size_t next = at + 1;
+    while (next < _Shown.size() && (static_cast<unsigned char>(_Shown[next]) & 0xC0) == 0x80)
+      ++next;
+    units += UnitsOf(_Shown.substr(at, next - at));
+    if (units > _Units)
+      break;
+    at = next;
+  }
+  return at;
+}
+
 int64_t TOpenedText::FirstLineMark() {
   if (!FFile)
     return 0;

@@ -161,6 +161,10 @@ public:
   int64_t LineLength(int32_t _Line);
   /// How many bytes of the file line `_Line`'s shown start `_Shown` (UTF-8) came from.
   int64_t FileBytesOf(int32_t _Line, std::string_view _Shown);
+  /// The code units of the file a shown text (UTF-8, as ReadViewLine gives it) came from, and
+  /// back: the bytes of `_Shown` that the first `_Units` of them make (its size when fewer).
+  int64_t UnitsOf(std::string_view _Shown) const;
+  size_t ShownBytesOfUnits(std::string_view _Shown, int64_t _Units) const;
   /// The length of the byte order mark the file starts with in its encoding; 0 for none.
   int64_t FirstLineMark();
   /// What an LF is in the file: a byte, or a UTF-16 code unit.

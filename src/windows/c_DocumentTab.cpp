@@ -82,6 +82,11 @@ void TDocumentTab::CreateGrid() {
   sg_Display->OnMouseDown = [this](QObject* _Sender, TMouseButton _Button, TShiftState _Shift, int _X, int _Y) {
     sg_DisplayMouseDown(_Sender, _Button, _Shift, _X, _Y);
   };
+  sg_Display->OnMouseMove = [this](QObject*, TShiftState _Shift, int _X, int _Y) { FView->PartDrag(_Shift, _X, _Y); };
+  sg_Display->OnMouseUp = [this](QObject*, TMouseButton _Button, TShiftState, int, int) {
+    if (_Button == TMouseButton::mbLeft)
+      PartSelected();
+  };
   FView->Marked = [this](int32_t _Line) { return FMarks.Marked(_Line); };
   FView->ApplyTextSize();
   setFocusProxy(sg_Display);
@@ -103,6 +108,15 @@ void TDocumentTab::CreateFindBar() {
       FHost.FindHistoryChanged(*this);
   };
   TheFindBar = new TFindBar(this, sg_Display, std::move(host));
+  // The part of a line a drag selected is drawn over the matches.
+  TOnGetHighlights matches = sg_Display->OnGetHighlights;
+  sg_Display->OnGetHighlights = [this, matches](TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row,
+                                                const std::string& _Text, int64_t _Reach,
+                                                std::vector<TjxCellHighlight>& _Highlights) {
+    if (matches)
+      matches(_Sender, _Col, _Row, _Text, _Reach, _Highlights);
+    FView->AddPartHighlight(_Sender, _Col, _Row, _Text, _Highlights);
+  };
 }
 
 void TDocumentTab::CreateFilteredView() {
@@ -246,7 +260,7 @@ void TDocumentTab::CopySelection() {
     return;
   }
   if (!TheFindBar->sg_Matches->hasFocus())
-    Clipboard().SetAsText(FView->SelectionText(sg_Display->Selection()));
+    Clipboard().SetAsText(FView->HasPart() ? FView->PartText() : FView->SelectionText(sg_Display->Selection()));
   else if (const std::string text = ListedText(); !text.empty())
     Clipboard().SetAsText(text);
 }
@@ -329,12 +343,28 @@ void TDocumentTab::CopyMarkedLines() {
     Clipboard().SetAsText(FView->RowsText(rows));
 }
 
-void TDocumentTab::sg_DisplayMouseDown(QObject*, TMouseButton _Button, TShiftState, int _X, int _Y) {
+void TDocumentTab::sg_DisplayMouseDown(QObject*, TMouseButton _Button, TShiftState _Shift, int _X, int _Y) {
   // A click on a line's number marks it, as in editors' gutters; the row still becomes current.
   int col = -1, row = -1;
   sg_Display->MouseToCell(_X, _Y, col, row);
   if (_Button == TMouseButton::mbLeft && col >= 0 && col < sg_Display->FixedCols() && row >= sg_Display->FixedRows())
     ToggleMark(static_cast<int32_t>(LineNumberOfRow(row, sg_Display->FixedRows()) - 1));
+  if (_Button == TMouseButton::mbLeft)
+    FView->PartPress(_Shift, _X, _Y);
+}
+
+void TDocumentTab::PartSelected() {
+  // As a range of rows, the part a drag selected is the primary selection.
+  if (!FView->HasPart() || !Clipboard().HasSelection())
+    return;
+  std::string problem;
+  try {
+    Clipboard().SetSelectionText(FView->PartText());
+  } catch (...) {
+    problem = ExceptionText(std::current_exception());
+    Clipboard().ClearSelection();
+  }
+  SetSelectionNote(problem.empty() ? std::string() : rtl::Format(_("No middle-click paste: %s"), {problem}));
 }
 
 void TDocumentTab::ShowKeptLine() {

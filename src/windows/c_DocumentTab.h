@@ -159,6 +159,8 @@ private:
   void sg_DisplayKeyDown(QObject* _Sender, int& _Key, gui::TShiftState _Shift);
   void sg_DisplayTopLeftChanged(QObject* _Sender);
   void sg_DisplayMouseDown(QObject* _Sender, gui::TMouseButton _Button, gui::TShiftState _Shift, int _X, int _Y);
+  /// A drag over part of a line ended: the part is the primary selection.
+  void PartSelected();
   void tim_UpdateTimer(QObject* _Sender);
 
   /// The view of a file just opened: its lines indexed so far, ticks, watch.

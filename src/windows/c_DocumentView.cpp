@@ -318,6 +318,99 @@ void TDocumentView::ShowInLine(int32_t _Line, int64_t _Start, int64_t _Length) {
   FGrid->SetLeftPixel(right <= view ? 0 : std::max<int64_t>(0, left - view / 4));
 }
 
+int64_t TDocumentView::UnitAt(int32_t _Row, int _X) {
+  TOpenedText* text = FText();
+  if (!text)
+    return 0;
+  int64_t column = 0;
+  const int64_t byte = FGrid->TextOffsetAt(FGrid->FixedCols(), _Row, _X, column);
+  // The text the grid placed the point in, as a paint read it.
+  std::string shown;
+  int64_t start = 0;
+  const auto line = static_cast<int32_t>(LineNumberOfRow(_Row, FGrid->FixedRows()) - 1);
+  const int32_t prefix = TCustomjxVirtualStringGrid::DrawnPrefixBytes(taLeftJustify);
+  if (column > 0)
+    text->ReadViewLinePart(line, column, prefix, shown, start);
+  else
+    text->ReadViewLine(line, prefix, shown);
+  return start + text->UnitsOf(std::string_view(shown).substr(0, static_cast<size_t>(byte)));
+}
+
+void TDocumentView::PartPress(TShiftState _Shift, int _X, int _Y) {
+  const bool had = HasPart();
+  FPartLine = -1;
+  int col = -1, row = -1;
+  FGrid->MouseToCell(_X, _Y, col, row);
+  if (!(_Shift & (ssShift | ssCtrl)) && col >= FGrid->FixedCols() && row >= FGrid->FixedRows() && FText()) {
+    try {
+      FPartAnchor = FPartCaret = UnitAt(row, _X);
+      FPartLine = static_cast<int32_t>(LineNumberOfRow(row, FGrid->FixedRows()) - 1);
+    } catch (const std::exception&) {
+      // A line that cannot be read has no part to select; its paint names the error.
+    }
+  }
+  if (had)
+    FGrid->Invalidate();
+}
+
+void TDocumentView::PartDrag(TShiftState _Shift, int _X, int) {
+  if (FPartLine < 0 || !(_Shift & ssLeft))
+    return;
+  const int32_t row = RowOfLineNumber(int64_t(FPartLine) + 1, FGrid->FixedRows());
+  if (FGrid->Selection().Top != row || FGrid->Selection().Bottom != row) {
+    FPartLine = -1;
+    return;
+  }
+  try {
+    const int64_t caret = UnitAt(row, _X);
+    if (caret == FPartCaret)
+      return;
+    FPartCaret = caret;
+  } catch (const std::exception&) {
+    return;
+  }
+  FGrid->InvalidateRow(row);
+}
+
+bool TDocumentView::HasPart() const {
+  if (FPartLine < 0 || FPartAnchor == FPartCaret)
+    return false;
+  const int32_t row = RowOfLineNumber(int64_t(FPartLine) + 1, FGrid->FixedRows());
+  return FGrid->Selection().Top == row && FGrid->Selection().Bottom == row;
+}
+
+std::string TDocumentView::PartText() {
+  TOpenedText* text = FText();
+  if (!HasPart() || !text)
+    return {};
+  const int64_t from = std::min(FPartAnchor, FPartCaret), count = std::abs(FPartCaret - FPartAnchor);
+  if (count * CodeUnitBytes(text->CodeUnit()) > MaxCopyBytes)
+    throw rtl::Exception(rtl::Format(_("Cannot copy the selected text: it would be larger than %s MiB."),
+                                     {FormatLineNumber(MaxCopyBytes >> 20)}));
+  std::string part;
+  int64_t start = 0;
+  const TIndexedLine read = text->ReadViewLinePart(FPartLine, from, static_cast<int32_t>(count), part, start);
+  if (read == TIndexedLine::Mismatch)
+    throw rtl::Exception(_("Cannot copy the lines: the line index did not fit the text and is being rebuilt."));
+  return part;
+}
+
+void TDocumentView::AddPartHighlight(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, const std::string& _Text,
+                                     std::vector<TjxCellHighlight>& _Highlights) {
+  TOpenedText* text = FText();
+  if (_Sender != FGrid || _Col < FGrid->FixedCols() || !text || !HasPart() ||
+      _Row != RowOfLineNumber(int64_t(FPartLine) + 1, FGrid->FixedRows()))
+    return;
+  // The part's ends in the text drawn now, which may start within the line.
+  const int64_t start = _Sender->TextColumn();
+  const auto byteOf = [&](int64_t _Unit) {
+    return static_cast<int64_t>(text->ShownBytesOfUnits(_Text, std::max<int64_t>(_Unit - start, 0)));
+  };
+  const int64_t from = byteOf(std::min(FPartAnchor, FPartCaret)), to = byteOf(std::max(FPartAnchor, FPartCaret));
+  // On the selected row's colours, the other way round.
+  _Highlights.push_back({from, to - from, clHighlightText, clHighlight});
+}
+
 int64_t TDocumentView::SelectionCopySize(const TGridRect& _Selection) {
   const int64_t firstLine = LineNumberOfRow(_Selection.Top, FGrid->FixedRows());
   const int64_t lastLine = LineNumberOfRow(_Selection.Bottom, FGrid->FixedRows());

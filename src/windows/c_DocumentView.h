@@ -108,6 +108,20 @@ public:
   bool ShowKeptLine(int32_t _Count, bool _Final);
   void ForgetKeptLine() { FLineKept = -1; }
 
+  /// A drag inside a line selects part of it: a press of the left button on the text at
+  /// viewport (`_X`, `_Y`) starts it, each move with the button held takes its end to the
+  /// character there; the part is kept while its line is the one row selected. A drag onto
+  /// another row selects rows as before, and a press with Shift or Ctrl starts no part.
+  void PartPress(gui::TShiftState _Shift, int _X, int _Y);
+  void PartDrag(gui::TShiftState _Shift, int _X, int _Y);
+  /// Part of the current line is selected (not empty), the only row selected.
+  bool HasPart() const;
+  /// The part selected, as Copy puts it on the clipboard (no line end). Raises the read's error.
+  std::string PartText();
+  /// The part's highlight in the cell text `_Text` of grid row `_Row`, as drawn now.
+  void AddPartHighlight(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, const std::string& _Text,
+                        std::vector<TjxCellHighlight>& _Highlights);
+
   /// CopyTextSize of the lines of the grid rows in `_Selection` (CR LF each without a file).
   int64_t SelectionCopySize(const gui::TGridRect& _Selection);
   /// The lines of the grid rows in `_Selection`, each with CR LF, as Copy puts them on the
@@ -141,4 +155,11 @@ private:
   // in the middle of the view).
   int32_t FLineKept = -1;
   int32_t FTopKept = 0;
+  // The part of a line a drag selected: the line (-1 for none) and the code units of its ends,
+  // from the line's start (after the first line's byte order mark), where it began and where it is.
+  int32_t FPartLine = -1;
+  int64_t FPartAnchor = 0;
+  int64_t FPartCaret = 0;
+  /// The code unit of the line in grid row `_Row` at viewport x `_X`.
+  int64_t UnitAt(int32_t _Row, int _X);
 };

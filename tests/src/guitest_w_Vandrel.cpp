@@ -2226,6 +2226,61 @@ TEST_F(MainWindowTest, ASecondWindowOnAShownFileShowsItWithItsOwnIndexInMemory) 
   EXPECT_TRUE(FShown.empty()) << FShown.front();
 }
 
+TEST_F(MainWindowTest, ADragInsideALineSelectsPartOfItWhichCopyCopies) {
+  const std::string longLine = "START " + std::string(14'994, 'a') + "LINE_END";
+  ASSERT_NO_FATAL_FAILURE(ShowIndexed("parts.txt", "first\nh\xC3\xA9llo w\xC3\xB6rld\n" + longLine + "\nlast\n"));
+  Tf_Vandrel& w = *FWindow;
+  TjxVirtualStringGrid& grid = *w.CurrentTab()->sg_Display;
+  QWidget* view = grid.viewport();
+  const gui::TClipboard& clipboard = gui::Clipboard();
+  // Where the grid places byte `_Byte` of the text it draws in row `_Row`: the first x at which it
+  // gives that byte, whatever the font.
+  const auto xOf = [&](int _Row, int64_t _Byte) {
+    const gui::TRect rect = grid.CellRect(1, _Row);
+    int64_t column = 0;
+    for (int x = std::max(rect.Left, 0); x < grid.ClientWidth(); ++x)
+      if (grid.TextOffsetAt(1, _Row, x, column) >= _Byte)
+        return QPoint(x, LineCenter(_Row).y());
+    ADD_FAILURE() << "byte " << _Byte << " of row " << _Row << " is not in view";
+    return QPoint();
+  };
+  const auto drag = [&](int _Row, int64_t _From, int64_t _To) {
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, xOf(_Row, _From));
+    QTest::mouseMove(view, xOf(_Row, (_From + _To) / 2));
+    QTest::mouseMove(view, xOf(_Row, _To));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, xOf(_Row, _To));
+  };
+  const auto copied = [&] {
+    QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+    return clipboard.AsText();
+  };
+
+  // "éllo wö": the bytes from the "é" to the "r", backwards too.
+  drag(1, 1, 10);
+  EXPECT_EQ("\xC3\xA9llo w\xC3\xB6", copied());
+  EXPECT_EQ(clipboard.AsText(), clipboard.SelectionText()) << "the part is the primary selection";
+  drag(1, 10, 1);
+  EXPECT_EQ("\xC3\xA9llo w\xC3\xB6", copied());
+  // A click selects no part, nor does a drag onto other rows: Copy copies lines again.
+  QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, xOf(1, 3));
+  EXPECT_EQ("h\xC3\xA9llo w\xC3\xB6rld\r\n", copied());
+  drag(1, 2, 2);
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, xOf(0, 1));
+  QTest::mouseMove(view, xOf(0, 3));
+  QTest::mouseMove(view, LineCenter(1));
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, LineCenter(1));
+  EXPECT_EQ("first\r\nh\xC3\xA9llo w\xC3\xB6rld\r\n", copied());
+  // Far along a long line, in the part a paint shows from within it.
+  grid.SetRow(grid.FixedRows() + 2);
+  QTest::keyClick(&grid, Qt::Key_End);
+  int64_t column = 0;
+  grid.TextOffsetAt(1, 2, xOf(2, 0).x(), column);
+  ASSERT_GT(column, 0);
+  const int64_t end = int64_t(longLine.size()) - column;
+  drag(2, end - 12, end - 4);
+  EXPECT_EQ("aaaaLINE", copied());
+}
+
 TEST_F(MainWindowTest, ARangeTheUserSelectsIsThePrimarySelectionAsCopyGivesIt) {
   ASSERT_NO_FATAL_FAILURE(ShowIndexed("seven.txt", "l1\nl2\nl3\r\nl4 \t tab\nl5\rcut\nl6\nl7"));
   Tf_Vandrel& w = *FWindow;

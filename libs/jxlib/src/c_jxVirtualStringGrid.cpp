@@ -197,6 +197,17 @@ private:
   mutable int FWidth = 0;
 };
 
+// The bytes of the UTF-8 character at `_At`: its lead byte's length when its continuation bytes
+// follow, else 1 (an invalid byte shows as a character of its own).
+size_t Utf8SequenceLength(std::string_view _Text, size_t _At) {
+  const auto lead = static_cast<unsigned char>(_Text[_At]);
+  const size_t length = lead < 0xC2 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
+  for (size_t i = 1; i < length; ++i)
+    if (_At + i >= _Text.size() || (static_cast<unsigned char>(_Text[_At + i]) & 0xC0) != 0x80)
+      return 1;
+  return length;
+}
+
 // A stretch of a cell's text that shows one highlight: its bytes [From, To), and the highlight,
 // the last given that covers them.
 struct THighlightRun {
@@ -673,6 +684,52 @@ int TCustomjxVirtualStringGrid::TextExtent(int _Col, int _Row) {
     QueryCellData(_Col, _Row, 0, text, hAlign, vAlign, measure.Font(), color);
   }
   return ExtentOf(measure, ShownCell(_Col, _Row, text, hAlign));
+}
+
+int64_t TCustomjxVirtualStringGrid::TextOffsetAt(int _Col, int _Row, int _X, int64_t& _TextColumn) {
+  _TextColumn = 0;
+  const TRect rect = CellRect(_Col, _Row);
+  if (rect.Right <= rect.Left)
+    return 0;
+  std::string text;
+  TAlignment hAlign = FCellHorzAlign;
+  TjxCellVertAlign vAlign = FCellVertAlign;
+  TColor color = Color();
+  TFont font = Font();
+  const qreal columnWidth = ColumnWidth(font.ToQFont(), viewport());
+  {
+    // Asked as the paint of the view as it is asks: the same part of a long text.
+    int fixedWidth = 0;
+    for (int col = 0; col < FixedCols(); ++col)
+      fixedWidth += ColWidths(col) + GridLineWidth();
+    const int visibleLeft = std::max(rect.Left, fixedWidth);
+    FViewColumn =
+        static_cast<int64_t>(std::max(0, visibleLeft - rect.Left - TextMargin) / std::max<qreal>(columnWidth, 1)) /
+        ShownColumnStep * ShownColumnStep;
+    FTextColumn = 0;
+    const TFlagScope painting(FPainting, true);
+    QueryCellData(_Col, _Row, 0, text, hAlign, vAlign, font, color);
+  }
+  _TextColumn = FTextColumn;
+  if (hAlign != taLeftJustify)
+    return 0;
+  const qreal x = _X - rect.Left - TextMargin - static_cast<qreal>(FTextColumn) * columnWidth;
+  if (x <= 0)
+    return 0;
+  // Each character's start in the shown text, and the byte it comes from.
+  std::vector<size_t> starts;
+  const std::string_view drawn = ShownBytes(text, TShownPart::spStart);
+  for (size_t at = 0; at < drawn.size(); at += Utf8SequenceLength(drawn, at))
+    starts.push_back(at);
+  starts.push_back(drawn.size());
+  std::vector<qsizetype> positions;
+  const QString shown = ShownText(drawn, TShownPart::spStart, starts, positions);
+  const TTextPlaces places(shown, font.ToQFont(), viewport(), x + columnWidth,
+                           PlainGlyphsFor(font.ToQFont(), viewport()));
+  for (size_t i = 0; i + 1 < starts.size(); ++i)
+    if (x < (places.X(positions[i]) + places.X(positions[i + 1])) / 2)
+      return static_cast<int64_t>(starts[i]);
+  return static_cast<int64_t>(drawn.size());
 }
 
 bool TCustomjxVirtualStringGrid::SelectCell(int _Col, int _Row) {

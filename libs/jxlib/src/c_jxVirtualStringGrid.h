@@ -117,6 +117,11 @@ public:
   int64_t ColumnsExtent(int64_t _Columns);
   /// Where column `_Column` of a text starts, in pixels from the cell's left edge.
   int64_t ColumnLeft(int64_t _Column);
+  /// The byte of the text a paint gives cell (`_Col`, `_Row`) at viewport x `_X`: the start of
+  /// the character drawn there, or of the next one right of its middle; 0 left of the text and
+  /// the text's size right of it. `_TextColumn` gets the column that text starts at (its
+  /// handler's SetTextColumn). Only left-aligned text is placed; any other gives 0.
+  int64_t TextOffsetAt(int _Col, int _Row, int _X, int64_t& _TextColumn);
   /// True only while DrawCell asks the cell-data handlers for the text it is about to draw, so
   /// that a handler may supply just what is drawn; false in GetCellText, even when that is
   /// called from inside a paint.
