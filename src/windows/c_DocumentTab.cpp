@@ -482,6 +482,7 @@ void TDocumentTab::sg_DisplayKeyDown(QObject*, int& _Key, TShiftState _Shift) {
 }
 
 void TDocumentTab::sg_DisplayTopLeftChanged(QObject*) {
+  FView->FitWrappedRows();
   // Scrolled so that the current line, the last one while following, is out of view: the user
   // is reading elsewhere. Lines counted since the view last moved to the end make no such
   // scroll, as when the grid keeps the current line whole above a scroll bar that came up.

@@ -51,7 +51,9 @@ void PaintAsRuled(const TColourRules& _Rules, const std::string& _Text, TFont& _
 TDocumentView::TDocumentView(TjxVirtualStringGrid* _Grid, std::function<TOpenedText*()> _Text)
     : FGrid(_Grid), FText(std::move(_Text)) {
   FGrid->OnGetRowHead = [this](TCustomjxVirtualStringGrid* _Sender, int _Row, TGridDrawState, std::string& _Cell,
-                               TAlignment& _HAlign, TjxCellVertAlign&, TFont& _Font, TColor& _Color) {
+                               TAlignment& _HAlign, TjxCellVertAlign& _VAlign, TFont& _Font, TColor& _Color) {
+    // Beside the first visual line of a wrapped line, as a one-line row has it.
+    _VAlign = cvTop;
     PaintLineNumber(static_cast<int32_t>(LineNumberOfRow(_Row, _Sender->FixedRows()) - 1), _Cell, _HAlign, _Font,
                     _Color);
   };
@@ -85,9 +87,14 @@ void TDocumentView::ReadLine(TCustomjxVirtualStringGrid* _Sender, int32_t _Line,
     const int32_t prefix = TCustomjxVirtualStringGrid::DrawnPrefixBytes(_HAlign);
     // A view scrolled past a long line's start shows a part from within it.
     int64_t start = 0;
-    const TIndexedLine read = prefix >= 0 && _Sender->ViewColumn() > 0
-                                  ? text->ReadViewLinePart(_Line, _Sender->ViewColumn(), prefix, _Text, start)
-                                  : text->ReadViewLine(_Line, prefix, _Text);
+    TIndexedLine read = TIndexedLine::Read;
+    if (FWrapped && _Sender == FGrid &&
+        _Sender->RowHeights(RowOfLineNumber(int64_t(_Line) + 1, _Sender->FixedRows())) > _Sender->DefaultRowHeight())
+      ReadWrappedLine(_Sender, _Line, _Text, start);
+    else if (prefix >= 0 && _Sender->ViewColumn() > 0)
+      read = text->ReadViewLinePart(_Line, _Sender->ViewColumn(), prefix, _Text, start);
+    else
+      read = text->ReadViewLine(_Line, prefix, _Text);
     _Sender->SetTextColumn(start);
     if (read == TIndexedLine::Read && _Line == FReadErrorLine) {
       ForgetReadError();
@@ -258,6 +265,9 @@ void TDocumentView::ApplyTextSize() {
   if (changed)
     FWidestLine = 0;
   FitColumns();
+  // The new height of a row took away the heights of the long lines' rows.
+  FTallRows.clear();
+  FitWrappedRows();
   const int32_t shown = std::max(1, FGrid->VisibleRowCount());
   if (rowShown && row >= FGrid->TopRow() + shown)
     FGrid->SetTopRow(row - shown + 1);
@@ -272,13 +282,17 @@ void TDocumentView::FitColumns() {
   FGrid->SetColWidths(0, LineNumberColumnWidth(FGrid->Font().ToQFont(), lastLine));
   // Two grid lines: after the numbers and after the text.
   const int view = TextViewWidth() - FGrid->GridLineWidth();
-  FGrid->SetColWidths(1, std::max(FWidestLine, view));
+  const int width = FWrapped ? view : std::max(FWidestLine, view);
+  if (width == FGrid->ColWidths(1))
+    return;
+  FGrid->SetColWidths(1, width);
+  FitWrappedRows();
 }
 
 int TDocumentView::TextViewWidth() const { return FGrid->ClientWidth() - FGrid->ColWidths(0) - FGrid->GridLineWidth(); }
 
 void TDocumentView::ScrollAlongLine(bool _ToEnd) {
-  if (!_ToEnd) {
+  if (!_ToEnd || FWrapped) {
     FGrid->SetLeftPixel(0);
     return;
   }
@@ -289,6 +303,86 @@ void TDocumentView::ScrollAlongLine(bool _ToEnd) {
   // end, which has not come yet.
   FitColumns();
   FGrid->SetLeftPixel(std::max(0, extent - TextViewWidth()));
+}
+
+void TDocumentView::ReadWrappedLine(TCustomjxVirtualStringGrid* _Sender, int32_t _Line, std::string& _Text,
+                                    int64_t& _Start) {
+  TOpenedText* text = FText();
+  const int64_t units = WrapUnits();
+  const int64_t first = _Sender->ViewLine();
+  const int64_t count = std::min<int64_t>(_Sender->ViewLineCount() * units, MaxCopyBytes);
+  text->ReadViewLinePart(_Line, first * units, static_cast<int32_t>(count), _Text, _Start);
+  // Each visual line begins at a multiple of the units, or at the character that holds it.
+  std::vector<size_t> breaks;
+  for (int64_t unit = first * units; unit < first * units + count; unit += units) {
+    size_t at = unit <= _Start ? 0 : text->ShownBytesOfUnits(_Text, unit - _Start);
+    while (at < _Text.size() && (static_cast<unsigned char>(_Text[at]) & 0xC0) == 0x80)
+      ++at;
+    if (at >= _Text.size() && !breaks.empty())
+      break;
+    breaks.push_back(at);
+  }
+  _Sender->SetWrapped(first, std::move(breaks));
+}
+
+int64_t TDocumentView::WrapUnits() {
+  const int64_t room = FGrid->ColWidths(FGrid->FixedCols()) - FGrid->ColumnsExtent(0);
+  const int64_t per = std::max<int64_t>(1, FGrid->ColumnsExtent(1000) - FGrid->ColumnsExtent(0));
+  return std::max<int64_t>(8, room * 1000 / per);
+}
+
+int64_t TDocumentView::WrappedLines(int32_t _Line, int64_t _Units) {
+  TOpenedText* text = FText();
+  const int64_t length = text ? text->LineLength(_Line) : -1;
+  if (length <= 0)
+    return 1;
+  const int64_t lineUnits = std::min<int64_t>(
+      (length - (_Line == 0 ? text->FirstLineMark() : 0)) / CodeUnitBytes(text->CodeUnit()), MaxCopyBytes);
+  return std::max<int64_t>(1, (lineUnits + _Units - 1) / _Units);
+}
+
+void TDocumentView::SetWrapped(bool _Wrapped) {
+  if (_Wrapped == FWrapped)
+    return;
+  FWrapped = _Wrapped;
+  FWidestLine = 0;
+  FPartLine = -1;
+  FGrid->SetLeftPixel(0);
+  FitColumns();
+  FitWrappedRows();
+  FGrid->Invalidate();
+}
+
+void TDocumentView::FitWrappedRows() {
+  // A row's new height moves the view, which asks for this again.
+  if (FFittingRows)
+    return;
+  FFittingRows = true;
+  std::vector<int32_t> tall;
+  try {
+    if (FWrapped && FText()) {
+      const int64_t units = WrapUnits();
+      const int lineHeight = FGrid->DefaultRowHeight();
+      const int32_t screen = std::max(1, FGrid->ClientHeight() / std::max(1, lineHeight));
+      const int32_t from = std::max(FGrid->FixedRows(), FGrid->TopRow() - screen);
+      const int32_t to =
+          static_cast<int32_t>(std::min<int64_t>(FGrid->RowCount(), int64_t(FGrid->TopRow()) + 2 * screen));
+      for (int32_t row = from; row < to; ++row) {
+        const int64_t lines = WrappedLines(static_cast<int32_t>(LineNumberOfRow(row, FGrid->FixedRows()) - 1), units);
+        if (lines > 1) {
+          tall.push_back(row);
+          FGrid->SetRowHeights(row, static_cast<int>(std::min<int64_t>(lines * lineHeight, INT32_MAX / 2)));
+        }
+      }
+    }
+  } catch (const std::exception&) {
+    // A line that cannot be measured keeps one row; its paint names the error.
+  }
+  for (const int32_t row : FTallRows)
+    if (!std::binary_search(tall.begin(), tall.end(), row))
+      FGrid->SetRowHeights(row, FGrid->DefaultRowHeight());
+  FTallRows = std::move(tall);
+  FFittingRows = false;
 }
 
 int TDocumentView::LineExtent(int32_t _Row) {
@@ -341,7 +435,9 @@ void TDocumentView::PartPress(TShiftState _Shift, int _X, int _Y) {
   FPartLine = -1;
   int col = -1, row = -1;
   FGrid->MouseToCell(_X, _Y, col, row);
-  if (!(_Shift & (ssShift | ssCtrl)) && col >= FGrid->FixedCols() && row >= FGrid->FixedRows() && FText()) {
+  // A wrapped line is selected whole.
+  if (!FWrapped && !(_Shift & (ssShift | ssCtrl)) && col >= FGrid->FixedCols() && row >= FGrid->FixedRows() &&
+      FText()) {
     try {
       FPartAnchor = FPartCaret = UnitAt(row, _X);
       FPartLine = static_cast<int32_t>(LineNumberOfRow(row, FGrid->FixedRows()) - 1);
@@ -452,6 +548,7 @@ std::string TDocumentView::RowsText(int64_t _Count, int64_t _Size, const std::fu
 void TDocumentView::ShowLines(int32_t _Count) {
   FGrid->SetRowCount(RowCountOfLines(_Count, FGrid->FixedRows()));
   FitColumns();
+  FitWrappedRows();
   // A row count that stays the same repaints nothing.
   if (FRepaintAtCount) {
     FRepaintAtCount = false;

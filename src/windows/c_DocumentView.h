@@ -82,6 +82,17 @@ public:
   /// The width of a line-number column that shows every number up to `_LastLine` whole in
   /// `_Font`, a mark before it.
   static int LineNumberColumnWidth(const QFont& _Font, int64_t _LastLine);
+  /// Wrapped, a line longer than the view is wide shows over as many visual lines (each the
+  /// view's width in code units, one row high) as it needs, up to MaxCopyBytes, in one grid row
+  /// of that height; rows of lines that fit keep the default height. Not wrapped, the view
+  /// scrolls sideways.
+  void SetWrapped(bool _Wrapped);
+  bool Wrapped() const { return FWrapped; }
+  /// While wrapped: the rows around the view (a screen above it, two below it) get the height
+  /// of their lines' visual lines, and the rows that got one before and are no longer around it
+  /// the default one. Called when the view moves, its width or the text size changes, and when
+  /// lines come.
+  void FitWrappedRows();
   /// Home and End: sideways to the start or the end of the current line (as far as the text
   /// column reaches: a line of more columns than fit 2^30 pixels is shown to there).
   void ScrollAlongLine(bool _ToEnd);
@@ -157,6 +168,16 @@ private:
   int32_t FTopKept = 0;
   // The part of a line a drag selected: the line (-1 for none) and the code units of its ends,
   // from the line's start (after the first line's byte order mark), where it began and where it is.
+  bool FWrapped = false;
+  bool FFittingRows = false;
+  // The rows FitWrappedRows gave a height of their own.
+  std::vector<int32_t> FTallRows;
+  /// The code units of a visual line when wrapped: what the view's width holds, 8 at least.
+  int64_t WrapUnits();
+  /// The visual lines of 0-based line `_Line` wrapped in lines of `_Units` code units.
+  int64_t WrappedLines(int32_t _Line, int64_t _Units);
+  /// A paint of a wrapped row: the text of its visual lines in view, and where each begins.
+  void ReadWrappedLine(TCustomjxVirtualStringGrid* _Sender, int32_t _Line, std::string& _Text, int64_t& _Start);
   int32_t FPartLine = -1;
   int64_t FPartAnchor = 0;
   int64_t FPartCaret = 0;

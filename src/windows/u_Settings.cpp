@@ -28,6 +28,7 @@ namespace {
 
 const char* const VersionKey = "version";
 const char* const TextSizeStepsKey = "view/textSizeSteps";
+const char* const WrapLinesKey = "view/wrapLines";
 const char* const RecentFilesKey = "recentFiles";
 const char* const OpenFilesKey = "openFiles";
 const char* const FindHistoryKey = "findHistory";
@@ -288,6 +289,7 @@ void TSettings::Read() {
   if (const std::optional<int64_t> steps = IntegerOf(settings.value(TextSizeStepsKey));
       steps && *steps >= -MaxTextSizeSteps && *steps <= MaxTextSizeSteps)
     FTextSizeSteps = static_cast<int>(*steps);
+  FWrapLines = BoolOf(settings.value(WrapLinesKey)).value_or(false);
   FRecentFiles = ReadList(settings, RecentFilesKey, PathKey, RecentFilesKept, true, AbsolutePathOf);
   FOpenFiles = ReadList(settings, OpenFilesKey, PathKey, FilesKept, false, AbsolutePathOf);
   FFindHistory = ReadList(settings, FindHistoryKey, PatternKey, FindHistoryKept, true,
@@ -390,6 +392,7 @@ void TSettings::Save() {
   }
   settings.setValue(VersionKey, SettingsVersion);
   settings.setValue(TextSizeStepsKey, FTextSizeSteps);
+  settings.setValue(WrapLinesKey, FWrapLines);
   WriteList(settings, RecentFilesKey, PathKey, FRecentFiles);
   WriteList(settings, OpenFilesKey, PathKey, FOpenFiles);
   WriteList(settings, FindHistoryKey, PatternKey, FFindHistory);

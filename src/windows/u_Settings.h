@@ -85,6 +85,10 @@ public:
   /// 0 is the desktop's size; clamped to +-MaxTextSizeSteps.
   void SetTextSizeSteps(int _Steps);
 
+  /// Long lines are wrapped in every view (off at first).
+  bool WrapLines() const { return FWrapLines; }
+  void SetWrapLines(bool _Wrap) { FWrapLines = _Wrap; }
+
   /// Most recent first, at most RecentFilesKept, absolute paths, no duplicates.
   std::vector<std::string> RecentFiles() const { return FRecentFiles; }
   /// Puts `_Path` (made absolute) first, moving it there when it was listed; "" is no file.
@@ -130,6 +134,7 @@ private:
   // The file was damaged or could not be read: it stays as it is.
   bool FKeepFile = false;
   int FTextSizeSteps = 0;
+  bool FWrapLines = false;
   std::vector<std::string> FRecentFiles;
   std::vector<std::string> FOpenFiles;
   std::vector<std::string> FFindHistory;

@@ -230,6 +230,8 @@ void Tf_Vandrel::CreateActions() {
   act_ViewColourRules = NewAction(list, "act_ViewColourRules", "View", "&Colour rules ...", "",
                                   run(&Tf_Vandrel::act_ViewColourRulesExecute));
   act_ViewReload = NewAction(list, "act_ViewReload", "View", "&Reload", "F5", onTab(&TDocumentTab::LookAtText));
+  act_ViewWrap = NewAction(list, "act_ViewWrap", "View", "&Wrap long lines", "W",
+                           [this](QObject*) { SetWrapLines(!FSettings->WrapLines()); });
   const auto resize = [this](int _Steps) { return [this, _Steps](QObject*) { ChangeTextSize(_Steps); }; };
   act_ViewLarger = NewAction(list, "act_ViewLarger", "View", "&Larger text", "Ctrl++", resize(1));
   // Plus takes Shift on many keyboards, where the key under it is "=".
@@ -290,6 +292,8 @@ void Tf_Vandrel::CreateMenus() {
   mi_Filtered = AddMenuItem(this, mi_View, "mi_Filtered", act_ViewFiltered);
   mi_Filtered->SetChecked(false);
   mi_ColourRules = AddMenuItem(this, mi_View, "mi_ColourRules", act_ViewColourRules);
+  mi_WrapLines = AddMenuItem(this, mi_View, "mi_WrapLines", act_ViewWrap);
+  mi_WrapLines->SetChecked(FSettings->WrapLines());
   mi_ViewLarger = AddMenuItem(this, mi_View, "mi_ViewLarger", act_ViewLarger);
   mi_ViewSmaller = AddMenuItem(this, mi_View, "mi_ViewSmaller", act_ViewSmaller);
   mi_ViewNormal = AddMenuItem(this, mi_View, "mi_ViewNormal", act_ViewNormal);
@@ -341,6 +345,7 @@ TDocumentTab* Tf_Vandrel::NewTab() {
   auto* tab = new TDocumentTab(tc_Documents, std::move(host));
   tab->sg_Display->SetPopupMenu(pm_Grid->Menu());
   tab->View().SetTextSizeSteps(FSettings->TextSizeSteps());
+  tab->View().SetWrapped(FSettings->WrapLines());
   tab->TheFindBar->SetHistory(FSettings->FindHistory());
   tab->View().SetColourRules(&FShownRules);
   tc_Documents->addTab(tab, QString());
@@ -615,6 +620,14 @@ void Tf_Vandrel::ChangeTextSize(int _Steps) {
   for (int i = 0; i < TabCount(); ++i)
     Tab(i)->View().SetTextSizeSteps(steps);
   FSettings->SetTextSizeSteps(steps);
+  SaveSettings();
+}
+
+void Tf_Vandrel::SetWrapLines(bool _Wrap) {
+  for (int i = 0; i < TabCount(); ++i)
+    Tab(i)->View().SetWrapped(_Wrap);
+  mi_WrapLines->SetChecked(_Wrap);
+  FSettings->SetWrapLines(_Wrap);
   SaveSettings();
 }
 

@@ -174,6 +174,7 @@ public:
   gui::TMenuItem* mi_ViewLarger;
   gui::TMenuItem* mi_ViewSmaller;
   gui::TMenuItem* mi_ViewNormal;
+  gui::TMenuItem* mi_WrapLines;
   gui::TOpenDialog* TheOpenDialog;
   gui::TSaveDialog* TheSaveDialog;
   gui::TPopupMenu* pm_Grid;
@@ -202,6 +203,7 @@ public:
   gui::TAction* act_ViewLarger;
   gui::TAction* act_ViewSmaller;
   gui::TAction* act_ViewNormal;
+  gui::TAction* act_ViewWrap;
   /// The next and the tab before, round the ends; in no menu, as in browsers.
   gui::TAction* act_TabNext;
   gui::TAction* act_TabPrevious;
@@ -268,6 +270,8 @@ private:
   /// View > Encoding: item `_Item` of mi_Encodings (0 for Auto) becomes the file's encoding.
   void ChooseEncoding(size_t _Item);
   /// The text of every tab `_Steps` larger, smaller, or (0) at the desktop's size.
+  /// Every tab's long lines wrapped, or not, as the settings keep it.
+  void SetWrapLines(bool _Wrap);
   void ChangeTextSize(int _Steps);
   /// Standard error and the application's message box get the error that ended the first open.
   void ReportStartupError(std::exception_ptr _Error);

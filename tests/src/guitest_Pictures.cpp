@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPalette>
 #include <QScrollBar>
+#include <QSettings>
 #include <QString>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include "gui/Application.h"
 #include "gui/Forms.h"
 #include "u_jxInputValidator.h"
+#include "windows/u_WindowPlace.h"
 #include "windows/w_GotoLine.h"
 #include "windows/w_Vandrel.h"
 
@@ -63,6 +65,8 @@ protected:
     gui::Application()->OnShowException = [](const std::string&, const std::string& _Message) {
       ADD_FAILURE() << _Message;
     };
+    // Lines are not wrapped unless a picture wraps them.
+    QSettings(SettingsOrganization, SettingsApplication).remove("view/wrapLines");
   }
   void TearDown() override {
     FWindow.reset();
@@ -158,6 +162,18 @@ TEST_F(PicturesTest, EndShowsTheLastBytesOfALineLongerThanAPaintDrawsFromItsStar
   EXPECT_EQ(grid.MaxLeftPixel(), bar->maximum());
   EXPECT_GT(bar->maximum(), grid.ColumnLeft(19'000));
   EXPECT_EQ(bar->maximum() - grid.GridLineWidth(), bar->value());
+}
+
+TEST_F(PicturesTest, AWrappedLongLineShowsOverRowsBetweenShortOnes) {
+  std::string words;
+  for (int i = 0; words.size() < 3'000; ++i)
+    words += "word" + std::to_string(i) + " ";
+  Tf_Vandrel& w = Open("wrapped.txt", "a short line\n" + words + "\nanother short line\n");
+  ASSERT_TRUE(w.act_ViewWrap->Execute());
+  SavePicture(w, "wrapped-long-line.png");
+  TjxVirtualStringGrid& grid = *w.CurrentTab()->sg_Display;
+  EXPECT_GT(grid.RowHeights(1), 2 * grid.DefaultRowHeight());
+  EXPECT_EQ(words, Cell(1)) << "wrapped on screen, whole in a copy";
 }
 
 TEST_F(PicturesTest, ATabSeparatedLogIsShownInAFixedPitchFont) {

@@ -257,6 +257,7 @@ protected:
     gui::Clipboard().SetSelectionSimulated(true);
     // Every window opens as on a first run, whatever a window closed before kept.
     QSettings(SettingsOrganization, SettingsApplication).remove("window");
+    QSettings(SettingsOrganization, SettingsApplication).remove("view/wrapLines");
   }
   void TearDown() override {
     FScanHeld = false;
@@ -442,6 +443,7 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
       {w.act_ViewFiltered, "act_ViewFiltered", "View", "Filtered &view", "Ctrl+L"},
       {w.act_ViewColourRules, "act_ViewColourRules", "View", "&Colour rules ...", ""},
       {w.act_ViewReload, "act_ViewReload", "View", "&Reload", "F5"},
+      {w.act_ViewWrap, "act_ViewWrap", "View", "&Wrap long lines", "W"},
       {w.act_ViewLarger, "act_ViewLarger", "View", "&Larger text", "Ctrl++"},
       {w.act_ViewSmaller, "act_ViewSmaller", "View", "&Smaller text", "Ctrl+-"},
       {w.act_ViewNormal, "act_ViewNormal", "View", "&Normal size", "Ctrl+0"},
@@ -466,13 +468,15 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
   EXPECT_EQ(w.act_ViewFollow, w.mi_View->Items(1)->Action());
   EXPECT_FALSE(w.mi_FollowEnd->Checked());
   EXPECT_EQ(w.act_ViewReload, w.mi_View->Items(2)->Action());
-  ASSERT_EQ(9, w.mi_View->Count());
+  ASSERT_EQ(10, w.mi_View->Count());
   EXPECT_EQ(w.act_ViewFilter, w.mi_View->Items(3)->Action());
   EXPECT_EQ(w.act_ViewFiltered, w.mi_View->Items(4)->Action());
   EXPECT_EQ(w.act_ViewColourRules, w.mi_View->Items(5)->Action());
-  EXPECT_EQ(w.act_ViewLarger, w.mi_View->Items(6)->Action());
-  EXPECT_EQ(w.act_ViewSmaller, w.mi_View->Items(7)->Action());
-  EXPECT_EQ(w.act_ViewNormal, w.mi_View->Items(8)->Action());
+  EXPECT_EQ(w.act_ViewWrap, w.mi_View->Items(6)->Action());
+  EXPECT_FALSE(w.mi_WrapLines->Checked());
+  EXPECT_EQ(w.act_ViewLarger, w.mi_View->Items(7)->Action());
+  EXPECT_EQ(w.act_ViewSmaller, w.mi_View->Items(8)->Action());
+  EXPECT_EQ(w.act_ViewNormal, w.mi_View->Items(9)->Action());
   EXPECT_TRUE(w.act_ViewLarger->QtAction()->shortcuts().contains(gui::TextToShortCut("Ctrl+=")));
   const char* const encodings[] = {"&Auto",       "UTF-8",     "Windows-1252", "ISO-8859-1",
                                    "ISO-8859-15", "UTF-16 LE", "UTF-16 BE"};
@@ -2224,6 +2228,43 @@ TEST_F(MainWindowTest, ASecondWindowOnAShownFileShowsItWithItsOwnIndexInMemory) 
       << "the tip gives the reason whole";
   EXPECT_EQ("Total lines: 5,000", Panel(0));
   EXPECT_TRUE(FShown.empty()) << FShown.front();
+}
+
+TEST_F(MainWindowTest, WrappedALongLineTakesARowAsHighAsItsVisualLinesAndTheViewNoLongerScrollsSideways) {
+  const std::string longLine = "START " + std::string(19'994, 'a');
+  ASSERT_NO_FATAL_FAILURE(ShowIndexed("wrap.txt", "short\n" + longLine + "\nlast\n"));
+  Tf_Vandrel& w = *FWindow;
+  TjxVirtualStringGrid& grid = *w.CurrentTab()->sg_Display;
+  const int lineHeight = grid.DefaultRowHeight();
+  std::vector<std::string> painted;
+  WatchCells([&](int _Row, bool _Painting, const std::string& _Text) {
+    if (_Painting && _Row == 1)
+      painted.push_back(_Text);
+  });
+  ASSERT_TRUE(w.act_ViewWrap->Execute());
+  EXPECT_TRUE(w.mi_WrapLines->Checked());
+  grid.Repaint();
+  // As many visual lines as the text column's width holds of the line's columns, rounded up.
+  const double room = double(grid.ColWidths(1) - grid.ColumnsExtent(0));
+  const double perColumn = double(grid.ColumnsExtent(1000) - grid.ColumnsExtent(0)) / 1000;
+  const double lines = double(longLine.size()) * perColumn / room;
+  EXPECT_GE(grid.RowHeights(1), lines * lineHeight);
+  EXPECT_LE(grid.RowHeights(1), (std::ceil(double(longLine.size()) / std::floor(room / perColumn)) + 1) * lineHeight);
+  EXPECT_EQ(lineHeight, grid.RowHeights(0));
+  EXPECT_EQ(lineHeight, grid.RowHeights(2));
+  EXPECT_EQ(w.CurrentTab()->View().TextViewWidth() - grid.GridLineWidth(), grid.ColWidths(1)) << "no sideways scroll";
+  ASSERT_FALSE(painted.empty());
+  EXPECT_TRUE(painted.back().starts_with("START aaa"));
+  EXPECT_GT(painted.back().size(), size_t(room / perColumn) * 2) << "the text of more than one visual line";
+  grid.SetRow(1);
+  QTest::keyClick(&grid, Qt::Key_End);
+  EXPECT_EQ(0, grid.LeftPixel());
+
+  ASSERT_TRUE(w.act_ViewWrap->Execute());
+  EXPECT_FALSE(w.mi_WrapLines->Checked());
+  EXPECT_EQ(lineHeight, grid.RowHeights(1));
+  QTest::keyClick(&grid, Qt::Key_End);
+  EXPECT_GT(grid.LeftPixel(), 0) << "sideways again";
 }
 
 TEST_F(MainWindowTest, ADragInsideALineSelectsPartOfItWhichCopyCopies) {

@@ -313,7 +313,7 @@ TEST(CommandLine, HelpDescribesEachOptionAndKeyInOneColumn) {
     ++described;
   }
   EXPECT_FALSE(keysOnly);
-  EXPECT_EQ(36, described) << "11 options and 25 keys";
+  EXPECT_EQ(38, described) << "11 options and 27 keys";
 }
 
 } // namespace

@@ -514,10 +514,8 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
   const TPen savedPen = canvas.Pen();
 
   std::string text;
-  TAlignment hAlign = FCellHorzAlign;
-  TjxCellVertAlign vAlign = FCellVertAlign;
-  const TColor startColor = canvas.Brush().Color();
-  TColor color = startColor;
+  TCellLook look{FCellHorzAlign, FCellVertAlign, canvas.Brush().Color(), _State};
+  const TColor startColor = look.Color;
   QPainter* painter = canvas.Painter();
   QRect visible = ToQRect(_Rect);
   if (painter->hasClipping())
@@ -528,33 +526,85 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
         static_cast<int64_t>(std::max(0, visible.left() - _Rect.Left - TextMargin) / std::max<qreal>(columnWidth, 1));
     FViewColumn = viewColumn / ShownColumnStep * ShownColumnStep;
     FTextColumn = 0;
+    const int lineHeight = std::max(1, DefaultRowHeight());
+    FViewLine = std::max(0, visible.top() - _Rect.Top) / lineHeight;
+    FViewLineCount =
+        std::max(1, (visible.bottom() + 1 - _Rect.Top + lineHeight - 1) / lineHeight - static_cast<int>(FViewLine));
+    FWrapBreaks.clear();
     const TFlagScope painting(FPainting, true);
-    QueryCellData(_Col, _Row, _State, text, hAlign, vAlign, canvas.Font(), color);
+    QueryCellData(_Col, _Row, _State, text, look.HAlign, look.VAlign, canvas.Font(), look.Color);
   }
-
-  // Only the part of a long text that can show is decoded and measured.
-  const TShownCell shown = ShownCell(_Col, _Row, text, hAlign);
-  const int textHeight = canvas.TextHeight(QStringLiteral("Mg"));
-  const int textWidth = ShownWidth(canvas, shown.Text);
+  if (!DefaultDrawing() || look.Color != startColor) {
+    canvas.Brush().SetColor(look.Color);
+    canvas.FillRect(_Rect);
+  }
   // A part from within a long text starts where its columns are.
   const int partLeft = static_cast<int>(std::lround(static_cast<qreal>(FTextColumn) * columnWidth));
-  int x = _Rect.Left + TextMargin + partLeft;
+  if (FWrapBreaks.empty()) {
+    const int extent = DrawCellText(_Col, _Row, _Rect, visible, text, look, partLeft, nullptr);
+    if (OnTextDrawn)
+      OnTextDrawn(this, _Col, _Row, partLeft + extent);
+  } else {
+    DrawWrapped(_Col, _Row, _Rect, visible, text, look);
+  }
+
+  canvas.Font() = savedFont;
+  canvas.Brush() = savedBrush;
+  canvas.Pen() = savedPen;
+}
+
+void TCustomjxVirtualStringGrid::DrawWrapped(int _Col, int _Row, const TRect& _Rect, const QRect& _Visible,
+                                             const std::string& _Text, const TCellLook& _Look) {
+  std::vector<TjxCellHighlight> highlights;
+  if (OnGetHighlights && !_Visible.isEmpty())
+    OnGetHighlights(this, _Col, _Row, _Text, Unbounded, highlights);
+  const int lineHeight = std::max(1, DefaultRowHeight());
+  std::vector<TjxCellHighlight> pieceHighlights;
+  for (size_t i = 0; i < FWrapBreaks.size(); ++i) {
+    const size_t from = std::min(FWrapBreaks[i], _Text.size());
+    const size_t to = i + 1 < FWrapBreaks.size() ? std::min(FWrapBreaks[i + 1], _Text.size()) : _Text.size();
+    TRect rect = _Rect;
+    rect.Top = _Rect.Top + static_cast<int>((FWrapFirst + static_cast<int64_t>(i)) * lineHeight);
+    rect.Bottom = rect.Top + lineHeight;
+    if (rect.Bottom <= _Visible.top() || rect.Top > _Visible.bottom() || to < from)
+      continue;
+    // Each visual line is drawn as a cell of its own, with the highlights that reach into it.
+    pieceHighlights.clear();
+    for (const TjxCellHighlight& highlight : highlights) {
+      const int64_t start = std::max<int64_t>(highlight.Start, int64_t(from));
+      const int64_t end = std::min<int64_t>(highlight.Start + highlight.Length, int64_t(to));
+      if (end > start)
+        pieceHighlights.push_back({start - int64_t(from), end - start, highlight.Color, highlight.TextColor});
+    }
+    const QRect visible = _Visible & ToQRect(rect);
+    DrawCellText(_Col, _Row, rect, visible, _Text.substr(from, to - from), _Look, 0, &pieceHighlights);
+  }
+}
+
+int TCustomjxVirtualStringGrid::DrawCellText(int _Col, int _Row, const TRect& _Rect, const QRect& _Visible,
+                                             const std::string& _Text, const TCellLook& _Look, int _PartLeft,
+                                             const std::vector<TjxCellHighlight>* _Highlights) {
+  TCanvas& canvas = Canvas();
+  QPainter* painter = canvas.Painter();
+  const TAlignment hAlign = _Look.HAlign;
+  // Only the part of a long text that can show is decoded and measured.
+  const TShownCell shown = ShownCell(_Col, _Row, _Text, hAlign, _Highlights == nullptr);
+  const int textHeight = canvas.TextHeight(QStringLiteral("Mg"));
+  const int textWidth = ShownWidth(canvas, shown.Text);
+  int x = _Rect.Left + TextMargin + _PartLeft;
   if (hAlign == taRightJustify)
     x = _Rect.Right - TextMargin - textWidth;
   else if (hAlign == taCenter)
     x = _Rect.Left + (_Rect.Right - _Rect.Left - textWidth) / 2;
   int y = _Rect.Top + (_Rect.Bottom - _Rect.Top - textHeight) / 2;
-  if (vAlign == cvTop)
+  if (_Look.VAlign == cvTop)
     y = _Rect.Top + 2;
-  else if (vAlign == cvBottom)
+  else if (_Look.VAlign == cvBottom)
     y = _Rect.Bottom - 2 - textHeight;
 
-  if (!DefaultDrawing() || color != startColor) {
-    canvas.Brush().SetColor(color);
-    canvas.FillRect(_Rect);
-  }
   // Of a long text only the start that reaches into what the paint can change is laid out and
   // drawn: a screen of long lines costs what it shows.
+  const QRect& visible = _Visible;
   const TPlainGlyphs& plain = PlainGlyphsFor(canvas.Font().ToQFont(), painter->device());
   std::optional<TTextPlaces> places;
   const auto placesOf = [&]() -> const TTextPlaces& {
@@ -567,8 +617,10 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
   const bool plainText = !longText && plain.Usable() && TPlainGlyphs::Covers(shown.Text, 0, shown.Text.size());
   std::vector<TjxCellHighlight>& highlights = FHighlights;
   highlights.clear();
-  if (OnGetHighlights && !visible.isEmpty())
-    OnGetHighlights(this, _Col, _Row, text, longText ? HighlightReach(text, hAlign, placesOf()) : Unbounded,
+  if (_Highlights)
+    highlights = *_Highlights;
+  else if (OnGetHighlights && !visible.isEmpty())
+    OnGetHighlights(this, _Col, _Row, _Text, longText ? HighlightReach(_Text, hAlign, placesOf()) : Unbounded,
                     highlights);
   const bool laidOut = longText || plainText || !highlights.empty();
   if (laidOut && (placesOf().Exact() || !highlights.empty())) {
@@ -577,7 +629,7 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
     if (canvas.Brush().Style() == TBrushStyle::bsSolid)
       painter->fillRect(ToQRect(_Rect), canvas.ToQColor(canvas.Brush().Color()));
     if (!highlights.empty()) {
-      DrawHighlights(canvas, highlights, _Rect, visible, x, y, text, ShownPartFor(hAlign), shown.Text, *places, plain);
+      DrawHighlights(canvas, highlights, _Rect, visible, x, y, _Text, ShownPartFor(hAlign), shown.Text, *places, plain);
     } else {
       // The glyphs the places come from.
       painter->setPen(canvas.ToQColor(canvas.Font().Color()));
@@ -588,29 +640,26 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
     canvas.TextRect(_Rect, x, y, laidOut ? shown.Text.left(placesOf().Drawn()) : shown.Text);
   }
   // A selected row keeps the selection's text colour, and highlights their own colours.
-  if (!shown.Marks.empty() && highlights.empty() && !(_State & gdSelected) && !visible.isEmpty())
-    DrawMarksDimmed(canvas, shown.Text, shown.Marks, placesOf(), visible, x, y, color);
+  if (!shown.Marks.empty() && highlights.empty() && !(_Look.State & gdSelected) && !visible.isEmpty())
+    DrawMarksDimmed(canvas, shown.Text, shown.Marks, placesOf(), visible, x, y, _Look.Color);
   if (!shown.Note.isEmpty()) {
+    const TFont font = canvas.Font();
     canvas.Brush().SetStyle(TBrushStyle::bsClear);
-    if (!(_State & gdSelected))
+    if (!(_Look.State & gdSelected))
       canvas.Font().SetColor(clGrayText);
     canvas.TextRect(_Rect, x + textWidth, y, NoteGap + shown.Note);
+    canvas.Font() = font;
   }
-  if (OnTextDrawn)
-    OnTextDrawn(this, _Col, _Row, partLeft + ExtentOf(canvas, shown));
-
-  canvas.Font() = savedFont;
-  canvas.Brush() = savedBrush;
-  canvas.Pen() = savedPen;
+  return ExtentOf(canvas, shown);
 }
 
 TCustomjxVirtualStringGrid::TShownCell
-TCustomjxVirtualStringGrid::ShownCell(int _Col, int _Row, const std::string& _Text, TAlignment _HAlign) {
+TCustomjxVirtualStringGrid::ShownCell(int _Col, int _Row, const std::string& _Text, TAlignment _HAlign, bool _Noted) {
   const TShownPart part = ShownPartFor(_HAlign);
   TShownCell shown;
   shown.Text = ShownText(_Text, part, shown.Marks);
   const std::string_view drawn = ShownBytes(_Text, part);
-  if (part == TShownPart::spStart && drawn.size() < _Text.size() && OnGetCutNote) {
+  if (_Noted && part == TShownPart::spStart && drawn.size() < _Text.size() && OnGetCutNote) {
     std::string note;
     OnGetCutNote(this, _Col, _Row, drawn, note);
     shown.Note = QString::fromLocal8Bit(note.data(), static_cast<qsizetype>(note.size()));

@@ -112,6 +112,19 @@ public:
   /// cut-note handlers of the same cell read it back with TextColumn. Reset for every cell.
   void SetTextColumn(int64_t _Column) { FTextColumn = std::max<int64_t>(_Column, 0); }
   int64_t TextColumn() const { return FTextColumn; }
+  /// While Painting: the first visual line (one DefaultRowHeight high) of a cell taller than one
+  /// that the view shows, and how many of its lines show from there. A handler of a long text in
+  /// such a cell may give only the text of those lines, and say where each begins (SetWrapped).
+  int64_t ViewLine() const { return FViewLine; }
+  int ViewLineCount() const { return FViewLineCount; }
+  /// The text given for the cell being painted is drawn over several visual lines: line
+  /// `_First` + i of the cell (counted from its top) shows its bytes from `_Breaks`[i] to the next
+  /// break (the last to the text's end), each as a cell one line high with the highlights that
+  /// reach into it, none with a cut note. Reset for every cell.
+  void SetWrapped(int64_t _First, std::vector<size_t> _Breaks) {
+    FWrapFirst = std::max<int64_t>(_First, 0);
+    FWrapBreaks = std::move(_Breaks);
+  }
   /// The width of `_Columns` character columns in the grid's font, with the cell's text margins:
   /// the extent a text of that many columns takes, as far as its columns are the font's own.
   int64_t ColumnsExtent(int64_t _Columns);
@@ -199,7 +212,23 @@ private:
     /// The control pictures of Text: marks of bytes, drawn dimmed.
     std::vector<gui::TShownRun> Marks;
   };
-  TShownCell ShownCell(int _Col, int _Row, const std::string& _Text, gui::TAlignment _HAlign);
+  /// `_Noted`: a cut text asks for its note.
+  TShownCell ShownCell(int _Col, int _Row, const std::string& _Text, gui::TAlignment _HAlign, bool _Noted = true);
+  /// How a cell's handlers said it looks.
+  struct TCellLook {
+    gui::TAlignment HAlign;
+    TjxCellVertAlign VAlign;
+    gui::TColor Color;
+    gui::TGridDrawState State;
+  };
+  /// Draws `_Text` in `_Rect` (its background filled), `_PartLeft` pixels right of its start,
+  /// with `_Highlights` (null: those OnGetHighlights gives) and, for a whole cell's text, its cut
+  /// note; gives the extent it took from its start.
+  int DrawCellText(int _Col, int _Row, const gui::TRect& _Rect, const QRect& _Visible, const std::string& _Text,
+                   const TCellLook& _Look, int _PartLeft, const std::vector<TjxCellHighlight>* _Highlights);
+  /// Draws the visual lines SetWrapped gave of `_Text`, each as a cell one line high.
+  void DrawWrapped(int _Col, int _Row, const gui::TRect& _Rect, const QRect& _Visible, const std::string& _Text,
+                   const TCellLook& _Look);
   /// The width a cell needs for `_Shown` in the canvas's font.
   int ExtentOf(const gui::TCanvas& _Canvas, const TShownCell& _Shown);
   /// The width of `_Text` in the canvas's font. A long text is measured once and remembered (for
@@ -220,6 +249,10 @@ private:
   bool FPainting = false;
   int64_t FViewColumn = 0;
   int64_t FTextColumn = 0;
+  int64_t FViewLine = 0;
+  int FViewLineCount = 1;
+  int64_t FWrapFirst = 0;
+  std::vector<size_t> FWrapBreaks;
   // The widths of the long texts drawn lately, for the font and resolution they were measured in.
   static constexpr qsizetype MinRememberedWidth = 256;
   static constexpr qsizetype MaxRememberedWidths = 256;
