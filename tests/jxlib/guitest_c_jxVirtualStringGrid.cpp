@@ -632,6 +632,87 @@ TEST_F(VirtualGridTest, ATextCutAtTheBoundEndsWithTheNoteItsHandlerGivesAndTells
   }
 }
 
+TEST_F(VirtualGridTest, AHandlerGivesAPartFromWithinALongTextOrItsVisualLinesAndEachIsDrawnInItsPlace) {
+  FGrid.SetColCount(2);
+  FGrid.SetFixedCols(1);
+  FGrid.SetRowCount(3);
+  FGrid.SetRow(2); // not the row looked at, which would be drawn selected
+  FGrid.SetOptions(FGrid.Options() | goHorzPixelScroll);
+  FGrid.SetColWidths(1, static_cast<int>(FGrid.ColumnsExtent(100'000)));
+  const int64_t step = TCustomjxVirtualStringGrid::ShownColumnStep;
+  const std::string part(static_cast<size_t>(TCustomjxVirtualStringGrid::MaxDrawnBytes), 'x');
+  bool placed = true;
+  std::vector<int64_t> asked;
+  FGrid.OnGetNonfixedCellData = [&](TCustomjxVirtualStringGrid* _Sender, int, int _DataRow, TGridDrawState,
+                                    std::string& _Text, TAlignment&, TjxCellVertAlign&, TFont& _Font, TColor&) {
+    _Font.SetColor(clBlack);
+    if (_DataRow != 0) // grid row 1, below the heading row
+      return;
+    asked.push_back(_Sender->ViewColumn());
+    // The part from the column the view asks for, said to start there or not.
+    _Text = part;
+    if (placed)
+      _Sender->SetTextColumn(_Sender->ViewColumn());
+  };
+  const TRect head = FGrid.CellRect(0, 1);
+  const TRect row{head.Right + 1, head.Top, FGrid.ClientWidth(), head.Bottom};
+  const struct {
+    int64_t Column; // of the view's left edge
+    bool Placed;
+    int64_t Asked;
+    bool Drawn;
+  } cases[] = {
+      {0, true, 0, true},
+      {step - 10, true, 0, true},                   // still the start's own part
+      {50'000, true, 50'000 / step * step, true},   // a part from within
+      {50'000, false, 50'000 / step * step, false}, // not said to start there: drawn at the start
+      {step * 2 + int64_t(part.size()) + 100, true, step * 4, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "column " << c.Column << (c.Placed ? "" : ", not placed"));
+    placed = c.Placed;
+    FGrid.SetLeftPixel(FGrid.ColumnLeft(c.Column));
+    asked.clear();
+    const QImage image = Picture();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(c.Asked, asked.back());
+    EXPECT_EQ(c.Drawn, DarkSpan(image, row, row.Left).first >= 0);
+  }
+
+  // Three visual lines of a row three lines high, each drawn in its band from the left.
+  FGrid.SetLeftPixel(0);
+  const int line = FGrid.DefaultRowHeight();
+  FGrid.SetRowHeights(1, 3 * line);
+  bool wrapped = true;
+  FGrid.OnGetNonfixedCellData = [&](TCustomjxVirtualStringGrid* _Sender, int, int _DataRow, TGridDrawState,
+                                    std::string& _Text, TAlignment&, TjxCellVertAlign&, TFont& _Font, TColor&) {
+    _Font.SetColor(clBlack);
+    if (_DataRow != 0) // grid row 1, below the heading row
+      return;
+    _Text = "aaaaabbbbbccccc";
+    if (wrapped)
+      _Sender->SetWrapped(0, {0, 5, 10});
+  };
+  for (const bool wrap : {true, false}) {
+    SCOPED_TRACE(wrap ? "wrapped" : "one line");
+    wrapped = wrap;
+    const QImage image = Picture();
+    const TRect cell = FGrid.CellRect(1, 1);
+    std::vector<std::pair<int, int>> spans;
+    for (int i = 0; i < 3; ++i)
+      spans.push_back(DarkSpan(image, {cell.Left, cell.Top + i * line, cell.Right, cell.Top + (i + 1) * line}));
+    if (wrap) {
+      for (const auto& span : spans)
+        EXPECT_GE(span.first, 0);
+      EXPECT_EQ(spans[0].first, spans[2].first) << "each from the cell's left";
+      EXPECT_LT(spans[0].second - spans[0].first, FGrid.ColumnsExtent(8)) << "five characters";
+    } else {
+      EXPECT_LT(spans[0].first, 0);
+      EXPECT_GE(spans[1].first, 0) << "in the middle, as one line";
+    }
+  }
+}
+
 TEST_F(VirtualGridTest, TheNoteOfACutTextIsGreyAfterItsEnd) {
   FGrid.SetColCount(2);
   FGrid.SetRowCount(3);
