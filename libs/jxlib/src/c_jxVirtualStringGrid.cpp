@@ -520,10 +520,12 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
   QRect visible = ToQRect(_Rect);
   if (painter->hasClipping())
     visible &= painter->clipBoundingRect().toAlignedRect();
-  const qreal columnWidth = ColumnWidth(canvas.Font().ToQFont(), painter->device());
+  // Measured only for a cell scrolled in part out of view, or given from within.
+  const int scrolledAway = visible.left() - _Rect.Left - TextMargin;
+  const auto columnWidth = [&] { return ColumnWidth(canvas.Font().ToQFont(), painter->device()); };
   {
     const int64_t viewColumn =
-        static_cast<int64_t>(std::max(0, visible.left() - _Rect.Left - TextMargin) / std::max<qreal>(columnWidth, 1));
+        scrolledAway <= 0 ? 0 : static_cast<int64_t>(scrolledAway / std::max<qreal>(columnWidth(), 1));
     FViewColumn = viewColumn / ShownColumnStep * ShownColumnStep;
     FTextColumn = 0;
     const int lineHeight = std::max(1, DefaultRowHeight());
@@ -539,7 +541,8 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
     canvas.FillRect(_Rect);
   }
   // A part from within a long text starts where its columns are.
-  const int partLeft = static_cast<int>(std::lround(static_cast<qreal>(FTextColumn) * columnWidth));
+  const int partLeft =
+      FTextColumn == 0 ? 0 : static_cast<int>(std::lround(static_cast<qreal>(FTextColumn) * columnWidth()));
   if (FWrapBreaks.empty()) {
     const int extent = DrawCellText(_Col, _Row, _Rect, visible, text, look, partLeft, nullptr);
     if (OnTextDrawn)
@@ -668,8 +671,15 @@ TCustomjxVirtualStringGrid::ShownCell(int _Col, int _Row, const std::string& _Te
 }
 
 qreal TCustomjxVirtualStringGrid::ColumnWidth(const QFont& _Font, QPaintDevice* _Device) {
-  return _Device ? QFontMetricsF(_Font, _Device).horizontalAdvance(QLatin1Char('0'))
-                 : QFontMetricsF(_Font).horizontalAdvance(QLatin1Char('0'));
+  const int dpi = _Device ? _Device->logicalDpiX() : 0;
+  // A scrolled view asks for every cell it paints.
+  if (FColumnWidth < 0 || dpi != FColumnDpi || _Font != FColumnFont) {
+    FColumnWidth = _Device ? QFontMetricsF(_Font, _Device).horizontalAdvance(QLatin1Char('0'))
+                           : QFontMetricsF(_Font).horizontalAdvance(QLatin1Char('0'));
+    FColumnFont = _Font;
+    FColumnDpi = dpi;
+  }
+  return FColumnWidth;
 }
 
 int64_t TCustomjxVirtualStringGrid::ColumnsExtent(int64_t _Columns) {

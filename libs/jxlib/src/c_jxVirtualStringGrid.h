@@ -241,12 +241,16 @@ private:
   void TabWalk(bool _Backward);
   void InvalidateRowAndEditor(int _Row);
   /// The width of one character column in `_Font` on `_Device` (none: the screen).
-  static qreal ColumnWidth(const QFont& _Font, QPaintDevice* _Device);
+  qreal ColumnWidth(const QFont& _Font, QPaintDevice* _Device);
 
   gui::TAlignment FCellHorzAlign = gui::taLeftJustify;
   TjxCellVertAlign FCellVertAlign = cvCenter;
   rtl::TStringList FColumnHeaders;
   bool FPainting = false;
+  // The width of a character column in the font and resolution it was measured in last.
+  QFont FColumnFont;
+  int FColumnDpi = 0;
+  qreal FColumnWidth = -1;
   int64_t FViewColumn = 0;
   int64_t FTextColumn = 0;
   int64_t FViewLine = 0;
