@@ -653,7 +653,8 @@ int TCustomjxVirtualStringGrid::DrawCellText(int _Col, int _Row, const TRect& _R
     canvas.TextRect(_Rect, x + textWidth, y, NoteGap + shown.Note);
     canvas.Font() = font;
   }
-  return ExtentOf(canvas, shown);
+  // Measuring a long text is no cheaper than placing it: only for a handler that asks.
+  return OnTextDrawn && !_Highlights ? ExtentOf(canvas, shown) : 0;
 }
 
 TCustomjxVirtualStringGrid::TShownCell

@@ -223,7 +223,7 @@ private:
   };
   /// Draws `_Text` in `_Rect` (its background filled), `_PartLeft` pixels right of its start,
   /// with `_Highlights` (null: those OnGetHighlights gives) and, for a whole cell's text, its cut
-  /// note; gives the extent it took from its start.
+  /// note; gives the extent it took from its start when OnTextDrawn is to be told (else 0).
   int DrawCellText(int _Col, int _Row, const gui::TRect& _Rect, const QRect& _Visible, const std::string& _Text,
                    const TCellLook& _Look, int _PartLeft, const std::vector<TjxCellHighlight>* _Highlights);
   /// Draws the visual lines SetWrapped gave of `_Text`, each as a cell one line high.
