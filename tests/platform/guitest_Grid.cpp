@@ -691,37 +691,41 @@ TEST_F(GridTest, ARowShownWholeStaysWholeWhenTheViewGetsShorter) {
       {"the grid is made shorter", TShrink::GridShorter, false},
       {"a row scrolled out of view", TShrink::ScrollBarAppears, true},
   };
-  FGrid.SetOptions(FGrid.Options() | goHorzPixelScroll);
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    // Rows of 25 pixels with their lines fill the view to its last pixel: whatever takes height
-    // from it takes it from the last row.
-    FGrid.resize(400, 300);
-    FGrid.resize(400, 300 - FGrid.ClientHeight() % 25);
-    ASSERT_EQ(0, FGrid.ClientHeight() % 25);
-    FGrid.SetColCount(2);
-    FGrid.SetColWidths(1, 64);
-    FGrid.SetRowCount(100);
-    ASSERT_SOON(!FGrid.horizontalScrollBar()->isVisible());
-    Key(Qt::Key_End, Qt::ControlModifier);
-    ASSERT_EQ(FGrid.Row(), 99);
-    ASSERT_EQ(FGrid.TopRow() + FGrid.VisibleRowCount() - 1, 99) << "the last row at the bottom edge";
-    if (c.RowScrolledAway)
-      FGrid.SetTopRow(1);
-    const int top = FGrid.TopRow();
-    if (c.Shrink == TShrink::ScrollBarAppears) {
-      FGrid.SetColWidths(1, 2000);
-      ASSERT_SOON(FGrid.horizontalScrollBar()->isVisible());
-    } else {
-      FGrid.resize(400, 200);
-      ASSERT_SOON(FGrid.ClientHeight() < 200);
+  for (const TCase& c : cases)
+    for (const bool byPixels : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (byPixels ? ", rows by pixels" : ", by rows"));
+      FGrid.SetOptions(byPixels ? FGrid.Options() | goHorzPixelScroll | goVertPixelScroll
+                                : (FGrid.Options() | goHorzPixelScroll) & ~goVertPixelScroll);
+      // Rows of 25 pixels with their lines fill the view to its last pixel: whatever takes height
+      // from it takes it from the last row.
+      FGrid.resize(400, 300);
+      FGrid.resize(400, 300 - FGrid.ClientHeight() % 25);
+      ASSERT_EQ(0, FGrid.ClientHeight() % 25);
+      FGrid.SetColCount(2);
+      FGrid.SetColWidths(1, 64);
+      FGrid.SetRowCount(100);
+      ASSERT_SOON(!FGrid.horizontalScrollBar()->isVisible());
+      Key(Qt::Key_End, Qt::ControlModifier);
+      ASSERT_EQ(FGrid.Row(), 99);
+      ASSERT_EQ(FGrid.TopRow() + FGrid.VisibleRowCount() - 1, 99) << "the last row at the bottom edge";
+      if (c.RowScrolledAway)
+        FGrid.SetTopRow(1);
+      const int top = FGrid.TopRow();
+      if (c.Shrink == TShrink::ScrollBarAppears) {
+        FGrid.SetColWidths(1, 2000);
+        ASSERT_SOON(FGrid.horizontalScrollBar()->isVisible());
+      } else {
+        FGrid.resize(400, 200);
+        ASSERT_SOON(FGrid.ClientHeight() < 200);
+      }
+      if (c.RowScrolledAway) {
+        EXPECT_EQ(FGrid.TopRow(), top);
+      } else {
+        EXPECT_EQ(FGrid.TopRow() + FGrid.VisibleRowCount() - 1, 99) << "top row " << FGrid.TopRow();
+        EXPECT_EQ(FGrid.CellRect(1, 99).Bottom, FGrid.ClientHeight() - (byPixels ? 1 : 1 + FGrid.ClientHeight() % 25))
+            << "by pixels its line is at the bottom edge";
+      }
     }
-    if (c.RowScrolledAway) {
-      EXPECT_EQ(FGrid.TopRow(), top);
-    } else {
-      EXPECT_EQ(FGrid.TopRow() + FGrid.VisibleRowCount() - 1, 99) << "top row " << FGrid.TopRow();
-    }
-  }
 }
 
 namespace {
@@ -981,6 +985,26 @@ TEST_F(GridVertPixelTest, PageDownAndUpScrollAPageOfPixelsAndTakeTheRowAtTheSame
   Key(Qt::Key_PageUp);
   EXPECT_EQ(FGrid.Row(), 1);
   EXPECT_EQ(FGrid.TopPixel(), 0);
+}
+
+TEST_F(GridVertPixelTest, ADragPastTheBottomEdgeCrossesATallRowALineAtATime) {
+  QTest::mousePress(FGrid.viewport(), Qt::LeftButton, Qt::NoModifier, Center(1, TallRow - 1));
+  int y = FGrid.ClientHeight();
+  QTest::mouseMove(FGrid.viewport(), QPoint(70, ++y));
+  EXPECT_EQ(FGrid.Selection(), (TGridRect{1, TallRow - 1, 1, TallRow}));
+  EXPECT_EQ(FGrid.TopPixel(), Start(TallRow)) << "the tall row joins and fills the view from its top";
+  int64_t expected = Start(TallRow);
+  while (expected + 24 + FHeight <= Start(6)) {
+    expected += 24;
+    QTest::mouseMove(FGrid.viewport(), QPoint(70, ++y));
+    ASSERT_EQ(FGrid.TopPixel(), expected);
+    ASSERT_EQ(FGrid.Row(), TallRow);
+  }
+  QTest::mouseMove(FGrid.viewport(), QPoint(70, ++y));
+  EXPECT_EQ(FGrid.Selection(), (TGridRect{1, TallRow - 1, 1, 6})) << "past its end the next row joins";
+  EXPECT_EQ(FGrid.TopPixel(), Start(7) - FHeight);
+  QTest::mouseRelease(FGrid.viewport(), Qt::LeftButton, Qt::NoModifier, Center(1, 6));
+  EXPECT_EQ(FGrid.Selection(), (TGridRect{1, TallRow - 1, 1, 6}));
 }
 
 TEST_F(GridVertPixelTest, HeightsChangedWhileTheViewIsInsideARowKeepItOnThatRow) {
