@@ -797,7 +797,7 @@ TEST_F(GridVertPixelTest, TopPixelRoundTripsAndIsClampedIntoTheRows) {
 }
 
 TEST_F(GridVertPixelTest, CellsAndPointsFollowTheOffsetAndTheFixedRowStaysWhole) {
-  const QColor fixedColor = FGrid.viewport()->grab().toImage().pixelColor(100, 10);
+  const QImage before = FGrid.viewport()->grab().toImage();
   struct TCase {
     int64_t Pixel;
     int Row;
@@ -829,7 +829,9 @@ TEST_F(GridVertPixelTest, CellsAndPointsFollowTheOffsetAndTheFixedRowStaysWhole)
   EXPECT_NE(std::find(drawn.begin(), drawn.end(), TGridCoord{1, TallRow}), drawn.end());
   EXPECT_NE(std::find(drawn.begin(), drawn.end(), TGridCoord{1, 0}), drawn.end());
   EXPECT_EQ(std::find(drawn.begin(), drawn.end(), TGridCoord{1, TallRow - 1}), drawn.end()) << "a row above the view";
-  EXPECT_EQ(FGrid.viewport()->grab().toImage().pixelColor(100, 10), fixedColor) << "painted over by the tall row";
+  const QImage after = FGrid.viewport()->grab().toImage();
+  for (const QPoint point : {QPoint(100, 10), QPoint(10, 10)})
+    EXPECT_EQ(after.pixelColor(point), before.pixelColor(point)) << "painted over by the tall row at " << point.x();
 
   // The editor goes on the part of the current cell that shows.
   FGrid.SetOptions(FGrid.Options() | goEditing);
@@ -1005,6 +1007,16 @@ TEST_F(GridVertPixelTest, ADragPastTheBottomEdgeCrossesATallRowALineAtATime) {
   EXPECT_EQ(FGrid.TopPixel(), Start(7) - FHeight);
   QTest::mouseRelease(FGrid.viewport(), Qt::LeftButton, Qt::NoModifier, Center(1, 6));
   EXPECT_EQ(FGrid.Selection(), (TGridRect{1, TallRow - 1, 1, 6}));
+}
+
+TEST_F(GridVertPixelTest, ARowShownWholeAtTheBottomStaysWholeWhenAScrollBarAppearsUnderIt) {
+  FGrid.SetRow(50);
+  const int64_t endShown = Start(51) - FHeight;
+  ASSERT_EQ(FGrid.TopPixel(), endShown) << "its end at the bottom edge";
+  FGrid.SetColWidths(1, 2000);
+  ASSERT_SOON(FGrid.horizontalScrollBar()->isVisible());
+  EXPECT_EQ(FGrid.CellRect(1, 50).Bottom, FGrid.ClientHeight() - 1);
+  EXPECT_EQ(FGrid.TopPixel(), Start(51) - (FGrid.ClientHeight() - 25));
 }
 
 TEST_F(GridVertPixelTest, HeightsChangedWhileTheViewIsInsideARowKeepItOnThatRow) {
