@@ -909,35 +909,44 @@ TEST_F(GridVertPixelTest, TheWheelScrollsByPixelsThroughATallRowAndLeavesTheCurr
 }
 
 TEST_F(GridVertPixelTest, DownAndUpReadThroughARowTallerThanTheViewBeforeMovingOn) {
-  FGrid.SetRow(TallRow - 1);
-  ASSERT_EQ(FGrid.TopPixel(), 0);
-  Key(Qt::Key_Down);
-  EXPECT_EQ(FGrid.Row(), TallRow);
-  EXPECT_EQ(FGrid.TopPixel(), Start(TallRow)) << "entered from above: its top at the top";
-  const int64_t endShown = Start(6) - FHeight;
-  int64_t expected = Start(TallRow);
-  while (expected < endShown) {
-    expected = std::min(expected + 24, endShown);
-    Key(Qt::Key_Down);
-    ASSERT_EQ(FGrid.Row(), TallRow) << "while its end is out of view";
-    ASSERT_EQ(FGrid.TopPixel(), expected);
+  // With goRowSelect, Right and Left move through the rows as Down and Up do.
+  for (const bool rowSelect : {false, true}) {
+    SCOPED_TRACE(rowSelect ? "Right and Left with goRowSelect" : "Down and Up");
+    FGrid.SetOptions(rowSelect ? FGrid.Options() | goRowSelect : FGrid.Options() & ~goRowSelect);
+    const Qt::Key down = rowSelect ? Qt::Key_Right : Qt::Key_Down, up = rowSelect ? Qt::Key_Left : Qt::Key_Up;
+    FGrid.SetTopPixel(0);
+    FGrid.SetRow(TallRow - 1);
+    ASSERT_EQ(FGrid.TopPixel(), 0);
+    Key(down);
+    EXPECT_EQ(FGrid.Row(), TallRow);
+    EXPECT_EQ(FGrid.TopPixel(), Start(TallRow)) << "entered from above: its top at the top";
+    const int64_t endShown = Start(6) - FHeight;
+    int64_t expected = Start(TallRow);
+    while (expected < endShown) {
+      expected = std::min(expected + 24, endShown);
+      Key(down);
+      ASSERT_EQ(FGrid.Row(), TallRow) << "while its end is out of view";
+      ASSERT_EQ(FGrid.TopPixel(), expected);
+    }
+    Key(down);
+    EXPECT_EQ(FGrid.Row(), 6);
+    EXPECT_EQ(FGrid.TopPixel(), Start(7) - FHeight) << "the least scroll that shows row 6";
+    Key(up);
+    EXPECT_EQ(FGrid.Row(), TallRow);
+    EXPECT_EQ(FGrid.TopPixel(), endShown) << "entered from below: its end at the bottom";
+    expected = endShown;
+    while (expected > Start(TallRow)) {
+      expected = std::max(expected - 24, Start(TallRow));
+      Key(up);
+      ASSERT_EQ(FGrid.Row(), TallRow) << "while its top is out of view";
+      ASSERT_EQ(FGrid.TopPixel(), expected);
+    }
+    Key(up);
+    EXPECT_EQ(FGrid.Row(), TallRow - 1);
+    EXPECT_EQ(FGrid.TopPixel(), Start(TallRow - 1));
   }
-  Key(Qt::Key_Down);
-  EXPECT_EQ(FGrid.Row(), 6);
-  EXPECT_EQ(FGrid.TopPixel(), Start(7) - FHeight) << "the least scroll that shows row 6";
-  Key(Qt::Key_Up);
-  EXPECT_EQ(FGrid.Row(), TallRow);
-  EXPECT_EQ(FGrid.TopPixel(), endShown) << "entered from below: its end at the bottom";
-  expected = endShown;
-  while (expected > Start(TallRow)) {
-    expected = std::max(expected - 24, Start(TallRow));
-    Key(Qt::Key_Up);
-    ASSERT_EQ(FGrid.Row(), TallRow) << "while its top is out of view";
-    ASSERT_EQ(FGrid.TopPixel(), expected);
-  }
-  Key(Qt::Key_Up);
-  EXPECT_EQ(FGrid.Row(), TallRow - 1);
-  EXPECT_EQ(FGrid.TopPixel(), Start(TallRow - 1));
+  FGrid.SetOptions(FGrid.Options() & ~goRowSelect);
+  FGrid.SetSelection(TGridRect{1, TallRow - 1, 1, TallRow - 1});
 
   // Shift reads through it as well, the selection growing only as the rows do.
   FGrid.SetTopPixel(0);
@@ -945,6 +954,29 @@ TEST_F(GridVertPixelTest, DownAndUpReadThroughARowTallerThanTheViewBeforeMovingO
   Key(Qt::Key_Down, Qt::ShiftModifier);
   EXPECT_EQ(FGrid.Selection(), (TGridRect{1, TallRow - 1, 1, TallRow}));
   EXPECT_EQ(FGrid.TopPixel(), Start(TallRow) + 24);
+
+  // Ctrl+Down and Ctrl+Up scroll a line and leave the current row.
+  Key(Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_EQ(FGrid.TopPixel(), Start(TallRow) + 48);
+  Key(Qt::Key_Up, Qt::ControlModifier);
+  Key(Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_EQ(FGrid.TopPixel(), Start(TallRow));
+  EXPECT_EQ(FGrid.Row(), TallRow);
+}
+
+TEST_F(GridVertPixelTest, CtrlPageUpAndDownTakeTheFirstAndLastRowsShownWhole) {
+  const int64_t view = Start(6) + 10; // row 6 is cut by the top edge
+  FGrid.SetTopPixel(view);
+  Key(Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(FGrid.Row(), static_cast<int>(6 + (10 + FHeight) / 25 - 1)) << "the last row whose end shows";
+  EXPECT_EQ(FGrid.TopPixel(), view) << "nothing scrolls";
+  Key(Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(FGrid.Row(), 7) << "the first row whose top shows";
+  EXPECT_EQ(FGrid.TopPixel(), view);
+  FGrid.SetTopPixel(Start(TallRow) + 10);
+  Key(Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(FGrid.Row(), TallRow) << "none whole: the tall row filling the view";
+  EXPECT_EQ(FGrid.TopPixel(), Start(TallRow) + 10);
 }
 
 TEST_F(GridVertPixelTest, PageDownAndUpScrollAPageOfPixelsAndTakeTheRowAtTheSamePlace) {

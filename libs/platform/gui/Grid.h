@@ -187,7 +187,8 @@ protected:
   virtual void DrawCell(int _Col, int _Row, const TRect& _Rect, TGridDrawState _State) = 0;
   /// Asked before the current cell moves to (`_Col`, `_Row`); false keeps the current cell.
   virtual bool SelectCell(int _Col, int _Row);
-  /// Called after LeftCol or TopRow changed (scroll bars and editor are already updated).
+  /// Called after LeftCol or TopRow changed, or by pixels the part of either scrolled away
+  /// (scroll bars and editor are already updated).
   virtual void TopLeftChanged();
   /// The grid's key handling: raises OnKeyDown, then moves by `_Key` (a Qt::Key; 0 = consumed).
   virtual void KeyDown(int& _Key, TShiftState _Shift);

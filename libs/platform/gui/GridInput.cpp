@@ -87,8 +87,8 @@ void TCustomGrid::KeyDown(int& _Key, TShiftState _Shift) {
       col += 1;
     break;
   case Qt::Key_PageDown:
-    if (ctrl)
-      row = LastWholeRow(ClientHeight());
+    if (ctrl) // a row taller than the view, which none follows whole, is the last
+      row = std::max(LastWholeRow(ClientHeight()), TopRow());
     else
       row += pageRows, top += pageRows;
     break;
