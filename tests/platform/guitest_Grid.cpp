@@ -833,6 +833,16 @@ TEST_F(GridVertPixelTest, CellsAndPointsFollowTheOffsetAndTheFixedRowStaysWhole)
   for (const QPoint point : {QPoint(100, 10), QPoint(10, 10)})
     EXPECT_EQ(after.pixelColor(point), before.pixelColor(point)) << "painted over by the tall row at " << point.x();
 
+  // A cell repaints where it shows: row 6 starts 11 pixels below the fixed row, not a row's
+  // height further down out of view.
+  FGrid.SetTopPixel(1090);
+  PaintAll();
+  FGrid.Drawn.clear();
+  FGrid.InvalidateCell(1, 6);
+  ASSERT_SOON(!FGrid.Drawn.empty());
+  EXPECT_NE(std::find(FGrid.Drawn.begin(), FGrid.Drawn.end(), TGridCoord{1, 6}), FGrid.Drawn.end());
+  FGrid.SetTopPixel(600);
+
   // The editor goes on the part of the current cell that shows.
   FGrid.SetOptions(FGrid.Options() | goEditing);
   FGrid.SetRow(TallRow);

@@ -69,6 +69,8 @@ void TCustomGrid::paintEvent(QPaintEvent* _Event) {
   // A cell scrolled in part reaches left under the fixed columns, or up under the fixed rows,
   // which must stay whole: each block of cells paints inside its own part of the view.
   const auto paintBlock = [&](auto _ColFrom, auto _ColTo, auto _RowFrom, auto _RowTo, int _Left, int _Top) {
+    if (_ColFrom == _ColTo || _RowFrom == _RowTo)
+      return;
     painter.save();
     painter.setClipRect(QRect(_Left, _Top, ClientWidth() - _Left, ClientHeight() - _Top), Qt::IntersectClip);
     for (auto row = _RowFrom; row != _RowTo; ++row) {
