@@ -56,8 +56,8 @@ public:
   /// line included) is at the view's far edge; 0 when the scrolled cells fit.
   int64_t MaxScrollPixel(int _ClientExtent) const;
   /// The place of a view whose first `_Pixel` pixels of scrolled cells lie before it, the pixel
-  /// clamped into 0..MaxScrollPixel first; the cell there is never a hidden one, and is
-  /// FixedCount when no scrolled cell is left (also when FixedCount is Count).
+  /// clamped into 0..MaxScrollPixel first: the cell there (never a hidden one, as CellAt), or the
+  /// last cell when only hidden cells are left from there; the offset is at most its extent.
   TAxisPlace PlaceAt(int64_t _Pixel, int _ClientExtent) const;
   /// The scroll pixel nearest to `_Pixel` at which `_Index` shows whole; for a cell larger than
   /// the view, the nearest at which it fills the view (its start at the near edge when it begins
