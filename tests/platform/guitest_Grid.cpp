@@ -691,35 +691,400 @@ TEST_F(GridTest, ARowShownWholeStaysWholeWhenTheViewGetsShorter) {
       {"the grid is made shorter", TShrink::GridShorter, false},
       {"a row scrolled out of view", TShrink::ScrollBarAppears, true},
   };
-  FGrid.SetOptions(FGrid.Options() | goHorzPixelScroll);
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    // Rows of 25 pixels with their lines fill the view to its last pixel: whatever takes height
-    // from it takes it from the last row.
-    FGrid.resize(400, 300);
-    FGrid.resize(400, 300 - FGrid.ClientHeight() % 25);
-    ASSERT_EQ(0, FGrid.ClientHeight() % 25);
-    FGrid.SetColCount(2);
-    FGrid.SetColWidths(1, 64);
+  for (const TCase& c : cases)
+    for (const bool byPixels : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (byPixels ? ", rows by pixels" : ", by rows"));
+      FGrid.SetOptions(byPixels ? FGrid.Options() | goHorzPixelScroll | goVertPixelScroll
+                                : (FGrid.Options() | goHorzPixelScroll) & ~goVertPixelScroll);
+      // Rows of 25 pixels with their lines fill the view to its last pixel: whatever takes height
+      // from it takes it from the last row.
+      FGrid.resize(400, 300);
+      FGrid.resize(400, 300 - FGrid.ClientHeight() % 25);
+      ASSERT_EQ(0, FGrid.ClientHeight() % 25);
+      FGrid.SetColCount(2);
+      FGrid.SetColWidths(1, 64);
+      FGrid.SetRowCount(100);
+      ASSERT_SOON(!FGrid.horizontalScrollBar()->isVisible());
+      Key(Qt::Key_End, Qt::ControlModifier);
+      ASSERT_EQ(FGrid.Row(), 99);
+      ASSERT_EQ(FGrid.TopRow() + FGrid.VisibleRowCount() - 1, 99) << "the last row at the bottom edge";
+      if (c.RowScrolledAway)
+        FGrid.SetTopRow(1);
+      const int top = FGrid.TopRow();
+      if (c.Shrink == TShrink::ScrollBarAppears) {
+        FGrid.SetColWidths(1, 2000);
+        ASSERT_SOON(FGrid.horizontalScrollBar()->isVisible());
+      } else {
+        FGrid.resize(400, 200);
+        ASSERT_SOON(FGrid.ClientHeight() < 200);
+      }
+      if (c.RowScrolledAway) {
+        EXPECT_EQ(FGrid.TopRow(), top);
+      } else {
+        EXPECT_EQ(FGrid.TopRow() + FGrid.VisibleRowCount() - 1, 99) << "top row " << FGrid.TopRow();
+        EXPECT_EQ(FGrid.CellRect(1, 99).Bottom, FGrid.ClientHeight() - (byPixels ? 1 : 1 + FGrid.ClientHeight() % 25))
+            << "by pixels its line is at the bottom edge";
+      }
+    }
+}
+
+namespace {
+
+/// A grid scrolled up and down by pixels: 100 rows of 24 pixels and a line, one fixed; row 5,
+/// 1000 high, is taller than the view. The scrolled rows start at 25 * (row - 1) up to row 5 (at
+/// 100) and at 1101 + 25 * (row - 6) after it.
+class GridVertPixelTest : public GridTest {
+protected:
+  void SetUp() override {
+    GridTest::SetUp();
+    FGrid.SetOptions(FGrid.Options() | goVertPixelScroll);
     FGrid.SetRowCount(100);
-    ASSERT_SOON(!FGrid.horizontalScrollBar()->isVisible());
-    Key(Qt::Key_End, Qt::ControlModifier);
-    ASSERT_EQ(FGrid.Row(), 99);
-    ASSERT_EQ(FGrid.TopRow() + FGrid.VisibleRowCount() - 1, 99) << "the last row at the bottom edge";
-    if (c.RowScrolledAway)
-      FGrid.SetTopRow(1);
-    const int top = FGrid.TopRow();
-    if (c.Shrink == TShrink::ScrollBarAppears) {
-      FGrid.SetColWidths(1, 2000);
-      ASSERT_SOON(FGrid.horizontalScrollBar()->isVisible());
-    } else {
-      FGrid.resize(400, 200);
-      ASSERT_SOON(FGrid.ClientHeight() < 200);
+    FGrid.SetRowHeights(TallRow, 1000);
+    FHeight = FGrid.ClientHeight() - 25;
+    ASSERT_LT(FHeight, 1000) << "the tall row is taller than the view";
+    ASSERT_GT(FHeight, 4 * 25);
+  }
+  static int64_t Start(int _Row) { return _Row <= TallRow ? 25 * (_Row - 1) : 1101 + 25 * (_Row - 6); }
+  /// The pixels of TopRow scrolled away.
+  int64_t Offset() const { return FGrid.TopPixel() - Start(FGrid.TopRow()); }
+
+  static constexpr int TallRow = 5;
+  static constexpr int64_t Total = 99 * 25 + 1000 - 24;
+  int64_t FHeight = 0; // the view's height for the scrolled rows
+};
+
+} // namespace
+
+TEST_F(GridVertPixelTest, TopPixelRoundTripsAndIsClampedIntoTheRows) {
+  const int64_t max = Total - FHeight;
+  EXPECT_EQ(FGrid.MaxTopPixel(), max);
+  struct TCase {
+    int64_t Pixel;
+    int Top;
+  } cases[] = {
+      {-10, 1},
+      {0, 1},
+      {30, 2},
+      {100, TallRow},
+      {600, TallRow},
+      {1100, TallRow},
+      {1101, 6},
+      {1130, 7},
+      {max, static_cast<int>(6 + (max - 1101) / 25)},
+      {INT64_MAX, static_cast<int>(6 + (max - 1101) / 25)},
+  };
+  for (const TCase& c : cases) {
+    FGrid.SetTopPixel(c.Pixel);
+    const int64_t pixel = std::clamp<int64_t>(c.Pixel, 0, max);
+    EXPECT_EQ(FGrid.TopPixel(), pixel) << c.Pixel;
+    EXPECT_EQ(FGrid.TopRow(), c.Top) << c.Pixel;
+    EXPECT_EQ(Offset(), pixel - Start(c.Top)) << c.Pixel;
+  }
+  FGrid.SetTopRow(TallRow);
+  EXPECT_EQ(FGrid.TopPixel(), 100) << "a row set as the top starts at the top edge";
+  FGrid.SetTopRow(99);
+  EXPECT_EQ(FGrid.TopPixel(), max) << "but the view never passes the end of the last row";
+  EXPECT_EQ(FGrid.CellRect(1, 99).Bottom, FGrid.ClientHeight() - 1) << "its line at the bottom edge";
+
+  // Without the option the view keeps to whole rows: the pixel picks the row.
+  FGrid.SetOptions(FGrid.Options() & ~goVertPixelScroll);
+  EXPECT_EQ(Offset(), 0) << "switching the option off drops the offset";
+  for (const TCase& c : {TCase{600, TallRow}, TCase{1110, 6}, TCase{30, 2}}) {
+    FGrid.SetTopPixel(c.Pixel);
+    EXPECT_EQ(FGrid.TopRow(), c.Top) << c.Pixel;
+    EXPECT_EQ(FGrid.TopPixel(), Start(c.Top)) << c.Pixel;
+  }
+}
+
+TEST_F(GridVertPixelTest, CellsAndPointsFollowTheOffsetAndTheFixedRowStaysWhole) {
+  const QImage before = FGrid.viewport()->grab().toImage();
+  struct TCase {
+    int64_t Pixel;
+    int Row;
+    TRect Rect;
+  } cases[] = {
+      {10, 1, Bounds(65, 15, 64, 24)}, // partly under the fixed row
+      {10, 2, Bounds(65, 40, 64, 24)},
+      {24, 1, TRect{}},                               // only its line is left in view
+      {30, 1, TRect{}},                               // scrolled away
+      {600, TallRow, Bounds(65, 25 - 500, 64, 1000)}, // reaching far above the view
+      {1090, TallRow, Bounds(65, 25 - 990, 64, 1000)},
+      {1090, 6, Bounds(65, 25 + 11, 64, 24)},
+      {1090, 0, Bounds(65, 0, 64, 24)}, // the fixed row stays
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row " << c.Row << " at " << c.Pixel);
+    FGrid.SetTopPixel(c.Pixel);
+    EXPECT_EQ(FGrid.CellRect(1, c.Row), c.Rect);
+    if (c.Rect.Width() > 0) {
+      const int top = std::max(c.Rect.Top, c.Row > 0 ? 25 : 0);
+      EXPECT_EQ(FGrid.MouseCoord(70, top), (TGridCoord{1, c.Row}));
+      EXPECT_EQ(FGrid.MouseCoord(70, std::min(c.Rect.Bottom, FGrid.ClientHeight()) - 1), (TGridCoord{1, c.Row}));
     }
-    if (c.RowScrolledAway) {
-      EXPECT_EQ(FGrid.TopRow(), top);
-    } else {
-      EXPECT_EQ(FGrid.TopRow() + FGrid.VisibleRowCount() - 1, 99) << "top row " << FGrid.TopRow();
+  }
+  FGrid.SetTopPixel(600);
+  EXPECT_EQ(FGrid.MouseCoord(70, 24), (TGridCoord{1, 0}));
+  EXPECT_EQ(FGrid.MouseCoord(70, FGrid.ClientHeight() - 1), (TGridCoord{1, TallRow})) << "the tall row fills the view";
+  const std::vector<TGridCoord> drawn = PaintAll();
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), TGridCoord{1, TallRow}), drawn.end());
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), TGridCoord{1, 0}), drawn.end());
+  EXPECT_EQ(std::find(drawn.begin(), drawn.end(), TGridCoord{1, TallRow - 1}), drawn.end()) << "a row above the view";
+  const QImage after = FGrid.viewport()->grab().toImage();
+  for (const QPoint point : {QPoint(100, 10), QPoint(10, 10)})
+    EXPECT_EQ(after.pixelColor(point), before.pixelColor(point)) << "painted over by the tall row at " << point.x();
+
+  // A cell repaints where it shows: row 6 starts 11 pixels below the fixed row, not a row's
+  // height further down out of view.
+  FGrid.SetTopPixel(1090);
+  PaintAll();
+  FGrid.Drawn.clear();
+  FGrid.InvalidateCell(1, 6);
+  ASSERT_SOON(!FGrid.Drawn.empty());
+  EXPECT_NE(std::find(FGrid.Drawn.begin(), FGrid.Drawn.end(), TGridCoord{1, 6}), FGrid.Drawn.end());
+  FGrid.SetTopPixel(600);
+
+  // The editor goes on the part of the current cell that shows.
+  FGrid.SetOptions(FGrid.Options() | goEditing);
+  FGrid.SetRow(TallRow);
+  ASSERT_EQ(FGrid.TopPixel(), 600) << "the current row fills the view already";
+  FGrid.SetEditorMode(true);
+  ASSERT_NE(FGrid.InplaceEditor(), nullptr);
+  EXPECT_EQ(FGrid.InplaceEditor()->geometry(), QRect(65, 25, 64, FGrid.ClientHeight() - 25));
+}
+
+TEST_F(GridVertPixelTest, TheScrollBarFollowsTopPixelAndItsThumbSetsIt) {
+  QScrollBar* bar = FGrid.verticalScrollBar();
+  EXPECT_EQ(bar->maximum(), FGrid.MaxTopPixel());
+  EXPECT_EQ(bar->pageStep(), FHeight);
+  EXPECT_EQ(bar->singleStep(), 24);
+  for (int value : {500, 1, bar->maximum(), 0}) {
+    bar->setValue(value);
+    EXPECT_EQ(FGrid.TopPixel(), value);
+  }
+  FGrid.SetTopPixel(777);
+  EXPECT_EQ(bar->value(), 777) << "the thumb moves through the tall row";
+}
+
+TEST_F(GridVertPixelTest, TwoBillionRowsWithAFewTallOnesReachBothEndsThroughTheScrollBar) {
+  FGrid.SetRowCount(INT_MAX);
+  FGrid.SetRowHeights(1'000'000, 5000);
+  FGrid.SetRowHeights(INT_MAX - 1, 5000);
+  QScrollBar* bar = FGrid.verticalScrollBar();
+  ASSERT_EQ(bar->maximum(), INT_MAX) << "more pixels than an int: the values scale";
+  const int64_t max = FGrid.MaxTopPixel();
+  EXPECT_EQ(max, int64_t(INT_MAX - 1) * 25 + 976 + 2 * (5000 - 24) - FHeight);
+  EXPECT_GT(bar->pageStep(), 1);
+  bar->setValue(bar->maximum());
+  EXPECT_EQ(FGrid.TopPixel(), max);
+  EXPECT_EQ(FGrid.TopRow(), INT_MAX - 1) << "inside the tall last row";
+  EXPECT_EQ(FGrid.CellRect(1, INT_MAX - 1).Bottom, FGrid.ClientHeight() - 1) << "its end at the bottom edge";
+  bar->setValue(bar->maximum() - 1);
+  EXPECT_LT(FGrid.TopPixel(), max);
+  EXPECT_EQ(bar->value(), bar->maximum() - 1) << "the view's pixel maps back to the thumb's value";
+  bar->setValue(0);
+  EXPECT_EQ(FGrid.TopPixel(), 0);
+
+  Key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(FGrid.Row(), INT_MAX - 1);
+  EXPECT_EQ(FGrid.TopPixel(), max) << "the end of the last row, taller than the view";
+  EXPECT_EQ(bar->value(), bar->maximum());
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(FGrid.Row(), 1);
+  EXPECT_EQ(FGrid.TopPixel(), 0);
+  const std::vector<TGridCoord> drawn = PaintAll();
+  EXPECT_LE(drawn.size(), static_cast<size_t>((FGrid.ClientHeight() / 25 + 2) * 5)) << "only visible cells";
+}
+
+TEST_F(GridVertPixelTest, TheWheelScrollsByPixelsThroughATallRowAndLeavesTheCurrentCell) {
+  const int64_t notch = int64_t(QApplication::wheelScrollLines()) * 24;
+  FGrid.SetTopPixel(100);
+  struct TCase {
+    const char* What;
+    std::vector<QPoint> Deltas;
+    int64_t Expected;
+  } cases[] = {
+      {"a notch down", {QPoint(0, -120)}, 100 + notch},
+      {"two half notches", {QPoint(0, -60), QPoint(0, -60)}, 100 + 2 * notch},
+      {"a half notch", {QPoint(0, -60)}, 100 + 2 * notch},
+      {"and its other half", {QPoint(0, -60)}, 100 + 3 * notch},
+      {"three notches up", {QPoint(0, 120), QPoint(0, 120), QPoint(0, 120)}, 100},
+      {"past the start", {QPoint(0, 120 * 50)}, 0},
+  };
+  for (const TCase& c : cases) {
+    for (QPoint delta : c.Deltas)
+      Wheel(FGrid, delta);
+    EXPECT_EQ(FGrid.TopPixel(), c.Expected) << c.What;
+    EXPECT_EQ(FGrid.Row(), 1) << c.What;
+  }
+}
+
+TEST_F(GridVertPixelTest, DownAndUpReadThroughARowTallerThanTheViewBeforeMovingOn) {
+  // With goRowSelect, Right and Left move through the rows as Down and Up do.
+  for (const bool rowSelect : {false, true}) {
+    SCOPED_TRACE(rowSelect ? "Right and Left with goRowSelect" : "Down and Up");
+    FGrid.SetOptions(rowSelect ? FGrid.Options() | goRowSelect : FGrid.Options() & ~goRowSelect);
+    const Qt::Key down = rowSelect ? Qt::Key_Right : Qt::Key_Down, up = rowSelect ? Qt::Key_Left : Qt::Key_Up;
+    FGrid.SetTopPixel(0);
+    FGrid.SetRow(TallRow - 1);
+    ASSERT_EQ(FGrid.TopPixel(), 0);
+    Key(down);
+    EXPECT_EQ(FGrid.Row(), TallRow);
+    EXPECT_EQ(FGrid.TopPixel(), Start(TallRow)) << "entered from above: its top at the top";
+    const int64_t endShown = Start(6) - FHeight;
+    int64_t expected = Start(TallRow);
+    while (expected < endShown) {
+      expected = std::min(expected + 24, endShown);
+      Key(down);
+      ASSERT_EQ(FGrid.Row(), TallRow) << "while its end is out of view";
+      ASSERT_EQ(FGrid.TopPixel(), expected);
     }
+    Key(down);
+    EXPECT_EQ(FGrid.Row(), 6);
+    EXPECT_EQ(FGrid.TopPixel(), Start(7) - FHeight) << "the least scroll that shows row 6";
+    Key(up);
+    EXPECT_EQ(FGrid.Row(), TallRow);
+    EXPECT_EQ(FGrid.TopPixel(), endShown) << "entered from below: its end at the bottom";
+    expected = endShown;
+    while (expected > Start(TallRow)) {
+      expected = std::max(expected - 24, Start(TallRow));
+      Key(up);
+      ASSERT_EQ(FGrid.Row(), TallRow) << "while its top is out of view";
+      ASSERT_EQ(FGrid.TopPixel(), expected);
+    }
+    Key(up);
+    EXPECT_EQ(FGrid.Row(), TallRow - 1);
+    EXPECT_EQ(FGrid.TopPixel(), Start(TallRow - 1));
+  }
+  FGrid.SetOptions(FGrid.Options() & ~goRowSelect);
+  FGrid.SetSelection(TGridRect{1, TallRow - 1, 1, TallRow - 1});
+
+  // Shift reads through it as well, the selection growing only as the rows do.
+  FGrid.SetTopPixel(0);
+  Key(Qt::Key_Down, Qt::ShiftModifier);
+  Key(Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(FGrid.Selection(), (TGridRect{1, TallRow - 1, 1, TallRow}));
+  EXPECT_EQ(FGrid.TopPixel(), Start(TallRow) + 24);
+
+  // Ctrl+Down and Ctrl+Up scroll a line and leave the current row.
+  Key(Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_EQ(FGrid.TopPixel(), Start(TallRow) + 48);
+  Key(Qt::Key_Up, Qt::ControlModifier);
+  Key(Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_EQ(FGrid.TopPixel(), Start(TallRow));
+  EXPECT_EQ(FGrid.Row(), TallRow);
+}
+
+TEST_F(GridVertPixelTest, CtrlPageUpAndDownTakeTheFirstAndLastRowsShownWhole) {
+  const int64_t view = Start(6) + 10; // row 6 is cut by the top edge
+  FGrid.SetTopPixel(view);
+  Key(Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(FGrid.Row(), static_cast<int>(6 + (10 + FHeight) / 25 - 1)) << "the last row whose end shows";
+  EXPECT_EQ(FGrid.TopPixel(), view) << "nothing scrolls";
+  Key(Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(FGrid.Row(), 7) << "the first row whose top shows";
+  EXPECT_EQ(FGrid.TopPixel(), view);
+  FGrid.SetTopPixel(Start(TallRow) + 10);
+  Key(Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(FGrid.Row(), TallRow) << "none whole: the tall row filling the view";
+  EXPECT_EQ(FGrid.TopPixel(), Start(TallRow) + 10);
+}
+
+TEST_F(GridVertPixelTest, PageDownAndUpScrollAPageOfPixelsAndTakeTheRowAtTheSamePlace) {
+  const int64_t page = FHeight - 24;
+  struct TStep {
+    Qt::Key Key;
+    int Row;
+    int64_t TopPixel;
+  };
+  // From row 2 at 25 in view; the tall row takes the place in the second page, and keeps it
+  // while the view is inside it.
+  FGrid.SetRow(2);
+  std::vector<TStep> steps = {{Qt::Key_PageDown, 0, page}};
+  steps[0].Row = static_cast<int>(25 + page < Start(TallRow) ? 2 + page / 25 : TallRow);
+  int64_t top = page;
+  while (top + page + 25 < Start(6)) {
+    top += page;
+    steps.push_back({Qt::Key_PageDown, TallRow, top});
+  }
+  for (const TStep& step : steps) {
+    Key(step.Key);
+    EXPECT_EQ(FGrid.TopPixel(), step.TopPixel);
+    EXPECT_EQ(FGrid.Row(), step.Row) << "at " << step.TopPixel;
+  }
+  ASSERT_EQ(FGrid.Row(), TallRow);
+  // The row's top is above the view: the view's top edge is its place.
+  Key(Qt::Key_PageDown);
+  const int64_t after = top + page;
+  EXPECT_EQ(FGrid.Row(), after < Start(6) ? TallRow : static_cast<int>(6 + (after - Start(6)) / 25));
+  EXPECT_EQ(FGrid.TopPixel(), Start(FGrid.Row())) << "the row found there, cut by the top edge, shows whole";
+
+  Key(Qt::Key_End, Qt::ControlModifier);
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(FGrid.Row(), 99) << "a page past the end stops at the last row";
+  EXPECT_EQ(FGrid.TopPixel(), FGrid.MaxTopPixel());
+  Key(Qt::Key_PageUp);
+  EXPECT_EQ(FGrid.TopPixel(), FGrid.MaxTopPixel() - page);
+  EXPECT_EQ(FGrid.Row(), 6 + (Start(99) - page - Start(6)) / 25) << "the row where row 99 was in the view";
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  Key(Qt::Key_PageUp);
+  EXPECT_EQ(FGrid.Row(), 1);
+  EXPECT_EQ(FGrid.TopPixel(), 0);
+}
+
+TEST_F(GridVertPixelTest, ADragPastTheBottomEdgeCrossesATallRowALineAtATime) {
+  QTest::mousePress(FGrid.viewport(), Qt::LeftButton, Qt::NoModifier, Center(1, TallRow - 1));
+  int y = FGrid.ClientHeight();
+  QTest::mouseMove(FGrid.viewport(), QPoint(70, ++y));
+  EXPECT_EQ(FGrid.Selection(), (TGridRect{1, TallRow - 1, 1, TallRow}));
+  EXPECT_EQ(FGrid.TopPixel(), Start(TallRow)) << "the tall row joins and fills the view from its top";
+  int64_t expected = Start(TallRow);
+  while (expected + 24 + FHeight <= Start(6)) {
+    expected += 24;
+    QTest::mouseMove(FGrid.viewport(), QPoint(70, ++y));
+    ASSERT_EQ(FGrid.TopPixel(), expected);
+    ASSERT_EQ(FGrid.Row(), TallRow);
+  }
+  QTest::mouseMove(FGrid.viewport(), QPoint(70, ++y));
+  EXPECT_EQ(FGrid.Selection(), (TGridRect{1, TallRow - 1, 1, 6})) << "past its end the next row joins";
+  EXPECT_EQ(FGrid.TopPixel(), Start(7) - FHeight);
+  QTest::mouseRelease(FGrid.viewport(), Qt::LeftButton, Qt::NoModifier, Center(1, 6));
+  EXPECT_EQ(FGrid.Selection(), (TGridRect{1, TallRow - 1, 1, 6}));
+}
+
+TEST_F(GridVertPixelTest, ARowShownWholeAtTheBottomStaysWholeWhenAScrollBarAppearsUnderIt) {
+  FGrid.SetRow(50);
+  const int64_t endShown = Start(51) - FHeight;
+  ASSERT_EQ(FGrid.TopPixel(), endShown) << "its end at the bottom edge";
+  FGrid.SetColWidths(1, 2000);
+  ASSERT_SOON(FGrid.horizontalScrollBar()->isVisible());
+  EXPECT_EQ(FGrid.CellRect(1, 50).Bottom, FGrid.ClientHeight() - 1);
+  EXPECT_EQ(FGrid.TopPixel(), Start(51) - (FGrid.ClientHeight() - 25));
+}
+
+TEST_F(GridVertPixelTest, HeightsChangedWhileTheViewIsInsideARowKeepItOnThatRow) {
+  struct TCase {
+    const char* What;
+    std::function<void()> Change;
+    int Offset;
+  } cases[] = {
+      {"a row above grows", [this] { FGrid.SetRowHeights(2, 100); }, 500},
+      {"a row above hides", [this] { FGrid.SetRowHeights(3, 0); }, 500},
+      {"a row below shrinks", [this] { FGrid.SetRowHeights(8, 5); }, 500},
+      {"the row grows", [this] { FGrid.SetRowHeights(TallRow, 2000); }, 500},
+      {"the row shrinks below the offset", [this] { FGrid.SetRowHeights(TallRow, 300); }, 299},
+      {"the row goes back to the default", [this] { FGrid.SetRowHeights(TallRow, 24); }, 23},
+      {"every height goes back", [this] { FGrid.SetDefaultRowHeight(40); }, 39},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    FGrid.SetDefaultRowHeight(24);
+    FGrid.SetRowHeights(TallRow, 1000);
+    FGrid.SetTopPixel(Start(TallRow) + 500);
+    ASSERT_EQ(FGrid.CellRect(1, TallRow).Top, 25 - 500);
+    c.Change();
+    EXPECT_EQ(FGrid.TopRow(), TallRow);
+    const int boundary = FGrid.CellRect(1, 0).Bottom + 1; // the fixed row grows with the default
+    EXPECT_EQ(FGrid.CellRect(1, TallRow).Top, boundary - c.Offset) << "a pixel of the row at least still shows";
+    EXPECT_EQ(FGrid.verticalScrollBar()->value(), FGrid.TopPixel());
   }
 }

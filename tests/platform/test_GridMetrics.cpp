@@ -1,9 +1,11 @@
 #include "grid/GridMetrics.h"
 
+#include <algorithm>
 #include <climits>
 
 #include <gtest/gtest.h>
 
+using gui::TAxisPlace;
 using gui::TGridAxis;
 using gui::TScrollMap;
 
@@ -108,6 +110,97 @@ TEST(GridAxis, TwoBillionRowsCostNothingExtra) {
   EXPECT_EQ(axis.MaxFirst(INT_MAX - 1, 16 * 11 + 11 + 40), INT_MAX - 16);
   EXPECT_EQ(axis.CellAt(1, axis.Span(1, INT_MAX - 1)), INT_MAX - 1);
   EXPECT_EQ(axis.LastFullVisible(INT_MAX - 3, 1000), INT_MAX - 1);
+}
+
+TEST(GridAxis, PlaceAtClampsThePixelAndFindsTheCellAndHowFarIntoIt) {
+  // Scrolled rows start at 0 (row 1), 11, 22 (row 3, 31 high), 53, 64 (hidden row 5, then row 6);
+  // they take 1098 pixels, of which a view of 111 shows 100 beside the fixed row.
+  const TGridAxis axis = SampleAxis();
+  ASSERT_EQ(axis.ScrolledStart(100), 1098);
+  EXPECT_EQ(axis.ScrolledExtent(111), 100);
+  EXPECT_EQ(axis.ScrolledExtent(5), 0) << "the fixed row alone overfills the view";
+  EXPECT_EQ(axis.MaxScrollPixel(111), 998);
+  EXPECT_EQ(axis.MaxScrollPixel(5), 1098);
+  EXPECT_EQ(axis.MaxScrollPixel(1109), 0) << "everything fits";
+  struct TCase {
+    int64_t Pixel;
+    int Client;
+    TAxisPlace Expected;
+  } cases[] = {
+      {-5, 111, {1, 0}},
+      {0, 111, {1, 0}},
+      {10, 111, {1, 10}},
+      {11, 111, {2, 0}},
+      {30, 111, {3, 8}},
+      {52, 111, {3, 30}},
+      {53, 111, {4, 0}},
+      {63, 111, {4, 10}},
+      {64, 111, {6, 0}}, // hidden row 5 is never
+                         // the place
+      {998, 111, {90, 10}},
+      {INT64_MAX, 111, {90, 10}}, // clamped to the last useful pixel
+      {50, 1109, {1, 0}},         // everything fits: nothing to scroll
+  };
+  for (const TCase& c : cases) {
+    const TAxisPlace place = axis.PlaceAt(c.Pixel, c.Client);
+    EXPECT_EQ(place, c.Expected) << c.Pixel << " in " << c.Client << ": " << place.First << " +" << place.Offset;
+    EXPECT_EQ(axis.ScrolledStart(place.First) + place.Offset,
+              std::clamp<int64_t>(c.Pixel, 0, axis.MaxScrollPixel(c.Client)))
+        << "the place is the clamped pixel";
+  }
+}
+
+TEST(GridAxis, NearestShowingMovesTheLeastThatShowsACellOrFillsTheViewWithIt) {
+  // A view of 100 pixels for the scrolled rows; row 20 spans 218..229, row 50 548..849.
+  TGridAxis axis = SampleAxis();
+  axis.SetExtent(50, 300);
+  ASSERT_EQ(axis.ScrolledStart(20), 218);
+  ASSERT_EQ(axis.ScrolledStart(50), 548);
+  struct TCase {
+    int Index;
+    int64_t Pixel, Expected;
+  } cases[] = {
+      {2, 0, 0},            // row 2 (11..22) shows already
+      {2, 50, 11},          // above the view: its start at the top
+      {20, 0, 229 - 100},   // below the view: its end at the bottom
+      {20, 150, 150},       // in view
+      {20, 300, 218},       // above
+      {50, 0, 548},         // taller than the view and starting lower: its start at the top
+      {50, 600, 600},       // fills the view already
+      {50, 749, 749},       // its end at the bottom
+      {50, 800, 849 - 100}, // ending higher: its end at the bottom
+      {5, 70, 64},          // a hidden row is a point: the view reaches to it
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(axis.NearestShowing(c.Index, c.Pixel, 111), c.Expected) << c.Index << " from " << c.Pixel;
+}
+
+TEST(GridAxis, TwoBillionRowsWithAFewTallOnesScrollByPixelsToTheirEnd) {
+  TGridAxis axis;
+  axis.SetCount(INT_MAX);
+  axis.SetFixedCount(1);
+  axis.SetDefaultExtent(18);
+  axis.SetExtent(1000, 1800);
+  axis.SetExtent(INT_MAX - 1, 24'000'000); // a line of 256 MiB wrapped, as the last row
+  const int client = 500;
+  const int64_t total = int64_t(INT_MAX - 1) * 18 + (1800 - 18) + (24'000'000 - 18);
+  ASSERT_EQ(axis.ScrolledStart(INT_MAX), total);
+  const int64_t max = total - (client - 18);
+  EXPECT_EQ(axis.MaxScrollPixel(client), max);
+  EXPECT_EQ(axis.PlaceAt(max, client), (TAxisPlace{INT_MAX - 1, 24'000'000 - (client - 18)}))
+      << "the end of the last row at the bottom edge";
+  EXPECT_EQ(axis.PlaceAt(axis.ScrolledStart(1000) + 900, client), (TAxisPlace{1000, 900}));
+  EXPECT_EQ(axis.PlaceAt(axis.ScrolledStart(1000) + 1800, client), (TAxisPlace{1001, 0}));
+
+  // The pixels do not fit a scroll bar's int: its values scale, and its ends stay exact.
+  const TScrollMap map{0, max};
+  EXPECT_EQ(map.Maximum(), INT_MAX);
+  EXPECT_EQ(map.FromScroll(0), 0);
+  EXPECT_EQ(map.FromScroll(INT_MAX), max);
+  EXPECT_EQ(map.ToScroll(max), INT_MAX);
+  EXPECT_EQ(map.ToScroll(max - 1), INT_MAX) << "the pixel before the end shares its value";
+  EXPECT_EQ(map.ToScroll(map.FromScroll(INT_MAX - 1)), INT_MAX - 1) << "a value before the end comes back";
+  EXPECT_LT(map.FromScroll(INT_MAX - 1), max);
 }
 
 TEST(ScrollMap, EveryRowOfTwoBillionHasItsOwnValue) {

@@ -69,6 +69,28 @@ int TGridAxis::CellAt(int _From, int64_t _Offset) const {
   }
 }
 
+int64_t TGridAxis::ScrolledExtent(int _ClientExtent) const {
+  return std::max<int64_t>(0, _ClientExtent - FixedBoundary());
+}
+
+int64_t TGridAxis::MaxScrollPixel(int _ClientExtent) const {
+  return std::max<int64_t>(0, ScrolledStart(FCount) - ScrolledExtent(_ClientExtent));
+}
+
+TAxisPlace TGridAxis::PlaceAt(int64_t _Pixel, int _ClientExtent) const {
+  const int64_t pixel = std::clamp<int64_t>(_Pixel, 0, MaxScrollPixel(_ClientExtent));
+  const int first = std::clamp(CellAt(FFixedCount, pixel), FFixedCount, std::max(FFixedCount, FCount - 1));
+  // A pixel past every shown cell (only hidden ones after it) leaves no offset to keep.
+  const int64_t offset = std::clamp<int64_t>(pixel - ScrolledStart(first), 0, std::max(0, Extent(first)));
+  return TAxisPlace{first, static_cast<int>(offset)};
+}
+
+int64_t TGridAxis::NearestShowing(int _Index, int64_t _Pixel, int _ClientExtent) const {
+  const int64_t start = ScrolledStart(_Index);
+  const int64_t alignedEnd = start + Step(_Index) - ScrolledExtent(_ClientExtent);
+  return std::clamp(_Pixel, std::min(start, alignedEnd), std::max(start, alignedEnd));
+}
+
 int TGridAxis::NextShown(int _Index) const {
   _Index = std::max(_Index, 0);
   bool defaultShown = FDefaultExtent > 0;

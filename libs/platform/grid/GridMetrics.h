@@ -10,6 +10,14 @@
 
 namespace gui {
 
+/// Where a view scrolled by pixels stands along one axis: its first scrolled cell and the pixels of
+/// that cell scrolled away before the view.
+struct TAxisPlace {
+  int First = 0;
+  int Offset = 0;
+  friend bool operator==(const TAxisPlace&, const TAxisPlace&) = default;
+};
+
 /// Cells 0..Count-1 along one axis; the first FixedCount cells are fixed (never scrolled).
 /// A cell takes its extent plus one line width; a cell whose extent is 0 or less is hidden and
 /// takes nothing. Offsets are 64-bit: 2^31 - 1 cells of any height sum without overflow.
@@ -39,6 +47,22 @@ public:
   int64_t Span(int _From, int _To) const;
   /// Where the scrolled cells start: the room of the fixed cells.
   int64_t FixedBoundary() const { return Span(0, FFixedCount); }
+  /// Where `_Index` starts, counted from the start of the first scrolled cell.
+  int64_t ScrolledStart(int _Index) const { return Span(FFixedCount, _Index); }
+
+  /// The room `_ClientExtent` leaves the scrolled cells beside the fixed ones; never below 0.
+  int64_t ScrolledExtent(int _ClientExtent) const;
+  /// How many pixels of the scrolled cells lie before the view when the end of the last cell (its
+  /// line included) is at the view's far edge; 0 when the scrolled cells fit.
+  int64_t MaxScrollPixel(int _ClientExtent) const;
+  /// The place of a view whose first `_Pixel` pixels of scrolled cells lie before it, the pixel
+  /// clamped into 0..MaxScrollPixel first: the cell there (never a hidden one, as CellAt), or the
+  /// last cell when only hidden cells are left from there; the offset is at most its extent.
+  TAxisPlace PlaceAt(int64_t _Pixel, int _ClientExtent) const;
+  /// The scroll pixel nearest to `_Pixel` at which `_Index` shows whole; for a cell larger than
+  /// the view, the nearest at which it fills the view (its start at the near edge when it begins
+  /// after `_Pixel`, its end at the far edge when it ends before the view's). Not clamped.
+  int64_t NearestShowing(int _Index, int64_t _Pixel, int _ClientExtent) const;
 
   /// The cell at `_Offset` pixels after the start of `_From` (hidden cells never answer); Count
   /// when the offset lies past the last cell; `_From` when the offset is negative.

@@ -21,6 +21,35 @@ int ClampInt(int64_t _Value, int _Low, int _High) {
 
 Qt::ScrollBarPolicy PolicyOf(bool _Wanted) { return _Wanted ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff; }
 
+/// The place whose first cell is `_First`, clamped: by whole cells up to the last first cell that
+/// leaves no empty room at the end, or by pixels up to the axis's last scroll pixel, keeping the
+/// part of `_Current`'s cell scrolled away while it stays first (a cell made smaller cuts it, so
+/// that a pixel of it still shows).
+TAxisPlace FirstPlace(const TGridAxis& _Axis, bool _Pixels, TAxisPlace _Current, int _First, int _Client) {
+  const int fixed = _Axis.FixedCount();
+  if (!_Pixels)
+    return TAxisPlace{ClampInt(_First, fixed, _Axis.MaxFirst(_Axis.Count() - 1, _Client)), 0};
+  const int first = ClampInt(_First, fixed, _Axis.Count() - 1);
+  const int64_t kept = first == _Current.First ? std::min(_Current.Offset, _Axis.Extent(first) - 1) : 0;
+  return _Axis.PlaceAt(_Axis.ScrolledStart(first) + std::max<int64_t>(0, kept), _Client);
+}
+
+/// The first cell, moved by whole cells, nearest to `_First` from which `_Cell` is wholly in view.
+int FirstShowing(const TGridAxis& _Axis, int _First, int _Cell, int _Client) {
+  if (_Cell < _Axis.FixedCount())
+    return _First;
+  if (_Cell < _First)
+    return _Cell;
+  if (_Cell > _Axis.LastFullVisible(_First, _Client))
+    return _Axis.MaxFirst(_Cell, _Client);
+  return _First;
+}
+
+/// The scroll bar's steps for `_Pixels` pixels through `_Map`, at least 1.
+int ScrollStepOf(const TScrollMap& _Map, int64_t _Pixels) {
+  return std::max(1, _Map.ToScroll(_Map.First + _Pixels) - _Map.ToScroll(_Map.First));
+}
+
 } // namespace
 
 TCustomGrid::TCustomGrid(QWidget* _Parent) : QAbstractScrollArea(_Parent) {
@@ -180,7 +209,7 @@ void TCustomGrid::UpdateLineWidths() {
 void TCustomGrid::ResetPositions() {
   HideEditor();
   FTopLeft = TGridCoord{FixedCols(), FixedRows()};
-  FLeftOffset = 0;
+  FLeftOffset = FTopOffset = 0;
   FCurrent = FAnchor = FTopLeft;
   if (FOptions & goRowSelect)
     FAnchor.X = ColCount() - 1;
@@ -207,7 +236,12 @@ void TCustomGrid::SetRow(int _Value) {
 
 void TCustomGrid::SetLeftCol(int _Value) { MoveTopLeft(_Value, TopRow()); }
 
-void TCustomGrid::SetTopRow(int _Value) { MoveTopLeft(LeftCol(), _Value); }
+void TCustomGrid::SetTopRow(int _Value) {
+  if (VertPixelScrolling())
+    MoveTopPixel(FRows.ScrolledStart(ClampInt(_Value, FixedRows(), RowCount() - 1)));
+  else
+    MoveTopLeft(LeftCol(), _Value);
+}
 
 void TCustomGrid::SetSelection(const TGridRect& _Value) {
   TGridRect old = Selection();
@@ -249,76 +283,70 @@ void TCustomGrid::MoveCurrent(int _Col, int _Row, bool _MoveAnchor, bool _Show) 
   InvalidateRect(Selection());
 }
 
-void TCustomGrid::MoveTopLeft(int _Left, int _Top) {
-  if (PixelScrolling()) {
-    const int left = ClampInt(_Left, FixedCols(), ColCount() - 1);
-    MoveView(ColStart(left) + (left == LeftCol() ? FLeftOffset : 0), _Top);
+void TCustomGrid::MoveTopLeft(int _Left, int _Top) { MoveView(ColPlaceOf(_Left), RowPlaceOf(_Top)); }
+
+TAxisPlace TCustomGrid::ColPlaceOf(int _Left) const {
+  return FirstPlace(FCols, HorzPixelScrolling(), ColPlace(), _Left, ClientWidth());
+}
+
+TAxisPlace TCustomGrid::RowPlaceOf(int _Top) const {
+  return FirstPlace(FRows, VertPixelScrolling(), RowPlace(), _Top, ClientHeight());
+}
+
+void TCustomGrid::MoveView(TAxisPlace _Cols, TAxisPlace _Rows) {
+  if (_Cols == ColPlace() && _Rows == RowPlace())
     return;
-  }
-  TGridCoord max = MaxTopLeft(TGridCoord{ColCount() - 1, RowCount() - 1});
-  TGridCoord next{ClampInt(_Left, FixedCols(), max.X), ClampInt(_Top, FixedRows(), max.Y)};
-  if (next == FTopLeft)
-    return;
-  FTopLeft = next;
+  FTopLeft = TGridCoord{_Cols.First, _Rows.First};
+  FLeftOffset = _Cols.Offset;
+  FTopOffset = _Rows.Offset;
   UpdateScrollBars();
   UpdateEditor();
   Invalidate();
   TopLeftChanged();
 }
 
-void TCustomGrid::MoveView(int64_t _LeftPixel, int _Top) {
-  const int64_t pixel = std::clamp<int64_t>(_LeftPixel, 0, MaxLeftPixel());
-  const int left = ClampInt(FCols.CellAt(FixedCols(), pixel), FixedCols(), ColCount() - 1);
-  const int offset = ClampInt(pixel - ColStart(left), 0, INT_MAX);
-  const int top = ClampInt(_Top, FixedRows(), MaxTopLeft(TGridCoord{ColCount() - 1, RowCount() - 1}).Y);
-  if (left == FTopLeft.X && offset == FLeftOffset && top == FTopLeft.Y)
-    return;
-  FTopLeft = TGridCoord{left, top};
-  FLeftOffset = offset;
-  UpdateScrollBars();
-  UpdateEditor();
-  Invalidate();
-  TopLeftChanged();
-}
+int64_t TCustomGrid::LeftPixel() const { return FCols.ScrolledStart(LeftCol()) + FLeftOffset; }
 
-int64_t TCustomGrid::LeftPixel() const { return ColStart(LeftCol()) + FLeftOffset; }
-
-int64_t TCustomGrid::MaxLeftPixel() const { return std::max<int64_t>(0, ColStart(ColCount()) - ScrolledWidth()); }
-
-int64_t TCustomGrid::ScrolledWidth() const { return std::max<int64_t>(0, ClientWidth() - FCols.FixedBoundary()); }
+int64_t TCustomGrid::MaxLeftPixel() const { return FCols.MaxScrollPixel(ClientWidth()); }
 
 void TCustomGrid::SetLeftPixel(int64_t _Value) {
-  if (PixelScrolling())
-    MoveView(_Value, TopRow());
+  if (HorzPixelScrolling())
+    MoveView(FCols.PlaceAt(_Value, ClientWidth()), RowPlace());
   else
     MoveTopLeft(FCols.CellAt(FixedCols(), std::max<int64_t>(0, _Value)), TopRow());
 }
 
+int64_t TCustomGrid::TopPixel() const { return FRows.ScrolledStart(TopRow()) + FTopOffset; }
+
+int64_t TCustomGrid::MaxTopPixel() const { return FRows.MaxScrollPixel(ClientHeight()); }
+
+void TCustomGrid::SetTopPixel(int64_t _Value) {
+  if (VertPixelScrolling())
+    MoveTopPixel(_Value);
+  else
+    MoveTopLeft(LeftCol(), FRows.CellAt(FixedRows(), std::max<int64_t>(0, _Value)));
+}
+
 void TCustomGrid::ClampInView(TGridCoord _Cell) {
-  int left = LeftCol();
-  int top = TopRow();
-  if (_Cell.Y >= FixedRows()) {
-    if (_Cell.Y < top)
-      top = _Cell.Y;
-    else if (_Cell.Y > FRows.LastFullVisible(top, ClientHeight()))
-      top = FRows.MaxFirst(_Cell.Y, ClientHeight());
-  }
-  if (PixelScrolling()) {
-    MoveView(_Cell.X >= FixedCols() ? PixelShowing(_Cell.X) : LeftPixel(), top);
-    return;
-  }
-  if (_Cell.X >= FixedCols()) {
-    if (_Cell.X < left)
-      left = _Cell.X;
-    else if (_Cell.X > FCols.LastFullVisible(left, ClientWidth()))
-      left = FCols.MaxFirst(_Cell.X, ClientWidth());
-  }
-  MoveTopLeft(left, top);
+  const TAxisPlace cols = HorzPixelScrolling() && _Cell.X >= FixedCols()
+                              ? FCols.PlaceAt(PixelShowing(_Cell.X), ClientWidth())
+                              : ColPlaceOf(FirstShowing(FCols, LeftCol(), _Cell.X, ClientWidth()));
+  MoveView(cols, RowPlaceShowing(_Cell.Y));
+}
+
+TAxisPlace TCustomGrid::RowPlaceShowing(int _Row) const {
+  if (VertPixelScrolling() && _Row >= FixedRows())
+    return FRows.PlaceAt(FRows.NearestShowing(_Row, TopPixel(), ClientHeight()), ClientHeight());
+  return RowPlaceOf(FirstShowing(FRows, TopRow(), _Row, ClientHeight()));
+}
+
+bool TCustomGrid::RowWhole(int _Row, int _ClientHeight) const {
+  return _Row >= TopRow() + (FTopOffset > 0 ? 1 : 0) && _Row <= LastWholeRow(_ClientHeight);
 }
 
 int64_t TCustomGrid::PixelShowing(int _Col) const {
-  const int64_t start = ColStart(_Col), end = start + FCols.Step(_Col);
-  const int64_t view = LeftPixel(), width = ScrolledWidth();
+  const int64_t start = FCols.ScrolledStart(_Col), end = start + FCols.Step(_Col);
+  const int64_t view = LeftPixel(), width = FCols.ScrolledExtent(ClientWidth());
   if (end - start <= width)
     return start < view ? start : (end > view + width ? end - width : view);
   // A column wider than the view is being read somewhere along it: moving to another row of it
@@ -326,21 +354,7 @@ int64_t TCustomGrid::PixelShowing(int _Col) const {
   return end <= view || start >= view + width ? start : view;
 }
 
-void TCustomGrid::ClampPositions() {
-  if (PixelScrolling()) {
-    MoveView(LeftPixel(), TopRow());
-    return;
-  }
-  if (FLeftOffset != 0) {
-    FLeftOffset = 0;
-    UpdateScrollBars();
-    Invalidate();
-  }
-  TGridCoord max = MaxTopLeft(TGridCoord{ColCount() - 1, RowCount() - 1});
-  TGridCoord next{ClampInt(FTopLeft.X, FixedCols(), max.X), ClampInt(FTopLeft.Y, FixedRows(), max.Y)};
-  if (next != FTopLeft)
-    MoveTopLeft(next.X, next.Y);
-}
+void TCustomGrid::ClampPositions() { MoveTopLeft(LeftCol(), TopRow()); }
 
 bool TCustomGrid::SelectCell(int, int) { return true; }
 
@@ -356,8 +370,10 @@ int TCustomGrid::VisibleColCount() const {
   return std::max(0, FCols.LastFullVisible(LeftCol(), ClientWidth()) - LeftCol() + 1);
 }
 
-int TCustomGrid::VisibleRowCount() const {
-  return std::max(0, FRows.LastFullVisible(TopRow(), ClientHeight()) - TopRow() + 1);
+int TCustomGrid::VisibleRowCount() const { return std::max(0, LastWholeRow(ClientHeight()) - TopRow() + 1); }
+
+int TCustomGrid::LastWholeRow(int _ClientHeight) const {
+  return FRows.LastFullVisible(TopRow(), ClampInt(int64_t(_ClientHeight) + FTopOffset, 0, INT_MAX));
 }
 
 TGridCoord TCustomGrid::MaxTopLeft(TGridCoord _Cell) const {
@@ -384,22 +400,25 @@ TRect TCustomGrid::CellRect(int _Col, int _Row) const {
   if (_Col < 0 || _Row < 0 || _Col >= ColCount() || _Row >= RowCount())
     return TRect{};
   const bool scrolled = _Col >= FixedCols();
-  if ((scrolled && _Col < LeftCol()) || (_Row >= FixedRows() && _Row < TopRow()))
+  const bool scrolledRow = _Row >= FixedRows();
+  if ((scrolled && _Col < LeftCol()) || (scrolledRow && _Row < TopRow()))
     return TRect{};
   int64_t x = CellPos(FCols, LeftCol(), FLeftOffset, _Col);
-  int64_t y = CellPos(FRows, TopRow(), 0, _Row);
+  int64_t y = CellPos(FRows, TopRow(), FTopOffset, _Row);
   int width = ColWidths(_Col);
   int height = RowHeights(_Row);
-  // A scrolled cell shows only right of the fixed columns.
-  const int64_t shownFrom = scrolled ? FCols.FixedBoundary() : 0;
-  if (x + width <= shownFrom || x >= ClientWidth() || y >= ClientHeight() || width <= 0 || height <= 0)
+  // A scrolled cell shows only right of the fixed columns and below the fixed rows.
+  const int64_t shownFromX = scrolled ? FCols.FixedBoundary() : 0;
+  const int64_t shownFromY = scrolledRow ? FRows.FixedBoundary() : 0;
+  if (x + width <= shownFromX || y + height <= shownFromY || x >= ClientWidth() || y >= ClientHeight() || width <= 0 ||
+      height <= 0)
     return TRect{};
   return Bounds(static_cast<int>(x), static_cast<int>(y), width, height);
 }
 
 TGridCoord TCustomGrid::MouseCoord(int _X, int _Y) const {
   return TGridCoord{CellAtPixel(FCols, LeftCol(), FLeftOffset, _X, ClientWidth()),
-                    CellAtPixel(FRows, TopRow(), 0, _Y, ClientHeight())};
+                    CellAtPixel(FRows, TopRow(), FTopOffset, _Y, ClientHeight())};
 }
 
 void TCustomGrid::MouseToCell(int _X, int _Y, int& _Col, int& _Row) const {
@@ -438,7 +457,7 @@ TRect TCustomGrid::PixelRectOf(const TGridRect& _Rect) const {
   };
   int64_t left, right, top, bottom;
   axisPixels(FCols, LeftCol(), FLeftOffset, _Rect.Left, _Rect.Right, ClientWidth(), left, right);
-  axisPixels(FRows, TopRow(), 0, _Rect.Top, _Rect.Bottom, ClientHeight(), top, bottom);
+  axisPixels(FRows, TopRow(), FTopOffset, _Rect.Top, _Rect.Bottom, ClientHeight(), top, bottom);
   if (right <= left || bottom <= top)
     return TRect{};
   return TRect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
@@ -465,6 +484,8 @@ void TCustomGrid::Repaint() { viewport()->repaint(); }
 // --- Scroll bars --------------------------------------------------------------------------------
 
 TScrollMap TCustomGrid::RowScrollMap() const {
+  if (VertPixelScrolling())
+    return TScrollMap{0, MaxTopPixel()};
   TGridCoord max = MaxTopLeft(TGridCoord{ColCount() - 1, RowCount() - 1});
   return TScrollMap{FixedRows(), std::max(FixedRows(), max.Y)};
 }
@@ -484,12 +505,19 @@ void TCustomGrid::UpdateScrollBars() {
       PolicyOf(FScrollBars == TScrollStyle::ssHorizontal || FScrollBars == TScrollStyle::ssBoth));
   TScrollMap rows = RowScrollMap();
   verticalScrollBar()->setRange(0, rows.Maximum());
-  verticalScrollBar()->setPageStep(std::max(1, VisibleRowCount()));
-  verticalScrollBar()->setSingleStep(1);
-  verticalScrollBar()->setValue(rows.ToScroll(TopRow()));
-  if (PixelScrolling()) {
+  if (VertPixelScrolling()) {
+    // Past 2^31 pixels a value stands for several, and so do the steps.
+    verticalScrollBar()->setPageStep(ScrollStepOf(rows, FRows.ScrolledExtent(ClientHeight())));
+    verticalScrollBar()->setSingleStep(ScrollStepOf(rows, DefaultRowHeight()));
+    verticalScrollBar()->setValue(rows.ToScroll(TopPixel()));
+  } else {
+    verticalScrollBar()->setPageStep(std::max(1, VisibleRowCount()));
+    verticalScrollBar()->setSingleStep(1);
+    verticalScrollBar()->setValue(rows.ToScroll(TopRow()));
+  }
+  if (HorzPixelScrolling()) {
     horizontalScrollBar()->setRange(0, ClampInt(MaxLeftPixel(), 0, INT_MAX));
-    horizontalScrollBar()->setPageStep(ClampInt(ScrolledWidth(), 1, INT_MAX));
+    horizontalScrollBar()->setPageStep(ClampInt(FCols.ScrolledExtent(ClientWidth()), 1, INT_MAX));
     horizontalScrollBar()->setSingleStep(std::max(1, DefaultRowHeight()));
     horizontalScrollBar()->setValue(ClampInt(LeftPixel(), 0, INT_MAX));
   } else {
@@ -505,10 +533,12 @@ void TCustomGrid::UpdateScrollBars() {
 void TCustomGrid::OnScrollValue(Qt::Orientation _Orientation, int _Value) {
   if (FUpdatingScrollBars)
     return;
-  if (_Orientation == Qt::Vertical)
+  if (_Orientation == Qt::Vertical && VertPixelScrolling())
+    MoveTopPixel(RowScrollMap().FromScroll(_Value));
+  else if (_Orientation == Qt::Vertical)
     MoveTopLeft(LeftCol(), static_cast<int>(RowScrollMap().FromScroll(_Value)));
-  else if (PixelScrolling())
-    MoveView(_Value, TopRow());
+  else if (HorzPixelScrolling())
+    MoveView(FCols.PlaceAt(_Value, ClientWidth()), RowPlace());
   else
     MoveTopLeft(static_cast<int>(ColScrollMap().FromScroll(_Value)), TopRow());
 }
@@ -525,7 +555,7 @@ void TCustomGrid::resizeEvent(QResizeEvent* _Event) {
   // A row the user could read whole stays whole when the view gets shorter: a scroll bar that
   // appears under it (a wider line came into view) would otherwise cover half of it.
   const int row = Row();
-  const bool rowWhole = row >= TopRow() && row <= FRows.LastFullVisible(TopRow(), FShownHeight);
+  const bool rowWhole = RowWhole(row, FShownHeight);
   for (int round = 0; round < 3; ++round) {
     const QSize client = viewport()->size();
     ClampPositions();
@@ -536,8 +566,8 @@ void TCustomGrid::resizeEvent(QResizeEvent* _Event) {
     if (viewport()->size() == client)
       break;
   }
-  if (rowWhole && row > FRows.LastFullVisible(TopRow(), ClientHeight()))
-    MoveTopLeft(LeftCol(), FRows.MaxFirst(row, ClientHeight()));
+  if (rowWhole && !RowWhole(row, ClientHeight()))
+    MoveView(ColPlace(), RowPlaceShowing(row));
   FShownHeight = ClientHeight();
 }
 

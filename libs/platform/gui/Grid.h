@@ -95,7 +95,8 @@ public:
   /// Clamped into FixedCols..the largest useful first column.
   void SetLeftCol(int _Value);
   int TopRow() const { return FTopLeft.Y; }
-  /// Clamped into FixedRows..the largest first row that leaves no empty space at the end.
+  /// Clamped into FixedRows..the largest first row that leaves no empty space at the end. With
+  /// goVertPixelScroll the row's start goes to the top of the view, but never past MaxTopPixel.
   void SetTopRow(int _Value);
   /// How many pixels of the scrolled columns lie left of the view: the start of LeftCol, and with
   /// goHorzPixelScroll also the part of LeftCol scrolled away. 0 at the start.
@@ -106,12 +107,24 @@ public:
   /// The LeftPixel that shows the end of the last column at the view's right edge; 0 when the
   /// scrolled columns fit the view.
   int64_t MaxLeftPixel() const;
+  /// How many pixels of the scrolled rows lie above the view: the start of TopRow, and with
+  /// goVertPixelScroll also the part of TopRow scrolled away. 0 at the start.
+  int64_t TopPixel() const;
+  /// With goVertPixelScroll, clamped into 0..MaxTopPixel; without it, the row at that pixel
+  /// becomes TopRow (clamped as SetTopRow clamps).
+  void SetTopPixel(int64_t _Value);
+  /// The TopPixel that shows the end of the last row at the view's bottom edge; 0 when the
+  /// scrolled rows fit the view.
+  int64_t MaxTopPixel() const;
   /// The block between the anchor and the current cell.
   TGridRect Selection() const { return GridRectOf(FAnchor, FCurrent); }
   /// The anchor goes to the top-left corner and the current cell to the bottom-right one (both
   /// clamped into the grid); SelectCell is not asked and nothing scrolls.
   void SetSelection(const TGridRect& _Value);
-  /// Scrolled columns / rows wholly visible from LeftCol / TopRow (0 when none fits).
+  /// Scrolled columns / rows wholly visible from LeftCol / TopRow (0 when none fits). With
+  /// goVertPixelScroll, TopRow..TopRow + VisibleRowCount - 1 are the rows whose end is in view,
+  /// TopRow counted even when part of it is scrolled away; 0 while a row taller than the view
+  /// fills it.
   int VisibleColCount() const;
   int VisibleRowCount() const;
   /// The viewport's size in pixels (without scroll bars and frame).
@@ -120,7 +133,7 @@ public:
   /// The cell's rectangle in viewport pixels (the grid line after it excluded); an empty
   /// rectangle (all zero) when the cell lies outside the grid or outside the visible area. With
   /// goHorzPixelScroll a scrolled cell partly scrolled away reaches left of the fixed columns,
-  /// where nothing of it shows.
+  /// and with goVertPixelScroll above the fixed rows, where nothing of it shows.
   TRect CellRect(int _Col, int _Row) const;
   /// The cell under a viewport point; X or Y is -1 where the point lies on no cell.
   TGridCoord MouseCoord(int _X, int _Y) const;
@@ -174,7 +187,8 @@ protected:
   virtual void DrawCell(int _Col, int _Row, const TRect& _Rect, TGridDrawState _State) = 0;
   /// Asked before the current cell moves to (`_Col`, `_Row`); false keeps the current cell.
   virtual bool SelectCell(int _Col, int _Row);
-  /// Called after LeftCol or TopRow changed (scroll bars and editor are already updated).
+  /// Called after LeftCol or TopRow changed, or by pixels the part of either scrolled away
+  /// (scroll bars and editor are already updated).
   virtual void TopLeftChanged();
   /// The grid's key handling: raises OnKeyDown, then moves by `_Key` (a Qt::Key; 0 = consumed).
   virtual void KeyDown(int& _Key, TShiftState _Shift);
@@ -200,10 +214,14 @@ protected:
   /// Moves the current cell if SelectCell agrees; the anchor follows unless range selecting.
   void MoveCurrent(int _Col, int _Row, bool _MoveAnchor, bool _Show);
   /// Sets LeftCol and TopRow (clamped) and raises TopLeftChanged if they changed. With
-  /// goHorzPixelScroll the part of LeftCol scrolled away stays while LeftCol does.
+  /// goHorzPixelScroll (goVertPixelScroll) the part of LeftCol (TopRow) scrolled away stays while
+  /// LeftCol (TopRow) does, cut to the cell's size.
   void MoveTopLeft(int _Left, int _Top);
   /// Scrolls so that `_Cell` is wholly visible when it can be. With goHorzPixelScroll a column
-  /// wider than the view that shows in part stays where it is sideways.
+  /// wider than the view that shows in part stays where it is sideways. With goVertPixelScroll
+  /// the view moves the fewest pixels that show the row whole, or for a row taller than the view,
+  /// that fill the view with it: its start at the top when it starts lower, its end at the
+  /// bottom when it ends higher.
   void ClampInView(TGridCoord _Cell);
   void ShowEditor();
   void HideEditor();
@@ -242,22 +260,37 @@ private:
   void ResetPositions();
   void AfterSizeChange();
   void OnScrollValue(Qt::Orientation _Orientation, int _Value);
-  bool PixelScrolling() const { return (FOptions & goHorzPixelScroll) != 0; }
-  /// With goHorzPixelScroll: LeftPixel clamped to `_LeftPixel`, TopRow to `_Top`.
-  void MoveView(int64_t _LeftPixel, int _Top);
-  /// Where column `_Col` starts, counted from the first scrolled column.
-  int64_t ColStart(int _Col) const { return FCols.Span(FixedCols(), _Col); }
+  bool HorzPixelScrolling() const { return (FOptions & goHorzPixelScroll) != 0; }
+  bool VertPixelScrolling() const { return (FOptions & goVertPixelScroll) != 0; }
+  TAxisPlace ColPlace() const { return TAxisPlace{FTopLeft.X, FLeftOffset}; }
+  TAxisPlace RowPlace() const { return TAxisPlace{FTopLeft.Y, FTopOffset}; }
+  /// The place of each axis whose first cell is `_Left` and `_Top`, clamped; an axis scrolled by
+  /// pixels keeps its offset, cut to the cell's size, while its first cell stays.
+  TAxisPlace ColPlaceOf(int _Left) const;
+  TAxisPlace RowPlaceOf(int _Top) const;
+  /// Puts the view at places that are already clamped, and raises TopLeftChanged if it moved.
+  void MoveView(TAxisPlace _Cols, TAxisPlace _Rows);
+  /// With goVertPixelScroll: TopPixel clamped to `_TopPixel`; LeftCol and its offset stay.
+  void MoveTopPixel(int64_t _TopPixel) { MoveView(ColPlace(), FRows.PlaceAt(_TopPixel, ClientHeight())); }
   /// The LeftPixel nearest to the current one that shows column `_Col` wholly, or, for one wider
   /// than the view, any part of it.
   int64_t PixelShowing(int _Col) const;
-  /// The width of the view the scrolled columns share.
-  int64_t ScrolledWidth() const;
+  /// The last row whose end is in a view `_ClientHeight` high (TopRow - 1 when none is), the
+  /// part of TopRow scrolled away counted.
+  int LastWholeRow(int _ClientHeight) const;
+  /// Whether `_Row` is wholly in a view `_ClientHeight` high.
+  bool RowWhole(int _Row, int _ClientHeight) const;
+  /// The rows' place that ClampInView moves to for `_Row`.
+  TAxisPlace RowPlaceShowing(int _Row) const;
   /// Scrolls sideways by `_Steps` wheel notches (positive: towards the start).
   void WheelSideways(int _Steps);
+  /// With goVertPixelScroll, the moves of Up, Down, PageUp and PageDown (and of Left and Right
+  /// with goRowSelect), which go by pixels; false for the keys that move as without it.
+  bool KeyByPixels(int _Key, TShiftState _Shift);
   TScrollMap RowScrollMap() const;
   TScrollMap ColScrollMap() const;
   TRect PixelRectOf(const TGridRect& _Rect) const;
-  /// `_Offset`: the pixels of `_First` scrolled away (FLeftOffset for columns, 0 for rows).
+  /// `_Offset`: the pixels of `_First` scrolled away (FLeftOffset for columns, FTopOffset for rows).
   int64_t CellPos(const TGridAxis& _Axis, int _First, int _Offset, int _Index) const;
   int CellAtPixel(const TGridAxis& _Axis, int _First, int _Offset, int _Pixel, int _ClientExtent) const;
   // GridPaint.cpp
@@ -293,6 +326,8 @@ private:
   TGridCoord FTopLeft;
   // With goHorzPixelScroll, the pixels of LeftCol scrolled left out of the view; else 0.
   int FLeftOffset = 0;
+  // With goVertPixelScroll, the pixels of TopRow scrolled up out of the view; else 0.
+  int FTopOffset = 0;
 
   bool FEditorMode = false;
   QLineEdit* FEditor = nullptr; // child of the viewport, owned by it

@@ -55,6 +55,8 @@ void TCustomGrid::KeyDown(int& _Key, TShiftState _Shift) {
     _Key = 0;
     return;
   }
+  if (VertPixelScrolling() && KeyByPixels(_Key, _Shift))
+    return;
   // New positions are 64-bit so that a page step near row 2^31 - 1 cannot overflow.
   int64_t col = Col(), row = Row(), left = LeftCol(), top = TopRow();
   const int pageRows = std::max(1, VisibleRowCount());
@@ -85,14 +87,14 @@ void TCustomGrid::KeyDown(int& _Key, TShiftState _Shift) {
       col += 1;
     break;
   case Qt::Key_PageDown:
-    if (ctrl)
-      row = FRows.LastFullVisible(TopRow(), ClientHeight());
+    if (ctrl) // a row taller than the view, which none follows whole, is the last
+      row = std::max(LastWholeRow(ClientHeight()), TopRow());
     else
       row += pageRows, top += pageRows;
     break;
   case Qt::Key_PageUp:
     if (ctrl)
-      row = TopRow();
+      row = !RowWhole(TopRow(), ClientHeight()) && RowWhole(TopRow() + 1, ClientHeight()) ? TopRow() + 1 : TopRow();
     else
       row -= pageRows, top -= pageRows;
     break;
@@ -142,6 +144,66 @@ void TCustomGrid::KeyDown(int& _Key, TShiftState _Shift) {
   int newRow = ClampTo(row, FixedRows(), RowCount() - 1);
   if (newCol != Col() || newRow != Row())
     FocusCell(newCol, newRow, !(_Shift & ssShift));
+  // The first row and the last may be taller than the view: their top, their end, shows.
+  const bool toEdge = _Key == Qt::Key_Home || _Key == Qt::Key_End;
+  if (VertPixelScrolling() && toEdge && (ctrl || rowSelect) && Row() == newRow)
+    MoveTopPixel(_Key == Qt::Key_Home ? 0 : MaxTopPixel());
+}
+
+bool TCustomGrid::KeyByPixels(int _Key, TShiftState _Shift) {
+  const bool ctrl = _Shift & ssCtrl;
+  const bool rowSelect = FOptions & goRowSelect;
+  const int64_t view = TopPixel(), height = FRows.ScrolledExtent(ClientHeight());
+  const int64_t line = std::max(1, DefaultRowHeight());
+  int direction = 0;
+  switch (_Key) {
+  case Qt::Key_Up:
+  case Qt::Key_Down:
+    direction = _Key == Qt::Key_Down ? 1 : -1;
+    if (ctrl) {
+      MoveTopPixel(view + direction * line);
+      return true;
+    }
+    break;
+  case Qt::Key_Left:
+  case Qt::Key_Right:
+    if (!rowSelect || ctrl)
+      return false;
+    direction = _Key == Qt::Key_Right ? 1 : -1;
+    break;
+  case Qt::Key_PageUp:
+  case Qt::Key_PageDown: {
+    if (ctrl)
+      return false;
+    direction = _Key == Qt::Key_PageDown ? 1 : -1;
+    // The current row's place in the view (its top, or the view's edge it crosses) holds the
+    // row that becomes current once the view has moved a page.
+    const int64_t page = std::max<int64_t>(1, height - line) * direction;
+    const int64_t place = std::clamp<int64_t>(FRows.ScrolledStart(Row()) - view, 0, std::max<int64_t>(0, height - 1));
+    MoveTopPixel(view + page);
+    const int64_t target = view + place + page;
+    const int row = target < 0 ? FixedRows() : ClampTo(FRows.CellAt(FixedRows(), target), FixedRows(), RowCount() - 1);
+    if (row != Row())
+      FocusCell(Col(), row, !(_Shift & ssShift));
+    return true;
+  }
+  default:
+    return false;
+  }
+  // A current row taller than the view is read through, a line at a time, before the next.
+  const int row = Row();
+  const int64_t start = FRows.ScrolledStart(row), end = start + FRows.Step(row);
+  if (row < FixedRows() || end - start <= height)
+    return false;
+  if (direction > 0 && start < view + height && end > view + height) {
+    MoveTopPixel(std::min(view + line, end - height));
+    return true;
+  }
+  if (direction < 0 && end > view && start < view) {
+    MoveTopPixel(std::max(view - line, start));
+    return true;
+  }
+  return false;
 }
 
 void TCustomGrid::KeyPress(char& _Key) {
@@ -219,9 +281,18 @@ int TCustomGrid::SizingColumnAt(int _X, int _Y) const {
 void TCustomGrid::SelectByMouse(int _X, int _Y) {
   // Past an edge, the selection follows to the next cell there and the grid scrolls one cell.
   int col = Col(), row = Row();
-  if (_Y >= ClientHeight())
+  const int rowsTop = static_cast<int>(FRows.FixedBoundary());
+  if (VertPixelScrolling() && (_Y >= ClientHeight() || _Y < rowsTop)) {
+    // By pixels the view moves a line and the row at the edge joins: a row taller than the view
+    // is so crossed too.
+    const bool below = _Y >= ClientHeight();
+    MoveTopPixel(TopPixel() + (below ? 1 : -1) * std::max(1, DefaultRowHeight()));
+    row = MouseCoord(0, below ? ClientHeight() - 1 : rowsTop).Y;
+    if (row < 0)
+      row = below ? RowCount() - 1 : FixedRows();
+  } else if (_Y >= ClientHeight())
     row = std::min(RowCount() - 1, FRows.LastFullVisible(TopRow(), ClientHeight()) + 1);
-  else if (_Y < static_cast<int>(FRows.FixedBoundary()))
+  else if (_Y < rowsTop)
     row = std::max(FixedRows(), TopRow() - 1);
   else
     row = MouseCoord(0, _Y).Y;
@@ -334,16 +405,21 @@ void TCustomGrid::wheelEvent(QWheelEvent* _Event) {
       handler(this, ShiftStateOf(_Event->modifiers()), FromQPoint(pos), handled);
     if (!handled) {
       int64_t lines = QApplication::wheelScrollLines();
-      MoveTopLeft(LeftCol(), ClampTo(TopRow() + (notches > 0 ? -lines : lines), FixedRows(), RowCount() - 1));
+      if (VertPixelScrolling())
+        MoveTopPixel(TopPixel() + (notches > 0 ? -lines : lines) * DefaultRowHeight());
+      else
+        MoveTopLeft(LeftCol(), ClampTo(TopRow() + (notches > 0 ? -lines : lines), FixedRows(), RowCount() - 1));
     }
   }
   _Event->accept();
 }
 
 void TCustomGrid::WheelSideways(int _Steps) {
-  if (PixelScrolling())
-    MoveView(LeftPixel() - int64_t(_Steps) * QApplication::wheelScrollLines() * horizontalScrollBar()->singleStep(),
-             TopRow());
+  if (HorzPixelScrolling())
+    MoveView(FCols.PlaceAt(LeftPixel() -
+                               int64_t(_Steps) * QApplication::wheelScrollLines() * horizontalScrollBar()->singleStep(),
+                           ClientWidth()),
+             RowPlace());
   else
     MoveTopLeft(ClampTo(int64_t(LeftCol()) - _Steps, FixedCols(), ColCount() - 1), TopRow());
 }
@@ -472,7 +548,9 @@ void TCustomGrid::UpdateEditor() {
     FEditor->setText(QString::fromLocal8Bit(FEditorOriginal.data(), static_cast<qsizetype>(FEditorOriginal.size())));
     FEditor->setReadOnly(!CanEditModify());
   }
-  FEditor->setGeometry(ToQRect(rect));
+  // A cell scrolled in part must not cover the fixed cells, which the paint keeps whole too.
+  const int left = static_cast<int>(FCols.FixedBoundary()), top = static_cast<int>(FRows.FixedBoundary());
+  FEditor->setGeometry(ToQRect(rect) & QRect(left, top, ClientWidth() - left, ClientHeight() - top));
   FEditor->show();
   FEditor->setFocus(Qt::OtherFocusReason);
 }

@@ -59,25 +59,33 @@ void TCustomGrid::paintEvent(QPaintEvent* _Event) {
   painter.fillRect(dirty, ColorToQColor(FColor, &palette()));
   std::vector<TShownCell> cols =
       ShownCells(FCols, LeftCol(), FLeftOffset, ClientWidth(), dirty.left(), dirty.right() + 1);
-  std::vector<TShownCell> rows = ShownCells(FRows, TopRow(), 0, ClientHeight(), dirty.top(), dirty.bottom() + 1);
-  const auto fixedEnd =
+  std::vector<TShownCell> rows =
+      ShownCells(FRows, TopRow(), FTopOffset, ClientHeight(), dirty.top(), dirty.bottom() + 1);
+  const auto colsFixedEnd =
       std::find_if(cols.begin(), cols.end(), [this](const TShownCell& _Col) { return _Col.Index >= FixedCols(); });
-  const auto paintCols = [&](auto _From, auto _To) {
-    for (const TShownCell& row : rows) {
-      for (auto col = _From; col != _To; ++col) {
-        TRect rect = Bounds(col->Pos, row.Pos, FCols.Extent(col->Index), FRows.Extent(row.Index));
-        PaintCell(col->Index, row.Index, rect);
-        PaintLines(col->Index, row.Index, rect);
+  const auto rowsFixedEnd =
+      std::find_if(rows.begin(), rows.end(), [this](const TShownCell& _Row) { return _Row.Index >= FixedRows(); });
+  const int left = static_cast<int>(FCols.FixedBoundary()), top = static_cast<int>(FRows.FixedBoundary());
+  // A cell scrolled in part reaches left under the fixed columns, or up under the fixed rows,
+  // which must stay whole: each block of cells paints inside its own part of the view.
+  const auto paintBlock = [&](auto _ColFrom, auto _ColTo, auto _RowFrom, auto _RowTo, int _Left, int _Top) {
+    if (_ColFrom == _ColTo || _RowFrom == _RowTo)
+      return;
+    painter.save();
+    painter.setClipRect(QRect(_Left, _Top, ClientWidth() - _Left, ClientHeight() - _Top), Qt::IntersectClip);
+    for (auto row = _RowFrom; row != _RowTo; ++row) {
+      for (auto col = _ColFrom; col != _ColTo; ++col) {
+        TRect rect = Bounds(col->Pos, row->Pos, FCols.Extent(col->Index), FRows.Extent(row->Index));
+        PaintCell(col->Index, row->Index, rect);
+        PaintLines(col->Index, row->Index, rect);
       }
     }
+    painter.restore();
   };
-  paintCols(cols.begin(), fixedEnd);
-  // A column scrolled in part reaches left under the fixed ones, which must stay whole.
-  painter.save();
-  const int boundary = static_cast<int>(FCols.FixedBoundary());
-  painter.setClipRect(QRect(boundary, 0, ClientWidth() - boundary, ClientHeight()), Qt::IntersectClip);
-  paintCols(fixedEnd, cols.end());
-  painter.restore();
+  paintBlock(cols.begin(), colsFixedEnd, rows.begin(), rowsFixedEnd, 0, 0);
+  paintBlock(colsFixedEnd, cols.end(), rows.begin(), rowsFixedEnd, left, 0);
+  paintBlock(cols.begin(), colsFixedEnd, rowsFixedEnd, rows.end(), 0, top);
+  paintBlock(colsFixedEnd, cols.end(), rowsFixedEnd, rows.end(), left, top);
 }
 
 TGridDrawState TCustomGrid::DrawStateOf(int _Col, int _Row) const {

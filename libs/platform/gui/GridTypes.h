@@ -35,6 +35,9 @@ constexpr TGridOptions goAlwaysShowEditor = 1u << 11;
 /// The view scrolls sideways by pixels rather than by whole columns, so that a column wider than
 /// the view can be read to its end (see TCustomGrid::LeftPixel).
 constexpr TGridOptions goHorzPixelScroll = 1u << 12;
+/// The view scrolls up and down by pixels rather than by whole rows, so that a row taller than the
+/// view can be read through (see TCustomGrid::TopPixel).
+constexpr TGridOptions goVertPixelScroll = 1u << 13;
 
 /// The state a cell is drawn in; combine with |.
 using TGridDrawState = uint8_t;
