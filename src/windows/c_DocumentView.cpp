@@ -341,6 +341,21 @@ int64_t TDocumentView::WrappedLines(int32_t _Line, int64_t _Units) {
   return std::max<int64_t>(1, (lineUnits + _Units - 1) / _Units);
 }
 
+void TDocumentView::ShowWrappedPlace(int32_t _Row, int64_t _Unit) {
+  FitWrappedRows();
+  if (FGrid->RowHeights(_Row) <= FGrid->DefaultRowHeight())
+    return;
+  if (FGrid->CellRect(FGrid->FixedCols(), _Row).Bottom <= 0)
+    FGrid->SetTopRow(_Row);
+  const TRect cell = FGrid->CellRect(FGrid->FixedCols(), _Row);
+  const int lineHeight = FGrid->DefaultRowHeight();
+  // The visual line of the place, in the view's pixels.
+  const int64_t place = cell.Top + _Unit / WrapUnits() * lineHeight;
+  if (place >= 0 && place + lineHeight <= FGrid->ClientHeight())
+    return;
+  FGrid->SetTopPixel(FGrid->TopPixel() + place - FGrid->ClientHeight() / 3);
+}
+
 void TDocumentView::SetWrapped(bool _Wrapped) {
   if (_Wrapped == FWrapped)
     return;
@@ -348,6 +363,8 @@ void TDocumentView::SetWrapped(bool _Wrapped) {
   FWidestLine = 0;
   FPartLine = -1;
   FGrid->SetLeftPixel(0);
+  // A wrapped line may be taller than the view: it is read through by pixels.
+  FGrid->SetOptions(_Wrapped ? FGrid->Options() | goVertPixelScroll : FGrid->Options() & ~goVertPixelScroll);
   FitColumns();
   FitWrappedRows();
   FGrid->Invalidate();
@@ -400,6 +417,10 @@ void TDocumentView::ShowInLine(int32_t _Line, int64_t _Start, int64_t _Length) {
   if (!text)
     return;
   const int64_t unitBytes = CodeUnitBytes(text->CodeUnit());
+  if (FWrapped) {
+    ShowWrappedPlace(RowOfLineNumber(int64_t(_Line) + 1, FGrid->FixedRows()), _Start / unitBytes);
+    return;
+  }
   const int64_t left = FGrid->ColumnLeft(_Start / unitBytes);
   const int64_t right = FGrid->ColumnLeft((_Start + _Length) / unitBytes);
   const int view = TextViewWidth();

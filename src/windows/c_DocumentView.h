@@ -176,6 +176,8 @@ private:
   int64_t WrapUnits();
   /// The visual lines of 0-based line `_Line` wrapped in lines of `_Units` code units.
   int64_t WrappedLines(int32_t _Line, int64_t _Units);
+  /// Wrapped: the visual line of code unit `_Unit` of the line in grid row `_Row` in view.
+  void ShowWrappedPlace(int32_t _Row, int64_t _Unit);
   /// A paint of a wrapped row: the text of its visual lines in view, and where each begins.
   void ReadWrappedLine(TCustomjxVirtualStringGrid* _Sender, int32_t _Line, std::string& _Text, int64_t& _Start);
   int32_t FPartLine = -1;

@@ -2231,7 +2231,7 @@ TEST_F(MainWindowTest, ASecondWindowOnAShownFileShowsItWithItsOwnIndexInMemory) 
 }
 
 TEST_F(MainWindowTest, WrappedALongLineTakesARowAsHighAsItsVisualLinesAndTheViewNoLongerScrollsSideways) {
-  const std::string longLine = "START " + std::string(19'994, 'a');
+  const std::string longLine = "START " + std::string(14'994, 'a') + "NEEDLE" + std::string(4'994, 'b');
   ASSERT_NO_FATAL_FAILURE(ShowIndexed("wrap.txt", "short\n" + longLine + "\nlast\n"));
   Tf_Vandrel& w = *FWindow;
   TjxVirtualStringGrid& grid = *w.CurrentTab()->sg_Display;
@@ -2259,6 +2259,23 @@ TEST_F(MainWindowTest, WrappedALongLineTakesARowAsHighAsItsVisualLinesAndTheView
   grid.SetRow(1);
   QTest::keyClick(&grid, Qt::Key_End);
   EXPECT_EQ(0, grid.LeftPixel());
+  // Down reads through the line a visual line at a time, its number staying in view.
+  ASSERT_GT(grid.RowHeights(1), grid.ClientHeight()) << "the test needs a line taller than the view";
+  const int64_t top = grid.TopPixel();
+  for (int i = 0; i < 5; ++i)
+    QTest::keyClick(&grid, Qt::Key_Down);
+  EXPECT_EQ(1, grid.Row());
+  EXPECT_EQ(top + 5 * lineHeight, grid.TopPixel());
+  // A match far along it is scrolled into view.
+  grid.SetRow(0);
+  grid.SetTopRow(0);
+  painted.clear();
+  w.CurrentTab()->TheFindBar->FindFirst("NEEDLE", false, true);
+  ASSERT_SOON(grid.Row() == 1);
+  grid.Repaint();
+  ASSERT_FALSE(painted.empty());
+  EXPECT_NE(std::string::npos, painted.back().find("aNEEDLEb")) << "the visual lines in view hold it";
+  EXPECT_FALSE(painted.back().starts_with("START")) << "read from within the line";
 
   ASSERT_TRUE(w.act_ViewWrap->Execute());
   EXPECT_FALSE(w.mi_WrapLines->Checked());

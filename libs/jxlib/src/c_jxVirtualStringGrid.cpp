@@ -602,7 +602,14 @@ int TCustomjxVirtualStringGrid::DrawCellText(int _Col, int _Row, const TRect& _R
   int y = _Rect.Top + (_Rect.Bottom - _Rect.Top - textHeight) / 2;
   if (_Look.VAlign == cvTop)
     y = _Rect.Top + 2;
-  else if (_Look.VAlign == cvBottom)
+  // A cell of many lines keeps a text at its top in view while the cell shows (a row taller
+  // than the view, scrolled by pixels).
+  if (_Look.VAlign == cvTop && _Rect.Bottom - _Rect.Top > 2 * DefaultRowHeight() && _Row >= FixedRows()) {
+    int fixedRows = 0;
+    for (int row = 0; row < FixedRows(); ++row)
+      fixedRows += RowHeights(row) + GridLineWidth();
+    y = std::min(std::max(_Rect.Top, fixedRows), _Rect.Bottom - textHeight - 2) + 2;
+  } else if (_Look.VAlign == cvBottom)
     y = _Rect.Bottom - 2 - textHeight;
 
   // Of a long text only the start that reaches into what the paint can change is laid out and
