@@ -490,6 +490,15 @@ void TDocumentTab::sg_DisplayTopLeftChanged(QObject*) {
     SetFollow(false);
 }
 
+void TDocumentTab::SetWrapped(bool _Wrapped) {
+  {
+    const TFollow::TOwnMove own(FFollow);
+    FView->SetWrapped(_Wrapped);
+  }
+  if (Following())
+    ShowLastLine();
+}
+
 void TDocumentTab::ShowLastLine() {
   {
     const TFollow::TOwnMove own(FFollow);

@@ -119,6 +119,8 @@ public:
   void ShowAsAsked(const TOpenOptions& _Options);
   /// Following on or off; on, the last line becomes current and comes into view.
   void SetFollow(bool _Follow);
+  /// Long lines wrapped or not (TDocumentView::SetWrapped); following goes on at the end.
+  void SetWrapped(bool _Wrapped);
   /// View > Reload: the file looked at at once.
   void LookAtText();
   /// The marked lines: Line > Mark line (Ctrl+F2) or a click in the number column marks a line

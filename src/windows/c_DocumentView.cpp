@@ -359,6 +359,8 @@ void TDocumentView::ShowWrappedPlace(int32_t _Row, int64_t _Unit) {
 void TDocumentView::SetWrapped(bool _Wrapped) {
   if (_Wrapped == FWrapped)
     return;
+  const int32_t row = FGrid->Row();
+  const bool rowShown = row >= FGrid->TopRow() && FGrid->CellRect(FGrid->FixedCols(), row).Bottom > 0;
   FWrapped = _Wrapped;
   FWidestLine = 0;
   FPartLine = -1;
@@ -367,6 +369,14 @@ void TDocumentView::SetWrapped(bool _Wrapped) {
   FGrid->SetOptions(_Wrapped ? FGrid->Options() | goVertPixelScroll : FGrid->Options() & ~goVertPixelScroll);
   FitColumns();
   FitWrappedRows();
+  // The current line stays in view when it was: its top, for a line taller than the view.
+  if (rowShown) {
+    const TRect cell = FGrid->CellRect(FGrid->FixedCols(), row);
+    if (cell.Bottom <= cell.Top)
+      FGrid->SetTopRow(row);
+    else if (cell.Bottom > FGrid->ClientHeight())
+      FGrid->SetTopPixel(FGrid->TopPixel() + std::min(cell.Top, cell.Bottom - FGrid->ClientHeight()));
+  }
   FGrid->Invalidate();
 }
 
@@ -599,6 +609,11 @@ void TDocumentView::ShowLastLine() {
   const int32_t col = FGrid->Col();
   FGrid->SetSelection({col, last, col, last});
   FGrid->SetTopRow(std::max(0, last - FGrid->VisibleRowCount() + 1));
+  // The rows of long lines before the end have their heights now: the end of the last one.
+  if (FWrapped) {
+    FitWrappedRows();
+    FGrid->SetTopPixel(FGrid->MaxTopPixel());
+  }
 }
 
 void TDocumentView::KeepCurrentLine() {

@@ -345,7 +345,7 @@ TDocumentTab* Tf_Vandrel::NewTab() {
   auto* tab = new TDocumentTab(tc_Documents, std::move(host));
   tab->sg_Display->SetPopupMenu(pm_Grid->Menu());
   tab->View().SetTextSizeSteps(FSettings->TextSizeSteps());
-  tab->View().SetWrapped(FSettings->WrapLines());
+  tab->SetWrapped(FSettings->WrapLines());
   tab->TheFindBar->SetHistory(FSettings->FindHistory());
   tab->View().SetColourRules(&FShownRules);
   tc_Documents->addTab(tab, QString());
@@ -625,7 +625,7 @@ void Tf_Vandrel::ChangeTextSize(int _Steps) {
 
 void Tf_Vandrel::SetWrapLines(bool _Wrap) {
   for (int i = 0; i < TabCount(); ++i)
-    Tab(i)->View().SetWrapped(_Wrap);
+    Tab(i)->SetWrapped(_Wrap);
   mi_WrapLines->SetChecked(_Wrap);
   FSettings->SetWrapLines(_Wrap);
   SaveSettings();
