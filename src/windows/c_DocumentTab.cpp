@@ -82,7 +82,7 @@ void TDocumentTab::CreateGrid() {
   sg_Display->OnMouseDown = [this](QObject* _Sender, TMouseButton _Button, TShiftState _Shift, int _X, int _Y) {
     sg_DisplayMouseDown(_Sender, _Button, _Shift, _X, _Y);
   };
-  sg_Display->OnMouseMove = [this](QObject*, TShiftState _Shift, int _X, int _Y) { FView->PartDrag(_Shift, _X, _Y); };
+  sg_Display->OnMouseMove = [this](QObject*, TShiftState _Shift, int _X, int) { FView->Part().Drag(_Shift, _X); };
   sg_Display->OnMouseUp = [this](QObject*, TMouseButton _Button, TShiftState, int, int) {
     if (_Button == TMouseButton::mbLeft)
       PartSelected();
@@ -115,7 +115,7 @@ void TDocumentTab::CreateFindBar() {
                                                 std::vector<TjxCellHighlight>& _Highlights) {
     if (matches)
       matches(_Sender, _Col, _Row, _Text, _Reach, _Highlights);
-    FView->AddPartHighlight(_Sender, _Col, _Row, _Text, _Highlights);
+    FView->Part().AddHighlight(_Sender, _Col, _Row, _Text, _Highlights);
   };
 }
 
@@ -260,7 +260,7 @@ void TDocumentTab::CopySelection() {
     return;
   }
   if (!TheFindBar->sg_Matches->hasFocus())
-    Clipboard().SetAsText(FView->HasPart() ? FView->PartText() : FView->SelectionText(sg_Display->Selection()));
+    Clipboard().SetAsText(FView->Part().Has() ? FView->Part().Text() : FView->SelectionText(sg_Display->Selection()));
   else if (const std::string text = ListedText(); !text.empty())
     Clipboard().SetAsText(text);
 }
@@ -350,16 +350,16 @@ void TDocumentTab::sg_DisplayMouseDown(QObject*, TMouseButton _Button, TShiftSta
   if (_Button == TMouseButton::mbLeft && col >= 0 && col < sg_Display->FixedCols() && row >= sg_Display->FixedRows())
     ToggleMark(static_cast<int32_t>(LineNumberOfRow(row, sg_Display->FixedRows()) - 1));
   if (_Button == TMouseButton::mbLeft)
-    FView->PartPress(_Shift, _X, _Y);
+    FView->Part().Press(_Shift, _X, _Y);
 }
 
 void TDocumentTab::PartSelected() {
   // As a range of rows, the part a drag selected is the primary selection.
-  if (!FView->HasPart() || !Clipboard().HasSelection())
+  if (!FView->Part().Has() || !Clipboard().HasSelection())
     return;
   std::string problem;
   try {
-    Clipboard().SetSelectionText(FView->PartText());
+    Clipboard().SetSelectionText(FView->Part().Text());
   } catch (...) {
     problem = ExceptionText(std::current_exception());
     Clipboard().ClearSelection();

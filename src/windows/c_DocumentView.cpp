@@ -49,7 +49,7 @@ void PaintAsRuled(const TColourRules& _Rules, const std::string& _Text, TFont& _
 } // namespace
 
 TDocumentView::TDocumentView(TjxVirtualStringGrid* _Grid, std::function<TOpenedText*()> _Text)
-    : FGrid(_Grid), FText(std::move(_Text)) {
+    : FGrid(_Grid), FText(std::move(_Text)), FWrapped(_Grid, FText), FPart(_Grid, FText) {
   FGrid->OnGetRowHead = [this](TCustomjxVirtualStringGrid* _Sender, int _Row, TGridDrawState, std::string& _Cell,
                                TAlignment& _HAlign, TjxCellVertAlign& _VAlign, TFont& _Font, TColor& _Color) {
     // Beside the first visual line of a wrapped line, as a one-line row has it.
@@ -88,9 +88,8 @@ void TDocumentView::ReadLine(TCustomjxVirtualStringGrid* _Sender, int32_t _Line,
     // A view scrolled past a long line's start shows a part from within it.
     int64_t start = 0;
     TIndexedLine read = TIndexedLine::Read;
-    if (FWrapped && _Sender == FGrid &&
-        _Sender->RowHeights(RowOfLineNumber(int64_t(_Line) + 1, _Sender->FixedRows())) > _Sender->DefaultRowHeight())
-      ReadWrappedLine(_Sender, _Line, _Text, start);
+    if (_Sender == FGrid && FWrapped.Tall(RowOfLineNumber(int64_t(_Line) + 1, _Sender->FixedRows())))
+      FWrapped.Read(_Sender, _Line, _Text, start);
     else if (prefix >= 0 && _Sender->ViewColumn() > 0)
       read = text->ReadViewLinePart(_Line, _Sender->ViewColumn(), prefix, _Text, start);
     else
@@ -266,8 +265,8 @@ void TDocumentView::ApplyTextSize() {
     FWidestLine = 0;
   FitColumns();
   // The new height of a row took away the heights of the long lines' rows.
-  FTallRows.clear();
-  FitWrappedRows();
+  FWrapped.Forget();
+  FWrapped.Fit();
   const int32_t shown = std::max(1, FGrid->VisibleRowCount());
   if (rowShown && row >= FGrid->TopRow() + shown)
     FGrid->SetTopRow(row - shown + 1);
@@ -282,7 +281,7 @@ void TDocumentView::FitColumns() {
   FGrid->SetColWidths(0, LineNumberColumnWidth(FGrid->Font().ToQFont(), lastLine));
   // Two grid lines: after the numbers and after the text.
   const int view = TextViewWidth() - FGrid->GridLineWidth();
-  const int width = FWrapped ? view : std::max(FWidestLine, view);
+  const int width = FWrapped.On() ? view : std::max(FWidestLine, view);
   if (width == FGrid->ColWidths(1))
     return;
   FGrid->SetColWidths(1, width);
@@ -292,7 +291,7 @@ void TDocumentView::FitColumns() {
 int TDocumentView::TextViewWidth() const { return FGrid->ClientWidth() - FGrid->ColWidths(0) - FGrid->GridLineWidth(); }
 
 void TDocumentView::ScrollAlongLine(bool _ToEnd) {
-  if (!_ToEnd || FWrapped) {
+  if (!_ToEnd || FWrapped.On()) {
     FGrid->SetLeftPixel(0);
     return;
   }
@@ -305,70 +304,17 @@ void TDocumentView::ScrollAlongLine(bool _ToEnd) {
   FGrid->SetLeftPixel(std::max(0, extent - TextViewWidth()));
 }
 
-void TDocumentView::ReadWrappedLine(TCustomjxVirtualStringGrid* _Sender, int32_t _Line, std::string& _Text,
-                                    int64_t& _Start) {
-  TOpenedText* text = FText();
-  const int64_t units = WrapUnits();
-  const int64_t first = _Sender->ViewLine();
-  const int64_t count = std::min<int64_t>(_Sender->ViewLineCount() * units, MaxCopyBytes);
-  text->ReadViewLinePart(_Line, first * units, static_cast<int32_t>(count), _Text, _Start);
-  // Each visual line begins at a multiple of the units, or at the character that holds it.
-  std::vector<size_t> breaks;
-  for (int64_t unit = first * units; unit < first * units + count; unit += units) {
-    size_t at = unit <= _Start ? 0 : text->ShownBytesOfUnits(_Text, unit - _Start);
-    while (at < _Text.size() && (static_cast<unsigned char>(_Text[at]) & 0xC0) == 0x80)
-      ++at;
-    if (at >= _Text.size() && !breaks.empty())
-      break;
-    breaks.push_back(at);
-  }
-  _Sender->SetWrapped(first, std::move(breaks));
-}
-
-int64_t TDocumentView::WrapUnits() {
-  const int64_t room = FGrid->ColWidths(FGrid->FixedCols()) - FGrid->ColumnsExtent(0);
-  const int64_t per = std::max<int64_t>(1, FGrid->ColumnsExtent(1000) - FGrid->ColumnsExtent(0));
-  return std::max<int64_t>(8, room * 1000 / per);
-}
-
-int64_t TDocumentView::WrappedLines(int32_t _Line, int64_t _Units) {
-  TOpenedText* text = FText();
-  const int64_t length = text ? text->LineLength(_Line) : -1;
-  if (length <= 0)
-    return 1;
-  const int64_t lineUnits = std::min<int64_t>(
-      (length - (_Line == 0 ? text->FirstLineMark() : 0)) / CodeUnitBytes(text->CodeUnit()), MaxCopyBytes);
-  return std::max<int64_t>(1, (lineUnits + _Units - 1) / _Units);
-}
-
-void TDocumentView::ShowWrappedPlace(int32_t _Row, int64_t _Unit) {
-  FitWrappedRows();
-  if (FGrid->RowHeights(_Row) <= FGrid->DefaultRowHeight())
-    return;
-  if (FGrid->CellRect(FGrid->FixedCols(), _Row).Bottom <= 0)
-    FGrid->SetTopRow(_Row);
-  const TRect cell = FGrid->CellRect(FGrid->FixedCols(), _Row);
-  const int lineHeight = FGrid->DefaultRowHeight();
-  // The visual line of the place, in the view's pixels.
-  const int64_t place = cell.Top + _Unit / WrapUnits() * lineHeight;
-  if (place >= 0 && place + lineHeight <= FGrid->ClientHeight())
-    return;
-  FGrid->SetTopPixel(FGrid->TopPixel() + place - FGrid->ClientHeight() / 3);
-}
-
 void TDocumentView::SetWrapped(bool _Wrapped) {
-  if (_Wrapped == FWrapped)
+  if (_Wrapped == FWrapped.On())
     return;
   const int32_t row = FGrid->Row();
   const bool rowShown = row >= FGrid->TopRow() && FGrid->CellRect(FGrid->FixedCols(), row).Bottom > 0;
-  FWrapped = _Wrapped;
   FWidestLine = 0;
-  FPartLine = -1;
+  // A wrapped line is selected whole.
+  FPart.SetEnabled(!_Wrapped);
   FGrid->SetLeftPixel(0);
-  // A wrapped line may be taller than the view: it is read through by pixels.
-  FGrid->SetOptions(_Wrapped ? FGrid->Options() | goVertPixelScroll : FGrid->Options() & ~goVertPixelScroll);
+  FWrapped.SetOn(_Wrapped);
   FitColumns();
-  FitWrappedRows();
   // The current line stays in view when it was: its top, for a line taller than the view.
   if (rowShown) {
     const TRect cell = FGrid->CellRect(FGrid->FixedCols(), row);
@@ -378,38 +324,6 @@ void TDocumentView::SetWrapped(bool _Wrapped) {
       FGrid->SetTopPixel(FGrid->TopPixel() + std::min(cell.Top, cell.Bottom - FGrid->ClientHeight()));
   }
   FGrid->Invalidate();
-}
-
-void TDocumentView::FitWrappedRows() {
-  // A row's new height moves the view, which asks for this again.
-  if (FFittingRows)
-    return;
-  FFittingRows = true;
-  std::vector<int32_t> tall;
-  try {
-    if (FWrapped && FText()) {
-      const int64_t units = WrapUnits();
-      const int lineHeight = FGrid->DefaultRowHeight();
-      const int32_t screen = std::max(1, FGrid->ClientHeight() / std::max(1, lineHeight));
-      const int32_t from = std::max(FGrid->FixedRows(), FGrid->TopRow() - screen);
-      const int32_t to =
-          static_cast<int32_t>(std::min<int64_t>(FGrid->RowCount(), int64_t(FGrid->TopRow()) + 2 * screen));
-      for (int32_t row = from; row < to; ++row) {
-        const int64_t lines = WrappedLines(static_cast<int32_t>(LineNumberOfRow(row, FGrid->FixedRows()) - 1), units);
-        if (lines > 1) {
-          tall.push_back(row);
-          FGrid->SetRowHeights(row, static_cast<int>(std::min<int64_t>(lines * lineHeight, INT32_MAX / 2)));
-        }
-      }
-    }
-  } catch (const std::exception&) {
-    // A line that cannot be measured keeps one row; its paint names the error.
-  }
-  for (const int32_t row : FTallRows)
-    if (!std::binary_search(tall.begin(), tall.end(), row))
-      FGrid->SetRowHeights(row, FGrid->DefaultRowHeight());
-  FTallRows = std::move(tall);
-  FFittingRows = false;
 }
 
 int TDocumentView::LineExtent(int32_t _Row) {
@@ -427,8 +341,8 @@ void TDocumentView::ShowInLine(int32_t _Line, int64_t _Start, int64_t _Length) {
   if (!text)
     return;
   const int64_t unitBytes = CodeUnitBytes(text->CodeUnit());
-  if (FWrapped) {
-    ShowWrappedPlace(RowOfLineNumber(int64_t(_Line) + 1, FGrid->FixedRows()), _Start / unitBytes);
+  if (FWrapped.On()) {
+    FWrapped.ShowPlace(RowOfLineNumber(int64_t(_Line) + 1, FGrid->FixedRows()), _Start / unitBytes);
     return;
   }
   const int64_t left = FGrid->ColumnLeft(_Start / unitBytes);
@@ -441,101 +355,6 @@ void TDocumentView::ShowInLine(int32_t _Line, int64_t _Start, int64_t _Length) {
   // A match that shows from the line's start is shown with it; any other with some of the text
   // before it.
   FGrid->SetLeftPixel(right <= view ? 0 : std::max<int64_t>(0, left - view / 4));
-}
-
-int64_t TDocumentView::UnitAt(int32_t _Row, int _X) {
-  TOpenedText* text = FText();
-  if (!text)
-    return 0;
-  int64_t column = 0;
-  const int64_t byte = FGrid->TextOffsetAt(FGrid->FixedCols(), _Row, _X, column);
-  // The text the grid placed the point in, as a paint read it.
-  std::string shown;
-  int64_t start = 0;
-  const auto line = static_cast<int32_t>(LineNumberOfRow(_Row, FGrid->FixedRows()) - 1);
-  const int32_t prefix = TCustomjxVirtualStringGrid::DrawnPrefixBytes(taLeftJustify);
-  if (column > 0)
-    text->ReadViewLinePart(line, column, prefix, shown, start);
-  else
-    text->ReadViewLine(line, prefix, shown);
-  return start + text->UnitsOf(std::string_view(shown).substr(0, static_cast<size_t>(byte)));
-}
-
-void TDocumentView::PartPress(TShiftState _Shift, int _X, int _Y) {
-  const bool had = HasPart();
-  FPartLine = -1;
-  int col = -1, row = -1;
-  FGrid->MouseToCell(_X, _Y, col, row);
-  // A wrapped line is selected whole.
-  if (!FWrapped && !(_Shift & (ssShift | ssCtrl)) && col >= FGrid->FixedCols() && row >= FGrid->FixedRows() &&
-      FText()) {
-    try {
-      FPartAnchor = FPartCaret = UnitAt(row, _X);
-      FPartLine = static_cast<int32_t>(LineNumberOfRow(row, FGrid->FixedRows()) - 1);
-    } catch (const std::exception&) {
-      // A line that cannot be read has no part to select; its paint names the error.
-    }
-  }
-  if (had)
-    FGrid->Invalidate();
-}
-
-void TDocumentView::PartDrag(TShiftState _Shift, int _X, int) {
-  if (FPartLine < 0 || !(_Shift & ssLeft))
-    return;
-  const int32_t row = RowOfLineNumber(int64_t(FPartLine) + 1, FGrid->FixedRows());
-  if (FGrid->Selection().Top != row || FGrid->Selection().Bottom != row) {
-    FPartLine = -1;
-    return;
-  }
-  try {
-    const int64_t caret = UnitAt(row, _X);
-    if (caret == FPartCaret)
-      return;
-    FPartCaret = caret;
-  } catch (const std::exception&) {
-    return;
-  }
-  FGrid->InvalidateRow(row);
-}
-
-bool TDocumentView::HasPart() const {
-  if (FPartLine < 0 || FPartAnchor == FPartCaret)
-    return false;
-  const int32_t row = RowOfLineNumber(int64_t(FPartLine) + 1, FGrid->FixedRows());
-  return FGrid->Selection().Top == row && FGrid->Selection().Bottom == row;
-}
-
-std::string TDocumentView::PartText() {
-  TOpenedText* text = FText();
-  if (!HasPart() || !text)
-    return {};
-  const int64_t from = std::min(FPartAnchor, FPartCaret), count = std::abs(FPartCaret - FPartAnchor);
-  if (count * CodeUnitBytes(text->CodeUnit()) > MaxCopyBytes)
-    throw rtl::Exception(rtl::Format(_("Cannot copy the selected text: it would be larger than %s MiB."),
-                                     {FormatLineNumber(MaxCopyBytes >> 20)}));
-  std::string part;
-  int64_t start = 0;
-  const TIndexedLine read = text->ReadViewLinePart(FPartLine, from, static_cast<int32_t>(count), part, start);
-  if (read == TIndexedLine::Mismatch)
-    throw rtl::Exception(_("Cannot copy the lines: the line index did not fit the text and is being rebuilt."));
-  return part;
-}
-
-void TDocumentView::AddPartHighlight(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, const std::string& _Text,
-                                     std::vector<TjxCellHighlight>& _Highlights) {
-  TOpenedText* text = FText();
-  if (_Sender != FGrid || _Col < FGrid->FixedCols() || !text || !HasPart() ||
-      _Row != RowOfLineNumber(int64_t(FPartLine) + 1, FGrid->FixedRows()))
-    return;
-  // The part's ends in the text drawn now, which may start within the line.
-  const int64_t start = _Sender->TextColumn();
-  const auto byteOf = [&](int64_t _Unit) {
-    return static_cast<int64_t>(text->ShownBytesOfUnits(_Text, std::max<int64_t>(_Unit - start, 0)));
-  };
-  const int64_t from = byteOf(std::min(FPartAnchor, FPartCaret)), to = byteOf(std::max(FPartAnchor, FPartCaret));
-  // On the selected row's colours, the other way round.
-  _Highlights.push_back({from, to - from, clHighlightText, clHighlight});
 }
 
 int64_t TDocumentView::SelectionCopySize(const TGridRect& _Selection) {
@@ -579,7 +398,7 @@ std::string TDocumentView::RowsText(int64_t _Count, int64_t _Size, const std::fu
 void TDocumentView::ShowLines(int32_t _Count) {
   FGrid->SetRowCount(RowCountOfLines(_Count, FGrid->FixedRows()));
   FitColumns();
-  FitWrappedRows();
+  FWrapped.Fit();
   // A row count that stays the same repaints nothing.
   if (FRepaintAtCount) {
     FRepaintAtCount = false;
@@ -610,8 +429,8 @@ void TDocumentView::ShowLastLine() {
   FGrid->SetSelection({col, last, col, last});
   FGrid->SetTopRow(std::max(0, last - FGrid->VisibleRowCount() + 1));
   // The rows of long lines before the end have their heights now: the end of the last one.
-  if (FWrapped) {
-    FitWrappedRows();
+  if (FWrapped.On()) {
+    FWrapped.Fit();
     FGrid->SetTopPixel(FGrid->MaxTopPixel());
   }
 }

@@ -14,6 +14,8 @@
 #include <QFont>
 
 #include "c_jxVirtualStringGrid.h"
+#include "windows/u_LinePart.h"
+#include "windows/u_WrappedRows.h"
 
 class TColourRules;
 class TOpenedText;
@@ -82,17 +84,12 @@ public:
   /// The width of a line-number column that shows every number up to `_LastLine` whole in
   /// `_Font`, a mark before it.
   static int LineNumberColumnWidth(const QFont& _Font, int64_t _LastLine);
-  /// Wrapped, a line longer than the view is wide shows over as many visual lines (each the
-  /// view's width in code units, one row high) as it needs, up to MaxCopyBytes, in one grid row
-  /// of that height; rows of lines that fit keep the default height. Not wrapped, the view
-  /// scrolls sideways.
+  /// Wrapped, a line longer than the view is wide shows over as many rows as it needs
+  /// (TWrappedRows); not, the view scrolls sideways. The current line stays in view.
   void SetWrapped(bool _Wrapped);
-  bool Wrapped() const { return FWrapped; }
-  /// While wrapped: the rows around the view (a screen above it, two below it) get the height
-  /// of their lines' visual lines, and the rows that got one before and are no longer around it
-  /// the default one. Called when the view moves, its width or the text size changes, and when
-  /// lines come.
-  void FitWrappedRows();
+  bool Wrapped() const { return FWrapped.On(); }
+  /// While wrapped: the rows around the view get their lines' heights (TWrappedRows::Fit).
+  void FitWrappedRows() { FWrapped.Fit(); }
   /// Home and End: sideways to the start or the end of the current line (as far as the text
   /// column reaches: a line of more columns than fit 2^30 pixels is shown to there).
   void ScrollAlongLine(bool _ToEnd);
@@ -119,19 +116,8 @@ public:
   bool ShowKeptLine(int32_t _Count, bool _Final);
   void ForgetKeptLine() { FLineKept = -1; }
 
-  /// A drag inside a line selects part of it: a press of the left button on the text at
-  /// viewport (`_X`, `_Y`) starts it, each move with the button held takes its end to the
-  /// character there; the part is kept while its line is the one row selected. A drag onto
-  /// another row selects rows as before, and a press with Shift or Ctrl starts no part.
-  void PartPress(gui::TShiftState _Shift, int _X, int _Y);
-  void PartDrag(gui::TShiftState _Shift, int _X, int _Y);
-  /// Part of the current line is selected (not empty), the only row selected.
-  bool HasPart() const;
-  /// The part selected, as Copy puts it on the clipboard (no line end). Raises the read's error.
-  std::string PartText();
-  /// The part's highlight in the cell text `_Text` of grid row `_Row`, as drawn now.
-  void AddPartHighlight(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Row, const std::string& _Text,
-                        std::vector<TjxCellHighlight>& _Highlights);
+  /// The part of a line a drag inside it selected (none while wrapped).
+  TLinePart& Part() { return FPart; }
 
   /// CopyTextSize of the lines of the grid rows in `_Selection` (CR LF each without a file).
   int64_t SelectionCopySize(const gui::TGridRect& _Selection);
@@ -168,21 +154,6 @@ private:
   int32_t FTopKept = 0;
   // The part of a line a drag selected: the line (-1 for none) and the code units of its ends,
   // from the line's start (after the first line's byte order mark), where it began and where it is.
-  bool FWrapped = false;
-  bool FFittingRows = false;
-  // The rows FitWrappedRows gave a height of their own.
-  std::vector<int32_t> FTallRows;
-  /// The code units of a visual line when wrapped: what the view's width holds, 8 at least.
-  int64_t WrapUnits();
-  /// The visual lines of 0-based line `_Line` wrapped in lines of `_Units` code units.
-  int64_t WrappedLines(int32_t _Line, int64_t _Units);
-  /// Wrapped: the visual line of code unit `_Unit` of the line in grid row `_Row` in view.
-  void ShowWrappedPlace(int32_t _Row, int64_t _Unit);
-  /// A paint of a wrapped row: the text of its visual lines in view, and where each begins.
-  void ReadWrappedLine(TCustomjxVirtualStringGrid* _Sender, int32_t _Line, std::string& _Text, int64_t& _Start);
-  int32_t FPartLine = -1;
-  int64_t FPartAnchor = 0;
-  int64_t FPartCaret = 0;
-  /// The code unit of the line in grid row `_Row` at viewport x `_X`.
-  int64_t UnitAt(int32_t _Row, int _X);
+  TWrappedRows FWrapped;
+  TLinePart FPart;
 };
