@@ -157,6 +157,12 @@ void TimeOpenToFirstScreen(const std::string& _Name, bool _Fresh) {
 } // namespace
 
 int main(int _Argc, char** _Argv) {
+  // The one argument is a file it may make, 1.3 GB: never one named like an option.
+  if (_Argc > 2 || (_Argc == 2 && _Argv[1][0] == '-')) {
+    std::fprintf(stderr,
+                 "usage: gui_view_bench [FILE]  (FILE is made when missing; default /tmp/vandrel_view_bench.txt)\n");
+    return 2;
+  }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   // A settings folder of its own: what a run (or the user) kept of a file, its line, following,

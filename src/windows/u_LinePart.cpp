@@ -41,8 +41,7 @@ void TLinePart::Press(TShiftState _Shift, int _X, int _Y) {
   FLine = -1;
   int col = -1, row = -1;
   FGrid->MouseToCell(_X, _Y, col, row);
-  if (FEnabled && !(_Shift & (ssShift | ssCtrl)) && col >= FGrid->FixedCols() && row >= FGrid->FixedRows() &&
-      FText()) {
+  if (FEnabled && !(_Shift & (ssShift | ssCtrl)) && col >= FGrid->FixedCols() && row >= FGrid->FixedRows() && FText()) {
     try {
       FAnchor = FCaret = UnitAt(row, _X);
       FLine = static_cast<int32_t>(LineNumberOfRow(row, FGrid->FixedRows()) - 1);
