@@ -1,8 +1,21 @@
 // Line ends in bytes and in a file: the unit-wise look that UTF-16 needs, which for bytes is a
-// plain find.
+// plain find; and the count of LF bytes a search numbers its matches' lines by.
 #include "text/u_LineEnds.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "u_jxFile.h"
+
+namespace {
+
+// A span this short holds a line or two, which memchr steps over faster than a count of every
+// byte; a longer one is counted 64 bytes at a time (a loop the compiler makes vector code of),
+// then a word at a time.
+constexpr int64_t ShortSpanBytes = 512;
+constexpr int64_t BlockBytes = 64;
+
+} // namespace
 
 size_t FindLineEnd(std::string_view _Bytes, TCodeUnit _Unit) {
   if (_Unit == TCodeUnit::Byte)
@@ -11,6 +24,36 @@ size_t FindLineEnd(std::string_view _Bytes, TCodeUnit _Unit) {
     if (IsLineEnd(_Bytes.data() + i, _Unit))
       return i;
   return std::string_view::npos;
+}
+
+int64_t CountLineFeeds(const char* _Bytes, int64_t _Count) {
+  int64_t count = 0;
+  if (_Count < ShortSpanBytes) {
+    const char* const end = _Bytes + std::max<int64_t>(_Count, 0);
+    for (const char* at = _Bytes;
+         (at = static_cast<const char*>(std::memchr(at, LF, static_cast<size_t>(end - at)))) != nullptr; ++at)
+      ++count;
+    return count;
+  }
+  int64_t i = 0;
+  for (; i + BlockBytes <= _Count; i += BlockBytes) {
+    uint32_t block = 0;
+    for (int64_t j = 0; j < BlockBytes; ++j)
+      block += _Bytes[i + j] == LF ? 1u : 0u;
+    count += block;
+  }
+  // A byte is LF where it is 0 after the XOR: its high bit is then the only one left unset.
+  constexpr uint64_t ones = 0x0101010101010101ULL, lows = 0x7F7F7F7F7F7F7F7FULL;
+  for (; i + 8 <= _Count; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, _Bytes + i, sizeof(word));
+    word ^= ones * static_cast<uint8_t>(LF);
+    const uint64_t zeros = ~(((word & lows) + lows) | word | lows) >> 7;
+    count += static_cast<int64_t>((zeros * ones) >> 56);
+  }
+  for (; i < _Count; ++i)
+    count += _Bytes[i] == LF ? 1 : 0;
+  return count;
 }
 
 size_t LineTextBytes(std::string_view _Bytes, TCodeUnit _Unit) {
