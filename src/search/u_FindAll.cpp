@@ -124,11 +124,12 @@ void SearchMatchLines(TFileSearch& _Search, TSearchRun& _Run, const TLineIndexSo
       bool looked = false;
       for (const size_t end = std::min(matches.size(), added + MapSlice); added < end; ++added) {
         const int32_t line = matches[added].Line;
-        if (line >= 0 && pending.Pending() == 0 && !counted(line) && !looked) {
+        const bool inOrder = line >= 0 && pending.Pending() == 0;
+        if (inOrder && !counted(line) && !looked) {
           index.Refresh();
           looked = true;
         }
-        if (line >= 0 && pending.Pending() == 0 && counted(line))
+        if (inOrder && counted(line))
           take(std::min(line, index.Count() - 1));
         else
           pending.Add(matches[added]);
