@@ -1,5 +1,6 @@
 // Times the filter as a tab will run it: the file's index made (or reopened) first, untimed,
-// then one pass with every condition, to the last line shown; and the memory it took.
+// then one pass with every condition, to the last line shown; and the memory it took. Or find
+// all, which maps its matches to lines the same way, of one pattern.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "index/u_IndexerThread.h"
 #include "index/u_TextFileIndexer.h"
 #include "search/u_EncodedRequest.h"
+#include "search/u_FindAll.h"
 #include "search/u_LineFilter.h"
 
 namespace {
@@ -22,9 +24,11 @@ using TClock = std::chrono::steady_clock;
 
 int Usage() {
   std::cerr << "usage: filter_bench FILE [--include P]... [--exclude P]... [--regex] [--icase] [--workers N]\n"
+               "       filter_bench FILE --find-all P [--regex] [--icase] [--workers N]\n"
                "  the lines of FILE (UTF-8) that hold any include (every line without one) and no exclude,\n"
                "  literals or with --regex PCRE2 expressions; prints lines=<lines shown> seconds=S\n"
-               "  rss_kib=<peak> indexed_rss_kib=<peak before the filter> set_bytes=<the set's memory>\n";
+               "  rss_kib=<peak> indexed_rss_kib=<peak before the filter> set_bytes=<the set's memory>;\n"
+               "  with --find-all, find all's list of the lines that hold P (no set_bytes)\n";
   return 2;
 }
 
@@ -53,7 +57,7 @@ bool Compile(const std::vector<std::string>& _Patterns, bool _Regex, bool _Match
 int main(int _Argc, char** _Argv) {
   if (_Argc < 2)
     return Usage();
-  std::vector<std::string> includes, excludes;
+  std::vector<std::string> includes, excludes, findAll;
   bool regex = false, matchCase = true;
   TLineFilterSettings settings;
   for (int i = 2; i < _Argc; ++i) {
@@ -62,6 +66,8 @@ int main(int _Argc, char** _Argv) {
       includes.push_back(_Argv[++i]);
     else if (option == "--exclude" && i + 1 < _Argc)
       excludes.push_back(_Argv[++i]);
+    else if (option == "--find-all" && i + 1 < _Argc && findAll.empty())
+      findAll.push_back(_Argv[++i]);
     else if (option == "--regex")
       regex = true;
     else if (option == "--icase")
@@ -73,8 +79,11 @@ int main(int _Argc, char** _Argv) {
   }
   try {
     TLineConditions conditions;
+    std::vector<std::shared_ptr<const TPattern>> findAllPattern;
+    if (!findAll.empty() && !(includes.empty() && excludes.empty()))
+      return Usage();
     if (!Compile(includes, regex, matchCase, conditions.Includes) ||
-        !Compile(excludes, regex, matchCase, conditions.Excludes))
+        !Compile(excludes, regex, matchCase, conditions.Excludes) || !Compile(findAll, regex, matchCase, findAllPattern))
       return 1;
     TTextFileIndexer indexer(_Argv[1]);
     {
@@ -85,6 +94,26 @@ int main(int _Argc, char** _Argv) {
     }
     const long indexedRss = PeakRssKib();
     const TClock::time_point start = TClock::now();
+    if (!findAll.empty()) {
+      if (!findAllPattern.front()) {
+        std::cerr << "filter_bench: " << findAll.front() << " is never found\n";
+        return 1;
+      }
+      TFindAllSettings findAllSettings;
+      findAllSettings.Search = settings.Search;
+      TFindAll search(_Argv[1], findAllPattern.front(), LineIndexSourceOf(indexer), findAllSettings);
+      while (!search.Run().WaitFor(1000)) {
+      }
+      const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
+      if (search.Run().State() != TSearchRun::TState::Finished) {
+        std::cerr << "filter_bench: find all did not finish: " << search.Run().Error() << "\n";
+        return 1;
+      }
+      std::printf("lines=%lld seconds=%.3f rss_kib=%ld indexed_rss_kib=%ld\n", static_cast<long long>(search.Count()),
+                  seconds, PeakRssKib(), indexedRss);
+      indexer.Close();
+      return 0;
+    }
     TLineFilter filter(_Argv[1], conditions, LineIndexSourceOf(indexer), settings);
     while (!filter.Run().WaitFor(1000)) {
     }
