@@ -24,11 +24,14 @@ using TClock = std::chrono::steady_clock;
 
 int Usage() {
   std::cerr << "usage: filter_bench FILE [--include P]... [--exclude P]... [--regex] [--icase] [--workers N]\n"
-               "       filter_bench FILE --find-all P [--regex] [--icase] [--workers N]\n"
+               "                    [--unchecked]\n"
+               "       filter_bench FILE --find-all P [--regex] [--icase] [--workers N] [--unchecked]\n"
                "  the lines of FILE (UTF-8) that hold any include (every line without one) and no exclude,\n"
                "  literals or with --regex PCRE2 expressions; prints lines=<lines shown> seconds=S\n"
                "  rss_kib=<peak> indexed_rss_kib=<peak before the filter> set_bytes=<the set's memory>;\n"
-               "  with --find-all, find all's list of the lines that hold P (no set_bytes)\n";
+               "  with --find-all, find all's list of the lines that hold P (no set_bytes); with --unchecked\n"
+               "  an index reused is not compared with the text first (a tab does that meanwhile, at idle\n"
+               "  priority), so that the process is the opening and the filter alone\n";
   return 2;
 }
 
@@ -70,6 +73,8 @@ int main(int _Argc, char** _Argv) {
       findAll.push_back(_Argv[++i]);
     else if (option == "--regex")
       regex = true;
+    else if (option == "--unchecked")
+      TTextFileIndexer::SetCheckingReused(false);
     else if (option == "--icase")
       matchCase = false;
     else if (option == "--workers" && i + 1 < _Argc)
@@ -83,7 +88,8 @@ int main(int _Argc, char** _Argv) {
     if (!findAll.empty() && !(includes.empty() && excludes.empty()))
       return Usage();
     if (!Compile(includes, regex, matchCase, conditions.Includes) ||
-        !Compile(excludes, regex, matchCase, conditions.Excludes) || !Compile(findAll, regex, matchCase, findAllPattern))
+        !Compile(excludes, regex, matchCase, conditions.Excludes) ||
+        !Compile(findAll, regex, matchCase, findAllPattern))
       return 1;
     TTextFileIndexer indexer(_Argv[1]);
     {

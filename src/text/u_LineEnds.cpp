@@ -4,16 +4,38 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "u_jxFile.h"
 
 namespace {
 
 // A span this short holds a line or two, which memchr steps over faster than a count of every
-// byte; a longer one is counted 64 bytes at a time (a loop the compiler makes vector code of),
-// then a word at a time.
+// byte; a longer one is counted 16 bytes at a time (SSE2 is in every x86-64), else a word at a
+// time.
 constexpr int64_t ShortSpanBytes = 512;
-constexpr int64_t BlockBytes = 64;
+
+#if defined(__SSE2__)
+// Each byte lane counts the LFs at its place, 255 rounds at most, then the lanes are summed.
+int64_t CountVectors(const char* _Bytes, int64_t _Count, int64_t& _At) {
+  constexpr int64_t VectorBytes = 16;
+  constexpr int32_t MaxRounds = 255;
+  const __m128i lf = _mm_set1_epi8(LF), zero = _mm_setzero_si128();
+  int64_t count = 0;
+  while (_At + VectorBytes <= _Count) {
+    __m128i lanes = zero;
+    for (int32_t round = 0; round < MaxRounds && _At + VectorBytes <= _Count; ++round, _At += VectorBytes)
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(_Bytes + _At)), lf));
+    const __m128i sums = _mm_sad_epu8(lanes, zero);
+    count += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+  }
+  return count;
+}
+#else
+int64_t CountVectors(const char*, int64_t, int64_t&) { return 0; }
+#endif
 
 } // namespace
 
@@ -36,12 +58,7 @@ int64_t CountLineFeeds(const char* _Bytes, int64_t _Count) {
     return count;
   }
   int64_t i = 0;
-  for (; i + BlockBytes <= _Count; i += BlockBytes) {
-    uint32_t block = 0;
-    for (int64_t j = 0; j < BlockBytes; ++j)
-      block += _Bytes[i + j] == LF ? 1u : 0u;
-    count += block;
-  }
+  count += CountVectors(_Bytes, _Count, i);
   // A byte is LF where it is 0 after the XOR: its high bit is then the only one left unset.
   constexpr uint64_t ones = 0x0101010101010101ULL, lows = 0x7F7F7F7F7F7F7F7FULL;
   for (; i + 8 <= _Count; i += 8) {
