@@ -8,6 +8,7 @@
 
 #include "rtl/Exceptions.h"
 #include "search/u_LineChunkReader.h"
+#include "text/u_LineEnds.h"
 #include "u_jxFile.h"
 #include "work/u_OrderedWork.h"
 
@@ -34,21 +35,62 @@ private:
   const TPattern& FPattern;
 };
 
+// The LF bytes of a region from where its count starts (the region's start, or From in From's
+// chunk), run by run as the worker searches them: each match's Line is set to the count before
+// it, relative to that start. The runs tile the region but for the LF byte after each.
+class TRegionLineFeeds {
+public:
+  explicit TRegionLineFeeds(int64_t _From) : FFrom(_From) {}
+
+  /// The next run of the region that reaches From, and its matches from `_First` on.
+  void Count(const TLineRun& _Run, std::vector<TFileMatch>& _Matches, size_t _First) {
+    if (FAt < 0)
+      FAt = std::max(FFrom, _Run.Offset);
+    else if (FAt < _Run.Offset) {
+      FLineFeeds += _Run.Offset - FAt; // the LF that ended the run before
+      FAt = _Run.Offset;
+    }
+    for (size_t i = _First; i < _Matches.size(); ++i) {
+      CountTo(_Run, _Matches[i].Offset);
+      _Matches[i].Line = FLineFeeds <= INT32_MAX ? static_cast<int32_t>(FLineFeeds) : -1;
+    }
+    CountTo(_Run, _Run.Offset + _Run.Length);
+  }
+  /// The count over the whole region, which ends at `_End`.
+  int64_t Total(int64_t _End) const { return FAt >= 0 && FAt < _End ? FLineFeeds + (_End - FAt) : FLineFeeds; }
+
+private:
+  void CountTo(const TLineRun& _Run, int64_t _To) {
+    if (_To <= FAt)
+      return;
+    FLineFeeds += CountLineFeeds(_Run.Text + (FAt - _Run.Offset), _To - FAt);
+    FAt = _To;
+  }
+
+  const int64_t FFrom;
+  int64_t FAt = -1; // counted up to here; -1 before the first run
+  int64_t FLineFeeds = 0;
+};
+
 } // namespace
 
 /// What a chunk job keeps of the matches of its region: those that start in [From, Before), all,
-/// or only the first (it then stops reading) or only the last.
+/// or only the first (it then stops reading) or only the last. CountLines: each match's Line is
+/// set to the LF bytes before it in the region (from From in its chunk), and the result keeps
+/// the count over the region.
 struct TPassFilter {
   TMatchMode Mode = TMatchMode::EveryMatch;
   int64_t From = 0;
   int64_t Before = INT64_MAX;
   bool FirstOnly = false;
   bool LastOnly = false;
+  bool CountLines = false;
 };
 
 struct TChunkResult {
   TChunkRegion Region;
   std::vector<TFileMatch> Matches;
+  int64_t LineFeeds = 0;
 };
 
 /// The readers and scratch of one worker each, and the jobs of one pass over a range of chunks
@@ -112,6 +154,7 @@ private:
     IjxRunPattern::TScratch& scratch = *FScratches[static_cast<size_t>(_Worker)];
     std::vector<TFileMatch>& runMatches = FRunMatches[static_cast<size_t>(_Worker)];
     _Result.Matches.clear();
+    TRegionLineFeeds lineFeeds(FFilter.From);
     const TRunHandler onRun = [&](const TLineRun& _Run) {
       TLineRun run = _Run;
       if (FFilter.From > run.Offset + run.Length)
@@ -122,7 +165,10 @@ private:
       if (run.Limit <= 0)
         return false; // the runs come in file order: no later one is wanted
       if (!FFilter.LastOnly) {
+        const size_t before = _Result.Matches.size();
         FPattern.FindInRun(run, FFilter.Mode, scratch, _Result.Matches, FFilter.FirstOnly ? 1 : 0);
+        if (FFilter.CountLines)
+          lineFeeds.Count(_Run, _Result.Matches, before);
         return !(FFilter.FirstOnly && !_Result.Matches.empty());
       }
       runMatches.clear();
@@ -133,6 +179,7 @@ private:
     };
     const std::function<bool()> shouldStop = [&_Work] { return _Work.ShouldStop(); };
     _Result.Region = FReaders[static_cast<size_t>(_Worker)]->Read(chunk, FSize, onRun, shouldStop, FBytesDone);
+    _Result.LineFeeds = lineFeeds.Total(_Result.Region.End);
   }
 
   const IjxRunPattern& FPattern;
@@ -156,22 +203,26 @@ private:
 };
 
 TFileSearch::TFileSearch(const std::string& _Filename, const TPattern& _Pattern, TMatchMode _Mode,
-                         const std::atomic<bool>& _Abort, const TSearchSettings& _Settings)
-    : FMode(_Mode), FOwnPattern(std::make_unique<TSinglePattern>(_Pattern)),
+                         const std::atomic<bool>& _Abort, const TSearchSettings& _Settings, bool _CountLines)
+    : FMode(_Mode), FLineBase(_CountLines ? 0 : -1), FOwnPattern(std::make_unique<TSinglePattern>(_Pattern)),
       FPass(std::make_unique<TChunkPass>(_Filename, *FOwnPattern, _Settings, _Abort, FBytesDone)) {
   TPassFilter filter;
   filter.Mode = _Mode;
+  filter.CountLines = FLineBase >= 0;
   FPass->Start(0, FPass->ChunkCount() - 1, false, filter);
 }
 
 // A line that starts at `_From` is read whole by `_From`'s chunk (its region starts at or before
 // the first line start in it).
 TFileSearch::TFileSearch(const std::string& _Filename, const IjxRunPattern& _Pattern, TMatchMode _Mode,
-                         const std::atomic<bool>& _Abort, const TSearchSettings& _Settings, int64_t _From)
-    : FMode(_Mode), FPass(std::make_unique<TChunkPass>(_Filename, _Pattern, _Settings, _Abort, FBytesDone)) {
+                         const std::atomic<bool>& _Abort, const TSearchSettings& _Settings, int64_t _From,
+                         int32_t _FromLine)
+    : FMode(_Mode), FLineBase(_FromLine < 0 ? -1 : _FromLine),
+      FPass(std::make_unique<TChunkPass>(_Filename, _Pattern, _Settings, _Abort, FBytesDone)) {
   TPassFilter filter;
   filter.Mode = _Mode;
   filter.From = std::max<int64_t>(_From, 0);
+  filter.CountLines = FLineBase >= 0;
   if (filter.From >= FPass->Size())
     FEnded = true;
   else
@@ -192,6 +243,12 @@ bool TFileSearch::Next(std::vector<TFileMatch>& _Matches) {
     return false;
   }
   _Matches.swap(result->Matches);
+  if (FLineBase >= 0) {
+    for (TFileMatch& match : _Matches)
+      match.Line =
+          match.Line >= 0 && FLineBase + match.Line <= INT32_MAX ? static_cast<int32_t>(FLineBase + match.Line) : -1;
+    FLineBase += result->LineFeeds;
+  }
   Join(result->Region, _Matches);
   FEnded = result->Region.Short;
   return true;

@@ -65,13 +65,16 @@ class TFileSearch {
 public:
   /// Opens `_Filename` once for each worker (raising its EOSError before any thread starts) and
   /// starts the workers on the file as large as it is now. The pattern and `_Abort` must outlive
-  /// the search; the workers look at `_Abort` before each read of at most 1 MiB.
+  /// the search; the workers look at `_Abort` before each read of at most 1 MiB. With
+  /// `_CountLines` each match's Line is set (else it stays -1): the LF bytes before it, counted
+  /// on the workers, which are its line for a file whose lines end at LF bytes (not UTF-16).
   TFileSearch(const std::string& _Filename, const TPattern& _Pattern, TMatchMode _Mode, const std::atomic<bool>& _Abort,
-              const TSearchSettings& _Settings = {});
+              const TSearchSettings& _Settings = {}, bool _CountLines = false);
   /// The same for what `_Pattern` looks for, from `_From` on, a line's start: the chunks before
-  /// its chunk are not read, and no match before it is given.
+  /// its chunk are not read, and no match before it is given. `_FromLine` (unless -1): the line
+  /// `_From` starts, from which the Line of each match is counted.
   TFileSearch(const std::string& _Filename, const IjxRunPattern& _Pattern, TMatchMode _Mode,
-              const std::atomic<bool>& _Abort, const TSearchSettings& _Settings, int64_t _From);
+              const std::atomic<bool>& _Abort, const TSearchSettings& _Settings, int64_t _From, int32_t _FromLine = -1);
   ~TFileSearch();
   TFileSearch(const TFileSearch&) = delete;
   TFileSearch& operator=(const TFileSearch&) = delete;
@@ -95,6 +98,8 @@ private:
   bool FEnded = false;
   // Where the chunks handed out left off, to join a line cut at a chunk's edge.
   int64_t FLastMatchEnd = 0;
+  // The line the next chunk's count starts from, when the lines are counted (else -1).
+  int64_t FLineBase = -1;
   bool FOpenLineMatched = false;
   // The pattern's adapter when the search was given a TPattern.
   std::unique_ptr<IjxRunPattern> FOwnPattern;

@@ -88,42 +88,67 @@ void SearchMatchLines(TFileSearch& _Search, TSearchRun& _Run, const TLineIndexSo
   std::vector<int32_t> lines;
   int32_t lastLine = -1;
   bool full = false;
+  // The file search splits lines at every LF byte: in UTF-16 one inside a code unit (U+010A is
+  // 0A 01 in LE) makes two pieces of a line, each with a first match of its own.
+  const auto take = [&](int32_t _Line) {
+    if (_Line != lastLine)
+      lines.push_back(_Line);
+    lastLine = _Line;
+  };
+  // A line the search counted is the index's once the index holds the line after it, or is done
+  // (a count past a done index is its last line, as LineOfOffset has it).
+  const auto counted = [&](int32_t _Line) { return _Line < index.Count() - 1 || (index.Done() && index.Count() > 0); };
   const auto mapIndexed = [&] {
     index.Refresh();
-    lines.clear();
-    pending.MapIndexed(index.Function(), index.Count(), index.Done(), [&](const TFileMatch&, int32_t _Line) {
-      // The file search splits lines at every LF byte: in UTF-16 one inside a code unit (U+010A
-      // is 0A 01 in LE) makes two pieces of a line, each with a first match of its own.
-      if (_Line != lastLine)
-        lines.push_back(_Line);
-      lastLine = _Line;
-    });
+    pending.MapIndexed(index.Function(), index.Count(), index.Done(),
+                       [&](const TFileMatch&, int32_t _Line) { take(_Line); });
+  };
+  // After a look at the index when a match waits: the lines before a stopped index's end stay.
+  const auto hand = [&] {
     _Waiting.store(pending.Pending(), std::memory_order_relaxed);
     full = !_OnLines(lines);
+    lines.clear();
     if (pending.Pending() > 0 && index.Stopped())
       throw EIndexStopped();
   };
   for (bool more = true; more && !full;) {
     more = _Search.Next(matches);
     _BytesDone.store(_Search.BytesDone(), std::memory_order_relaxed);
-    // A chunk may hold a match on each of its lines: mapped in slices, an abort is seen soon.
+    // A chunk may hold a match on each of its lines: taken in slices, an abort is seen soon.
     size_t added = 0;
     do {
       if (_Run.AbortFlag().load(std::memory_order_relaxed))
         throw rtl::EAbort();
-      for (const size_t end = std::min(matches.size(), added + MapSlice); added < end; ++added)
-        pending.Add(matches[added]);
-      mapIndexed();
+      // The lines the search counted are taken as they come while no match before them waits
+      // and the index reaches them (looked at again once a slice); the rest wait in the queue.
+      bool looked = false;
+      for (const size_t end = std::min(matches.size(), added + MapSlice); added < end; ++added) {
+        const int32_t line = matches[added].Line;
+        const bool inOrder = line >= 0 && pending.Pending() == 0;
+        if (inOrder && !counted(line) && !looked) {
+          index.Refresh();
+          looked = true;
+        }
+        if (inOrder && counted(line))
+          take(std::min(line, index.Count() - 1));
+        else
+          pending.Add(matches[added]);
+      }
+      if (pending.Pending() > 0)
+        mapIndexed();
+      hand();
     } while (added < matches.size() && !full);
     // An index far behind the search would have the queue hold every match of the file.
     while (pending.Pending() > _Settings.MaxWaiting && !full) {
       _Run.Pause(_Settings.IndexPollMs);
       mapIndexed();
+      hand();
     }
   }
   while (pending.Pending() > 0 && !full) {
     _Run.Pause(_Settings.IndexPollMs);
     mapIndexed();
+    hand();
   }
 }
 
@@ -135,7 +160,9 @@ TFindAll::TFindAll(std::string _Filename, std::shared_ptr<const TPattern> _Patte
 TFindAll::~TFindAll() = default;
 
 void TFindAll::Search(TSearchRun& _Run) {
-  TFileSearch search(FFilename, *FPattern, TMatchMode::FirstPerLine, _Run.AbortFlag(), FSettings.Search);
+  // A UTF-16 line ends at an LF unit, not at each LF byte: its matches' lines come from the index.
+  TFileSearch search(FFilename, *FPattern, TMatchMode::FirstPerLine, _Run.AbortFlag(), FSettings.Search,
+                     FPattern->UnitBytes() == 1);
   FSize.store(search.Size(), std::memory_order_relaxed);
   SearchMatchLines(search, _Run, FIndex, {FSettings.MaxWaiting, FSettings.IndexPollMs}, FBytesDone, FWaiting,
                    [this](const std::vector<int32_t>& _Lines) {

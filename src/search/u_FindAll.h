@@ -23,8 +23,10 @@ struct TMatchLinesSettings {
 };
 
 /// The loop of find all and the filter, on the run's thread: takes `_Search`'s matches (one a
-/// line) chunk by chunk, maps them to their lines through `_Index` as far as it reaches (a
-/// block of it at a time), and hands the new lines, ascending and each once, to `_OnLines`,
+/// line) chunk by chunk with their lines, those the search counted (their Line set; it must
+/// count them only for a file whose lines end at LF bytes) as soon as `_Index` holds the line
+/// after them or is done, the others mapped through `_Index` as far as it reaches (a block of
+/// it at a time), and hands the new lines, ascending and each once, to `_OnLines`,
 /// which returns false to end the search there. Stores the search's progress and the matches
 /// waiting for the index. After the file it waits for the index to reach the last matches;
 /// raises EAbort on the run's abort and EIndexStopped for a match past an index that stopped.

@@ -150,6 +150,20 @@ private:
   const TLineConditions& FConditions;
 };
 
+// The search counts its matches' lines by their LF bytes; a UTF-16 line ends at an LF unit
+// instead. Conditions without a pattern do not say which: their lines come from the index.
+bool LinesEndAtLfBytes(const TLineConditions& _Conditions) {
+  bool any = false;
+  for (const auto* patterns : {&_Conditions.Includes, &_Conditions.Excludes})
+    for (const auto& pattern : *patterns)
+      if (pattern) {
+        if (pattern->UnitBytes() != 1)
+          return false;
+        any = true;
+      }
+  return any;
+}
+
 } // namespace
 
 TLineFilter::TLineFilter(std::string _Filename, TLineConditions _Conditions, TLineIndexSource _Index,
@@ -167,14 +181,18 @@ TLineFilter::~TLineFilter() = default;
 
 void TLineFilter::Search(TSearchRun& _Run) {
   int64_t from = 0;
+  int32_t fromLine = 0;
   if (FFromLine > 0) {
     const int32_t count = FIndex.LineCount();
-    if (count > 0)
-      from = FIndex.LineOffset(std::min(FFromLine, count - 1));
+    if (count > 0) {
+      fromLine = std::min(FFromLine, count - 1);
+      from = FIndex.LineOffset(fromLine);
+    }
   }
   FLines->Truncate(FFromLine);
   const TConditionPattern pattern(FConditions);
-  TFileSearch search(FFilename, pattern, TMatchMode::FirstPerLine, _Run.AbortFlag(), FSettings.Search, from);
+  TFileSearch search(FFilename, pattern, TMatchMode::FirstPerLine, _Run.AbortFlag(), FSettings.Search, from,
+                     LinesEndAtLfBytes(FConditions) ? fromLine : -1);
   // The search counts the bytes of the chunks it reads, from the one `from` is in.
   FSize.store(search.Size() - std::min(from - from % FSettings.Search.ChunkBytes, search.Size()),
               std::memory_order_relaxed);

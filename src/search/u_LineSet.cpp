@@ -100,15 +100,39 @@ void TLineSet::TBlock::Add(uint16_t _Offset) {
   }
 }
 
+// A run that grows keeps its form: an Add would convert only on a run's start.
+void TLineSet::TBlock::AddFollowing(uint16_t _Last, int32_t _Count) {
+  if (Form == TForm::Runs) {
+    Data.back() = static_cast<uint16_t>(Data.back() + _Count);
+    Count += _Count;
+    return;
+  }
+  for (int32_t i = 1; i <= _Count; ++i)
+    Add(static_cast<uint16_t>(_Last + i));
+}
+
 void TLineSet::Append(int32_t _Line) {
   const TjxMutex::THold hold(FLock);
   AppendHeld(_Line);
 }
 
+// A filter's lines come mostly in runs of neighbours: each run is added to its block at once.
 void TLineSet::Append(const std::vector<int32_t>& _Lines) {
   const TjxMutex::THold hold(FLock);
-  for (const int32_t line : _Lines)
-    AppendHeld(line);
+  for (size_t i = 0; i < _Lines.size();) {
+    size_t end = i + 1;
+    while (end < _Lines.size() && _Lines[end - 1] < INT32_MAX && _Lines[end] == _Lines[end - 1] + 1 &&
+           _Lines[end] % BlockLines != 0)
+      ++end;
+    if (_Lines[i] > FLast && end - i > 1) {
+      AppendHeld(_Lines[i]);
+      FBlocks.back().AddFollowing(static_cast<uint16_t>(_Lines[i] % BlockLines), static_cast<int32_t>(end - i - 1));
+      FLast = _Lines[end - 1];
+    } else
+      for (size_t j = i; j < end; ++j)
+        AppendHeld(_Lines[j]);
+    i = end;
+  }
 }
 
 void TLineSet::AppendHeld(int32_t _Line) {

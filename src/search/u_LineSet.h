@@ -51,6 +51,8 @@ private:
     int32_t Select(int32_t _Index) const;
     int32_t Rank(int32_t _Offset) const; // members before offset `_Offset`
     void Add(uint16_t _Offset);
+    // The `_Count` offsets after `_Last`, the last member (all in the block), as that many Adds.
+    void AddFollowing(uint16_t _Last, int32_t _Count);
   };
 
   void AppendHeld(int32_t _Line) VANDREL_REQUIRES(FLock);

@@ -18,10 +18,13 @@
 
 /// One match: where it starts in the file and its length in bytes (0 for an empty match of a
 /// regular expression). FirstInLine: no match of the same search starts earlier in its line.
+/// Line: the 0-based line it lies in by the count of LF bytes before it, when the search was
+/// asked to count (TFileSearch's `_FromLine`); -1 otherwise.
 struct TFileMatch {
   int64_t Offset = 0;
   int64_t Length = 0;
   bool FirstInLine = false;
+  int32_t Line = -1;
   bool operator==(const TFileMatch&) const = default;
 };
 
@@ -119,6 +122,8 @@ public:
   /// literal).
   const std::string& Prefilter() const { return FPrefilterBytes; }
   bool IsRegex() const { return FRegex != nullptr; }
+  /// The size of the file's code units (TPatternOptions::UnitBytes): 2 for UTF-16.
+  int64_t UnitBytes() const { return FUnitBytes; }
 
 private:
   class TRunSearch;

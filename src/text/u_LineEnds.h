@@ -24,6 +24,10 @@ constexpr bool IsLineEnd(const char* _Bytes, TCodeUnit _Unit) { return IsAsciiUn
 /// none (a unit cut by the end of the bytes does not count).
 size_t FindLineEnd(std::string_view _Bytes, TCodeUnit _Unit);
 
+/// The number of LF bytes among the `_Count` (0 or more) bytes at `_Bytes`: the line ends a search
+/// sees in any encoding.
+int64_t CountLineFeeds(const char* _Bytes, int64_t _Count);
+
 /// The length of the text of the line that `_Bytes` start (on a code unit): up to its first LF
 /// unit, less a CR unit right before it; all of `_Bytes` when they hold no LF (a file's last line,
 /// or a line read only in part), so that a CR ending them is text, as is a lone CR.

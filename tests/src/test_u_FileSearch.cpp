@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -126,10 +127,10 @@ struct TOffsetCase {
 class FileSearch : public ::testing::Test {
 protected:
   std::vector<TFileMatch> SearchAll(const std::string& _Pattern, const TPatternOptions& _Options, TMatchMode _Mode,
-                                    const TSearchSettings& _Settings) {
+                                    const TSearchSettings& _Settings, bool _CountLines = false) {
     TPattern pattern(_Pattern, _Options);
     std::atomic<bool> abort{false};
-    TFileSearch search(FFile, pattern, _Mode, abort, _Settings);
+    TFileSearch search(FFile, pattern, _Mode, abort, _Settings, _CountLines);
     std::vector<TFileMatch> all, chunk;
     while (search.Next(chunk))
       all.insert(all.end(), chunk.begin(), chunk.end());
@@ -210,6 +211,48 @@ TEST_F(FileSearch, AFileWithoutLfIsOneLineCutAtEveryChunkYetEveryLiteralIsFoundO
       const TPatternOptions options{c.Regex, c.IgnoreCase, true};
       EXPECT_EQ(Reference(text, c.Pattern, options, mode), SearchAll(c.Pattern, options, mode, settings));
     }
+}
+
+TEST_F(FileSearch, ACountedMatchsLineIsTheNumberOfLfBytesBeforeItAcrossChunksAndCuts) {
+  // Short lines, lines cut at chunk edges (a region then starts inside a line), an LF right at
+  // chunk edges, and a file without an LF: one line cut at every chunk.
+  std::string noLf(30000, 'q');
+  for (size_t at = 0; at + 7 < noLf.size(); at += 1500)
+    noLf.replace(at, 7, "abc12cd");
+  noLf.back() = 'y';
+  const struct {
+    const char* Name;
+    std::string Text;
+  } texts[] = {
+      {"short lines", Text(40000, 0, 90, 4)},
+      {"long lines", Text(60000, 0, 9000, 5)},
+      {"no LF", noLf},
+  };
+  for (const auto& t : texts) {
+    WriteFile(FFile, t.Text);
+    for (const TCase& c : {TCase{"abc12cd", false, false}, TCase{"x*", true, false}, TCase{"y$", true, false}})
+      for (TMatchMode mode : {TMatchMode::EveryMatch, TMatchMode::FirstPerLine})
+        for (int32_t workers : {1, 3}) {
+          SCOPED_TRACE(std::string(t.Name) + " /" + c.Pattern + "/ mode " + std::to_string(int(mode)) + " workers " +
+                       std::to_string(workers));
+          const TPatternOptions options{c.Regex, c.IgnoreCase, true};
+          std::vector<TFileMatch> expected = Reference(t.Text, c.Pattern, options, mode);
+          ASSERT_FALSE(expected.empty());
+          int64_t at = 0, line = 0;
+          for (TFileMatch& match : expected) {
+            line += std::count(t.Text.begin() + at, t.Text.begin() + match.Offset, '\n');
+            at = match.Offset;
+            match.Line = static_cast<int32_t>(line);
+          }
+          TSearchSettings settings;
+          settings.ChunkBytes = SmallChunk;
+          settings.Workers = workers;
+          const std::vector<TFileMatch> found = SearchAll(c.Pattern, options, mode, settings, true);
+          ASSERT_EQ(expected.size(), found.size());
+          for (size_t i = 0; i < found.size(); ++i)
+            ASSERT_EQ(expected[i], found[i]) << "match " << i << " at " << expected[i].Offset;
+        }
+  }
 }
 
 TEST_F(FileSearch, Latin1BytesAreSearchedAsBytes) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <random>
@@ -124,6 +125,59 @@ TEST_F(FindAll, MatchesPastTheGrowingIndexWaitAndTheSearchPausesWhileTooManyWait
   EXPECT_EQ(TSearchRun::TState::Finished, search.Run().State());
   EXPECT_EQ(expected, All(search));
   EXPECT_EQ(0, search.Waiting());
+}
+
+TEST_F(FindAll, ALineTheSearchCountedIsListedOnlyOnceTheIndexHoldsALineAfterIt) {
+  // The search counts its matches' lines itself; the last line of an index still growing may go
+  // on past the index, and a match in it waits as one past the index does.
+  const std::string text = Text(6000, 80, 6);
+  WriteFile(FFile, text);
+  const std::vector<int32_t> expected =
+      Reference(text, [](const std::string& _Line) { return _Line.find("needle") != std::string::npos; });
+  ASSERT_GT(expected.size(), 40u);
+  TRevealedIndex index(text);
+  TFindAll search(FFile, Pattern("needle", false, false), index.Source(), Small(2));
+  for (const size_t listed : {size_t(10), size_t(30)}) {
+    SCOPED_TRACE("the index ends at the line of match " + std::to_string(listed));
+    index.Reveal(expected[listed] + 1, false);
+    ASSERT_TRUE(Soon([&] {
+      return search.BytesDone() == search.Size() && search.Waiting() > 0 &&
+             search.Count() >= static_cast<int64_t>(listed);
+    }));
+    EXPECT_EQ(std::vector<int32_t>(expected.begin(), expected.begin() + static_cast<ptrdiff_t>(listed)), All(search));
+  }
+  index.RevealAll();
+  ASSERT_TRUE(search.Run().WaitFor(10000));
+  EXPECT_EQ(TSearchRun::TState::Finished, search.Run().State());
+  EXPECT_EQ(expected, All(search));
+}
+
+TEST_F(FindAll, AnIndexThatGrowsAtEveryLookStillListsEveryLineOnceInOrder) {
+  // Each look at the count finds more lines, by steps shorter and longer than a chunk's (about
+  // thirty): matches wait, and a later one, which the search counted, may find the index past it
+  // while earlier ones still wait.
+  const std::string text = Text(3000, 80, 7);
+  WriteFile(FFile, text);
+  const std::vector<int32_t> expected =
+      Reference(text, [](const std::string& _Line) { return _Line.find("needle") != std::string::npos; });
+  TRevealedIndex index(text);
+  const int32_t lines = static_cast<int32_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  for (const int32_t step : {20, 40, 150})
+    for (const int32_t workers : {1, 3}) {
+      SCOPED_TRACE("steps of " + std::to_string(step) + " lines, workers " + std::to_string(workers));
+      index.Reveal(0, false);
+      std::atomic<int32_t> visible{0};
+      TLineIndexSource growing = index.Source();
+      growing.LineCount = [&, count = growing.LineCount] {
+        const int32_t now = std::min(visible += step, lines);
+        index.Reveal(now, now == lines);
+        return count();
+      };
+      TFindAll search(FFile, Pattern("needle", false, false), growing, Small(workers));
+      ASSERT_TRUE(search.Run().WaitFor(10000));
+      EXPECT_EQ(TSearchRun::TState::Finished, search.Run().State()) << search.Run().Error();
+      EXPECT_EQ(expected, All(search));
+    }
 }
 
 TEST_F(FindAll, AnAbortEndsTheSearchWhileItWaitsForTheIndexOrReads) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 
 #include "TempDir.h"
@@ -126,6 +128,35 @@ TEST(LineEnds, OnlyAnLfUnitOfTheFilesUnitEndsALineBeforeAnOffsetInAFile) {
     TjxFile text(name);
     text.OpenReadonly();
     EXPECT_EQ(c.Expected, IsLfBefore(text, c.Offset, c.Unit));
+  }
+}
+
+TEST(LineFeeds, EveryLfByteIsCountedAtAnyLengthAndStartAndNoOtherByteIs) {
+  // Bytes next to LF's bit pattern (0x0A with the high bit, 0x0B, 0x08, 0x00, 0xFF) among the
+  // LFs, LFs alone and none: each length up to past the short span, a vector and a word on, and
+  // past the 255 vectors a byte lane counts at most (8 KiB of LFs), at each start within a word.
+  std::mt19937_64 random(11);
+  const struct {
+    const char* Name;
+    std::string Alphabet;
+  } cases[] = {
+      {"mixed", std::string("\n\x8A\x0B\x08\x00\xFF\x0A a", 8)},
+      {"only LFs", "\n"},
+      {"no LF", std::string("\x8A\x0B\x00\xFF\x09\x0E", 6)},
+      {"LF rare", std::string(200, 'x') + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string bytes(9000, '\0');
+    for (char& byte : bytes)
+      byte = c.Alphabet[random() % c.Alphabet.size()];
+    for (size_t start = 0; start < 8; ++start)
+      for (size_t length = 0; start + length <= bytes.size(); length += length < 80 ? 1 : length < 1100 ? 7 : 251) {
+        const auto expected = std::count(bytes.begin() + static_cast<ptrdiff_t>(start),
+                                         bytes.begin() + static_cast<ptrdiff_t>(start + length), '\n');
+        ASSERT_EQ(expected, CountLineFeeds(bytes.data() + start, static_cast<int64_t>(length)))
+            << "start " << start << " length " << length;
+      }
   }
 }
 

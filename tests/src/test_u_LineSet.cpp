@@ -57,34 +57,69 @@ void ExpectSameAsReference(const TBoth& _Both, uint64_t _Seed) {
   }
 }
 
+// Sets of every density and of runs short and long, each block taking the forms they give.
+struct TDensityCase {
+  const char* Name;
+  double Density;   // of members among the lines
+  int32_t RunLines; // members come in runs of about this many lines
+  int32_t First;
+  int32_t Lines;
+};
+const TDensityCase DensityCases[] = {
+    {"empty", 0, 1, 0, 0},
+    {"sparse: arrays", 0.01, 1, 0, 300'000},
+    {"dense: bitmaps", 0.9, 1, 0, 300'000},
+    {"long runs", 0.5, 5000, 0, 400'000},
+    {"half of each block: a form per block by turns", 0.5, 40'000, 3, 600'000},
+    {"every line", 1, 1, 0, 200'000},
+    {"up to the last line there is", 0.3, 3, INT32_MAX - 200'000, 200'001},
+};
+
+// The members of a case, ascending; seeded.
+std::vector<int32_t> MembersOf(const TDensityCase& _Case) {
+  std::mt19937_64 random(42);
+  std::vector<int32_t> members;
+  bool inRun = false;
+  for (int64_t line = _Case.First; line < int64_t(_Case.First) + _Case.Lines; ++line) {
+    if (_Case.RunLines > 1 ? random() % static_cast<uint64_t>(_Case.RunLines) == 0 : true)
+      inRun = _Case.RunLines > 1 ? !inRun : std::uniform_real_distribution<double>(0, 1)(random) < _Case.Density;
+    if (inRun)
+      members.push_back(static_cast<int32_t>(line));
+  }
+  return members;
+}
+
 TEST(LineSet, ReadsAsASortedVectorOfTheSameLinesAtEveryDensityAndInEveryForm) {
-  const struct {
-    const char* Name;
-    double Density;   // of members among the lines
-    int32_t RunLines; // members come in runs of about this many lines
-    int32_t First;
-    int32_t Lines;
-  } cases[] = {
-      {"empty", 0, 1, 0, 0},
-      {"sparse: arrays", 0.01, 1, 0, 300'000},
-      {"dense: bitmaps", 0.9, 1, 0, 300'000},
-      {"long runs", 0.5, 5000, 0, 400'000},
-      {"half of each block: a form per block by turns", 0.5, 40'000, 3, 600'000},
-      {"every line", 1, 1, 0, 200'000},
-      {"up to the last line there is", 0.3, 3, INT32_MAX - 200'000, 200'001},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : DensityCases) {
     SCOPED_TRACE(c.Name);
-    std::mt19937_64 random(42);
     TBoth both;
-    bool inRun = false;
-    for (int64_t line = c.First; line < int64_t(c.First) + c.Lines; ++line) {
-      if (c.RunLines > 1 ? random() % static_cast<uint64_t>(c.RunLines) == 0 : true)
-        inRun = c.RunLines > 1 ? !inRun : std::uniform_real_distribution<double>(0, 1)(random) < c.Density;
-      if (inRun)
-        both.Append(static_cast<int32_t>(line));
-    }
+    for (const int32_t line : MembersOf(c))
+      both.Append(line);
     ExpectSameAsReference(both, 7);
+  }
+}
+
+TEST(LineSet, LinesAppendedInBatchesMakeTheSetThatAppendsOneByOneMake) {
+  // Batches of 1 to 3000 lines, each repeating a few of the lines before it (ignored), so that
+  // runs of neighbours start and end inside batches, across them and at blocks' edges.
+  for (const auto& c : DensityCases) {
+    SCOPED_TRACE(c.Name);
+    const std::vector<int32_t> members = MembersOf(c);
+    TLineSet single;
+    for (const int32_t line : members)
+      single.Append(line);
+    std::mt19937_64 random(5);
+    TBoth batched;
+    for (size_t at = 0; at < members.size();) {
+      const size_t end = std::min(members.size(), at + 1 + random() % 3000);
+      const size_t from = at - std::min<size_t>(at, random() % 4);
+      batched.Set.Append(std::vector<int32_t>(members.begin() + static_cast<ptrdiff_t>(from),
+                                              members.begin() + static_cast<ptrdiff_t>(end)));
+      at = end;
+    }
+    batched.Reference = members;
+    ExpectSameAsReference(batched, 8);
+    EXPECT_EQ(single.MemoryBytes(), batched.Set.MemoryBytes()) << "each block in the same form";
   }
 }
 
