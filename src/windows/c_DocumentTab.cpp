@@ -145,12 +145,14 @@ void TDocumentTab::CreateFilteredView() {
   sg_Filtered->OnResize = [this](QObject*) { FitFilteredColumns(); };
   // The line current in the filtered view is the tab's current line: the panel names it, the
   // marks and the way back to the full view take it.
-  sg_Filtered->OnSelectCell = [this](QObject*, int, int _Row, bool&) {
-    if (const int32_t line = FFiltered->LineOfRow(_Row); line >= 0) {
-      FCurrentLine = int64_t(line) + 1;
-      Changed();
-    }
-  };
+  sg_Filtered->OnSelectCell = [this](QObject*, int, int _Row, bool&) { TakeFilteredLine(_Row); };
+}
+
+void TDocumentTab::TakeFilteredLine(int32_t _Row) {
+  if (const int32_t line = FFiltered->LineOfRow(_Row); line >= 0 && int64_t(line) + 1 != FCurrentLine) {
+    FCurrentLine = int64_t(line) + 1;
+    Changed();
+  }
 }
 
 void TDocumentTab::FitFilteredColumns() {
@@ -194,6 +196,10 @@ void TDocumentTab::CreateTimers() {
   tim_Filter->OnTimer = [this](QObject*) {
     try {
       FFiltered->Tick();
+      // A filter that starts shows its lines from the top: the row current there came with
+      // them, without a move the grid would tell.
+      if (FShowingFiltered)
+        TakeFilteredLine(sg_Filtered->Row());
     } catch (...) {
       FFiltered->Clear();
       tim_Filter->SetEnabled(false);

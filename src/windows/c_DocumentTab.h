@@ -154,6 +154,8 @@ private:
   void CreateFilteredView();
   /// The filtered view's font, rows and columns as the main grid's.
   void FitFilteredColumns();
+  /// The line of the filtered view's row `_Row` is the tab's current line (none yet: as it was).
+  void TakeFilteredLine(int32_t _Row);
   void CreateTimers();
 
   void sg_DisplaySelectCell(QObject* _Sender, int _Col, int _Row, bool& _CanSelect);
