@@ -1,11 +1,13 @@
 // A pattern's matches in a run of lines. A literal is looked for in the whole run: it holds no LF,
-// so what it finds lies in one line. A regular expression with a required string is run on the
-// lines where the string's matcher lands, one line at a time. One without is run on the whole run,
+// so what it finds lies in one line. A regular expression with required strings (one of which
+// each match holds) is run on the lines where one of their matchers lands, one line at a time,
+// each string's last find kept until the search has passed it. One without is run on the whole run,
 // as PCRE2's own start-up search is fast; a match it finds across an LF is looked for again in its
 // line alone, and an expression that may look past the line's edges is run line by line.
 #include "search/u_Pattern.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "search/u_RegexLiteral.h"
@@ -65,17 +67,18 @@ public:
     }
   }
 
-  // The lines where the required string is found, each searched alone.
+  // The lines where one of the required strings is found, each searched alone.
   void Prefiltered() {
-    const TLiteralMatcher& prefilter = *FPattern.FPrefilter;
+    std::array<int64_t, MaxRequiredLiterals> found;
+    found.fill(-1);
     for (int64_t at = LineStartAtOrBefore(FRun.From); at <= FRun.Length && FWanted > 0;) {
-      const int64_t found = prefilter.Find(FRun.Text, FRun.Length, at);
-      if (found < 0)
+      const int64_t first = FindRequired(at, found);
+      if (first < 0)
         return;
-      const int64_t lineStart = LineStartAtOrBefore(found, at);
+      const int64_t lineStart = LineStartAtOrBefore(first, at);
       if (lineStart >= FRun.Limit)
         return;
-      const int64_t lineEnd = LineEndFrom(found);
+      const int64_t lineEnd = LineEndFrom(first);
       SearchLine(lineStart, lineEnd, lineStart);
       at = lineEnd + 1;
     }
@@ -108,6 +111,21 @@ public:
   }
 
 private:
+  // The first place from `_At` where one of the required strings lies, or -1. `_Found` keeps where
+  // each was found last (-1: not looked for yet, INT64_MAX: nowhere further), and a string is
+  // looked for again only once the search passed it: each reads the run once.
+  int64_t FindRequired(int64_t _At, std::array<int64_t, MaxRequiredLiterals>& _Found) const {
+    int64_t first = INT64_MAX;
+    for (size_t i = 0; i < FPattern.FPrefilter.size(); ++i) {
+      if (_Found[i] < _At) {
+        const int64_t found = FPattern.FPrefilter[i].Find(FRun.Text, FRun.Length, _At);
+        _Found[i] = found < 0 ? INT64_MAX : found;
+      }
+      first = std::min(first, _Found[i]);
+    }
+    return first == INT64_MAX ? -1 : first;
+  }
+
   // Appends a match unless enough are there; true when it was appended.
   bool Emit(int64_t _Start, int64_t _End) {
     if (FWanted <= 0)
@@ -211,10 +229,17 @@ TPattern::TPattern(const std::string& _Pattern, const TPatternOptions& _Options)
                                            folding != nullptr ? folding->RegexTables() : nullptr);
   const TRegexTraits traits = RegexTraits(expression, _Options.IgnoreCase, _Options.Utf8);
   FLooksPastLine = traits.LooksPastLine;
-  if (traits.RequiredLiteral.size() >= MinPrefilterBytes) {
-    FPrefilterBytes = traits.RequiredLiteral;
-    FPrefilter = std::make_unique<TLiteralMatcher>(FPrefilterBytes, _Options.IgnoreCase);
-  }
+  const std::vector<std::string>& required = traits.RequiredLiterals;
+  if (required.empty() || std::any_of(required.begin(), required.end(),
+                                      [](const std::string& _String) { return _String.size() < MinPrefilterBytes; }))
+    return;
+  FPrefilterBytes = required;
+  FPrefilter.reserve(required.size());
+  for (const std::string& string : required)
+    if (folding != nullptr)
+      FPrefilter.emplace_back(string, folding->Fold());
+    else
+      FPrefilter.emplace_back(string, _Options.IgnoreCase);
 }
 
 TPattern::TPattern(const std::vector<std::string>& _Units, int64_t _UnitBytes)
@@ -232,7 +257,7 @@ void TPattern::FindInRun(const TLineRun& _Run, TMatchMode _Mode, TScratch& _Scra
   TRunSearch search(*this, _Run, _Mode, _Scratch, _Matches, _MaxMatches);
   if (FLiteral)
     search.Literal();
-  else if (FPrefilter)
+  else if (!FPrefilter.empty())
     search.Prefiltered();
   else if (FLooksPastLine)
     search.LineByLine();
