@@ -57,6 +57,25 @@ TStrings WithoutHolders(TStrings _Strings) {
   return kept;
 }
 
+// The longest string that each of `_Strings` holds (the first of those as long), which a line that
+// holds one of them holds as well; empty when they share none or are too long to compare.
+std::string CommonPart(const TStrings& _Strings) {
+  constexpr size_t MaxComparedBytes = 256;
+  const auto shortest =
+      std::min_element(_Strings.begin(), _Strings.end(),
+                       [](const std::string& _A, const std::string& _B) { return _A.size() < _B.size(); });
+  if (shortest == _Strings.end() || shortest->size() > MaxComparedBytes)
+    return {};
+  for (size_t length = shortest->size(); length > 0; --length)
+    for (size_t at = 0; at + length <= shortest->size(); ++at) {
+      const std::string_view part = std::string_view(*shortest).substr(at, length);
+      if (std::all_of(_Strings.begin(), _Strings.end(),
+                      [&](const std::string& _String) { return _String.find(part) != std::string::npos; }))
+        return std::string(part);
+    }
+  return {};
+}
+
 // Which set of required strings filters better: the longer shortest string up to EnoughBytes, then
 // fewer strings (each is a pass over the text), then the longer shortest string. A set with an
 // empty string filters nothing.
@@ -70,6 +89,15 @@ bool FiltersBetter(const TStrings& _Candidate, const TStrings& _Best) {
   const bool usable = !_Candidate.empty() && std::none_of(_Candidate.begin(), _Candidate.end(),
                                                           [](const std::string& _S) { return _S.empty(); });
   return usable && (_Best.empty() || key(_Candidate) > key(_Best));
+}
+
+// `_Strings`, or the one string all of them hold when that filters better: one pass instead of
+// several.
+TStrings BetterWithCommonPart(TStrings _Strings) {
+  if (_Strings.size() < 2)
+    return _Strings;
+  TStrings common{CommonPart(_Strings)};
+  return FiltersBetter(common, _Strings) ? common : _Strings;
 }
 
 // What a part of the expression (an atom, a branch, an alternation) says of its matches.
@@ -97,7 +125,7 @@ TPiece Alternation(std::vector<TPiece> _Branches) {
   if (allExact)
     piece.Exact = Normalized(std::move(exact));
   if (allRequired)
-    piece.Required = Normalized(WithoutHolders(std::move(required))).value_or(TStrings());
+    piece.Required = BetterWithCommonPart(Normalized(WithoutHolders(std::move(required))).value_or(TStrings()));
   return piece;
 }
 
@@ -151,7 +179,7 @@ private:
   }
 
   void Consider(const TStrings& _Strings) {
-    TStrings strings = WithoutHolders(_Strings);
+    TStrings strings = BetterWithCommonPart(WithoutHolders(_Strings));
     if (FiltersBetter(strings, FBest))
       FBest = std::move(strings);
   }

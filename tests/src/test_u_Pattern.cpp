@@ -120,11 +120,11 @@ TEST(Pattern, AnAlternationsPrefilterFindsTheLinesOfEveryBranchInEitherCase) {
     EXPECT_EQ(c.Lines, MatchingLines(pattern, text));
   }
   // An 8-bit text folds by its encoding's table, the prefilter too.
-  const std::string latin = "DISK FULL \xC9T\xC9\nTape Full\nvolume full";
-  const TPattern pattern("(?:disk|tape) full \xE9t\xE9|tape full",
+  const std::string latin = "DISK FULL \xC9T\xC9\nTape Full\nVOLUME full";
+  const TPattern pattern("(?:disk|tape) full \xE9t\xE9|volume",
                          {true, true, false, 1, ByteCaseFolding(TTextEncoding::Windows1252)});
-  EXPECT_EQ((std::vector<std::string>{" full ", "tape full"}), pattern.Prefilter()); // é is no ASCII letter
-  EXPECT_EQ((std::vector<int64_t>{0, 1}), MatchingLines(pattern, latin));
+  EXPECT_EQ((std::vector<std::string>{" full ", "volume"}), pattern.Prefilter()); // é is no ASCII letter
+  EXPECT_EQ((std::vector<int64_t>{0, 2}), MatchingLines(pattern, latin));
 }
 
 // Each line searched alone by the library, as the pattern must find them in a run of lines.
@@ -185,6 +185,73 @@ TEST(Pattern, APrefilteredSearchFindsWhatTheExpressionFindsInEachLine) {
   // The expressions exercise the prefilter: many have one, a good share of several strings.
   EXPECT_GT(prefiltered, 600);
   EXPECT_GT(severalStrings, 130);
+}
+
+// Runs far longer than the prefilter's look at a time, the strings now dense, now far apart, some
+// across the places where one look ends and the next begins.
+TEST(Pattern, APrefilterOfSeveralStringsFindsEveryMatchingLineOfALongRun) {
+  std::mt19937 random(11);
+  const char* const fragments[] = {"error 5", "warn 7", "ERROR 5", "cd", "ef", "gh", "abef"};
+  for (int round = 0; round < 12; ++round) {
+    std::vector<std::string> lines;
+    std::string text;
+    // Each stretch of lines draws on a few fragments, or on none.
+    while (text.size() < 300000) {
+      const unsigned mask = random() % 128 & (random() % 3 == 0 ? 0 : 127);
+      for (int n = 1 + static_cast<int>(random() % 400); n > 0; --n) {
+        std::string line(random() % 300, 'x');
+        for (unsigned f = 0; f < 7; ++f)
+          if ((mask >> f & 1) != 0 && random() % 8 == 0)
+            line.insert(random() % (line.size() + 1), fragments[f]);
+        lines.push_back(line);
+        text += (text.empty() && lines.size() == 1 ? "" : "\n") + line;
+      }
+    }
+    for (const char* expression :
+         {"error 5|warn 7", "(?:ab|cd)ef|gh", "(?:error|warn) [57]|cdx", "(?:error 5|warn 7)(?>[^x]*)$"}) {
+      for (bool ignoreCase : {false, true}) {
+        SCOPED_TRACE(std::string(expression) + (ignoreCase ? " ignoring case" : ""));
+        const TPattern pattern(expression, {true, ignoreCase, true});
+        ASSERT_GT(pattern.Prefilter().size(), 1u);
+        const TRegexMatcher matcher(expression, ignoreCase, true);
+        for (TMatchMode mode : {TMatchMode::EveryMatch, TMatchMode::FirstPerLine})
+          ASSERT_EQ(LineByLine(matcher, lines, mode), Find(pattern, text, mode));
+      }
+    }
+  }
+}
+
+TEST(Pattern, APrefilterThatFindsEveryLineLosesNone) {
+  for (const char* expression : {"warn 7|error 5", "(?>warn 7|error 5)"}) {
+    SCOPED_TRACE(expression);
+    const TPattern pattern(expression, {true, false, true});
+    ASSERT_FALSE(pattern.Prefilter().empty());
+    std::string text;
+    std::vector<TFileMatch> expected;
+    for (int64_t line = 0; line < 500; ++line) {
+      const bool warnFirst = line % 2 == 0;
+      text += warnFirst ? "warn 7 x error 5\n" : "error 5 x warn 7\n";
+      expected.push_back({1000 + line * 17, warnFirst ? 6 : 7, true});
+      expected.push_back({1000 + line * 17 + (warnFirst ? 9 : 10), warnFirst ? 7 : 6, false});
+    }
+    EXPECT_EQ(expected, Find(pattern, text, TMatchMode::EveryMatch));
+  }
+}
+
+// One string early, the other at each offset of a long run in turn: wherever a look for it ends,
+// it is found across that end.
+TEST(Pattern, APrefilterFindsAStringAtEveryOffsetOfALongRun) {
+  const TPattern pattern("warn 7|error 5", {true, false, true});
+  ASSERT_EQ((std::vector<std::string>{"error 5", "warn 7"}), pattern.Prefilter());
+  std::string text = "warn 7\n" + std::string(70000, 'x');
+  const std::vector<TFileMatch> first{{1000, 6, true}};
+  for (size_t at = 7; at + 7 <= text.size(); at += 5) {
+    text.replace(at, 7, "error 5");
+    std::vector<TFileMatch> expected = first;
+    expected.push_back({1000 + static_cast<int64_t>(at), 7, true});
+    ASSERT_EQ(expected, Find(pattern, text, TMatchMode::EveryMatch)) << at;
+    text.replace(at, 7, "xxxxxxx");
+  }
 }
 
 } // namespace

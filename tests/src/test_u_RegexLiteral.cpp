@@ -60,12 +60,14 @@ TEST(RegexLiteral, TheRequiredStringIsTheLongestRunEveryMatchHolds) {
 
 TEST(RegexLiteral, AnAlternationGivesAStringOfEachBranch) {
   ExpectLiterals({
-      {"shutdown|restart", false, {"restart", "shutdown"}},
       {"ab[0-9]|cd+e", false, {"ab", "cd"}},
-      {"error|errors|error:", false, {"error"}}, // a line with "errors" holds "error"
-      {"abc|", false, {}},                       // the empty branch matches anywhere
-      {"abc|\\d+", false, {}},                   // a branch without a string
-      {"abc|d", false, {"abc", "d"}},            // the pattern decides whether "d" is worth a pass
+      {"error|errors|error:", false, {"error"}},   // a line with "errors" holds "error"
+      {"disk full|volume full", false, {" full"}}, // one pass for the part both hold
+      {"(?:foo bar|baz bar)x", false, {" barx"}},
+      {"shutdown|restart", false, {"restart", "shutdown"}}, // "t" is too short to win
+      {"abc|", false, {}},                                  // the empty branch matches anywhere
+      {"abc|\\d+", false, {}},                              // a branch without a string
+      {"abc|d", false, {"abc", "d"}},                       // the pattern decides whether "d" is worth a pass
       {"w1x|w2x|w3x|w4x|w5x|w6x|w7x|w8x", false, {"w1x", "w2x", "w3x", "w4x", "w5x", "w6x", "w7x", "w8x"}},
       {"w1x|w2x|w3x|w4x|w5x|w6x|w7x|w8x|w9x", false, {}}, // too many passes
       // In a group that is there once: its exact strings join the run around it, or the run
