@@ -32,7 +32,8 @@ struct TRegexTraits {
 /// the run around it ("(?:disk|volume) full" holds "disk full" or "volume full"); a character or
 /// group a quantifier may make absent ends a run before it, and one that may repeat ends it after
 /// it. Of the sets found, the one with the longest shortest string wins (up to four bytes: a
-/// longer one finds few lines more than four do), then the one of fewest strings. Inline options,
+/// longer one finds few lines more than four do), then the one of fewest strings; the part all
+/// strings of a set hold counts as a set of one ("disk full|volume full": " full"). Inline options,
 /// lookarounds, conditions, verbs, \Q quoting and backreferences give no strings: whatever it
 /// cannot read gives none, never a wrong one. `_Utf8`: a non-ASCII character is its whole UTF-8
 /// sequence, which a quantifier takes as one.
