@@ -60,7 +60,7 @@ TStrings WithoutHolders(TStrings _Strings) {
 // The longest string that each of `_Strings` holds (the first of those as long), which a line that
 // holds one of them holds as well; empty when they share none or are too long to compare.
 std::string CommonPart(const TStrings& _Strings) {
-  constexpr size_t MaxComparedBytes = 256;
+  constexpr size_t MaxComparedBytes = 64;
   const auto shortest =
       std::min_element(_Strings.begin(), _Strings.end(),
                        [](const std::string& _A, const std::string& _B) { return _A.size() < _B.size(); });
