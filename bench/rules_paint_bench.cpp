@@ -1,11 +1,10 @@
 // What the colour rules cost a paint: 60 shown lines matched against 20 user rules (literals and
 // expressions, with and without case) and the log levels' rules, the median screen of many. Two
 // screens: log lines of ordinary length, and lines of 8 KiB that no rule matches, where every
-// rule reads every byte. A literal, and an expression with a string every match holds, reads such
-// a screen in about 50 us, and an alternation at an expression's top ("shutdown|restart") looks
-// for its branches' strings about as fast; an expression where no string is found outside its
-// groups ("(?:disk|volume) full") is tried at every byte and takes about 1 ms. The last lines of
-// the output give each rule's share.
+// rule reads every byte. A literal, and an expression with strings one of which every match holds
+// ("(?:disk|volume) full" needs " full"), reads such a screen in about 50 us, an alternation
+// ("shutdown|restart") one pass for each branch's string; an expression without such strings
+// would be tried at every byte, about 1 ms. The last lines of the output give each rule's share.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

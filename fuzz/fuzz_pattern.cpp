@@ -7,8 +7,9 @@
 // after its end (a misaligned one a byte later). The search must give exactly those matches that
 // start in [From, Limit), in order, with FirstInLine on the first of each line, the first
 // `_MaxMatches` of them when bounded. A literal that ignores case beyond ASCII goes to the regex
-// engine: every line holding its exact bytes must then hold a match. Regular expressions only
-// have to end without a crash, their matches inside one line of the run and in order.
+// engine: every line holding its exact bytes must then hold a match. Regular expressions have to
+// end without a crash, their matches inside one line of the run and in order; one with a
+// prefilter must find a match in exactly the lines where the library alone finds one.
 //
 // Input: byte 0 the options (bit 0 regex, bit 1 ignore case, bits 2-4 the encoding, bit 5
 // FirstPerLine, bits 6-7 the run's file offset), byte 1 the pattern's length (at most 63), byte 2
@@ -104,6 +105,24 @@ void CheckFoldedLiteral(const TLineRun& _Run, const std::string& _Pattern, const
   }
 }
 
+// An expression with a prefilter finds a match in exactly the lines where the expression alone
+// finds one: a wrong string would lose lines.
+void CheckPrefilteredRegex(const TLineRun& _Run, const std::string& _Pattern, const TPatternOptions& _Options,
+                           const TPattern& _Compiled, const std::vector<TFileMatch>& _Matches) {
+  if (_Compiled.Prefilter().empty() || _Run.From != 0 || _Run.Limit != INT64_MAX)
+    return;
+  const TRegexMatcher matcher(_Pattern, _Options.IgnoreCase, _Options.Utf8);
+  TRegexMatcher::TScratch scratch(matcher);
+  for (const auto& [lineStart, lineEnd] : LinesOf(_Run)) {
+    int64_t start = 0, end = 0;
+    const bool inLine = matcher.Find(_Run.Text + lineStart, lineEnd - lineStart, 0, false, false, scratch, start, end);
+    bool found = false;
+    for (const TFileMatch& m : _Matches)
+      found = found || (m.Offset - _Run.Offset >= lineStart && m.Offset - _Run.Offset <= lineEnd);
+    Check(inLine == found);
+  }
+}
+
 void CheckSearch(const std::string& _Pattern, const std::string& _Text, TTextEncoding _Encoding, bool _Regex,
                  bool _IgnoreCase, TMatchMode _Mode, int64_t _RunOffset, int64_t _MaxMatches, int64_t _From,
                  int64_t _Limit) {
@@ -126,6 +145,8 @@ void CheckSearch(const std::string& _Pattern, const std::string& _Text, TTextEnc
     if (_MaxMatches > 0)
       Check(static_cast<int64_t>(matches.size()) <= _MaxMatches);
     CheckInLines(run, matches);
+    if (options.Regex && _MaxMatches == 0)
+      CheckPrefilteredRegex(run, _Pattern, options, pattern, matches);
     if (!options.Regex && !pattern.IsRegex())
       CheckLiteral(run, _Pattern, options, _Mode, _MaxMatches, matches);
     else if (!options.Regex)

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "rtl/Exceptions.h"
-#include "search/u_RegexLiteral.h"
 #include "u_jxTranslator.h"
 
 namespace {
@@ -33,8 +32,7 @@ constexpr TRgb White{255, 255, 255};
 constexpr TRgb Black{0, 0, 0};
 
 // A level's colour in its two variants, for a light base and for a dark one, and its words: each
-// a pattern of its own, whose word the search looks for before the expression runs (an
-// alternation would leave it none, and the expression would be tried all along the line).
+// a pattern of its own, whose word the search looks for before the expression runs.
 struct TLevel {
   const char* Name;
   std::vector<const char*> Words; // in capitals
@@ -54,78 +52,11 @@ const TLevel Levels[] = {
     {"Debug and trace", {"DEBUG", "TRACE"}, "debug|trace", {0x6B, 0x6B, 0x6B}, {0x9E, 0x9E, 0x9E}},
 };
 
-// The branches of the alternation at the top of `_Pattern` ("shutdown|restart"); none when it
-// has none, or holds what this reading cannot be sure of: inline options and verbs, which reach
-// past a branch's end, \\Q quoting and \\c, whose next character may be a bar.
-std::vector<std::string> TopBranches(const std::string& _Pattern) {
-  std::vector<std::string> branches;
-  const size_t n = _Pattern.size();
-  int depth = 0;
-  size_t start = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const char c = _Pattern[i];
-    const char next = i + 1 < n ? _Pattern[i + 1] : '\0';
-    if (c == '\\') {
-      if (next == 'Q' || next == 'E' || next == 'c')
-        return {};
-      ++i;
-    } else if (c == '[') {
-      size_t j = i + 1;
-      if (j < n && _Pattern[j] == '^')
-        ++j;
-      if (j < n && _Pattern[j] == ']')
-        ++j; // a ] first in the brackets is one of their characters
-      while (j < n && _Pattern[j] != ']') {
-        if (_Pattern[j] == '\\')
-          j += 2;
-        else if (_Pattern[j] == '[' && j + 1 < n && _Pattern[j + 1] == ':' &&
-                 _Pattern.find(":]", j + 2) != std::string::npos)
-          j = _Pattern.find(":]", j + 2) + 2;
-        else
-          ++j;
-      }
-      if (j >= n)
-        return {};
-      i = j;
-    } else if (c == '(') {
-      if (next == '*' || (next == '?' && !(i + 2 < n && _Pattern[i + 2] == ':')))
-        return {};
-      ++depth;
-    } else if (c == ')') {
-      if (--depth < 0)
-        return {};
-    } else if (c == '|' && depth == 0) {
-      branches.push_back(_Pattern.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  if (branches.empty())
-    return {};
-  branches.push_back(_Pattern.substr(start));
-  return branches;
-}
-
-// For an expression whose every match holds no one string (an alternation at its top), the
-// strings its branches hold, one of which a line must hold to match: each is looked for as fast
-// as a literal, where the expression would be tried at every byte. None when a branch has none.
-std::vector<TLiteralMatcher> BranchStrings(const TFindRequest& _Request) {
-  std::vector<TLiteralMatcher> strings;
-  for (const std::string& branch : TopBranches(_Request.Pattern)) {
-    const TRegexTraits traits = RegexTraits(branch, !_Request.MatchCase, true);
-    if (traits.RequiredLiteral.size() < 2)
-      return {};
-    strings.emplace_back(traits.RequiredLiteral, !_Request.MatchCase);
-  }
-  return strings;
-}
-
 } // namespace
 
 struct TColourRules::TCompiled {
   std::shared_ptr<const TPattern> Pattern; // null: the rule matches nothing
   std::string Refusal;
-  // A line holds one of these, or the pattern cannot match it; none: no such look first.
-  std::shared_ptr<const std::vector<TLiteralMatcher>> BranchStrings;
   // Made on the first match and never shared: each copy of the rules searches with its own.
   mutable std::unique_ptr<TPattern::TScratch> Scratch;
 };
@@ -143,7 +74,7 @@ TColourRules::TColourRules(std::vector<TColourRule> _Rules) : FRules(std::move(_
 
 TColourRules::TColourRules(const TColourRules& _Other) : FRules(_Other.FRules) {
   for (const TCompiled& compiled : _Other.FCompiled)
-    FCompiled.push_back({compiled.Pattern, compiled.Refusal, compiled.BranchStrings, nullptr});
+    FCompiled.push_back({compiled.Pattern, compiled.Refusal, nullptr});
 }
 
 TColourRules& TColourRules::operator=(const TColourRules& _Other) {
@@ -165,9 +96,6 @@ void TColourRules::Compile() {
     if (!compiled.Refusal.empty())
       continue;
     compiled.Pattern = TEncodedRequest(rule.Pattern, TTextEncoding::Utf8).Pattern();
-    if (compiled.Pattern && compiled.Pattern->IsRegex() && compiled.Pattern->Prefilter().empty())
-      if (std::vector<TLiteralMatcher> strings = BranchStrings(rule.Pattern); !strings.empty())
-        compiled.BranchStrings = std::make_shared<const std::vector<TLiteralMatcher>>(std::move(strings));
   }
 }
 
@@ -180,10 +108,6 @@ const TColourRule* TColourRules::Match(std::string_view _LineText) const {
   for (size_t i = 0; i < FRules.size(); ++i) {
     const TCompiled& compiled = FCompiled[i];
     if (!FRules[i].Enabled || !compiled.Pattern)
-      continue;
-    if (compiled.BranchStrings &&
-        std::none_of(compiled.BranchStrings->begin(), compiled.BranchStrings->end(),
-                     [&](const TLiteralMatcher& _String) { return _String.Find(run.Text, run.Length, 0) >= 0; }))
       continue;
     if (!compiled.Scratch)
       compiled.Scratch = std::make_unique<TPattern::TScratch>(*compiled.Pattern);

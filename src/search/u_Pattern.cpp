@@ -1,11 +1,13 @@
 // A pattern's matches in a run of lines. A literal is looked for in the whole run: it holds no LF,
-// so what it finds lies in one line. A regular expression with a required string is run on the
-// lines where the string's matcher lands, one line at a time. One without is run on the whole run,
-// as PCRE2's own start-up search is fast; a match it finds across an LF is looked for again in its
-// line alone, and an expression that may look past the line's edges is run line by line.
+// so what it finds lies in one line. A regular expression with required strings (one of which
+// each match holds) is run on the lines where one of their matchers lands, one line at a time. One
+// without is run on the whole run, as PCRE2's own start-up search is fast; a match it finds across
+// an LF is looked for again in its line alone, and an expression that may look past the line's
+// edges is run line by line.
 #include "search/u_Pattern.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "search/u_RegexLiteral.h"
@@ -16,6 +18,13 @@ namespace {
 
 // Prefilter strings shorter than this find too many candidates to beat PCRE2's own search.
 constexpr size_t MinPrefilterBytes = 2;
+// The prefilter's strings are looked for in windows of this size, which stay in the cache from the
+// first string's read to the last's.
+constexpr int64_t RequiredWindowBytes = int64_t(32) << 10;
+// After this many lines found by the prefilter, lines found closer together than this on average
+// are searched by the expression alone.
+constexpr int64_t DenseAfterLines = 64;
+constexpr int64_t DenseLineBytes = 512;
 
 bool NeedsUnicodeFolding(const std::string& _Pattern) {
   for (char c : _Pattern)
@@ -65,34 +74,51 @@ public:
     }
   }
 
-  // The lines where the required string is found, each searched alone.
+  // The lines where one of the required strings is found, each searched alone.
   void Prefiltered() {
-    const TLiteralMatcher& prefilter = *FPattern.FPrefilter;
-    for (int64_t at = LineStartAtOrBefore(FRun.From); at <= FRun.Length && FWanted > 0;) {
-      const int64_t found = prefilter.Find(FRun.Text, FRun.Length, at);
-      if (found < 0)
+    std::array<TRequiredScan, MaxRequiredLiterals> scans{};
+    const int64_t start = LineStartAtOrBefore(FRun.From);
+    int64_t lines = 0;
+    for (int64_t at = start; at <= FRun.Length && FWanted > 0; ++lines) {
+      // Where the lines that hold a string lie close together, the passes of the prefilter and a
+      // call of the expression for each line cost more than they spare: the expression goes on.
+      if (lines >= DenseAfterLines && at - start < lines * DenseLineBytes) {
+        if (FPattern.FLooksPastLine)
+          LineByLineFrom(at);
+        else
+          BlockFrom(at);
         return;
-      const int64_t lineStart = LineStartAtOrBefore(found, at);
+      }
+      const int64_t first = FindRequired(at, scans);
+      if (first < 0)
+        return;
+      const int64_t lineStart = LineStartAtOrBefore(first, at);
       if (lineStart >= FRun.Limit)
         return;
-      const int64_t lineEnd = LineEndFrom(found);
+      const int64_t lineEnd = LineEndFrom(first);
       SearchLine(lineStart, lineEnd, lineStart);
       at = lineEnd + 1;
     }
   }
 
-  void LineByLine() {
-    for (int64_t at = LineStartAtOrBefore(FRun.From); at <= FRun.Length && at < FRun.Limit && FWanted > 0;) {
+  void LineByLine() { LineByLineFrom(LineStartAtOrBefore(FRun.From)); }
+
+  void Block() { BlockFrom(LineStartAtOrBefore(FRun.From)); }
+
+private:
+  // From the line start `_At` on.
+  void LineByLineFrom(int64_t _At) {
+    for (int64_t at = _At; at <= FRun.Length && at < FRun.Limit && FWanted > 0;) {
       const int64_t lineEnd = LineEndFrom(at);
       SearchLine(at, lineEnd, at);
       at = lineEnd + 1;
     }
   }
 
-  // PCRE2 over the whole run; a match that holds an LF is no match of its line, which is
-  // searched again alone from where the run's search was.
-  void Block() {
-    for (int64_t at = LineStartAtOrBefore(FRun.From); at <= FRun.Length && FWanted > 0;) {
+  // PCRE2 over the whole run from the line start `_At`; a match that holds an LF is no match of its
+  // line, which is searched again alone from where the run's search was.
+  void BlockFrom(int64_t _At) {
+    for (int64_t at = _At; at <= FRun.Length && FWanted > 0;) {
       int64_t start = 0, end = 0;
       if (!Find(0, FRun.Length, at, start, end) || start >= FRun.Limit)
         return;
@@ -107,7 +133,40 @@ public:
     }
   }
 
-private:
+  // What the look for one required string knows: where it was found last (-1: not yet), and that
+  // no start from the search's place to Clear holds it but Found.
+  struct TRequiredScan {
+    int64_t Found = -1;
+    int64_t Clear = 0;
+  };
+
+  // The first place from `_At` where one of the required strings lies, or -1. The strings are
+  // looked for a window at a time, each reading the window the others left in the cache, and
+  // `_Scans` keeps what each found: none reads a byte twice however many lines match.
+  int64_t FindRequired(int64_t _At, std::array<TRequiredScan, MaxRequiredLiterals>& _Scans) const {
+    for (int64_t windowStart = _At;; windowStart += RequiredWindowBytes) {
+      const int64_t windowEnd = std::min(FRun.Length, windowStart + RequiredWindowBytes);
+      int64_t first = INT64_MAX;
+      for (size_t i = 0; i < FPattern.FPrefilter.size(); ++i) {
+        const TLiteralMatcher& string = FPattern.FPrefilter[i];
+        TRequiredScan& scan = _Scans[i];
+        if (scan.Found < _At && scan.Clear < windowEnd) {
+          // Only the starts in the window: the string may reach past its end.
+          const int64_t length = std::min(FRun.Length, windowEnd + string.Length() - 1);
+          const int64_t found = string.Find(FRun.Text, length, std::max(_At, scan.Clear));
+          if (found >= 0)
+            scan.Found = found;
+          else
+            scan.Clear = windowEnd;
+        }
+        if (scan.Found >= _At)
+          first = std::min(first, scan.Found);
+      }
+      if (first < windowEnd || windowEnd >= FRun.Length)
+        return first == INT64_MAX ? -1 : first;
+    }
+  }
+
   // Appends a match unless enough are there; true when it was appended.
   bool Emit(int64_t _Start, int64_t _End) {
     if (FWanted <= 0)
@@ -211,10 +270,17 @@ TPattern::TPattern(const std::string& _Pattern, const TPatternOptions& _Options)
                                            folding != nullptr ? folding->RegexTables() : nullptr);
   const TRegexTraits traits = RegexTraits(expression, _Options.IgnoreCase, _Options.Utf8);
   FLooksPastLine = traits.LooksPastLine;
-  if (traits.RequiredLiteral.size() >= MinPrefilterBytes) {
-    FPrefilterBytes = traits.RequiredLiteral;
-    FPrefilter = std::make_unique<TLiteralMatcher>(FPrefilterBytes, _Options.IgnoreCase);
-  }
+  const std::vector<std::string>& required = traits.RequiredLiterals;
+  if (required.empty() || std::any_of(required.begin(), required.end(),
+                                      [](const std::string& _String) { return _String.size() < MinPrefilterBytes; }))
+    return;
+  FPrefilterBytes = required;
+  FPrefilter.reserve(required.size());
+  for (const std::string& string : required)
+    if (folding != nullptr)
+      FPrefilter.emplace_back(string, folding->Fold());
+    else
+      FPrefilter.emplace_back(string, _Options.IgnoreCase);
 }
 
 TPattern::TPattern(const std::vector<std::string>& _Units, int64_t _UnitBytes)
@@ -232,7 +298,7 @@ void TPattern::FindInRun(const TLineRun& _Run, TMatchMode _Mode, TScratch& _Scra
   TRunSearch search(*this, _Run, _Mode, _Scratch, _Matches, _MaxMatches);
   if (FLiteral)
     search.Literal();
-  else if (FPrefilter)
+  else if (!FPrefilter.empty())
     search.Prefiltered();
   else if (FLooksPastLine)
     search.LineByLine();

@@ -118,9 +118,9 @@ public:
   int64_t OverlapBytes() const;
   static constexpr int64_t RegexOverlapBytes = int64_t(64) << 10;
 
-  /// The string the regular expression's prefilter looks for; empty when it has none (or for a
-  /// literal).
-  const std::string& Prefilter() const { return FPrefilterBytes; }
+  /// The strings the regular expression's prefilter looks for, a line holding none of which is
+  /// not searched (see RegexTraits); empty when it has none (or for a literal).
+  const std::vector<std::string>& Prefilter() const { return FPrefilterBytes; }
   bool IsRegex() const { return FRegex != nullptr; }
   /// The size of the file's code units (TPatternOptions::UnitBytes): 2 for UTF-16.
   int64_t UnitBytes() const { return FUnitBytes; }
@@ -130,8 +130,8 @@ private:
 
   std::unique_ptr<TLiteralMatcher> FLiteral;
   std::unique_ptr<TRegexMatcher> FRegex;
-  std::unique_ptr<TLiteralMatcher> FPrefilter;
-  std::string FPrefilterBytes;
+  std::vector<TLiteralMatcher> FPrefilter;
+  std::vector<std::string> FPrefilterBytes;
   int64_t FUnitBytes = 1;
   bool FLooksPastLine = false;
   bool FEmpty = false;
