@@ -922,48 +922,53 @@ bool Soon(const std::function<bool()>& _Condition) {
 } // namespace
 
 TEST_F(TextFileIndexer, AnAbortInAChunkKeepsTheLinesOfTheChunksBeforeIt) {
-  // Chunks of two reads; the second read of chunk 5 waits, its first one has found lines.
+  // Chunks of two reads; the second read of chunk 5 waits, its first one has found lines. One
+  // worker's reads are made ahead by a reader of its own, which the wait holds.
   constexpr int64_t Chunk = int64_t(2) << 20;
   const std::string text = LinesOf(7 * Chunk);
   const std::vector<int64_t> starts = LineStarts(text);
   WriteFile(FText, text);
-  HoldAt = 5 * Chunk + Chunk / 2;
-  Holding = false;
-  ReleaseHeld = false;
-  os::SetReadCall(HoldingRead);
-  {
-    TTextFileIndexer indexer(FText);
-    indexer.SetScanWorkers(3);
-    indexer.SetScanChunkBytes(Chunk);
-    std::exception_ptr error;
-    std::thread scan([&] {
-      try {
-        indexer.Execute();
-      } catch (...) {
-        error = std::current_exception();
-      }
-    });
-    // The chunks before the held one are appended while it waits.
-    const bool held = Soon([&] { return Holding && indexer.ScannedTo() == 5 * Chunk; });
-    indexer.RequestAbort();
-    const auto asked = std::chrono::steady_clock::now();
-    ReleaseHeld = true;
-    scan.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10)); // not a hang
-    os::SetReadCall(nullptr);
-    ASSERT_TRUE(held);
-    EXPECT_THROW(std::rethrow_exception(error), rtl::EAbort);
-    EXPECT_FALSE(indexer.Done());
-    EXPECT_EQ(5 * Chunk, indexer.ScannedTo());
-    ExpectLines(indexer, StartsUpTo(starts, 5 * Chunk));
+  for (int32_t workers : {1, 3}) {
+    SCOPED_TRACE(workers);
+    RemoveIndex();
+    HoldAt = 5 * Chunk + Chunk / 2;
+    Holding = false;
+    ReleaseHeld = false;
+    os::SetReadCall(HoldingRead);
+    {
+      TTextFileIndexer indexer(FText);
+      indexer.SetScanWorkers(workers);
+      indexer.SetScanChunkBytes(Chunk);
+      std::exception_ptr error;
+      std::thread scan([&] {
+        try {
+          indexer.Execute();
+        } catch (...) {
+          error = std::current_exception();
+        }
+      });
+      // The chunks before the held one are appended while it waits.
+      const bool held = Soon([&] { return Holding && indexer.ScannedTo() == 5 * Chunk; });
+      indexer.RequestAbort();
+      const auto asked = std::chrono::steady_clock::now();
+      ReleaseHeld = true;
+      scan.join();
+      EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10)); // not a hang
+      os::SetReadCall(nullptr);
+      ASSERT_TRUE(held);
+      EXPECT_THROW(std::rethrow_exception(error), rtl::EAbort);
+      EXPECT_FALSE(indexer.Done());
+      EXPECT_EQ(5 * Chunk, indexer.ScannedTo());
+      ExpectLines(indexer, StartsUpTo(starts, 5 * Chunk));
+    }
+    TTextFileIndexer resumed(FText);
+    resumed.SetScanWorkers(workers);
+    resumed.SetScanChunkBytes(Chunk);
+    resumed.Execute();
+    ExpectLines(resumed, starts);
+    resumed.Close();
+    EXPECT_TRUE(IndexBytes(starts) == ReadFile(FIndex));
   }
-  TTextFileIndexer resumed(FText);
-  resumed.SetScanWorkers(3);
-  resumed.SetScanChunkBytes(Chunk);
-  resumed.Execute();
-  ExpectLines(resumed, starts);
-  resumed.Close();
-  EXPECT_TRUE(IndexBytes(starts) == ReadFile(FIndex));
 }
 
 namespace {
@@ -990,7 +995,7 @@ TEST_F(TextFileIndexer, AFailedReadInAChunkKeepsExactlyTheLinesBeforeTheChunk) {
   // Only chunk 3 fails: the chunks after it are read and must not be kept.
   FailChunkFrom = 3 * C;
   FailChunkTo = 4 * C;
-  for (int32_t workers : {2, 3, 8}) {
+  for (int32_t workers : {1, 2, 3, 8}) {
     SCOPED_TRACE(workers);
     RemoveIndex();
     {
@@ -1032,7 +1037,7 @@ TEST_F(TextFileIndexer, AFileThatShrinksWhileItsChunksAreReadKeepsTheLinesThatAr
   ShrinkFrom = 2 * C;
   ShrinkTo = 4 * C + 100; // inside chunk 4
   const std::vector<int64_t> arrived = LineStarts(text.substr(0, static_cast<size_t>(ShrinkTo)));
-  for (int32_t workers : {2, 3, 8}) {
+  for (int32_t workers : {1, 2, 3, 8}) {
     SCOPED_TRACE(workers);
     WriteFile(FText, text);
     RemoveIndex();
