@@ -860,13 +860,25 @@ TEST_F(TextFileIndexer, TheChunkScanWritesTheSameIndexAsThePlainScan) {
       EXPECT_TRUE(reference == ChunkIndex(workers, c.ChunkBytes));
     }
   }
-  // Ordinary lines over many chunks and several index pages.
-  WriteFile(FText, LinesOf(40 * C));
-  const std::string reference = ReferenceIndex();
-  for (int32_t workers : WorkerCounts) {
-    SCOPED_TRACE(workers);
-    RemoveIndex();
-    EXPECT_TRUE(reference == ChunkIndex(workers, C));
+  // Ordinary lines over many chunks and several index pages; index pages that fill up at the
+  // chunks' edges (a first line of 8 bytes, then lines of 4: each chunk ends at a multiple of
+  // 1024 starts); a CR LF cut by a chunk's edge; each but the first with a last line without LF.
+  std::string pages = "abcdefg\n";
+  while (pages.size() < size_t(4 * C))
+    pages += "abc\n";
+  const std::string texts[] = {
+      LinesOf(40 * C),
+      pages + "last",
+      std::string(C - 1, 'x') + "\r\n" + std::string(C - 2, 'y') + "\r\n\r\n" + Lines(300),
+  };
+  for (const std::string& text : texts) {
+    WriteFile(FText, text);
+    const std::string reference = ReferenceIndex();
+    for (int32_t workers : WorkerCounts) {
+      SCOPED_TRACE(std::to_string(text.size()) + " bytes, workers " + std::to_string(workers));
+      RemoveIndex();
+      EXPECT_TRUE(reference == ChunkIndex(workers, C));
+    }
   }
 }
 
