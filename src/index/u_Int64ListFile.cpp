@@ -116,8 +116,8 @@ void TInt64ListFile::Close() {
     else
       FFile->Seek(0, rtl::TSeekOrigin::soEnd);
     WriteTrailer();
-    if (FAllocatedPastEnd)
-      FFile->Truncate(); // at the end: the blocks allocated past it go
+    // At the end: the blocks allocated past it go, this list's and those of one killed before it.
+    FFile->Truncate();
   } catch (...) {
     FFile->Close();
     throw;
@@ -208,8 +208,7 @@ void TInt64ListFile::EnsureRoom(int64_t _NewSize) {
   // The room granted is taken at once, past the end, the size left as it is: writes into blocks
   // the file has cost less than writes that must find them (a scan of short lines writes little
   // else). Close gives back what the list did not fill; a kill leaves it until the next close.
-  if (fallocate(FFile->Handle(), FALLOC_FL_KEEP_SIZE, FFileSize, grant) == 0)
-    FAllocatedPastEnd = true;
+  (void)fallocate(FFile->Handle(), FALLOC_FL_KEEP_SIZE, FFileSize, grant);
 }
 
 void TInt64ListFile::WriteTrailer() {

@@ -111,7 +111,5 @@ private:
   int64_t FFileSize = 0;
   // The file may grow to this size without asking the file system for room again.
   int64_t FRoomUntil = 0;
-  // Blocks were allocated past the file's end, which Close gives back.
-  bool FAllocatedPastEnd = false;
   std::unique_ptr<TjxFile> FFile;
 };

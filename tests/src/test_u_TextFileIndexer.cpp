@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -896,6 +897,55 @@ TEST_F(TextFileIndexer, AChunkScanCompletesAGrownFileFromItsLastLineStart) {
     const std::string index = ChunkIndex(workers, C, resumeOffset);
     EXPECT_TRUE(ReferenceIndex() == index);
   }
+}
+
+// A window killed while its scan writes the index, at a moment that moves on each round from
+// before the first page to after the last: the next opening takes the lines written for true
+// ones, completes them to the index a whole scan writes, and keeps no block past its end.
+TEST_F(TextFileIndexer, AScanKilledAtAnyMomentLeavesAnIndexTheNextOpeningHeals) {
+  std::string text;
+  while (text.size() < size_t(3) << 20)
+    text += "ab\n"; // a million lines: 8 MiB of index, grown in steps of 4 MiB
+  text += "last";
+  WriteFile(FText, text);
+  const std::vector<int64_t> starts = LineStarts(text);
+  constexpr int Rounds = 16;
+  int healed = 0;
+  for (int round = 0; round < Rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    RemoveIndex();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TTextFileIndexer indexer(FText);
+      indexer.SetScanWorkers(round % 3 == 0 ? 1 : 4);
+      indexer.SetScanChunkBytes(64 * C);
+      indexer.Execute();
+      indexer.Close();
+      _exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(round * 1000));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    {
+      TTextFileIndexer indexer(FText);
+      const int32_t kept = indexer.LineCount();
+      ASSERT_LE(kept, static_cast<int32_t>(starts.size()));
+      if (kept > 1)
+        ++healed;
+      for (int32_t i = 0; i < kept; ++i)
+        ASSERT_EQ(starts[static_cast<size_t>(i)], indexer.LineOffset(i)) << i;
+      indexer.Execute();
+      ExpectLines(indexer, starts);
+      indexer.Close();
+    }
+    ASSERT_TRUE(IndexBytes(starts) == ReadFile(FIndex));
+    const struct stat info = StatOf(FIndex);
+    EXPECT_LE(info.st_blocks * 512, info.st_size + info.st_blksize) << "blocks past the end";
+  }
+  // Not every round can be asked to find lines kept: a slow machine may be killed before any.
+  RecordProperty("RoundsWithLinesKept", healed);
 }
 
 TEST_F(TextFileIndexer, TheChunkSizeIsAPositiveMultipleOfAPage) {
