@@ -17,8 +17,8 @@
 
 namespace {
 
-// The search writes up to one start per byte: it runs over sub-blocks of a read so that its
-// output buffer stays small, and the starts found are copied to the chunk's list.
+// The search writes up to one start per byte: it runs over sub-blocks of a read so that the room
+// it is given in the chunk's list stays small.
 constexpr size_t SearchBytes = size_t(64) << 10;
 // Reads and searches start at a chunk's start, a multiple of the page size, or at From, and go
 // on in even steps: a UTF-16 unit never lies across two of them.
@@ -28,14 +28,13 @@ static_assert(ChunkPieceBytes % 2 == 0 && SearchBytes % 2 == 0);
 
 struct TChunkedScan::TWorker {
   TWorker(const std::string& _Filename, int64_t _BufferBytes)
-      : File(_Filename), BufferBytes(_BufferBytes), Buffer(NewChunkBuffer(_BufferBytes)), Found(SearchBytes) {
+      : File(_Filename), BufferBytes(_BufferBytes), Buffer(NewChunkBuffer(_BufferBytes)) {
     File.OpenReadonly();
     os::AdviseSequential(File.Handle());
   }
   TjxFile File;
   const int64_t BufferBytes;
   TChunkBuffer Buffer;
-  std::vector<int64_t> Found;
 };
 
 // The pieces of [From, End) in file order, read on a thread of their own into ReadAheadBuffers
@@ -218,13 +217,18 @@ void TChunkedScan::ScanChunk(const TOrderedWork& _Work, TWorker& _Worker, int64_
     else // a failing disk is not the end of the file: ReadReporting raises it with the file and offset
       arrived = _Worker.File.ReadReporting(_Worker.Buffer.get(), static_cast<int32_t>(wanted));
     FBytesRead.fetch_add(arrived, std::memory_order_relaxed);
+    // The search writes into the chunk's list itself, given room for a start per byte; what it
+    // did not fill is cut off again.
     for (int64_t done = 0; done < arrived;) {
       const size_t count = std::min(SearchBytes, static_cast<size_t>(arrived - done));
+      const size_t before = _Chunk.Starts.size();
+      _Chunk.Starts.resize(before + count);
       bool aborted = false;
-      const size_t found = FCollect(bytes + done, count, position + done, _Worker.Found.data(), FAbort, aborted);
+      const size_t found =
+          FCollect(bytes + done, count, position + done, _Chunk.Starts.data() + before, FAbort, aborted);
+      _Chunk.Starts.resize(before + found);
       if (aborted)
         rtl::Abort();
-      _Chunk.Starts.insert(_Chunk.Starts.end(), _Worker.Found.begin(), _Worker.Found.begin() + found);
       done += static_cast<int64_t>(count);
     }
     position += arrived;

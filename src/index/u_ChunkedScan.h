@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "index/u_LineStartScan.h"
@@ -13,13 +15,23 @@
 
 class TjxFile;
 
+/// Gives a vector's new elements no value: room that the search writes into is not cleared first.
+template <typename T> struct TUnsetAllocator : std::allocator<T> {
+  template <typename U> struct rebind { using other = TUnsetAllocator<U>; };
+  template <typename U> void construct(U* _Place) noexcept { ::new (static_cast<void*>(_Place)) U; }
+  template <typename U, typename... TArgs> void construct(U* _Place, TArgs&&... _Args) {
+    ::new (static_cast<void*>(_Place)) U(std::forward<TArgs>(_Args)...);
+  }
+};
+using TChunkStarts = std::vector<int64_t, TUnsetAllocator<int64_t>>;
+
 /// The line starts of one chunk: the starts after its LF units, ascending, and where its bytes ended.
 struct TScannedChunk {
   /// The offset after the last byte that arrived.
   int64_t End = 0;
   /// Fewer bytes arrived than the chunk spans: the file shrank, and the scan ends here.
   bool Short = false;
-  std::vector<int64_t> Starts;
+  TChunkStarts Starts;
 };
 
 /// Scans [From, End) of a text file in chunks whose edges are the multiples of the chunk size in
