@@ -6,6 +6,12 @@
 # a scan of 200 MiB and of 2 GiB. Runs alternate in pairs (the order turned every run) and the
 # medians are compared. The files are made in WORK_DIR (default: a new folder under /tmp) and
 # removed at the end.
+#
+# GOALS=1 times only the scan's goals, each against its yardstick in the same alternating runs:
+# the default scan against 8 dd reading an eighth of the file each (the read limit) and against
+# `wc -l`, on long and on short lines, one worker against `wc -l` on both, and the abort of a scan
+# of short lines (the milliseconds from the request to the thread's end, and how many runs took
+# over 10). BASE=OTHER_BENCH adds a column for another build's index_bench, timed in the same runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/timing.sh
@@ -22,11 +28,81 @@ Cleanup() {
 trap Cleanup EXIT
 runs=${RUNS:-5} # pairs per figure; RUNS=N to change
 
+# 8 readers at once, each of an eighth of the file: what the page cache gives.
+ReadInEighths() { # FILE
+  local size part i
+  size=$(stat -c %s "$1")
+  part=$((size / 8 / 1048576))
+  for ((i = 0; i < 8; ++i)); do
+    dd if="$1" of=/dev/null bs=1M skip=$((i * part)) count=$part status=none &
+  done
+  wait
+}
+
+# One row of the goals: the scan by each build (ours, then BASE's) against YARDSTICK, the order
+# turned every run; the medians of each and their ratio to the yardstick's.
+GoalRow() { # NAME FILE WORKERS YARDSTICK...
+  local name=$1 file=$2 w=$3 run b
+  shift 3
+  local -a yard=() benches=("$bench") t=()
+  [[ -n ${BASE:-} ]] && benches+=("$BASE")
+  local -A times=()
+  for ((run = 1; run <= runs; ++run)); do
+    if ((run % 2)); then times[y]+=" $(Seconds "$@")"; fi
+    for b in "${!benches[@]}"; do times[$b]+=" $(Seconds "${benches[$b]}" scan "$file" "$w")"; done
+    if ((run % 2 == 0)); then times[y]+=" $(Seconds "$@")"; fi
+  done
+  local yardMedian
+  yardMedian=$(Median ${times[y]})
+  printf '%-44s %8ss' "$name" "$yardMedian"
+  for b in "${!benches[@]}"; do
+    t=(${times[$b]})
+    printf '  %8ss %6sx' "$(Median "${t[@]}")" "$(Ratio "$(Median "${t[@]}")" "$yardMedian")"
+  done
+  echo
+}
+
+AbortRow() { # FILE
+  local b run line ms over
+  local -a benches=("$bench")
+  [[ -n ${BASE:-} ]] && benches+=("$BASE")
+  printf '%-44s %9s' "abort after 50 ms, short lines (ms)" ""
+  for b in "${benches[@]}"; do
+    local -a all=()
+    over=0
+    for ((run = 1; run <= runs; ++run)); do
+      line=$("$b" abort "$1" 50)
+      ms=${line##*abort_ms=}
+      ms=${ms%% *}
+      all+=("$ms")
+      over=$((over + $(awk -v m="$ms" 'BEGIN { print (m > 10) ? 1 : 0 }')))
+    done
+    printf '  %8sms %2d/%d>10' "$(Median "${all[@]}")" "$over" "$runs"
+  done
+  echo
+}
+
+Goals() {
+  cat "$big" "$short" >/dev/null
+  echo "== the scan's goals, hot, $runs runs each (medians; ratios to the yardstick)"
+  printf '%-44s %9s  %s\n' "row" "yardstick" "this build${BASE:+, then $BASE}"
+  GoalRow "default scan / 8 dd of an eighth, long lines" "$big" 0 ReadInEighths "$big"
+  GoalRow "default scan / wc -l, long lines" "$big" 0 wc -l "$big"
+  GoalRow "default scan / wc -l, short lines" "$short" 0 wc -l "$short"
+  GoalRow "one worker / wc -l, long lines" "$big" 1 wc -l "$big"
+  GoalRow "one worker / wc -l, short lines" "$short" 1 wc -l "$short"
+  AbortRow "$short"
+}
+
 cpus=$(nproc)
 echo "processors: $cpus; default workers: $((cpus < 1 ? 1 : cpus > 8 ? 8 : cpus))"
 "$bench" make "$big" $((2 << 30))
 "$bench" make "$short" $((1 << 30)) 5 15
 "$bench" make "$small" $((200 << 20))
+if [[ -n ${GOALS:-} ]]; then
+  Goals
+  exit 0
+fi
 
 ScanSeconds() { # FILE [WORKERS]: the seconds the scan reports
   local line

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "index/u_LineStartScan.h"
@@ -13,19 +15,32 @@
 
 class TjxFile;
 
+/// Gives a vector's new elements no value: room that the search writes into is not cleared first.
+template <typename T> struct TUnsetAllocator : std::allocator<T> {
+  template <typename U> struct rebind { using other = TUnsetAllocator<U>; };
+  template <typename U> void construct(U* _Place) noexcept { ::new (static_cast<void*>(_Place)) U; }
+  template <typename U, typename... TArgs> void construct(U* _Place, TArgs&&... _Args) {
+    ::new (static_cast<void*>(_Place)) U(std::forward<TArgs>(_Args)...);
+  }
+};
+using TChunkStarts = std::vector<int64_t, TUnsetAllocator<int64_t>>;
+
 /// The line starts of one chunk: the starts after its LF units, ascending, and where its bytes ended.
 struct TScannedChunk {
   /// The offset after the last byte that arrived.
   int64_t End = 0;
   /// Fewer bytes arrived than the chunk spans: the file shrank, and the scan ends here.
   bool Short = false;
-  std::vector<int64_t> Starts;
+  TChunkStarts Starts;
 };
 
 /// Scans [From, End) of a text file in chunks whose edges are the multiples of the chunk size in
 /// the file (the first one starts at From). Up to one chunk more than there are workers is in flight
 /// (more only let finished starts fall out of the cache before the one appender takes them),
 /// so the memory is bounded: a read buffer per worker and the starts of the chunks in flight.
+/// One worker alone does not read: a reader thread reads the pieces ahead of it into buffers of
+/// its own (ReadAheadBuffers of them), so that the search of a piece and the read of the next go
+/// on at once.
 ///
 /// Threads: the thread that creates the scan calls Next and destroys it; the workers are joined
 /// by the destructor, on every path.
@@ -38,6 +53,7 @@ public:
   /// The workers for a text whose sample of `_SampleBytes` bytes held `_SampleLfs` LFs: `_Workers`,
   /// or at most MostWorkersForShortLines for short lines. An empty sample changes nothing.
   static int32_t WorkersFor(int32_t _Workers, int64_t _SampleBytes, int64_t _SampleLfs);
+  static constexpr int32_t ReadAheadBuffers = 3;
 
   /// Opens `_Filename` once for each worker (OpenReadonly, access announced as sequential; its
   /// EOSError is raised before any thread starts) and starts the workers: `_Workers` of them
@@ -61,10 +77,12 @@ public:
 
 private:
   struct TWorker;
+  class TReadAhead;
 
   void ScanChunk(const TOrderedWork& _Work, TWorker& _Worker, int64_t _Number, TScannedChunk& _Chunk);
   int64_t ChunkStart(int64_t _Number) const;
   int64_t ChunkEnd(int64_t _Number) const;
+  int64_t PieceBytesAt(int64_t _Position, int64_t _BufferBytes) const;
 
   const TCollectLineStarts FCollect;
   const int64_t FFrom;
@@ -77,6 +95,8 @@ private:
   std::vector<std::unique_ptr<TWorker>> FWorkers;
   // The chunks in flight, one for each of the ordered work's slots.
   std::vector<TScannedChunk> FSlots;
+  // For one worker; its thread ends before the workers' files go, after the worker has.
+  std::unique_ptr<TReadAhead> FReadAhead;
   // Last, so that its threads are joined before anything they use goes.
   std::unique_ptr<TOrderedWork> FWork;
 };

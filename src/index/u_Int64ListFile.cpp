@@ -5,6 +5,7 @@
 #include <bit>
 #include <cassert>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,6 +116,8 @@ void TInt64ListFile::Close() {
     else
       FFile->Seek(0, rtl::TSeekOrigin::soEnd);
     WriteTrailer();
+    // At the end: the blocks allocated past it go, this list's and those of one killed before it.
+    FFile->Truncate();
   } catch (...) {
     FFile->Close();
     throw;
@@ -202,6 +205,10 @@ void TInt64ListFile::EnsureRoom(int64_t _NewSize) {
                           os::ERROR_DISK_FULL);
   }
   FRoomUntil = FFileSize + grant;
+  // The room granted is taken at once, past the end, the size left as it is: writes into blocks
+  // the file has cost less than writes that must find them (a scan of short lines writes little
+  // else). Close gives back what the list did not fill; a kill leaves it until the next close.
+  (void)fallocate(FFile->Handle(), FALLOC_FL_KEEP_SIZE, FFileSize, grant);
 }
 
 void TInt64ListFile::WriteTrailer() {

@@ -71,7 +71,8 @@ public:
   void Clear() override;
 
   /// Writes the resident page back (when there are entries) and the count trailer after the
-  /// last whole page (nothing for a read-only list), then closes the file, which is closed also when a write fails
+  /// last whole page (nothing for a read-only list), gives back the blocks allocated past the end
+  /// for growths to come (see EnsureRoom), then closes the file, which is closed also when a write fails
   /// (EOSError). A trailer the disk has no room for is left out: the next opening recovers the count from the
   /// entries. Does nothing when already closed. Afterwards the list may only be destroyed.
   void Close() override;

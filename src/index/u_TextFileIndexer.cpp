@@ -435,9 +435,11 @@ void TTextFileIndexer::RunScan() {
   FScannedTo.store(from, std::memory_order_relaxed);
   FScanEnd.store(text.FileSize());
   int32_t workers = ScanWorkers();
-  // One chunk leaves nothing to share: the window scan reads it without starting a thread.
-  if (workers > 1 && text.FileSize() - from > FScanChunkBytes) {
-    if (FScanWorkers == 0) {
+  // One chunk leaves nothing to share: the window scan reads it without starting a thread. One
+  // worker still takes the chunks, and a reader with it: the read, the search and the appends
+  // of the index go on at once.
+  if (text.FileSize() - from > FScanChunkBytes) {
+    if (FScanWorkers == 0 && workers > 1) {
       const std::string_view sample = text.WindowAt(from);
       workers = TChunkedScan::WorkersFor(workers, static_cast<int64_t>(sample.size()),
                                          std::count(sample.begin(), sample.end(), LF));

@@ -104,8 +104,9 @@ public:
   /// The number of threads that read and search the text in chunks, for a scan of more than one
   /// chunk; 0 (the default) means DefaultWorkers(), or fewer for short lines (see
   /// TChunkedScan::WorkersFor, over the first window), a count below 0 acts as 0 and one
-  /// above MaxScanWorkers as MaxScanWorkers. With 1, and for a scan of at most one chunk, the
-  /// indexing thread reads the text itself, window by window. Call it before Execute.
+  /// above MaxScanWorkers as MaxScanWorkers. With 1, the worker's reads are made ahead by a
+  /// reader thread of its own; for a scan of at most one chunk, the indexing thread reads the
+  /// text itself, window by window. Call it before Execute.
   void SetScanWorkers(int32_t _Count);
   /// The size of the chunks the workers read (default DefaultChunkBytes). Raises
   /// Exception for a size that is not a positive multiple of 4096. Call it before Execute.

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -445,4 +446,37 @@ TEST_F(Int64ListFile, ATrailerTheDiskRefusesIsLeftOutAndTheListStaysWhole) {
     list.Close();
   }
   EXPECT_EQ(2 * 8192, FileSizeOf(FName));
+}
+
+// The room granted for a growth is allocated at once, past the end; a closed list keeps only the
+// blocks of its size, whether it was written by pages or by ranges, and the bytes are the same.
+TEST_F(Int64ListFile, AClosedListKeepsNoBlocksPastItsEnd) {
+  const std::vector<int64_t> values = [] {
+    std::vector<int64_t> v(5000);
+    for (size_t i = 0; i < v.size(); ++i)
+      v[i] = ValueOf(static_cast<int64_t>(i));
+    return v;
+  }();
+  std::string written;
+  for (bool byRange : {false, true}) {
+    SCOPED_TRACE(byRange ? "ranges" : "one at a time");
+    std::remove(FName.c_str());
+    {
+      TInt64ListFile list(FName);
+      if (byRange)
+        list.AddRange(values.data(), static_cast<int64_t>(values.size()));
+      else
+        for (int64_t value : values)
+          list.Add(value);
+      list.Close();
+    }
+    struct stat info;
+    ASSERT_EQ(0, stat(FName.c_str(), &info));
+    EXPECT_EQ(5 * 8192 + 8, info.st_size);
+    // A block of the file system at most past the size (blocks are counted in 512 bytes).
+    EXPECT_LE(info.st_blocks * 512, info.st_size + info.st_blksize);
+    if (written.empty())
+      written = ReadFile(FName);
+    EXPECT_TRUE(written == ReadFile(FName));
+  }
 }

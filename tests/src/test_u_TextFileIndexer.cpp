@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -860,13 +861,25 @@ TEST_F(TextFileIndexer, TheChunkScanWritesTheSameIndexAsThePlainScan) {
       EXPECT_TRUE(reference == ChunkIndex(workers, c.ChunkBytes));
     }
   }
-  // Ordinary lines over many chunks and several index pages.
-  WriteFile(FText, LinesOf(40 * C));
-  const std::string reference = ReferenceIndex();
-  for (int32_t workers : WorkerCounts) {
-    SCOPED_TRACE(workers);
-    RemoveIndex();
-    EXPECT_TRUE(reference == ChunkIndex(workers, C));
+  // Ordinary lines over many chunks and several index pages; index pages that fill up at the
+  // chunks' edges (a first line of 8 bytes, then lines of 4: each chunk ends at a multiple of
+  // 1024 starts); a CR LF cut by a chunk's edge; each but the first with a last line without LF.
+  std::string pages = "abcdefg\n";
+  while (pages.size() < size_t(4 * C))
+    pages += "abc\n";
+  const std::string texts[] = {
+      LinesOf(40 * C),
+      pages + "last",
+      std::string(C - 1, 'x') + "\r\n" + std::string(C - 2, 'y') + "\r\n\r\n" + Lines(300),
+  };
+  for (const std::string& text : texts) {
+    WriteFile(FText, text);
+    const std::string reference = ReferenceIndex();
+    for (int32_t workers : WorkerCounts) {
+      SCOPED_TRACE(std::to_string(text.size()) + " bytes, workers " + std::to_string(workers));
+      RemoveIndex();
+      EXPECT_TRUE(reference == ChunkIndex(workers, C));
+    }
   }
 }
 
@@ -884,6 +897,55 @@ TEST_F(TextFileIndexer, AChunkScanCompletesAGrownFileFromItsLastLineStart) {
     const std::string index = ChunkIndex(workers, C, resumeOffset);
     EXPECT_TRUE(ReferenceIndex() == index);
   }
+}
+
+// A window killed while its scan writes the index, at a moment that moves on each round from
+// before the first page to after the last: the next opening takes the lines written for true
+// ones, completes them to the index a whole scan writes, and keeps no block past its end.
+TEST_F(TextFileIndexer, AScanKilledAtAnyMomentLeavesAnIndexTheNextOpeningHeals) {
+  std::string text;
+  while (text.size() < size_t(3) << 20)
+    text += "ab\n"; // a million lines: 8 MiB of index, grown in steps of 4 MiB
+  text += "last";
+  WriteFile(FText, text);
+  const std::vector<int64_t> starts = LineStarts(text);
+  constexpr int Rounds = 16;
+  int healed = 0;
+  for (int round = 0; round < Rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    RemoveIndex();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TTextFileIndexer indexer(FText);
+      indexer.SetScanWorkers(round % 3 == 0 ? 1 : 4);
+      indexer.SetScanChunkBytes(64 * C);
+      indexer.Execute();
+      indexer.Close();
+      _exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(round * 1000));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    {
+      TTextFileIndexer indexer(FText);
+      const int32_t kept = indexer.LineCount();
+      ASSERT_LE(kept, static_cast<int32_t>(starts.size()));
+      if (kept > 1)
+        ++healed;
+      for (int32_t i = 0; i < kept; ++i)
+        ASSERT_EQ(starts[static_cast<size_t>(i)], indexer.LineOffset(i)) << i;
+      indexer.Execute();
+      ExpectLines(indexer, starts);
+      indexer.Close();
+    }
+    ASSERT_TRUE(IndexBytes(starts) == ReadFile(FIndex));
+    const struct stat info = StatOf(FIndex);
+    EXPECT_LE(info.st_blocks * 512, info.st_size + info.st_blksize) << "blocks past the end";
+  }
+  // Not every round can be asked to find lines kept: a slow machine may be killed before any.
+  RecordProperty("RoundsWithLinesKept", healed);
 }
 
 TEST_F(TextFileIndexer, TheChunkSizeIsAPositiveMultipleOfAPage) {
@@ -922,48 +984,53 @@ bool Soon(const std::function<bool()>& _Condition) {
 } // namespace
 
 TEST_F(TextFileIndexer, AnAbortInAChunkKeepsTheLinesOfTheChunksBeforeIt) {
-  // Chunks of two reads; the second read of chunk 5 waits, its first one has found lines.
+  // Chunks of two reads; the second read of chunk 5 waits, its first one has found lines. One
+  // worker's reads are made ahead by a reader of its own, which the wait holds.
   constexpr int64_t Chunk = int64_t(2) << 20;
   const std::string text = LinesOf(7 * Chunk);
   const std::vector<int64_t> starts = LineStarts(text);
   WriteFile(FText, text);
-  HoldAt = 5 * Chunk + Chunk / 2;
-  Holding = false;
-  ReleaseHeld = false;
-  os::SetReadCall(HoldingRead);
-  {
-    TTextFileIndexer indexer(FText);
-    indexer.SetScanWorkers(3);
-    indexer.SetScanChunkBytes(Chunk);
-    std::exception_ptr error;
-    std::thread scan([&] {
-      try {
-        indexer.Execute();
-      } catch (...) {
-        error = std::current_exception();
-      }
-    });
-    // The chunks before the held one are appended while it waits.
-    const bool held = Soon([&] { return Holding && indexer.ScannedTo() == 5 * Chunk; });
-    indexer.RequestAbort();
-    const auto asked = std::chrono::steady_clock::now();
-    ReleaseHeld = true;
-    scan.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10)); // not a hang
-    os::SetReadCall(nullptr);
-    ASSERT_TRUE(held);
-    EXPECT_THROW(std::rethrow_exception(error), rtl::EAbort);
-    EXPECT_FALSE(indexer.Done());
-    EXPECT_EQ(5 * Chunk, indexer.ScannedTo());
-    ExpectLines(indexer, StartsUpTo(starts, 5 * Chunk));
+  for (int32_t workers : {1, 3}) {
+    SCOPED_TRACE(workers);
+    RemoveIndex();
+    HoldAt = 5 * Chunk + Chunk / 2;
+    Holding = false;
+    ReleaseHeld = false;
+    os::SetReadCall(HoldingRead);
+    {
+      TTextFileIndexer indexer(FText);
+      indexer.SetScanWorkers(workers);
+      indexer.SetScanChunkBytes(Chunk);
+      std::exception_ptr error;
+      std::thread scan([&] {
+        try {
+          indexer.Execute();
+        } catch (...) {
+          error = std::current_exception();
+        }
+      });
+      // The chunks before the held one are appended while it waits.
+      const bool held = Soon([&] { return Holding && indexer.ScannedTo() == 5 * Chunk; });
+      indexer.RequestAbort();
+      const auto asked = std::chrono::steady_clock::now();
+      ReleaseHeld = true;
+      scan.join();
+      EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10)); // not a hang
+      os::SetReadCall(nullptr);
+      ASSERT_TRUE(held);
+      EXPECT_THROW(std::rethrow_exception(error), rtl::EAbort);
+      EXPECT_FALSE(indexer.Done());
+      EXPECT_EQ(5 * Chunk, indexer.ScannedTo());
+      ExpectLines(indexer, StartsUpTo(starts, 5 * Chunk));
+    }
+    TTextFileIndexer resumed(FText);
+    resumed.SetScanWorkers(workers);
+    resumed.SetScanChunkBytes(Chunk);
+    resumed.Execute();
+    ExpectLines(resumed, starts);
+    resumed.Close();
+    EXPECT_TRUE(IndexBytes(starts) == ReadFile(FIndex));
   }
-  TTextFileIndexer resumed(FText);
-  resumed.SetScanWorkers(3);
-  resumed.SetScanChunkBytes(Chunk);
-  resumed.Execute();
-  ExpectLines(resumed, starts);
-  resumed.Close();
-  EXPECT_TRUE(IndexBytes(starts) == ReadFile(FIndex));
 }
 
 namespace {
@@ -990,7 +1057,7 @@ TEST_F(TextFileIndexer, AFailedReadInAChunkKeepsExactlyTheLinesBeforeTheChunk) {
   // Only chunk 3 fails: the chunks after it are read and must not be kept.
   FailChunkFrom = 3 * C;
   FailChunkTo = 4 * C;
-  for (int32_t workers : {2, 3, 8}) {
+  for (int32_t workers : {1, 2, 3, 8}) {
     SCOPED_TRACE(workers);
     RemoveIndex();
     {
@@ -1032,7 +1099,7 @@ TEST_F(TextFileIndexer, AFileThatShrinksWhileItsChunksAreReadKeepsTheLinesThatAr
   ShrinkFrom = 2 * C;
   ShrinkTo = 4 * C + 100; // inside chunk 4
   const std::vector<int64_t> arrived = LineStarts(text.substr(0, static_cast<size_t>(ShrinkTo)));
-  for (int32_t workers : {2, 3, 8}) {
+  for (int32_t workers : {1, 2, 3, 8}) {
     SCOPED_TRACE(workers);
     WriteFile(FText, text);
     RemoveIndex();
