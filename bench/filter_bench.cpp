@@ -12,6 +12,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,10 +33,11 @@ int Usage() {
                "  the lines of FILE (UTF-8) that hold any include (every line without one) and no exclude,\n"
                "  literals or with --regex PCRE2 expressions; prints lines=<lines shown> seconds=S\n"
                "  rss_kib=<peak> indexed_rss_kib=<peak before the filter> set_bytes=<the set's memory>;\n"
-               "  with --find-all, find all's list of the lines that hold P (no set_bytes); with --unchecked\n"
-               "  an index reused is not compared with the text first (a tab does that meanwhile, at idle\n"
-               "  priority), so that the process is the opening and the filter alone; with --during-scan\n"
-               "  the index is made anew while the filter runs (its time then includes the wait for it)\n";
+               "  with --find-all, find all's list of the lines that hold P (no set_bytes). It starts once\n"
+               "  every line is indexed, as a tab does, while an index reused is compared with the text at\n"
+               "  idle priority; with --unchecked that comparison is left out, so that the process is the\n"
+               "  opening and the filter alone; with --during-scan the index is made anew while the\n"
+               "  filter runs (its time then includes the wait for it)\n";
   return 2;
 }
 
@@ -106,8 +108,10 @@ int main(int _Argc, char** _Argv) {
       if (thread->FatalException())
         std::rethrow_exception(thread->FatalException());
     };
-    if (!duringScan)
-      waitForIndex();
+    // As a tab: the filter starts once every line is indexed, while a reused index is still
+    // being compared with the text.
+    while (!duringScan && !indexer.Done() && !thread->Finished())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const long indexedRss = PeakRssKib();
     const TClock::time_point start = TClock::now();
     // Waits for the run and prints its figures, which `_Figures` gives once it ended; false when it
