@@ -540,6 +540,8 @@ void TCustomjxVirtualStringGrid::DrawCell(int _Col, int _Row, const TRect& _Rect
     canvas.Brush().SetColor(look.Color);
     canvas.FillRect(_Rect);
   }
+  // The cell has its background: the text goes over it without filling it again.
+  canvas.Brush().SetStyle(TBrushStyle::bsClear);
   // A part from within a long text starts where its columns are.
   const int partLeft =
       FTextColumn == 0 ? 0 : static_cast<int>(std::lround(static_cast<qreal>(FTextColumn) * columnWidth()));

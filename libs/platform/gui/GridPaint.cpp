@@ -119,7 +119,9 @@ void TCustomGrid::PrepareCanvas(TGridDrawState _State) {
 void TCustomGrid::PaintCell(int _Col, int _Row, const TRect& _Rect) {
   TGridDrawState state = DrawStateOf(_Col, _Row);
   PrepareCanvas(state);
-  if (FDefaultDrawing)
+  // The paint filled the view in the grid's colour already: a cell of that colour needs no
+  // second fill, which would cost as much as the text again.
+  if (FDefaultDrawing && FCanvas.Brush().Color() != FColor)
     FCanvas.FillRect(_Rect);
   DrawCell(_Col, _Row, _Rect, state);
   bool editorShown = FEditor && FEditor->isVisible();
