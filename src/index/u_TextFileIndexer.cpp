@@ -25,6 +25,8 @@ namespace {
 
 // The check looks at entry 0, the last entry and the entries between at these many even steps.
 constexpr int64_t CheckedSpread = 8;
+// The workers of the check of a reused index, which runs while the user works.
+constexpr int32_t CheckWorkers = 2;
 
 [[noreturn]] void RaiseRefusedIndex(const std::string& _IndexName, const std::string& _Why) {
   throw rtl::EOSError(rtl::Format(_("Cannot use the index file \"%s\": it is %s. It was left as it is; remove it, "
@@ -452,7 +454,8 @@ void TTextFileIndexer::RunScan() {
 // The text up to the last reused line start is scanned as the index was made, and the starts
 // found compared with its entries 1 to _Count - 1, a slice under each hold of the lock so that
 // the window's reads go on. At idle I/O priority, which the workers take over from this thread:
-// a check of a cold file waits for every other reader of the disk.
+// a check of a cold file waits for every other reader of the disk. On few workers: the lines
+// show meanwhile, and the searches a user starts at once should have the cores.
 void TTextFileIndexer::CheckReusedLines(int64_t _End, int64_t _Count) {
   constexpr int64_t SliceEntries = 4096;
   TIdleIo idle;
@@ -460,7 +463,8 @@ void TTextFileIndexer::CheckReusedLines(int64_t _End, int64_t _Count) {
   std::vector<int64_t> entries(SliceEntries);
   TIndexCheck result = TIndexCheck::Passed;
   try {
-    TChunkedScan scan(FFilename, 0, _End, ScanWorkers(), FScanChunkBytes, FAbortRequested, bytesRead, FUnit);
+    TChunkedScan scan(FFilename, 0, _End, std::min(ScanWorkers(), CheckWorkers), FScanChunkBytes, FAbortRequested,
+                      bytesRead, FUnit);
     TScannedChunk chunk;
     int64_t entry = 1;
     while (result == TIndexCheck::Passed && scan.Next(chunk)) {
