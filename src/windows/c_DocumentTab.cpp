@@ -146,6 +146,18 @@ void TDocumentTab::CreateFilteredView() {
   // The line current in the filtered view is the tab's current line: the panel names it, the
   // marks and the way back to the full view take it.
   sg_Filtered->OnSelectCell = [this](QObject*, int, int _Row, bool&) { TakeFilteredLine(_Row); };
+  // Home and End along a filtered line, as in the full view.
+  TKeyEvent keys = sg_Filtered->OnKeyDown;
+  sg_Filtered->OnKeyDown = [this, keys](QObject* _Sender, int& _Key, TShiftState _Shift) {
+    const int32_t line = FFiltered->LineOfRow(sg_Filtered->Row());
+    if ((_Key == Qt::Key_Home || _Key == Qt::Key_End) && !(_Shift & ssCtrl) && line >= 0) {
+      FView->ScrollAlongLine(*sg_Filtered, line, _Key == Qt::Key_End);
+      _Key = 0;
+      return;
+    }
+    if (keys)
+      keys(_Sender, _Key, _Shift);
+  };
 }
 
 void TDocumentTab::TakeFilteredLine(int32_t _Row) {

@@ -291,17 +291,27 @@ void TDocumentView::FitColumns() {
 int TDocumentView::TextViewWidth() const { return FGrid->ClientWidth() - FGrid->ColWidths(0) - FGrid->GridLineWidth(); }
 
 void TDocumentView::ScrollAlongLine(bool _ToEnd) {
+  ScrollAlongLine(*FGrid, static_cast<int32_t>(LineNumberOfRow(FGrid->Row(), FGrid->FixedRows()) - 1), _ToEnd);
+}
+
+void TDocumentView::ScrollAlongLine(TCustomjxVirtualStringGrid& _Grid, int32_t _Line, bool _ToEnd) {
   if (!_ToEnd || FWrapped.On()) {
-    FGrid->SetLeftPixel(0);
+    _Grid.SetLeftPixel(0);
     return;
   }
   // The extent measured takes a long line's whole length into the column (GetCutNote).
-  const int extent = std::max(FGrid->TextExtent(FGrid->FixedCols(), FGrid->Row()), LineExtent(FGrid->Row()));
-  FWidestLine = std::max(FWidestLine, extent);
-  // A paint may have measured the line already and left the column's widening to the reads'
-  // end, which has not come yet.
-  FitColumns();
-  FGrid->SetLeftPixel(std::max(0, extent - TextViewWidth()));
+  const int col = _Grid.FixedCols();
+  const int extent = std::max(_Grid.TextExtent(col, _Grid.Row()), LineExtent(_Line));
+  if (&_Grid == FGrid) {
+    FWidestLine = std::max(FWidestLine, extent);
+    // A paint may have measured the line already and left the column's widening to the reads'
+    // end, which has not come yet.
+    FitColumns();
+  } else if (extent > _Grid.ColWidths(col)) {
+    _Grid.SetColWidths(col, extent);
+  }
+  const int view = _Grid.ClientWidth() - _Grid.ColWidths(0) - _Grid.GridLineWidth();
+  _Grid.SetLeftPixel(std::max(0, extent - view));
 }
 
 void TDocumentView::SetWrapped(bool _Wrapped) {
@@ -326,13 +336,12 @@ void TDocumentView::SetWrapped(bool _Wrapped) {
   FGrid->Invalidate();
 }
 
-int TDocumentView::LineExtent(int32_t _Row) {
+int TDocumentView::LineExtent(int32_t _Line) {
   TOpenedText* text = FText();
-  const auto line = static_cast<int32_t>(LineNumberOfRow(_Row, FGrid->FixedRows()) - 1);
-  const int64_t length = text ? text->LineLength(line) : -1;
+  const int64_t length = text ? text->LineLength(_Line) : -1;
   if (length <= 0)
     return 0;
-  const int64_t columns = (length - (line == 0 ? text->FirstLineMark() : 0)) / CodeUnitBytes(text->CodeUnit());
+  const int64_t columns = (length - (_Line == 0 ? text->FirstLineMark() : 0)) / CodeUnitBytes(text->CodeUnit());
   return static_cast<int>(std::min<int64_t>(MaxTextExtent, FGrid->ColumnsExtent(columns)));
 }
 
@@ -350,7 +359,7 @@ void TDocumentView::ShowInLine(int32_t _Line, int64_t _Start, int64_t _Length) {
   const int view = TextViewWidth();
   if (left >= FGrid->LeftPixel() && right <= FGrid->LeftPixel() + view)
     return;
-  FWidestLine = std::max(FWidestLine, LineExtent(RowOfLineNumber(int64_t(_Line) + 1, FGrid->FixedRows())));
+  FWidestLine = std::max(FWidestLine, LineExtent(_Line));
   FitColumns();
   // A match that shows from the line's start is shown with it; any other with some of the text
   // before it.

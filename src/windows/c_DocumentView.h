@@ -93,6 +93,9 @@ public:
   /// Home and End: sideways to the start or the end of the current line (as far as the text
   /// column reaches: a line of more columns than fit 2^30 pixels is shown to there).
   void ScrollAlongLine(bool _ToEnd);
+  /// The same in another grid of the document (the filtered view), on its current row, which
+  /// shows 0-based line `_Line`; its text column widens to the line's end.
+  void ScrollAlongLine(TCustomjxVirtualStringGrid& _Grid, int32_t _Line, bool _ToEnd);
   /// Sideways, if need be, so that the bytes [_Start, _Start + _Length) of 0-based line `_Line`
   /// (counted after the first line's byte order mark) show: a match found far along a line.
   void ShowInLine(int32_t _Line, int64_t _Start, int64_t _Length);
@@ -131,8 +134,8 @@ public:
 private:
   void GetCutNote(TCustomjxVirtualStringGrid* _Sender, int _Row, std::string_view _Drawn, std::string& _Note);
   void TextDrawn(TCustomjxVirtualStringGrid* _Sender, int _Col, int _Extent);
-  /// The extent a line of grid row `_Row` takes whole, its columns as wide as the font's.
-  int LineExtent(int32_t _Row);
+  /// The extent 0-based line `_Line` takes whole, its columns as wide as the font's.
+  int LineExtent(int32_t _Line);
   /// `_Count` lines, the one in row `_Row(i)` the i-th, `_Size` bytes as Copy gives them.
   std::string RowsText(int64_t _Count, int64_t _Size, const std::function<int32_t(int64_t)>& _Row);
 

@@ -1400,6 +1400,30 @@ TEST_F(MainWindowTest, ALongLineIsReadSidewaysToItsEndAndAMatchFarAlongItIsScrol
   shown = paintedAfter([] {});
   EXPECT_NE(std::string::npos, shown.find("\xC3\xA9NEEDLE")) << "a part from within the line, whole characters";
   EXPECT_FALSE(shown.starts_with("START"));
+
+  // The filtered view reads it sideways too.
+  TDocumentTab& tab = *w.CurrentTab();
+  tab.tim_Filter->SetInterval(5);
+  TFilterRequest request;
+  request.Includes = {"LINE_END"};
+  tab.SetFilter(request);
+  TjxVirtualStringGrid& filtered = *tab.sg_Filtered;
+  ASSERT_SOON(filtered.RowCount() == 1 && filtered.GetCellText(0, 0) == "2");
+  std::string shownFiltered;
+  TOnGetDataText read = filtered.OnGetNonfixedCellData;
+  filtered.OnGetNonfixedCellData = [&](TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
+                                       gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,
+                                       TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color) {
+    read(_Sender, _DataCol, _DataRow, _State, _Text, _HAlign, _VAlign, _Font, _Color);
+    if (_Sender->Painting())
+      shownFiltered = _Text;
+  };
+  QTest::keyClick(&filtered, Qt::Key_End);
+  filtered.Repaint();
+  EXPECT_GT(filtered.LeftPixel(), filtered.ColumnLeft(int64_t(longLine.size()) - 200));
+  EXPECT_TRUE(shownFiltered.ends_with("bbbLINE_END")) << shownFiltered.substr(0, 40);
+  QTest::keyClick(&filtered, Qt::Key_Home);
+  EXPECT_EQ(0, filtered.LeftPixel());
 }
 
 TEST_F(MainWindowTest, AReadErrorOfTheScanIsShownOnceAndTheLinesIndexedBeforeItStay) {
