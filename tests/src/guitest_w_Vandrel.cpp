@@ -313,16 +313,18 @@ protected:
     EXPECT_EQ("two", Cell(1));
     EXPECT_EQ(shown, FShown.size());
   }
-  /// Calls `_Seen` with the row, whether a paint asked and the text after every cell read.
-  void WatchCells(std::function<void(int _Row, bool _Painting, const std::string& _Text)> _Seen) {
-    TOnGetDataText read = FWindow->CurrentTab()->sg_Display->OnGetNonfixedCellData;
-    FWindow->CurrentTab()->sg_Display->OnGetNonfixedCellData =
-        [read, _Seen](TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow, gui::TGridDrawState _State,
-                      std::string& _Text, gui::TAlignment& _HAlign, TjxCellVertAlign& _VAlign, gui::TFont& _Font,
-                      gui::TColor& _Color) {
-          read(_Sender, _DataCol, _DataRow, _State, _Text, _HAlign, _VAlign, _Font, _Color);
-          _Seen(_DataRow, _Sender->Painting(), _Text);
-        };
+  /// Calls `_Seen` with the row, whether a paint asked and the text after every cell read (of
+  /// `_Grid`, the main grid by default).
+  void WatchCells(std::function<void(int _Row, bool _Painting, const std::string& _Text)> _Seen,
+                  TjxVirtualStringGrid* _Grid = nullptr) {
+    TjxVirtualStringGrid& grid = _Grid ? *_Grid : *FWindow->CurrentTab()->sg_Display;
+    TOnGetDataText read = grid.OnGetNonfixedCellData;
+    grid.OnGetNonfixedCellData = [read, _Seen](TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
+                                               gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,
+                                               TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color) {
+      read(_Sender, _DataCol, _DataRow, _State, _Text, _HAlign, _VAlign, _Font, _Color);
+      _Seen(_DataRow, _Sender->Painting(), _Text);
+    };
   }
   /// From now on every tick checks that the current-line panel names the current row; the
   /// disagreements go to FPanelDisagreements.
@@ -1410,14 +1412,12 @@ TEST_F(MainWindowTest, ALongLineIsReadSidewaysToItsEndAndAMatchFarAlongItIsScrol
   TjxVirtualStringGrid& filtered = *tab.sg_Filtered;
   ASSERT_SOON(filtered.RowCount() == 1 && filtered.GetCellText(0, 0) == "2");
   std::string shownFiltered;
-  TOnGetDataText read = filtered.OnGetNonfixedCellData;
-  filtered.OnGetNonfixedCellData = [&](TCustomjxVirtualStringGrid* _Sender, int _DataCol, int _DataRow,
-                                       gui::TGridDrawState _State, std::string& _Text, gui::TAlignment& _HAlign,
-                                       TjxCellVertAlign& _VAlign, gui::TFont& _Font, gui::TColor& _Color) {
-    read(_Sender, _DataCol, _DataRow, _State, _Text, _HAlign, _VAlign, _Font, _Color);
-    if (_Sender->Painting())
-      shownFiltered = _Text;
-  };
+  WatchCells(
+      [&](int, bool _Painting, const std::string& _Text) {
+        if (_Painting)
+          shownFiltered = _Text;
+      },
+      &filtered);
   QTest::keyClick(&filtered, Qt::Key_End);
   filtered.Repaint();
   EXPECT_GT(filtered.LeftPixel(), filtered.ColumnLeft(int64_t(longLine.size()) - 200));
