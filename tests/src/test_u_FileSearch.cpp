@@ -359,6 +359,41 @@ int64_t FailingRead(os::THandle, void*, uint64_t) {
   return -1;
 }
 
+// One worker reads its next chunk while it searches: a file cut shorter meanwhile ends the search
+// at the cut with the matches before it, and a failed read raises as the worker's own read does.
+TEST_F(FileSearch, AOneWorkerSearchEndsAtACutFileAndRaisesAFailedRead) {
+  const std::string text = Text(400000, 0, 120, 11);
+  const int64_t cut = 150001;
+  TSearchSettings settings;
+  settings.Workers = 1;
+  settings.ChunkBytes = SmallChunk;
+  const TPattern pattern("abc12cd", {});
+  const std::vector<TFileMatch> expected =
+      Reference(text.substr(0, static_cast<size_t>(cut)), "abc12cd", {}, TMatchMode::EveryMatch);
+  WriteFile(FFile, text);
+  std::atomic<bool> abort{false};
+  TFileSearch search(FFile, pattern, TMatchMode::EveryMatch, abort, settings);
+  std::vector<TFileMatch> found, chunk;
+  ASSERT_TRUE(search.Next(found));
+  ASSERT_EQ(0, ::truncate(FFile.c_str(), cut));
+  while (search.Next(chunk))
+    found.insert(found.end(), chunk.begin(), chunk.end());
+  EXPECT_EQ(expected, found);
+  EXPECT_EQ(cut, search.BytesDone());
+
+  WriteFile(FFile, text);
+  TFileSearch failing(FFile, pattern, TMatchMode::EveryMatch, abort, settings);
+  ASSERT_TRUE(failing.Next(found));
+  os::SetReadCall(FailingRead);
+  try {
+    NextUntilTheEnd(failing);
+    ADD_FAILURE() << "a failed read ended the search";
+  } catch (const rtl::EOSError& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find(FFile)) << e.what();
+  }
+  os::SetReadCall(nullptr);
+}
+
 TEST_F(FileSearch, AFailedReadRaisesWithTheFile) {
   WriteFile(FFile, Text(20000, 0, 50, 5));
   const TPattern pattern("abc", {});
