@@ -79,9 +79,8 @@ void TReadAhead::Run() {
     {
       TjxMutex::THold hold(FMutex);
       auto next = FRanges.end();
-      while (!FStopped && (next = std::find_if(FRanges.begin(), FRanges.end(), [](const TRange& _R) {
-                             return !_R.Finished;
-                           })) == FRanges.end())
+      while (!FStopped && (next = std::find_if(FRanges.begin(), FRanges.end(),
+                                               [](const TRange& _R) { return !_R.Finished; })) == FRanges.end())
         hold.Wait(FChanged);
       if (FStopped)
         return;

@@ -316,6 +316,35 @@ TEST_F(FileSearch, NextAndPreviousStepThroughTheMatchesAndWrapAround) {
   EXPECT_FALSE(FindPreviousMatch(FFile, absent, 100, true, abort, settings).Found);
 }
 
+// With one worker the chunk after (or, going back, before) the one searched is read meanwhile:
+// a match found far off in either direction, and after a wrap that starts the pass anew.
+TEST_F(FileSearch, OneWorkerFindsALoneMatchFarOffForwardBackwardAndAfterAWrap) {
+  std::string text = Text(60000, 0, 70, 9);
+  const int64_t at = 1000;
+  text.replace(static_cast<size_t>(at), 8, "Unique42");
+  WriteFile(FFile, text);
+  const int64_t size = static_cast<int64_t>(text.size());
+  TSearchSettings settings;
+  settings.ChunkBytes = SmallChunk;
+  settings.Workers = 1;
+  const TPattern pattern("Unique42", {});
+  std::atomic<bool> abort{false};
+  struct TStep {
+    bool Forward;
+    int64_t From;
+    bool Wrapped;
+  };
+  for (const TStep& step : {TStep{true, 0, false}, TStep{true, at + 1, true}, TStep{true, size / 2, true},
+                            TStep{false, size, false}, TStep{false, at + 1, false}, TStep{false, at, true}}) {
+    SCOPED_TRACE(std::to_string(step.Forward) + " from " + std::to_string(step.From));
+    const TFoundMatch found = step.Forward ? FindNextMatch(FFile, pattern, step.From, true, abort, settings)
+                                           : FindPreviousMatch(FFile, pattern, step.From, true, abort, settings);
+    ASSERT_TRUE(found.Found);
+    EXPECT_EQ(at, found.Match.Offset);
+    EXPECT_EQ(step.Wrapped, found.Wrapped);
+  }
+}
+
 TEST_F(FileSearch, AnEmptyFileHasNoMatches) {
   WriteFile(FFile, "");
   EXPECT_TRUE(SearchAll("x*", {true, false, true}, TMatchMode::EveryMatch, {}).empty());
