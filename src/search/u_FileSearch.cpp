@@ -178,7 +178,10 @@ private:
       return true;
     };
     const std::function<bool()> shouldStop = [&_Work] { return _Work.ShouldStop(); };
-    _Result.Region = FReaders[static_cast<size_t>(_Worker)]->Read(chunk, FSize, onRun, shouldStop, FBytesDone);
+    // One worker takes the jobs in turn: its next chunk is read while it searches this one.
+    const bool lastJob = _Job + 1 >= FLast - FFirst + 1;
+    const int64_t next = FReaders.size() > 1 || lastJob ? -1 : FBackward ? chunk - 1 : chunk + 1;
+    _Result.Region = FReaders[static_cast<size_t>(_Worker)]->Read(chunk, FSize, onRun, shouldStop, FBytesDone, next);
     _Result.LineFeeds = lineFeeds.Total(_Result.Region.End);
   }
 

@@ -56,8 +56,9 @@ struct TSearchSettings {
 /// after the cut than one search of the whole line gives, and lose an occurrence within twice its
 /// length past the cut whose only cover was the match dropped.
 ///
-/// Memory: a buffer of ChunkBytes + CutBytes + the overlap per worker, and the matches of the
-/// chunks in flight (one chunk more than there are workers).
+/// Memory: a buffer of ChunkBytes + CutBytes + the overlap per worker (two for a single worker
+/// with more than one chunk: its next chunk is read into the second on a thread of its own while
+/// it searches), and the matches of the chunks in flight (one chunk more than there are workers).
 ///
 /// Threads: the thread that creates the search calls Next and destroys it; the workers are joined
 /// by the destructor, on every path.

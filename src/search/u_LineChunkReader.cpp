@@ -13,8 +13,8 @@
 
 TLineChunkReader::TLineChunkReader(const std::string& _Filename, int64_t _ChunkBytes, int64_t _CutBytes,
                                    int64_t _OverlapBytes)
-    : FFile(_Filename), FChunkBytes(_ChunkBytes), FCutBytes(std::clamp<int64_t>(_CutBytes, 1, _ChunkBytes)),
-      FOverlapBytes(std::max<int64_t>(_OverlapBytes, 0)),
+    : FFilename(_Filename), FFile(_Filename), FChunkBytes(_ChunkBytes),
+      FCutBytes(std::clamp<int64_t>(_CutBytes, 1, _ChunkBytes)), FOverlapBytes(std::max<int64_t>(_OverlapBytes, 0)),
       FBufferBytes((ChunkPageBytes + FChunkBytes + FCutBytes + FOverlapBytes + ChunkPageBytes - 1) / ChunkPageBytes *
                    ChunkPageBytes) {
   FFile.OpenReadonly();
@@ -23,14 +23,16 @@ TLineChunkReader::TLineChunkReader(const std::string& _Filename, int64_t _ChunkB
 }
 
 // The state of one Read: the buffer holds the file from Base on (the page before the chunk first),
-// up to ReadTo.
+// up to ReadTo. With a read ahead, the bytes up to AheadEnd come from its range (unless it ended
+// before), those after from the reader's own handle.
 class TLineChunkReader::TChunkRead {
 public:
   TChunkRead(TLineChunkReader& _Reader, int64_t _Number, int64_t _Size, const TRunHandler& _OnRun,
-             const std::function<bool()>& _ShouldStop, std::atomic<int64_t>& _BytesDone)
+             const std::function<bool()>& _ShouldStop, std::atomic<int64_t>& _BytesDone, int64_t _AheadRange)
       : FReader(_Reader), FOnRun(_OnRun), FShouldStop(_ShouldStop), FBytesDone(_BytesDone),
         FChunkStart(_Number * _Reader.FChunkBytes), FChunkEnd(std::min(FChunkStart + _Reader.FChunkBytes, _Size)),
-        FSize(_Size), FBase(FChunkStart - ChunkPageBytes) {}
+        FSize(_Size), FBase(FChunkStart - ChunkPageBytes), FAheadRange(_AheadRange),
+        FAheadEnd(_AheadRange >= 0 ? FChunkEnd : 0) {}
 
   TChunkRegion Read() {
     if (FChunkStart >= FSize || !ReadChunk() || FStopped)
@@ -189,7 +191,22 @@ private:
   bool ReadPiece(int64_t _Count) {
     if (FShouldStop())
       rtl::Abort();
-    const int64_t arrived = FReader.FFile.ReadReporting(At(FReadTo), static_cast<int32_t>(_Count));
+    int64_t arrived = 0;
+    if (FReadTo < FAheadEnd) {
+      const int64_t upto = std::min(FReadTo + _Count, FAheadEnd);
+      const int64_t reached = FReader.FReadAhead->Wait(FAheadRange, upto, FShouldStop);
+      if (reached < upto) {
+        if (FShouldStop()) // the range may still be read into the buffer
+          rtl::Abort();
+        FAheadEnd = 0; // it ended early: the reader's own reads tell the file's end from a failure
+      }
+      arrived = std::max<int64_t>(reached - FReadTo, 0);
+    }
+    if (arrived < _Count) {
+      if (FAheadRange >= 0)
+        FReader.FFile.SetPosition(FReadTo + arrived);
+      arrived += FReader.FFile.ReadReporting(At(FReadTo + arrived), static_cast<int32_t>(_Count - arrived));
+    }
     const int64_t countedFrom = std::max(FReadTo, FChunkStart);
     FReadTo += arrived;
     FBytesDone.fetch_add(std::max<int64_t>(std::min(FReadTo, FChunkEnd) - countedFrom, 0), std::memory_order_relaxed);
@@ -206,13 +223,49 @@ private:
   const int64_t FChunkEnd;
   int64_t FSize;
   const int64_t FBase;
+  const int64_t FAheadRange; // -1: no read ahead
+  int64_t FAheadEnd;
   int64_t FReadTo = 0;
   int64_t FSearched = -1; // the next run's start; -1 until the region's start is known
   bool FStopped = false;
   TChunkRegion FRegion;
 };
 
+int64_t TLineChunkReader::QueueChunk(char* _Buffer, int64_t _Number, int64_t _Size) {
+  const int64_t base = _Number * FChunkBytes - ChunkPageBytes;
+  const int64_t from = std::max<int64_t>(base, 0);
+  return FReadAhead->Queue(_Buffer + (from - base), from, std::min(base + ChunkPageBytes + FChunkBytes, _Size));
+}
+
+// Once a read ahead ran, every Read goes through it: a range it may still be reading into a buffer
+// ends before that buffer is read into again.
 TChunkRegion TLineChunkReader::Read(int64_t _Number, int64_t _Size, const TRunHandler& _OnRun,
-                                    const std::function<bool()>& _ShouldStop, std::atomic<int64_t>& _BytesDone) {
-  return TChunkRead(*this, _Number, _Size, _OnRun, _ShouldStop, _BytesDone).Read();
+                                    const std::function<bool()>& _ShouldStop, std::atomic<int64_t>& _BytesDone,
+                                    int64_t _NextNumber) {
+  int64_t range = -1;
+  if (_NextNumber >= 0 || FReadAhead) {
+    if (!FReadAhead) {
+      FSpare = NewChunkBuffer(FBufferBytes);
+      FReadAhead = std::make_unique<TReadAhead>(FFilename);
+    }
+    if (FAheadNumber == _Number) {
+      std::swap(FBuffer, FSpare);
+      range = FAheadRange;
+    } else {
+      FReadAhead->Clear();
+      range = QueueChunk(FBuffer.get(), _Number, _Size);
+    }
+    FAheadNumber = _NextNumber;
+    if (_NextNumber >= 0)
+      FAheadRange = QueueChunk(FSpare.get(), _NextNumber, _Size);
+  }
+  try {
+    return TChunkRead(*this, _Number, _Size, _OnRun, _ShouldStop, _BytesDone, range).Read();
+  } catch (...) {
+    if (FReadAhead) {
+      FReadAhead->Clear();
+      FAheadNumber = -1;
+    }
+    throw;
+  }
 }

@@ -12,6 +12,7 @@
 #include "search/u_Pattern.h"
 #include "u_jxFile.h"
 #include "work/u_OrderedWork.h"
+#include "work/u_ReadAhead.h"
 
 /// The part of the file a chunk's runs cover, [Start, End), and what a reader of several chunks
 /// needs to join them where a long line is cut.
@@ -51,16 +52,30 @@ public:
   /// LF). Reads in pieces of at most 1 MiB and looks at `_ShouldStop` before each, raising
   /// rtl::EAbort when it is true; adds the bytes of the chunk it read to `_BytesDone`. Raises
   /// EOSError naming the file and offset when a read fails.
+  ///
+  /// `_NextNumber` (unless -1): the chunk the next Read will most likely ask for, read meanwhile on
+  /// a thread of the reader's own into a second buffer (the first such call starts it), so that a
+  /// pass with one worker searches while the file is copied. A Read of another chunk drops it.
   TChunkRegion Read(int64_t _Number, int64_t _Size, const TRunHandler& _OnRun, const std::function<bool()>& _ShouldStop,
-                    std::atomic<int64_t>& _BytesDone);
+                    std::atomic<int64_t>& _BytesDone, int64_t _NextNumber = -1);
 
 private:
   class TChunkRead;
 
+  // The read of chunk `_Number`'s bytes up to its end, from the page before it, into `_Buffer`.
+  int64_t QueueChunk(char* _Buffer, int64_t _Number, int64_t _Size);
+
+  const std::string FFilename;
   TjxFile FFile;
   const int64_t FChunkBytes;
   const int64_t FCutBytes;
   const int64_t FOverlapBytes;
   const int64_t FBufferBytes;
   TChunkBuffer FBuffer;
+  // With a read ahead: the buffer it fills with chunk FAheadNumber (-1: none) as range FAheadRange.
+  TChunkBuffer FSpare;
+  int64_t FAheadNumber = -1;
+  int64_t FAheadRange = -1;
+  // Last, so that its thread is joined before the buffers it writes go.
+  std::unique_ptr<TReadAhead> FReadAhead;
 };

@@ -316,6 +316,35 @@ TEST_F(FileSearch, NextAndPreviousStepThroughTheMatchesAndWrapAround) {
   EXPECT_FALSE(FindPreviousMatch(FFile, absent, 100, true, abort, settings).Found);
 }
 
+// With one worker the chunk after (or, going back, before) the one searched is read meanwhile:
+// a match found far off in either direction, and after a wrap that starts the pass anew.
+TEST_F(FileSearch, OneWorkerFindsALoneMatchFarOffForwardBackwardAndAfterAWrap) {
+  std::string text = Text(60000, 0, 70, 9);
+  const int64_t at = 1000;
+  text.replace(static_cast<size_t>(at), 8, "Unique42");
+  WriteFile(FFile, text);
+  const int64_t size = static_cast<int64_t>(text.size());
+  TSearchSettings settings;
+  settings.ChunkBytes = SmallChunk;
+  settings.Workers = 1;
+  const TPattern pattern("Unique42", {});
+  std::atomic<bool> abort{false};
+  struct TStep {
+    bool Forward;
+    int64_t From;
+    bool Wrapped;
+  };
+  for (const TStep& step : {TStep{true, 0, false}, TStep{true, at + 1, true}, TStep{true, size / 2, true},
+                            TStep{false, size, false}, TStep{false, at + 1, false}, TStep{false, at, true}}) {
+    SCOPED_TRACE(std::to_string(step.Forward) + " from " + std::to_string(step.From));
+    const TFoundMatch found = step.Forward ? FindNextMatch(FFile, pattern, step.From, true, abort, settings)
+                                           : FindPreviousMatch(FFile, pattern, step.From, true, abort, settings);
+    ASSERT_TRUE(found.Found);
+    EXPECT_EQ(at, found.Match.Offset);
+    EXPECT_EQ(step.Wrapped, found.Wrapped);
+  }
+}
+
 TEST_F(FileSearch, AnEmptyFileHasNoMatches) {
   WriteFile(FFile, "");
   EXPECT_TRUE(SearchAll("x*", {true, false, true}, TMatchMode::EveryMatch, {}).empty());
@@ -357,6 +386,41 @@ TEST_F(FileSearch, AnAbortStopsTheSearchOfAHugeFileWithoutLfsSoon) {
 int64_t FailingRead(os::THandle, void*, uint64_t) {
   errno = EIO;
   return -1;
+}
+
+// One worker reads its next chunk while it searches: a file cut shorter meanwhile ends the search
+// at the cut with the matches before it, and a failed read raises as the worker's own read does.
+TEST_F(FileSearch, AOneWorkerSearchEndsAtACutFileAndRaisesAFailedRead) {
+  const std::string text = Text(400000, 0, 120, 11);
+  const int64_t cut = 150001;
+  TSearchSettings settings;
+  settings.Workers = 1;
+  settings.ChunkBytes = SmallChunk;
+  const TPattern pattern("abc12cd", {});
+  const std::vector<TFileMatch> expected =
+      Reference(text.substr(0, static_cast<size_t>(cut)), "abc12cd", {}, TMatchMode::EveryMatch);
+  WriteFile(FFile, text);
+  std::atomic<bool> abort{false};
+  TFileSearch search(FFile, pattern, TMatchMode::EveryMatch, abort, settings);
+  std::vector<TFileMatch> found, chunk;
+  ASSERT_TRUE(search.Next(found));
+  ASSERT_EQ(0, ::truncate(FFile.c_str(), cut));
+  while (search.Next(chunk))
+    found.insert(found.end(), chunk.begin(), chunk.end());
+  EXPECT_EQ(expected, found);
+  EXPECT_EQ(cut, search.BytesDone());
+
+  WriteFile(FFile, text);
+  TFileSearch failing(FFile, pattern, TMatchMode::EveryMatch, abort, settings);
+  ASSERT_TRUE(failing.Next(found));
+  os::SetReadCall(FailingRead);
+  try {
+    NextUntilTheEnd(failing);
+    ADD_FAILURE() << "a failed read ended the search";
+  } catch (const rtl::EOSError& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find(FFile)) << e.what();
+  }
+  os::SetReadCall(nullptr);
 }
 
 TEST_F(FileSearch, AFailedReadRaisesWithTheFile) {
