@@ -4,10 +4,16 @@
 #include "search/u_LineFilter.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <thread>
 #include <utility>
 
 #include "search/u_FindAll.h"
+#include "u_jxMutex.h"
 
 namespace {
 
@@ -164,6 +170,90 @@ bool LinesEndAtLfBytes(const TLineConditions& _Conditions) {
   return any;
 }
 
+// Adds the lines a search hands out on a thread of its own: where most lines show, adding them
+// to the set took the run's thread as long as taking them from the search, and the two now go on
+// at once. At most a few slices wait, so that a slow set holds the search back.
+class TLineAppender {
+public:
+  explicit TLineAppender(std::function<void(const std::vector<int32_t>&)> _Add) : FAdd(std::move(_Add)) {
+    FThread = std::jthread([this] { Run(); });
+  }
+  /// Ends the thread; what was queued and not added is dropped.
+  ~TLineAppender() {
+    {
+      const TjxMutex::THold hold(FMutex);
+      FStopped = true;
+    }
+    FChanged.notify_all();
+  }
+  TLineAppender(const TLineAppender&) = delete;
+  TLineAppender& operator=(const TLineAppender&) = delete;
+
+  /// Queues lines to add; raises what an add raised before.
+  void Push(std::vector<int32_t> _Lines) VANDREL_EXCLUDES(FMutex) {
+    {
+      TjxMutex::THold hold(FMutex);
+      while (FQueue.size() >= MaxQueued && !FError)
+        hold.Wait(FChanged);
+      if (FError)
+        std::rethrow_exception(FError);
+      FQueue.push_back(std::move(_Lines));
+    }
+    FChanged.notify_all();
+  }
+  /// Waits until every line queued is added; raises what an add raised.
+  void Finish() VANDREL_EXCLUDES(FMutex) {
+    TjxMutex::THold hold(FMutex);
+    while ((!FQueue.empty() || FAdding) && !FError)
+      hold.Wait(FChanged);
+    if (FError)
+      std::rethrow_exception(FError);
+  }
+
+private:
+  static constexpr size_t MaxQueued = 16;
+
+  void Run() VANDREL_EXCLUDES(FMutex) {
+    for (;;) {
+      std::vector<int32_t> lines;
+      {
+        TjxMutex::THold hold(FMutex);
+        while (FQueue.empty() && !FStopped)
+          hold.Wait(FChanged);
+        if (FStopped)
+          return;
+        lines = std::move(FQueue.front());
+        FQueue.pop_front();
+        FAdding = true;
+      }
+      FChanged.notify_all();
+      std::exception_ptr error;
+      try {
+        FAdd(lines);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      {
+        const TjxMutex::THold hold(FMutex);
+        FAdding = false;
+        if (error)
+          FError = error;
+      }
+      FChanged.notify_all();
+    }
+  }
+
+  const std::function<void(const std::vector<int32_t>&)> FAdd;
+  TjxMutex FMutex;
+  std::condition_variable FChanged;
+  std::deque<std::vector<int32_t>> FQueue VANDREL_GUARDED_BY(FMutex);
+  bool FAdding VANDREL_GUARDED_BY(FMutex) = false;
+  bool FStopped VANDREL_GUARDED_BY(FMutex) = false;
+  std::exception_ptr FError VANDREL_GUARDED_BY(FMutex);
+  // Last, so that the thread is joined before anything it uses goes.
+  std::jthread FThread;
+};
+
 } // namespace
 
 TLineFilter::TLineFilter(std::string _Filename, TLineConditions _Conditions, TLineIndexSource _Index,
@@ -196,14 +286,19 @@ void TLineFilter::Search(TSearchRun& _Run) {
   // The search counts the bytes of the chunks it reads, from the one `from` is in.
   FSize.store(search.Size() - std::min(from - from % FSettings.Search.ChunkBytes, search.Size()),
               std::memory_order_relaxed);
+  TLineAppender appender([&](const std::vector<int32_t>& _Lines) {
+    FLines->Append(_Lines);
+    // In UTF-16 LE the last LF's high byte is a piece of its own: it is no line.
+    if (!_Lines.empty() && FIndex.LineOffset(_Lines.back()) >= search.Size())
+      FLines->Truncate(_Lines.back());
+  });
   SearchMatchLines(search, _Run, FIndex, {FSettings.MaxWaiting, FSettings.IndexPollMs}, FBytesDone, FWaiting,
                    [&](const std::vector<int32_t>& _Lines) {
-                     FLines->Append(_Lines);
-                     // In UTF-16 LE the last LF's high byte is a piece of its own: it is no line.
-                     if (!_Lines.empty() && FIndex.LineOffset(_Lines.back()) >= search.Size())
-                       FLines->Truncate(_Lines.back());
+                     if (!_Lines.empty())
+                       appender.Push(_Lines);
                      return true;
                    });
+  appender.Finish();
   // The last line searched may grow: a filter that resumes this one searches it again.
   int32_t last = FFromLine;
   if (search.Size() > 0) {
