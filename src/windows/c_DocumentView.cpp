@@ -194,11 +194,10 @@ void TDocumentView::GetCutNote(TCustomjxVirtualStringGrid* _Sender, int _Row, st
     if (length >= 0) {
       const int64_t unitBytes = CodeUnitBytes(text->CodeUnit());
       more = length - text->FileBytesOf(line, _Drawn) - _Sender->TextColumn() * unitBytes;
-      // The text column reaches to the end of the line, however much of it is drawn.
-      TextDrawn(
-          _Sender, _Sender->FixedCols(),
-          static_cast<int>(std::min<int64_t>(
-              MaxTextExtent, _Sender->ColumnsExtent((length - (line == 0 ? text->FirstLineMark() : 0)) / unitBytes))));
+      // The text column reaches to the end of the line, however much of it is drawn (but for
+      // a line not yet wrapped while lines are: it will be).
+      if (!FWrapped.On())
+        TextDrawn(_Sender, _Sender->FixedCols(), LineExtent(line));
     }
   } catch (const std::exception&) {
   }
@@ -281,10 +280,11 @@ void TDocumentView::FitColumns() {
   FGrid->SetColWidths(0, LineNumberColumnWidth(FGrid->Font().ToQFont(), lastLine));
   // Two grid lines: after the numbers and after the text.
   const int view = TextViewWidth() - FGrid->GridLineWidth();
-  const int width = FWrapped.On() ? view : std::max(FWidestLine, view);
-  if (width == FGrid->ColWidths(1))
-    return;
-  FGrid->SetColWidths(1, width);
+  // Wrapped, a visual line of TABs may still be wider than the view.
+  const int width = std::max(FWidestLine, view);
+  if (width != FGrid->ColWidths(1))
+    FGrid->SetColWidths(1, width);
+  // The view's width decides a wrapped line's rows.
   FitWrappedRows();
 }
 

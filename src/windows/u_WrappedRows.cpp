@@ -19,7 +19,11 @@ void TWrappedRows::SetOn(bool _On) {
 }
 
 int64_t TWrappedRows::Units() {
-  const int64_t room = FGrid->ColWidths(FGrid->FixedCols()) - FGrid->ColumnsExtent(0);
+  // The view's width right of the numbers, not the column's: a column widened for a visual line
+  // of TABs must not wrap every line anew.
+  int64_t room = FGrid->ClientWidth() - FGrid->GridLineWidth() - FGrid->ColumnsExtent(0);
+  for (int col = 0; col < FGrid->FixedCols(); ++col)
+    room -= FGrid->ColWidths(col) + FGrid->GridLineWidth();
   const int64_t per = std::max<int64_t>(1, FGrid->ColumnsExtent(1000) - FGrid->ColumnsExtent(0));
   return std::max<int64_t>(8, room * 1000 / per);
 }

@@ -2256,7 +2256,8 @@ TEST_F(MainWindowTest, ASecondWindowOnAShownFileShowsItWithItsOwnIndexInMemory) 
 
 TEST_F(MainWindowTest, WrappedALongLineTakesARowAsHighAsItsVisualLinesAndTheViewNoLongerScrollsSideways) {
   const std::string longLine = "START " + std::string(14'994, 'a') + "NEEDLE" + std::string(4'994, 'b');
-  ASSERT_NO_FATAL_FAILURE(ShowIndexed("wrap.txt", "short\n" + longLine + "\nlast\n"));
+  ASSERT_NO_FATAL_FAILURE(ShowIndexed("wrap.txt", "short\n" + longLine + "\nlast\n" + std::string(200, '\n') +
+                                                      std::string(3'000, '\t') + "tabs\n"));
   Tf_Vandrel& w = *FWindow;
   TjxVirtualStringGrid& grid = *w.CurrentTab()->sg_Display;
   const int lineHeight = grid.DefaultRowHeight();
@@ -2300,6 +2301,15 @@ TEST_F(MainWindowTest, WrappedALongLineTakesARowAsHighAsItsVisualLinesAndTheView
   ASSERT_FALSE(painted.empty());
   EXPECT_NE(std::string::npos, painted.back().find("aNEEDLEb")) << "the visual lines in view hold it";
   EXPECT_FALSE(painted.back().starts_with("START")) << "read from within the line";
+
+  // A visual line of TABs is wider than the view: the column widens, the other lines keep
+  // their rows.
+  const int rowsOfLong = grid.RowHeights(1);
+  grid.SetRow(203);
+  grid.Repaint();
+  ASSERT_SOON(grid.ColWidths(1) > w.CurrentTab()->View().TextViewWidth());
+  grid.SetTopRow(0);
+  EXPECT_EQ(rowsOfLong, grid.RowHeights(1)) << "wrapped as wide as the view, not the column";
 
   ASSERT_TRUE(w.act_ViewWrap->Execute());
   EXPECT_FALSE(w.mi_WrapLines->Checked());

@@ -565,6 +565,7 @@ void TCustomjxVirtualStringGrid::DrawWrapped(int _Col, int _Row, const TRect& _R
     OnGetHighlights(this, _Col, _Row, _Text, Unbounded, highlights);
   const int lineHeight = std::max(1, DefaultRowHeight());
   std::vector<TjxCellHighlight> pieceHighlights;
+  int extent = 0;
   for (size_t i = 0; i < FWrapBreaks.size(); ++i) {
     const size_t from = std::min(FWrapBreaks[i], _Text.size());
     const size_t to = i + 1 < FWrapBreaks.size() ? std::min(FWrapBreaks[i + 1], _Text.size()) : _Text.size();
@@ -582,8 +583,12 @@ void TCustomjxVirtualStringGrid::DrawWrapped(int _Col, int _Row, const TRect& _R
         pieceHighlights.push_back({start - int64_t(from), end - start, highlight.Color, highlight.TextColor});
     }
     const QRect visible = _Visible & ToQRect(rect);
-    DrawCellText(_Col, _Row, rect, visible, _Text.substr(from, to - from), _Look, 0, &pieceHighlights);
+    extent = std::max(
+        extent, DrawCellText(_Col, _Row, rect, visible, _Text.substr(from, to - from), _Look, 0, &pieceHighlights));
   }
+  // A visual line of TABs may be wider than the others.
+  if (OnTextDrawn)
+    OnTextDrawn(this, _Col, _Row, extent);
 }
 
 int TCustomjxVirtualStringGrid::DrawCellText(int _Col, int _Row, const TRect& _Rect, const QRect& _Visible,
@@ -663,7 +668,7 @@ int TCustomjxVirtualStringGrid::DrawCellText(int _Col, int _Row, const TRect& _R
     canvas.Font() = font;
   }
   // Measuring a long text is no cheaper than placing it: only for a handler that asks.
-  return OnTextDrawn && !_Highlights ? ExtentOf(canvas, shown) : 0;
+  return OnTextDrawn ? ExtentOf(canvas, shown) : 0;
 }
 
 TCustomjxVirtualStringGrid::TShownCell

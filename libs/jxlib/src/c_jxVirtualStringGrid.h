@@ -226,7 +226,8 @@ private:
   /// note; gives the extent it took from its start when OnTextDrawn is to be told (else 0).
   int DrawCellText(int _Col, int _Row, const gui::TRect& _Rect, const QRect& _Visible, const std::string& _Text,
                    const TCellLook& _Look, int _PartLeft, const std::vector<TjxCellHighlight>* _Highlights);
-  /// Draws the visual lines SetWrapped gave of `_Text`, each as a cell one line high.
+  /// Draws the visual lines SetWrapped gave of `_Text`, each as a cell one line high; tells
+  /// OnTextDrawn the widest.
   void DrawWrapped(int _Col, int _Row, const gui::TRect& _Rect, const QRect& _Visible, const std::string& _Text,
                    const TCellLook& _Look);
   /// The width a cell needs for `_Shown` in the canvas's font.
