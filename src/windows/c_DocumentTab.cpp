@@ -145,7 +145,12 @@ void TDocumentTab::CreateFilteredView() {
   sg_Filtered->OnResize = [this](QObject*) { FitFilteredColumns(); };
   // The line current in the filtered view is the tab's current line: the panel names it, the
   // marks and the way back to the full view take it.
-  sg_Filtered->OnSelectCell = [this](QObject*, int, int _Row, bool&) { TakeFilteredLine(_Row); };
+  sg_Filtered->OnSelectCell = [this](QObject*, int, int _Row, bool&) {
+    // The user's own move ends the wait for the line a filter started at.
+    if (!FMovingFiltered)
+      FFilterTarget = -1;
+    TakeFilteredLine(_Row);
+  };
   // Home and End along a filtered line, as in the full view.
   TKeyEvent keys = sg_Filtered->OnKeyDown;
   sg_Filtered->OnKeyDown = [this, keys](QObject* _Sender, int& _Key, TShiftState _Shift) {
@@ -158,6 +163,23 @@ void TDocumentTab::CreateFilteredView() {
     if (keys)
       keys(_Sender, _Key, _Shift);
   };
+}
+
+void TDocumentTab::ReachFilterTarget() {
+  if (FFilterTarget < 0 || !FShowingFiltered)
+    return;
+  const int row = FFiltered->RowOfLine(FFilterTarget);
+  const bool found = FFiltered->LineOfRow(row) >= FFilterTarget;
+  if (!found && FFiltered->Searching())
+    return;
+  FFilterTarget = -1;
+  if (!found)
+    return;
+  FMovingFiltered = true;
+  sg_Filtered->SetTopRow(std::max(sg_Filtered->FixedRows(), row - sg_Filtered->VisibleRowCount() / 2));
+  sg_Filtered->SetRow(row);
+  FMovingFiltered = false;
+  TakeFilteredLine(row);
 }
 
 void TDocumentTab::TakeFilteredLine(int32_t _Row) {
@@ -176,6 +198,7 @@ void TDocumentTab::FitFilteredColumns() {
 }
 
 void TDocumentTab::SetFilter(const TFilterRequest& _Request) {
+  FFilterTarget = static_cast<int32_t>(std::clamp<int64_t>(CurrentLine() - 1, 0, INT32_MAX));
   FFiltered->Start(_Request);
   tim_Filter->SetEnabled(true);
   ShowFiltered(true);
@@ -186,8 +209,11 @@ void TDocumentTab::ShowFiltered(bool _Filtered) {
     return;
   const bool change = _Filtered != FShowingFiltered;
   const int64_t line = CurrentLine();
-  if (_Filtered && change)
+  if (_Filtered && change) {
+    FMovingFiltered = true;
     sg_Filtered->SetRow(FFiltered->RowOfLine(static_cast<int32_t>(line - 1)));
+    FMovingFiltered = false;
+  }
   FShowingFiltered = _Filtered;
   FitFilteredColumns();
   sg_Filtered->setVisible(_Filtered);
@@ -212,6 +238,7 @@ void TDocumentTab::CreateTimers() {
       // them, without a move the grid would tell.
       if (FShowingFiltered)
         TakeFilteredLine(sg_Filtered->Row());
+      ReachFilterTarget();
     } catch (...) {
       FFiltered->Clear();
       tim_Filter->SetEnabled(false);

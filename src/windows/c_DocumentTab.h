@@ -156,6 +156,9 @@ private:
   void FitFilteredColumns();
   /// The line of the filtered view's row `_Row` is the tab's current line (none yet: as it was).
   void TakeFilteredLine(int32_t _Row);
+  /// A filter that started has found its first line at or after the line current then: that
+  /// one is current, in the middle of the view.
+  void ReachFilterTarget();
   void CreateTimers();
 
   void sg_DisplaySelectCell(QObject* _Sender, int _Col, int _Row, bool& _CanSelect);
@@ -247,4 +250,8 @@ private:
   bool FShowingFiltered = false;
   // The grid asks before it moves its current row: the line named is kept here.
   int64_t FCurrentLine = 1;
+  // The line (0-based) a filter started at: its first shown line at or after it becomes current
+  // once the search finds it, unless the user moves first; -1 for none.
+  int32_t FFilterTarget = -1;
+  bool FMovingFiltered = false;
 };

@@ -119,6 +119,8 @@ int32_t TFilteredView::LineOfRow(int _Row) const {
   return FFilter->Lines()->Line(_Row - FGrid->FixedRows());
 }
 
+bool TFilteredView::Searching() const { return FFilter && FFilter->Run().State() == TSearchRun::TState::Running; }
+
 int TFilteredView::RowOfLine(int32_t _Line) const {
   if (!FFilter || FFilter->Count() == 0)
     return FGrid->FixedRows();

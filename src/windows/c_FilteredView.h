@@ -50,6 +50,8 @@ public:
   /// For the tab's ticks: the rows follow the lines found; a search that ended on a file that
   /// has grown since goes on from its last line.
   void Tick();
+  /// The filter's search is still running (lines may still come before those listed last).
+  bool Searching() const;
   /// The line of row `_Row`; -1 for none.
   int32_t LineOfRow(int _Row) const;
   /// The row of the first line shown at or after `_Line` (the last row when none is).

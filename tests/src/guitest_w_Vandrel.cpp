@@ -1129,6 +1129,16 @@ TEST_F(MainWindowTest, TheFilteredViewShowsTheLinesAFilterKeepsUnderTheirNumbers
   std::ofstream(FDir.file("filtered.log"), std::ios::app) << "ERROR appended\nINFO appended\nERROR timeout\n";
   ASSERT_SOON(filtered.RowCount() == 901) << Panel(0);
   EXPECT_EQ("ERROR appended", filtered.GetCellText(1, 900));
+
+  // A filter started from line 2,000 makes the first line it shows from there on current, and
+  // the panel names it, however its search goes.
+  QTest::keyClick(&filtered, Qt::Key_L, Qt::ControlModifier);
+  ASSERT_FALSE(tab.ShowingFiltered());
+  tab.sg_Display->SetRow(1'999);
+  request.Excludes.clear();
+  tab.SetFilter(request);
+  ASSERT_SOON(filtered.GetCellText(0, filtered.Row()) == "2,001") << filtered.GetCellText(0, filtered.Row());
+  EXPECT_EQ("Current line: 2,001", Panel(1));
   EXPECT_TRUE(FShown.empty());
 }
 
