@@ -7,14 +7,15 @@ cd "$(dirname "$0")/.."
 # What each folder may include of the others (itself always).
 declare -A allowed=(
   [text]=""
+  [source]="text"
   [work]=""
-  [index]="text work"
-  [search]="text work index"
-  [document]="text work index search"
-  [windows]="text work index search document"
-  [app]="text work index search document windows"
+  [index]="text source work"
+  [search]="text source work index"
+  [document]="text source work index search"
+  [windows]="text source work index search document"
+  [app]="text source work index search document windows"
 )
-engine=(text work index search document)
+engine=(text source work index search document)
 status=0
 for folder in "${!allowed[@]}"; do
   [[ -d src/$folder ]] || { echo "src/$folder is missing"; status=1; continue; }
