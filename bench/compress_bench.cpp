@@ -56,8 +56,8 @@ int Pass(const std::string& _Filename) {
   std::printf("lines=%lld bytes=%lld seconds=%.3f rss_kib=%lld checkpoints=%lld checkpoint_bytes=%lld%s%s\n",
               static_cast<long long>(lineFeeds + 1), static_cast<long long>(index->OutputBytes), seconds,
               static_cast<long long>(PeakRssKib()), static_cast<long long>(index->Checkpoints.size()),
-              static_cast<long long>(checkpointBytes), index->CacheFile.empty() ? "" : " cache=",
-              index->CacheFile.c_str());
+              static_cast<long long>(checkpointBytes),
+              index->CacheFile.empty() ? "" : " cache=", index->CacheFile.c_str());
   return 0;
 }
 

@@ -120,11 +120,14 @@ private:
 
 } // namespace
 
+int64_t MaxCheckpointGapBytesOf(TSourceFormat _Format) {
+  return _Format == TSourceFormat::sfXz ? int64_t(8) << 20 : int64_t(64) << 20;
+}
+
 TSourcePass::TSourcePass(std::string _Filename, std::string _CacheFolder, int64_t _MaxGapBytes)
     : FFilename(std::move(_Filename)), FCacheFolder(std::move(_CacheFolder)), FMaxGapBytes(_MaxGapBytes) {}
 
-std::shared_ptr<const TSourceIndex> TSourcePass::Run(const TSourcePieceCall& _Piece,
-                                                     const std::atomic<bool>& _Abort) {
+std::shared_ptr<const TSourceIndex> TSourcePass::Run(const TSourcePieceCall& _Piece, const std::atomic<bool>& _Abort) {
   const TFd fd(OpenCompressed(FFilename));
   auto index = std::make_shared<TSourceIndex>();
   index->Format = SourceFormatOfFile(FFilename);
@@ -141,8 +144,9 @@ std::shared_ptr<const TSourceIndex> TSourcePass::Run(const TSourcePieceCall& _Pi
   const TSourceIndex empty;
   decoder->Start(empty, 0);
   const int64_t knownGap = decoder->KnownLargestGap();
+  const int64_t maxGap = FMaxGapBytes >= 0 ? FMaxGapBytes : MaxCheckpointGapBytesOf(index->Format);
   std::unique_ptr<TOutputCopy> copy;
-  if (!FCacheFolder.empty() && (knownGap < 0 || knownGap > FMaxGapBytes))
+  if (!FCacheFolder.empty() && (knownGap < 0 || knownGap > maxGap))
     copy = std::make_unique<TOutputCopy>(FCacheFolder, FFilename);
   std::string piece(static_cast<size_t>(SourcePieceBytes), '\0');
   int64_t offset = 0;
@@ -164,7 +168,7 @@ std::shared_ptr<const TSourceIndex> TSourcePass::Run(const TSourcePieceCall& _Pi
     TSourceCheckpoint start;
     index->Checkpoints.push_back(start);
   }
-  if (copy && index->LargestGap() > FMaxGapBytes)
+  if (copy && index->LargestGap() > maxGap)
     index->CacheFile = copy->Keep();
   return index;
 }

@@ -16,9 +16,11 @@
 #include "source/u_SourceDecoder.h"
 #include "source/u_SourceIndex.h"
 
-/// A pass keeps a copy of the whole output when the checkpoints would be further apart than this
-/// (a zstd file of one frame, an xz file of one block): a read would decompress up to that much.
-inline constexpr int64_t MaxCheckpointGapBytes = int64_t(64) << 20;
+/// A pass keeps a copy of the whole output when the checkpoints would be further apart than its
+/// format decodes in a few tens of milliseconds, as a read would decompress up to that much: a
+/// zstd file of one frame, an xz file of one block or of xz's own blocks of 24 MiB (xz decodes
+/// 25 to 100 MB/s; zstd about 1 GB/s). Gzip and bzip2 restart every few MiB at most.
+int64_t MaxCheckpointGapBytesOf(TSourceFormat _Format);
 /// The output a pass hands out at a time: the abort flag is looked at between two pieces.
 inline constexpr int64_t SourcePieceBytes = int64_t(256) << 10;
 
@@ -32,9 +34,9 @@ using TSourcePieceCall = std::function<void(const char* _Bytes, int64_t _Count, 
 class TSourcePass {
 public:
   /// A pass over `_Filename`. With `_CacheFolder` set, a file whose checkpoints end up further
-  /// than `_MaxGapBytes` apart has its output written to a file of its own there (0600), when the
-  /// disk has room for it and leaves its reserve free.
-  TSourcePass(std::string _Filename, std::string _CacheFolder, int64_t _MaxGapBytes = MaxCheckpointGapBytes);
+  /// than `_MaxGapBytes` apart (-1: MaxCheckpointGapBytesOf its format) has its output written to
+  /// a file of its own there (0600), when the disk has room for it and leaves its reserve free.
+  TSourcePass(std::string _Filename, std::string _CacheFolder, int64_t _MaxGapBytes = -1);
 
   /// Decompresses the file from its start to its end. Raises rtl::EAbort within a piece once
   /// `_Abort` is set, ECompressedData at damage (after every piece before it), rtl::EOSError when

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <lzma.h>
 #include <new>
+#include <thread>
 #include <unistd.h>
 #include <zlib.h>
 #include <zstd.h>
@@ -177,7 +178,8 @@ public:
     if (at.WindowBytes > 0 &&
         (uncompress(reinterpret_cast<Bytef*>(window.data()), &windowBytes,
                     reinterpret_cast<const Bytef*>(at.Window.data()), static_cast<uLong>(at.Window.size())) != Z_OK ||
-         inflateSetDictionary(&FZ, reinterpret_cast<const Bytef*>(window.data()), static_cast<uInt>(windowBytes)) != Z_OK))
+         inflateSetDictionary(&FZ, reinterpret_cast<const Bytef*>(window.data()), static_cast<uInt>(windowBytes)) !=
+             Z_OK))
       Raise(ECompressedData::cdDamaged, at.In);
     FCrc = at.Crc;
     FMemberOut = at.MemberOut;
@@ -571,6 +573,15 @@ private:
 
 // --- xz: blocks from the file's index; the whole stream when it has none ------------------------
 
+// A pass over an xz file of several blocks decodes them on this many threads: its bottleneck, as
+// xz decodes at a few tens of MB/s a thread; the others stay for the scan and the searches.
+constexpr uint32_t MaxXzThreads = 4;
+// Each thread holds a block's output and its dictionary (24 + 8 MiB at xz's default level); past
+// this the decoder falls back to one thread.
+constexpr uint64_t XzThreadsMemoryBytes = uint64_t(512) << 20;
+
+uint32_t XzThreads() { return std::clamp<uint32_t>(std::thread::hardware_concurrency(), 1, MaxXzThreads); }
+
 class TXzDecoder : public TDecoderBase {
 public:
   using TDecoderBase::TDecoderBase;
@@ -583,10 +594,10 @@ public:
     FEnded = false;
     if (_Index.Checkpoints.empty()) {
       FOut = 0;
-      FStream = !ReadBlockList();
+      const bool indexed = ReadBlockList();
       FBlocks = &FOwnBlocks;
       FBlock = 0;
-      if (FStream) {
+      if (!indexed) {
         TSourceCheckpoint whole;
         whole.Bits = 1;
         Offer(std::move(whole), 1);
@@ -597,16 +608,26 @@ public:
           Offer(std::move(copy), 1);
         }
       FOut = 0;
+      // The pass decodes the blocks of a file that has several on threads of their own, in order.
+      FStream = true;
+      FThreaded = indexed && FOwnBlocks.size() > 1;
     } else {
       FBlocks = &_Index.Checkpoints;
       FBlock = _Checkpoint;
       const TSourceCheckpoint& at = (*FBlocks)[static_cast<size_t>(FBlock)];
       FStream = at.Bits == 1;
+      FThreaded = false;
       FOut = at.Out;
     }
     if (FStream) {
       FIn.Seek(0);
-      if (lzma_stream_decoder(&FLzma, UINT64_MAX, LZMA_CONCATENATED) != LZMA_OK)
+      lzma_mt threads{};
+      threads.flags = LZMA_CONCATENATED;
+      threads.threads = XzThreads();
+      threads.memlimit_threading = XzThreadsMemoryBytes;
+      threads.memlimit_stop = UINT64_MAX;
+      if ((FThreaded ? lzma_stream_decoder_mt(&FLzma, &threads)
+                     : lzma_stream_decoder(&FLzma, UINT64_MAX, LZMA_CONCATENATED)) != LZMA_OK)
         throw std::bad_alloc();
       FOpen = true;
     }
@@ -640,7 +661,7 @@ public:
     }
   }
   int64_t KnownLargestGap() const override {
-    if (FStream)
+    if (FOwnBlocks.empty())
       return -1;
     TSourceIndex blocks;
     blocks.Checkpoints = FOwnBlocks;
@@ -729,12 +750,14 @@ private:
       return true;
     }
     ++FBlock;
-    const int64_t end = FBlock < static_cast<int64_t>(FBlocks->size()) ? (*FBlocks)[static_cast<size_t>(FBlock)].Out : -1;
+    const int64_t end =
+        FBlock < static_cast<int64_t>(FBlocks->size()) ? (*FBlocks)[static_cast<size_t>(FBlock)].Out : -1;
     return end < 0 || end == FOut;
   }
 
   lzma_stream FLzma = LZMA_STREAM_INIT;
   lzma_block FBlockInfo{};
+  bool FThreaded = false;
   bool FOpen = false;
   bool FEnded = false;
   bool FStream = false;
@@ -793,7 +816,7 @@ public:
       FOut += static_cast<int64_t>(out.pos);
       if (ZSTD_isError(status))
         return Fail(ZSTD_getErrorCode(status) == ZSTD_error_checksum_wrong ? ECompressedData::cdCheckFails
-                                                                             : ECompressedData::cdDamaged,
+                                                                           : ECompressedData::cdDamaged,
                     FIn.Offset(), static_cast<int64_t>(out.pos));
       if (status == 0)
         FFrameStart = true;

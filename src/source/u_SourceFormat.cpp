@@ -18,12 +18,16 @@ TSourceFormat SourceFormatOf(const char* _Head, int64_t _Count) {
     return TSourceFormat::sfGzip;
   if (StartsWith(_Head, _Count, "BZh", 3) && _Count >= 4 && _Head[3] >= '1' && _Head[3] <= '9')
     return TSourceFormat::sfBzip2;
-  if (StartsWith(_Head, _Count, "\xfd" "7zXZ\0", 6))
+  if (StartsWith(_Head, _Count,
+                 "\xfd"
+                 "7zXZ\0",
+                 6))
     return TSourceFormat::sfXz;
   if (StartsWith(_Head, _Count, "\x28\xb5\x2f\xfd", 4))
     return TSourceFormat::sfZstd;
   // A skippable frame may come first: magic 0x184D2A50 .. 0x184D2A5F, little-endian.
-  if (_Count >= 4 && (static_cast<unsigned char>(_Head[0]) & 0xf0) == 0x50 && StartsWith(_Head + 1, _Count - 1, "\x2a\x4d\x18", 3))
+  if (_Count >= 4 && (static_cast<unsigned char>(_Head[0]) & 0xf0) == 0x50 &&
+      StartsWith(_Head + 1, _Count - 1, "\x2a\x4d\x18", 3))
     return TSourceFormat::sfZstd;
   return TSourceFormat::sfPlain;
 }

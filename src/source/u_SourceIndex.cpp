@@ -141,8 +141,9 @@ bool Decoded(const std::string& _Bytes, TSourceIndex& _Index) {
 } // namespace
 
 int64_t TSourceIndex::CheckpointAt(int64_t _Offset) const {
-  const auto after = std::upper_bound(Checkpoints.begin(), Checkpoints.end(), _Offset,
-                                      [](int64_t _Value, const TSourceCheckpoint& _Item) { return _Value < _Item.Out; });
+  const auto after =
+      std::upper_bound(Checkpoints.begin(), Checkpoints.end(), _Offset,
+                       [](int64_t _Value, const TSourceCheckpoint& _Item) { return _Value < _Item.Out; });
   return after == Checkpoints.begin() ? 0 : (after - Checkpoints.begin()) - 1;
 }
 
@@ -189,8 +190,8 @@ void SaveSourceIndex(const TSourceIndex& _Index, const std::string& _Filename) {
   }
 }
 
-bool LoadSourceIndex(const std::string& _Filename, TSourceFormat _Format, int64_t _CompressedBytes,
-                     int64_t _ModifiedNs, TSourceIndex& _Index) {
+bool LoadSourceIndex(const std::string& _Filename, TSourceFormat _Format, int64_t _CompressedBytes, int64_t _ModifiedNs,
+                     TSourceIndex& _Index) {
   const int fd = ::open(_Filename.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0)
     return false;

@@ -65,5 +65,5 @@ void SaveSourceIndex(const TSourceIndex& _Index, const std::string& _Filename);
 /// writes, the format `_Format`, a compressed file of `_CompressedBytes` modified at
 /// `_ModifiedNs`, whole and undamaged (its checksum). False, with `_Index` untouched, for a file
 /// that is missing, of another file or version, truncated or damaged: it is never trusted.
-bool LoadSourceIndex(const std::string& _Filename, TSourceFormat _Format, int64_t _CompressedBytes,
-                     int64_t _ModifiedNs, TSourceIndex& _Index);
+bool LoadSourceIndex(const std::string& _Filename, TSourceFormat _Format, int64_t _CompressedBytes, int64_t _ModifiedNs,
+                     TSourceIndex& _Index);

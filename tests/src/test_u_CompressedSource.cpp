@@ -35,10 +35,10 @@ std::string LogText(int64_t _Bytes, uint32_t _Seed) {
   char line[200];
   while (static_cast<int64_t>(text.size()) < _Bytes) {
     const unsigned value = static_cast<unsigned>(random());
-    const int count = std::snprintf(line, sizeof line, "2026-12-26 09:%02u:%02u.%03u %s [worker-%u] request %u took %u ms\n",
-                                    value % 60, (value >> 6) % 60, (value >> 12) % 1000, levels[(value >> 22) % 4],
-                                    (value >> 24) % 16, static_cast<unsigned>(random() % 100000),
-                                    static_cast<unsigned>(random() % 5000));
+    const int count = std::snprintf(
+        line, sizeof line, "2026-12-26 09:%02u:%02u.%03u %s [worker-%u] request %u took %u ms\n", value % 60,
+        (value >> 6) % 60, (value >> 12) % 1000, levels[(value >> 22) % 4], (value >> 24) % 16,
+        static_cast<unsigned>(random() % 100000), static_cast<unsigned>(random() % 5000));
     text.append(line, static_cast<size_t>(count));
   }
   text.resize(static_cast<size_t>(_Bytes));
@@ -97,7 +97,7 @@ std::string GzipMember(const std::string& _Part, bool _FullHeader) {
 
 // Four members: the first with every header field, a member start that is a checkpoint (4 MiB),
 // block boundaries inside the second that are.
-TFixture GzipFixture() {
+TFixture MakeGzipFixture() {
   TFixture fixture;
   fixture.Name = "gzip";
   const std::vector<std::string> parts = Parts({4 * MiB, 5 * MiB, 100000, 2 * MiB});
@@ -107,7 +107,7 @@ TFixture GzipFixture() {
 }
 
 // Two streams of blocks of 100 k.
-TFixture Bzip2Fixture() {
+TFixture MakeBzip2Fixture() {
   TFixture fixture;
   fixture.Name = "bzip2";
   for (const std::string& part : Parts({700000, 500000})) {
@@ -123,7 +123,7 @@ TFixture Bzip2Fixture() {
 }
 
 // One stream of three blocks, each ended by a full flush.
-TFixture XzFixture() {
+TFixture MakeXzFixture() {
   TFixture fixture;
   fixture.Name = "xz";
   lzma_stream z = LZMA_STREAM_INIT;
@@ -171,7 +171,7 @@ std::string ZstdFrame(const std::string& _Part, bool _DeclareSize) {
 }
 
 // Three frames with a skippable frame before the second; the third starts a checkpoint.
-TFixture ZstdFixture() {
+TFixture MakeZstdFixture() {
   TFixture fixture;
   fixture.Name = "zstd";
   const std::vector<std::string> parts = Parts({MiB, 5 * MiB, 3 * MiB});
@@ -182,11 +182,33 @@ TFixture ZstdFixture() {
   return fixture;
 }
 
-TFixture ZstdOneFrameFixture() {
+TFixture MakeZstdOneFrameFixture() {
   TFixture fixture;
   fixture.Name = "zstd of one frame";
   const std::string part = LogText(6 * MiB, 3);
   AddUnit(fixture, part, ZstdFrame(part, false));
+  return fixture;
+}
+
+// Each fixture is made once for all the tests that read it.
+const TFixture& GzipFixture() {
+  static const TFixture fixture = MakeGzipFixture();
+  return fixture;
+}
+const TFixture& Bzip2Fixture() {
+  static const TFixture fixture = MakeBzip2Fixture();
+  return fixture;
+}
+const TFixture& XzFixture() {
+  static const TFixture fixture = MakeXzFixture();
+  return fixture;
+}
+const TFixture& ZstdFixture() {
+  static const TFixture fixture = MakeZstdFixture();
+  return fixture;
+}
+const TFixture& ZstdOneFrameFixture() {
+  static const TFixture fixture = MakeZstdOneFrameFixture();
   return fixture;
 }
 
@@ -210,8 +232,7 @@ struct TPassResult {
   std::string Message;
 };
 
-TPassResult RunPass(const std::string& _Filename, const std::string& _CacheFolder = "",
-                    int64_t _MaxGap = MaxCheckpointGapBytes) {
+TPassResult RunPass(const std::string& _Filename, const std::string& _CacheFolder = "", int64_t _MaxGap = -1) {
   TSourcePass pass(_Filename, _CacheFolder, _MaxGap);
   TPassResult result;
   const std::atomic<bool> abort{false};
@@ -253,8 +274,8 @@ void ExpectRandomReadsMatch(TSourceReader& _Reader, const TSourceIndex& _Index, 
     const int64_t got = _Reader.Read(offset, buffer.data(), count);
     const int64_t expected = std::clamp<int64_t>(size - offset, 0, count);
     ASSERT_EQ(got, expected) << _Name << " at " << offset;
-    ASSERT_TRUE(buffer.compare(0, static_cast<size_t>(got), _Plain, static_cast<size_t>(offset),
-                               static_cast<size_t>(got)) == 0)
+    ASSERT_TRUE(
+        buffer.compare(0, static_cast<size_t>(got), _Plain, static_cast<size_t>(offset), static_cast<size_t>(got)) == 0)
         << _Name << " at " << offset;
   }
 }
@@ -397,7 +418,7 @@ TEST(CompressedSource, DamageGivesTheBytesBeforeItThenAnErrorSayingWhere) {
   const auto lastUnitOut = [](const TFixture& _Fixture) { return _Fixture.UnitOut.back(); };
   const auto lastUnitIn = [](const std::string&, const TFixture& _Fixture) { return -_Fixture.UnitIn.back(); };
   const std::vector<ECompressedData::TKind> damagedOrFailing = {ECompressedData::cdDamaged,
-                                                                 ECompressedData::cdCheckFails};
+                                                                ECompressedData::cdCheckFails};
   const std::vector<TDamageCase> cases = {
       {GzipFixture(), "truncated", truncate, nullptr, {ECompressedData::cdEndsEarly}, atCut},
       {Bzip2Fixture(), "truncated", truncate, nullptr, {ECompressedData::cdEndsEarly}, atCut},
@@ -408,21 +429,27 @@ TEST(CompressedSource, DamageGivesTheBytesBeforeItThenAnErrorSayingWhere) {
       {XzFixture(), "corrupt", corruptLastUnit, lastUnitOut, damagedOrFailing, lastUnitIn},
       {ZstdFixture(), "corrupt", corruptLastUnit, lastUnitOut, damagedOrFailing, lastUnitIn},
       // The first member's CRC-32, just before the second member: all of the first comes out.
-      {GzipFixture(), "a CRC-32 that does not match",
+      {GzipFixture(),
+       "a CRC-32 that does not match",
        [](std::string& _Bytes, const TFixture& _Fixture) { _Bytes[_Fixture.UnitIn[1] - 8] ^= 1; },
-       [](const TFixture& _Fixture) { return _Fixture.UnitOut[1]; }, {ECompressedData::cdCheckFails},
+       [](const TFixture& _Fixture) { return _Fixture.UnitOut[1]; },
+       {ECompressedData::cdCheckFails},
        [](const std::string&, const TFixture& _Fixture) { return _Fixture.UnitIn[1] - 8; }},
       // The first stream's combined CRC, in its last bytes: the error is at its end marker, 80
       // bits and the padding before the second stream.
-      {Bzip2Fixture(), "a combined CRC that does not match",
+      {Bzip2Fixture(),
+       "a combined CRC that does not match",
        [](std::string& _Bytes, const TFixture& _Fixture) { _Bytes[_Fixture.UnitIn[1] - 2] ^= 1; },
-       [](const TFixture& _Fixture) { return _Fixture.UnitOut[1]; }, {ECompressedData::cdCheckFails},
+       [](const TFixture& _Fixture) { return _Fixture.UnitOut[1]; },
+       {ECompressedData::cdCheckFails},
        [](const std::string&, const TFixture& _Fixture) { return -(_Fixture.UnitIn[1] - 11); }},
       // The last frame's checksum, its last four bytes: all of the frame came out before it.
-      {ZstdFixture(), "a checksum that does not match",
+      {ZstdFixture(),
+       "a checksum that does not match",
        [](std::string& _Bytes, const TFixture&) { _Bytes[_Bytes.size() - 2] ^= 1; },
        [](const TFixture& _Fixture) { return static_cast<int64_t>(_Fixture.Plain.size()); },
-       {ECompressedData::cdCheckFails}, lastUnitIn},
+       {ECompressedData::cdCheckFails},
+       lastUnitIn},
   };
   TempDir dir;
   for (const TDamageCase& c : cases) {
@@ -511,7 +538,8 @@ TEST(CompressedSource, ReadersOnSeveralThreadsShareOneIndex) {
       std::string piece(200, '\0');
       for (int i = 0; i < 30; ++i) {
         const int64_t offset = static_cast<int64_t>(random() % (fixture.Plain.size() - 200));
-        if (reader.Read(offset, piece.data(), 200) != 200 || piece != fixture.Plain.substr(static_cast<size_t>(offset), 200))
+        if (reader.Read(offset, piece.data(), 200) != 200 ||
+            piece != fixture.Plain.substr(static_cast<size_t>(offset), 200))
           ++mismatches;
       }
     };

@@ -22,8 +22,14 @@ TEST(SourceFormat, EachFormatIsToldByItsMagicAndAnythingElseIsPlain) {
       {"bzip2 of level 1", "BZh1"s, TSourceFormat::sfBzip2},
       {"BZh without a level", "BZhx"s, TSourceFormat::sfPlain},
       {"BZh and nothing after", "BZh"s, TSourceFormat::sfPlain},
-      {"xz", "\xfd" "7zXZ\x00\x00\x04"s, TSourceFormat::sfXz},
-      {"xz without its zero", "\xfd" "7zXZ\x01"s, TSourceFormat::sfPlain},
+      {"xz",
+       "\xfd"
+       "7zXZ\x00\x00\x04"s,
+       TSourceFormat::sfXz},
+      {"xz without its zero",
+       "\xfd"
+       "7zXZ\x01"s,
+       TSourceFormat::sfPlain},
       {"zstd", "\x28\xb5\x2f\xfd\x24"s, TSourceFormat::sfZstd},
       {"zstd skippable frame first", "\x50\x2a\x4d\x18\x04\x00"s, TSourceFormat::sfZstd},
       {"last skippable magic", "\x5f\x2a\x4d\x18"s, TSourceFormat::sfZstd},
@@ -39,7 +45,10 @@ TEST(SourceFormat, EachFormatIsToldByItsMagicAndAnythingElseIsPlain) {
 TEST(SourceFormat, AFileIsToldByItsBytesNeverItsName) {
   vandrel_test::TempDir dir;
   vandrel_test::WriteFile(dir.file("syslog.2.gz"), "plain text after all\n");
-  vandrel_test::WriteFile(dir.file("app.log"), std::string("\xfd" "7zXZ\x00\x00", 7) + "rest");
+  vandrel_test::WriteFile(dir.file("app.log"), std::string("\xfd"
+                                                           "7zXZ\x00\x00",
+                                                           7) +
+                                                   "rest");
   EXPECT_EQ(SourceFormatOfFile(dir.file("syslog.2.gz")), TSourceFormat::sfPlain);
   EXPECT_EQ(SourceFormatOfFile(dir.file("app.log")), TSourceFormat::sfXz);
   EXPECT_EQ(SourceFormatOfFile(dir.file("missing.gz")), TSourceFormat::sfPlain);

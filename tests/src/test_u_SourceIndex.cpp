@@ -86,8 +86,8 @@ TEST(SourceIndex, AFileThatDoesNotFitIsIgnoredAndLeavesTheIndexAlone) {
   // The version sits after the 8-byte magic; the last 4 bytes are the CRC of all before them.
   std::string otherVersion = good;
   otherVersion[8] = 2;
-  const uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(otherVersion.data()),
-                             static_cast<uInt>(otherVersion.size() - 4));
+  const uint32_t crc =
+      crc32(0, reinterpret_cast<const Bytef*>(otherVersion.data()), static_cast<uInt>(otherVersion.size() - 4));
   for (int i = 0; i < 4; ++i)
     otherVersion[otherVersion.size() - 4 + i] = static_cast<char>((crc >> (8 * i)) & 0xff);
   std::string damaged = good;
