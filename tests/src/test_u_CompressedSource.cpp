@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 #include <zstd.h>
@@ -478,6 +479,36 @@ TEST(CompressedSource, DamageGivesTheBytesBeforeItThenAnErrorSayingWhere) {
     EXPECT_TRUE(result.Output.compare(0, static_cast<size_t>(good), c.Fixture.Plain, 0, static_cast<size_t>(good)) == 0)
         << label;
   }
+}
+
+TEST(CompressedSource, BytesDecodedAlongWithTheDamageComeOutBeforeTheError) {
+  // Decoded as a reader decodes it, without stops at block boundaries, a member's last bytes and
+  // its trailer come in one call: the bytes first, then its CRC-32's mismatch.
+  TempDir dir;
+  const TFixture& fixture = GzipFixture();
+  std::string bytes = fixture.Compressed;
+  bytes[static_cast<size_t>(fixture.UnitIn[1] - 8)] ^= 1;
+  WriteFile(dir.file("log"), bytes);
+  const int fd = ::open(dir.file("log").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  TSourceIndex index;
+  index.Format = TSourceFormat::sfGzip;
+  index.Checkpoints.emplace_back();
+  const std::unique_ptr<TSourceDecoder> decoder =
+      NewSourceDecoder(TSourceFormat::sfGzip, fd, static_cast<int64_t>(bytes.size()), nullptr);
+  decoder->Start(index, 0);
+  std::string output;
+  std::string buffer(64 * 1024, '\0');
+  try {
+    while (const int64_t count = decoder->Decode(buffer.data(), static_cast<int64_t>(buffer.size())))
+      output.append(buffer.data(), static_cast<size_t>(count));
+    ADD_FAILURE() << "no error";
+  } catch (const ECompressedData& _Error) {
+    EXPECT_EQ(_Error.Kind, ECompressedData::cdCheckFails);
+    EXPECT_EQ(_Error.Offset, fixture.UnitIn[1] - 8);
+  }
+  ::close(fd);
+  EXPECT_TRUE(output == fixture.Plain.substr(0, static_cast<size_t>(fixture.UnitOut[1]))) << output.size() << " bytes";
 }
 
 TEST(CompressedSource, AReadThatMeetsDamageRaisesAndTheNextReadStartsAgain) {
