@@ -2,8 +2,10 @@
 // (lines, output size, seconds, peak memory, checkpoints and the size of their file), and random
 // reads of 200 bytes through the saved checkpoints.
 //
-//   compress_bench pass FILE          the pass; saves FILE's checkpoints to FILE.Checkpoints
+//   compress_bench pass FILE [nocopy] the pass; saves FILE's checkpoints to FILE.Checkpoints and,
+//                                     unless told not to, copies sparse output beside FILE
 //   compress_bench random FILE [N]    N (1000) reads at random offsets: median and worst ms
+//   compress_bench abort FILE MS      a pass aborted after MS ms: how long the abort took
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 #include "source/u_CompressedSource.h"
@@ -31,9 +34,9 @@ std::string FolderOf(const std::string& _Filename) {
   return slash == std::string::npos ? "." : _Filename.substr(0, slash);
 }
 
-int Pass(const std::string& _Filename) {
+int Pass(const std::string& _Filename, bool _Copy) {
   const auto start = std::chrono::steady_clock::now();
-  TSourcePass pass(_Filename, FolderOf(_Filename));
+  TSourcePass pass(_Filename, _Copy ? FolderOf(_Filename) : "");
   int64_t lineFeeds = 0;
   const std::atomic<bool> abort{false};
   const std::shared_ptr<const TSourceIndex> index = pass.Run(
@@ -86,19 +89,42 @@ int Random(const std::string& _Filename, int64_t _Reads) {
   return 0;
 }
 
+int AbortAfter(const std::string& _Filename, int64_t _Milliseconds) {
+  TSourcePass pass(_Filename, "");
+  std::atomic<bool> abort{false};
+  std::chrono::steady_clock::time_point setAt;
+  std::thread aborter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(_Milliseconds));
+    setAt = std::chrono::steady_clock::now();
+    abort = true;
+  });
+  try {
+    pass.Run([](const char*, int64_t, int64_t) {}, abort);
+  } catch (const rtl::EAbort&) {
+  }
+  const auto stoppedAt = std::chrono::steady_clock::now();
+  aborter.join();
+  std::printf("aborted=%s abort_ms=%.3f compressed_read=%lld\n", abort ? "yes" : "no",
+              abort ? std::chrono::duration<double, std::milli>(stoppedAt - setAt).count() : 0.0,
+              static_cast<long long>(pass.CompressedRead()));
+  return 0;
+}
+
 } // namespace
 
 int main(int _Argc, char** _Argv) {
   const std::string mode = _Argc > 2 ? _Argv[1] : "";
   try {
     if (mode == "pass")
-      return Pass(_Argv[2]);
+      return Pass(_Argv[2], !(_Argc > 3 && std::string(_Argv[3]) == "nocopy"));
+    if (mode == "abort" && _Argc > 3)
+      return AbortAfter(_Argv[2], std::stoll(_Argv[3]));
     if (mode == "random")
       return Random(_Argv[2], _Argc > 3 ? std::max<int64_t>(1, std::stoll(_Argv[3])) : 1000);
   } catch (const std::exception& _Error) {
     std::fprintf(stderr, "%s\n", _Error.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: compress_bench pass FILE | random FILE [N]\n");
+  std::fprintf(stderr, "usage: compress_bench pass FILE [nocopy] | random FILE [N] | abort FILE MS\n");
   return 2;
 }

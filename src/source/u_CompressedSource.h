@@ -21,8 +21,9 @@
 /// zstd file of one frame, an xz file of one block or of xz's own blocks of 24 MiB (xz decodes
 /// 25 to 100 MB/s; zstd about 1 GB/s). Gzip and bzip2 restart every few MiB at most.
 int64_t MaxCheckpointGapBytesOf(TSourceFormat _Format);
-/// The output a pass hands out at a time: the abort flag is looked at between two pieces.
-inline constexpr int64_t SourcePieceBytes = int64_t(256) << 10;
+/// The output a pass hands out at a time: the abort flag is looked at between two pieces, which
+/// are a millisecond of inflate or zstd and a few of xz (bzip2 decodes a whole block first).
+inline constexpr int64_t SourcePieceBytes = int64_t(64) << 10;
 
 /// Takes the output bytes [_Offset, _Offset + _Count) of a pass, in order.
 using TSourcePieceCall = std::function<void(const char* _Bytes, int64_t _Count, int64_t _Offset)>;

@@ -545,16 +545,17 @@ TEST(CompressedSource, AnAbortedPassStopsBeforeTheNextPiece) {
 
 TEST(CompressedSource, ThePassTellsItsProgressInCompressedBytes) {
   TempDir dir;
-  const TFixture fixture = XzFixture();
-  WriteFile(dir.file("log"), fixture.Compressed);
-  TSourcePass pass(dir.file("log"), "");
-  const std::atomic<bool> abort{false};
-  std::vector<int64_t> progress;
-  pass.Run([&](const char*, int64_t, int64_t) { progress.push_back(pass.CompressedRead()); }, abort);
-  ASSERT_GT(progress.size(), 2u);
-  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-  EXPECT_LT(progress.front(), progress.back());
-  EXPECT_EQ(pass.CompressedRead(), static_cast<int64_t>(fixture.Compressed.size()));
+  for (const TFixture& fixture : {XzFixture(), Bzip2Fixture()}) {
+    WriteFile(dir.file("log"), fixture.Compressed);
+    TSourcePass pass(dir.file("log"), "");
+    const std::atomic<bool> abort{false};
+    std::vector<int64_t> progress;
+    pass.Run([&](const char*, int64_t, int64_t) { progress.push_back(pass.CompressedRead()); }, abort);
+    ASSERT_GT(progress.size(), 2u) << fixture.Name;
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << fixture.Name;
+    EXPECT_LT(progress.front(), progress.back()) << fixture.Name;
+    EXPECT_EQ(pass.CompressedRead(), static_cast<int64_t>(fixture.Compressed.size())) << fixture.Name;
+  }
 }
 
 TEST(CompressedSource, ReadersOnSeveralThreadsShareOneIndex) {
