@@ -292,12 +292,22 @@ void TLineFilter::Search(TSearchRun& _Run) {
     if (!_Lines.empty() && FIndex.LineOffset(_Lines.back()) >= search.Size())
       FLines->Truncate(_Lines.back());
   });
-  SearchMatchLines(search, _Run, FIndex, {FSettings.MaxWaiting, FSettings.IndexPollMs}, FBytesDone, FWaiting,
-                   [&](const std::vector<int32_t>& _Lines) {
-                     if (!_Lines.empty())
-                       appender.Push(_Lines);
-                     return true;
-                   });
+  try {
+    SearchMatchLines(search, _Run, FIndex, {FSettings.MaxWaiting, FSettings.IndexPollMs}, FBytesDone, FWaiting,
+                     [&](const std::vector<int32_t>& _Lines) {
+                       if (!_Lines.empty())
+                         appender.Push(_Lines);
+                       return true;
+                     });
+  } catch (...) {
+    // The lines found before an index that stopped, or an abort, stay shown; the run's own
+    // reason is the one told.
+    try {
+      appender.Finish();
+    } catch (...) {
+    }
+    throw;
+  }
   appender.Finish();
   // The last line searched may grow: a filter that resumes this one searches it again.
   int32_t last = FFromLine;
