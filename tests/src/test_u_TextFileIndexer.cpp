@@ -909,7 +909,12 @@ TEST_F(TextFileIndexer, AScanKilledAtAnyMomentLeavesAnIndexTheNextOpeningHeals) 
   text += "last";
   WriteFile(FText, text);
   const std::vector<int64_t> starts = LineStarts(text);
+  // Under a sanitizer each round's scans take seconds: fewer rounds there, over the same moments.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+  constexpr int Rounds = 4;
+#else
   constexpr int Rounds = 16;
+#endif
   int healed = 0;
   for (int round = 0; round < Rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -924,7 +929,7 @@ TEST_F(TextFileIndexer, AScanKilledAtAnyMomentLeavesAnIndexTheNextOpeningHeals) 
       indexer.Close();
       _exit(0);
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(round * 1000));
+    std::this_thread::sleep_for(std::chrono::microseconds(round * (16 / Rounds) * 1000));
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(child, waitpid(child, &status, 0));
