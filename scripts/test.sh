@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, checks the layout of the code (clang-format), builds, and runs every test
-# four ways: a plain build, the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer,
-# the engine tests under ThreadSanitizer, and the engine built by Clang with its lock annotations
-# checked (-Wthread-safety as errors).
+# three ways: a plain build, the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer,
+# and the engine tests under ThreadSanitizer; then builds the engine by Clang with its lock
+# annotations checked (-Wthread-safety as errors), and the support library's tests, the lock's
+# among them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -31,5 +32,8 @@ scripts/build.sh build-tsan Debug -DVANDREL_SANITIZE=thread -DVANDREL_ENGINE_ONL
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -L engine "${ctest_args[@]}"
 
 echo "== Engine by Clang, lock annotations checked (build-tsa/) =="
-scripts/build.sh build-tsa Debug -DCMAKE_CXX_COMPILER=clang++ -DVANDREL_ENGINE_ONLY=ON -DVANDREL_THREAD_SAFETY=ON
-ctest --test-dir build-tsa -L engine "${ctest_args[@]}"
+# The annotations are checked as the engine compiles; its tests would only run again what the
+# plain build ran, and the whole command must stay within half an hour on two cores.
+cmake -S . -B build-tsa -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DVANDREL_ENGINE_ONLY=ON \
+  -DVANDREL_THREAD_SAFETY=ON >/dev/null
+cmake --build build-tsa --parallel "$jobs" --target vandrel_engine jxlib_tests
